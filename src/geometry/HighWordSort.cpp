@@ -13,11 +13,12 @@ constexpr uint32_t digitMask = (1u << digitBits) - 1;
 void HighWordSort::sort(std::vector<uint64_t>& entries, std::vector<uint64_t>& scratch)
 {
     for (int shift = 32; shift < 64; shift += digitBits) {
-        size_t count[digitMask + 2] = {};
+        // 32-bit counts: half the memory to clear and walk each pass.
+        uint32_t count[digitMask + 2] = {};
         for (const uint64_t e : entries)
             ++count[((e >> shift) & digitMask) + 1];
         // A digit every key shares leaves the order as it is.
-        if (std::find(std::begin(count) + 1, std::end(count), entries.size()) != std::end(count))
+        if (std::find(std::begin(count) + 1, std::end(count), uint32_t(entries.size())) != std::end(count))
             continue;
         for (uint32_t d = 0; d <= digitMask; ++d)
             count[d + 1] += count[d];

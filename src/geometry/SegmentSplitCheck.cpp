@@ -73,7 +73,8 @@ bool SegmentSplitCheck::meet_(const Segment& s, const Segment& t)
 bool SegmentSplitCheck::placeInCells_()
 {
     const size_t n = segments_.size();
-    if (n == 0)
+    // Items are numbered in 31 bits of an entry.
+    if (n == 0 || n >= (size_t(1) << 30) || points_.size() >= (size_t(1) << 30))
         return false;
     int64_t xmin = segments_[0].xmin, xmax = segments_[0].xmax, ymin = segments_[0].ymin, ymax = segments_[0].ymax;
     double extent = 0.0;

@@ -130,10 +130,14 @@ void SectionGraph::addQueuedTriangles()
 // The queued points in queue order, each given the index of the first
 // point with its grid key, the new ones numbered as they first come: what
 // adding them one by one gives. False, with nothing done, when the graph
-// has points already or the keys' span does not fit the sort's 32 bits.
+// has points already, the section is small or the keys' span does not fit
+// the sort's 32 bits.
 bool SectionGraph::mergeQueuedBySort_()
 {
-    if (!points.empty() || queued_.empty())
+    // Below this many triangles the table stays in the nearest cache and
+    // beats the sort's passes over its buckets.
+    constexpr size_t sortFrom = 2048;
+    if (!points.empty() || queued_.size() < sortFrom)
         return false;
     int64_t xmin = INT64_MAX, xmax = INT64_MIN, ymin = INT64_MAX, ymax = INT64_MIN;
     entries_.clear();

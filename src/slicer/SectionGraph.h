@@ -28,8 +28,9 @@ public:
     void addTriangle(const QVector2D* cut, int count, const QVector3D& normal);
     // The same for a whole section: the triangles queued are added by
     // addQueuedTriangles() as addTriangle would add them one after another.
-    // Into an empty graph their points are merged by sorting their keys,
-    // which reads memory in order where the table's look-ups would jump.
+    // Into an empty graph the points of a large section are merged by
+    // sorting their keys, which reads memory in order where the table's
+    // look-ups would jump.
     void queueTriangle(const QVector2D* cut, int count, const QVector3D& normal);
     void addQueuedTriangles();
 

@@ -29,7 +29,7 @@ struct Triangle
 // Cut points on and beside the merge grid's lines (1/300 mm), many shared
 // by several triangles, some triangles with all points in one cell, and
 // pairs of faces with opposite normals on one edge.
-std::vector<Triangle> section(int seed, float spread, float origin)
+std::vector<Triangle> section(int seed, float spread, float origin, int count = 5000)
 {
     std::mt19937 random{uint32_t(seed)};
     std::uniform_int_distribution<int> cell(-40, 40);
@@ -43,7 +43,7 @@ std::vector<Triangle> section(int seed, float spread, float origin)
     }
     std::uniform_int_distribution<size_t> from(0, pool.size() - 1);
     std::vector<Triangle> triangles;
-    for (int i = 0; i < 900; ++i) {
+    for (int i = 0; i < count; ++i) {
         Triangle t{{pool[from(random)], pool[from(random)], pool[from(random)]},
                    pick(random) < 2 ? 3 : 2,
                    QVector3D(float(pick(random) - 5), float(pick(random) - 4), float(pick(random)) / 10.0f)};
@@ -83,6 +83,7 @@ void tst_SectionGraph::queuedTrianglesBuildTheGraphOfSingleOnes_data()
         // Keys wider than 32 bits together: merged by the table instead.
         QTest::newRow("wider than the sort, seed " + s) << seed << 70000.0f << 0.0f << false;
         QTest::newRow("graph not empty, seed " + s) << seed << 1.0f << 0.0f << true;
+        QTest::newRow("small section, seed " + s) << seed << 1.0f << 0.0f << false;
     }
 }
 
@@ -92,7 +93,8 @@ void tst_SectionGraph::queuedTrianglesBuildTheGraphOfSingleOnes()
     QFETCH(float, spread);
     QFETCH(float, origin);
     QFETCH(bool, startWithPoint);
-    const std::vector<Triangle> triangles = section(seed, spread, origin);
+    const bool small = QByteArray(QTest::currentDataTag()).startsWith("small");
+    const std::vector<Triangle> triangles = section(seed, spread, origin, small ? 300 : 5000);
     SectionGraph single, queued;
     // Two sections after each other: the second starts from a cleared graph
     // whose lists keep their memory.
