@@ -90,14 +90,18 @@ bool SegmentSplitCheck::placeInCells_()
             return false;
     x0_ = int(xmin);
     y0_ = int(ymin);
+    // Cells of a power of two on a side: cells by shifts, not divisions.
     // Offsets from the corner fit 32 bits unsigned for any two ints.
-    const auto column = [this](int x) { return (uint32_t(x) - uint32_t(x0_)) / side_; };
-    const auto row = [this](int y) { return (uint32_t(y) - uint32_t(y0_)) / side_; };
-    side_ = uint32_t(std::min(std::max(1.0, std::ceil(2.0 * extent / double(n))), 2147483648.0));
-    // Keys are row * columns + column in 32 bits.
-    while (uint64_t(column(int(xmax)) + 1) * uint64_t(row(int(ymax)) + 1) > 0xFFFFFFFFull)
-        side_ *= 2;
-    columns_ = column(int(xmax)) + 1;
+    const auto column = [this](int x) { return (uint32_t(x) - uint32_t(x0_)) >> shift_; };
+    const auto row = [this](int y) { return (uint32_t(y) - uint32_t(y0_)) >> shift_; };
+    const auto bitWidth = [](uint32_t v) { return v == 0 ? 0 : 32 - __builtin_clz(v); };
+    shift_ = 0;
+    while (shift_ < 31 && double(1u << shift_) < 2.0 * extent / double(n))
+        ++shift_;
+    // Keys are the row above the column in 32 bits.
+    while (shift_ < 31 && bitWidth(column(int(xmax))) + bitWidth(row(int(ymax))) > 32)
+        ++shift_;
+    columnBits_ = bitWidth(column(int(xmax)));
     int64_t cover = 0;
     firstCells_.resize(n);
     for (size_t i = 0; i < n; ++i) {
@@ -108,6 +112,7 @@ bool SegmentSplitCheck::placeInCells_()
     }
     if (cover > coverPerSegment * int64_t(n) + 1024)
         return false;
+    const auto key = [this](uint32_t r, uint32_t c) { return uint64_t(uint32_t((uint64_t(r) << columnBits_) | c)) << 32; };
     entries_.clear();
     entries_.reserve(size_t(cover) + points_.size());
     for (size_t i = 0; i < n; ++i) {
@@ -115,11 +120,11 @@ bool SegmentSplitCheck::placeInCells_()
         const uint32_t c1 = column(s.xmax), r1 = row(s.ymax);
         for (uint32_t r = uint32_t(firstCells_[i].y); r <= r1; ++r)
             for (uint32_t c = uint32_t(firstCells_[i].x); c <= c1; ++c)
-                entries_.push_back((uint64_t(r * columns_ + c) << 32) | (uint64_t(i) << 1));
+                entries_.push_back(key(r, c) | (uint64_t(i) << 1));
     }
+    // After the segments, so that in every cell the sort keeps them first.
     for (size_t i = 0; i < points_.size(); ++i)
-        entries_.push_back((uint64_t(row(points_[i].y) * columns_ + column(points_[i].x)) << 32)
-                           | (uint64_t(i) << 1) | 1u);
+        entries_.push_back(key(row(points_[i].y), column(points_[i].x)) | (uint64_t(i) << 1) | 1u);
     HighWordSort::sort(entries_, sorted_);
     return true;
 }
@@ -127,37 +132,36 @@ bool SegmentSplitCheck::placeInCells_()
 SegmentSplitCheck::Outcome SegmentSplitCheck::runByCells_()
 {
     bool repeated = false;
+    const auto item = [this](size_t e) { return size_t(uint32_t(entries_[e]) >> 1); };
     for (size_t begin = 0; begin < entries_.size();) {
         const uint32_t cell = uint32_t(entries_[begin] >> 32);
-        cellSegments_.clear();
-        cellPoints_.clear();
-        size_t end = begin;
-        for (; end < entries_.size() && uint32_t(entries_[end] >> 32) == cell; ++end) {
-            const int item = int(uint32_t(entries_[end]) >> 1);
-            (entries_[end] & 1u ? cellPoints_ : cellSegments_).push_back(item);
-        }
-        begin = end;
-        for (size_t a = 0; a < cellPoints_.size() && !repeated; ++a)
-            for (size_t b = a + 1; b < cellPoints_.size(); ++b)
-                repeated = repeated || points_[size_t(cellPoints_[a])] == points_[size_t(cellPoints_[b])];
-        const int column = int(cell % columns_), row = int(cell / columns_);
-        for (size_t k = 0; k < cellSegments_.size(); ++k) {
-            const int i = cellSegments_[k];
-            const Segment& s = segments_[size_t(i)];
-            for (const int q : cellPoints_)
-                if (splits_(points_[size_t(q)], s))
+        // The cell's segments, then its points.
+        size_t points = begin, end = begin;
+        for (; end < entries_.size() && uint32_t(entries_[end] >> 32) == cell; ++end)
+            if (!(entries_[end] & 1u))
+                points = end + 1;
+        for (size_t a = points; a < end && !repeated; ++a)
+            for (size_t b = a + 1; b < end; ++b)
+                repeated = repeated || points_[item(a)] == points_[item(b)];
+        const int column = int(cell & ((uint64_t(1) << columnBits_) - 1)), row = int(uint64_t(cell) >> columnBits_);
+        for (size_t k = begin; k < points; ++k) {
+            const size_t i = item(k);
+            const Segment& s = segments_[i];
+            for (size_t q = points; q < end; ++q)
+                if (splits_(points_[item(q)], s))
                     return Outcome::needsSplit;
-            for (size_t l = k + 1; l < cellSegments_.size(); ++l) {
-                const int j = cellSegments_[l];
+            for (size_t l = k + 1; l < points; ++l) {
+                const size_t j = item(l);
                 // A pair whose boxes meet shares the cell of the lower left
                 // corner of their common part: met there only.
-                if (std::max(firstCells_[size_t(i)].x, firstCells_[size_t(j)].x) != column
-                    || std::max(firstCells_[size_t(i)].y, firstCells_[size_t(j)].y) != row)
+                if (std::max(firstCells_[i].x, firstCells_[j].x) != column
+                    || std::max(firstCells_[i].y, firstCells_[j].y) != row)
                     continue;
-                if (meet_(s, segments_[size_t(j)]))
+                if (meet_(s, segments_[j]))
                     return Outcome::needsSplit;
             }
         }
+        begin = end;
     }
     return repeated ? Outcome::apart : Outcome::apartDistinct;
 }

@@ -52,7 +52,9 @@ private:
     std::vector<Vec2i> firstCells_;
     // Cell key in the high half, item in the low: segment 2i, point 2i + 1.
     std::vector<uint64_t> entries_, sorted_;
-    std::vector<int> cellSegments_, cellPoints_, sweepOrder_;
+    std::vector<int> sweepOrder_;
     int x0_ = 0, y0_ = 0;
-    uint32_t side_ = 1, columns_ = 1;
+    // Cells are 2^shift_ on a side; a key holds the column in its low
+    // columnBits_ bits.
+    int shift_ = 0, columnBits_ = 0;
 };
