@@ -6,6 +6,7 @@
 
 #include "core/PathUtils.h"
 #include "core/printerHelper.h"
+#include "geometry/HighWordSort.h"
 #include "geometry/PolygonOffsetter.h"
 #include "slicer/SectionGraph.h"
 
@@ -17,36 +18,24 @@
 
 namespace {
 
-// Point indices by y, equal heights by index: a stable radix sort on the
-// heights' bits, mapped so that unsigned order is the floats' order (minus
-// zero taken as zero, as the comparison takes it).
+// Point indices by y, equal heights by index: a stable sort on the heights'
+// bits, mapped so that unsigned order is the floats' order (minus zero
+// taken as zero, as the comparison takes it).
 void orderByHeight(const std::vector<QVector2D>& points, std::vector<int>& order)
 {
     const size_t n = points.size();
-    std::vector<uint32_t> keys(n);
+    std::vector<uint64_t> entries(n), scratch;
     for (size_t i = 0; i < n; ++i) {
         const float y = points[i].y() + 0.0f;
         uint32_t bits = 0;
         std::memcpy(&bits, &y, sizeof bits);
-        keys[i] = (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
+        const uint32_t key = (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
+        entries[i] = (uint64_t(key) << 32) | uint32_t(i);
     }
+    HighWordSort::sort(entries, scratch);
     order.resize(n);
     for (size_t i = 0; i < n; ++i)
-        order[i] = int(i);
-    std::vector<int> moved(n);
-    for (int shift = 0; shift < 32; shift += 8) {
-        size_t count[257] = {};
-        for (const uint32_t k : keys)
-            ++count[((k >> shift) & 0xFFu) + 1];
-        // A digit all keys share leaves the order as it is.
-        if (std::find(std::begin(count) + 1, std::end(count), n) != std::end(count))
-            continue;
-        for (int d = 0; d < 256; ++d)
-            count[d + 1] += count[d];
-        for (const int i : order)
-            moved[count[(keys[size_t(i)] >> shift) & 0xFFu]++] = i;
-        order.swap(moved);
-    }
+        order[i] = int(uint32_t(entries[i]));
 }
 
 // One walk over the graph from `start`, choosing at each point the sharpest
