@@ -23,14 +23,9 @@ void SegmentSplitCheck::clear()
     points_.clear();
 }
 
-void SegmentSplitCheck::addSegment(const Vec2i& a, const Vec2i& b)
+void SegmentSplitCheck::pushSegment_(const Vec2i& a, const Vec2i& b)
 {
     segments_.push_back({a, b, std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y)});
-}
-
-void SegmentSplitCheck::addPoint(const Vec2i& p)
-{
-    points_.push_back(p);
 }
 
 void SegmentSplitCheck::addClosedPaths(const std::vector<std::vector<Vec2i>>& paths)
@@ -41,8 +36,8 @@ void SegmentSplitCheck::addClosedPaths(const std::vector<std::vector<Vec2i>>& pa
             const Vec2i& next = path[k + 1 == n ? 0 : k + 1];
             if (next == path[k])
                 continue;
-            addPoint(path[k]);
-            addSegment(path[k], next);
+            points_.push_back(path[k]);
+            pushSegment_(path[k], next);
         }
     }
 }
@@ -68,13 +63,13 @@ bool SegmentSplitCheck::meet_(const Segment& s, const Segment& t)
            || intersectSegmentsInt(t.p1, t.p2, s.p1, s.p2, crossing, false);
 }
 
-// One entry for every cell a segment's box covers and for the cell of every
-// point; false when that would take too many entries or keys.
+// One entry for every cell a segment's box covers; false when that would
+// take too many entries or keys.
 bool SegmentSplitCheck::placeInCells_()
 {
     const size_t n = segments_.size();
-    // Items are numbered in 31 bits of an entry.
-    if (n == 0 || n >= (size_t(1) << 30) || points_.size() >= (size_t(1) << 30))
+    // Segments are numbered in the low half of an entry.
+    if (n == 0 || n > UINT32_MAX)
         return false;
     int64_t xmin = segments_[0].xmin, xmax = segments_[0].xmax, ymin = segments_[0].ymin, ymax = segments_[0].ymax;
     double extent = 0.0;
@@ -85,9 +80,6 @@ bool SegmentSplitCheck::placeInCells_()
         ymax = std::max<int64_t>(ymax, s.ymax);
         extent += double(std::max(s.xmax - s.xmin, s.ymax - s.ymin));
     }
-    for (const Vec2i& p : points_)
-        if (p.x < xmin || p.x > xmax || p.y < ymin || p.y > ymax)
-            return false;
     x0_ = int(xmin);
     y0_ = int(ymin);
     // Cells of a power of two on a side: cells by shifts, not divisions.
@@ -112,19 +104,22 @@ bool SegmentSplitCheck::placeInCells_()
     }
     if (cover > coverPerSegment * int64_t(n) + 1024)
         return false;
-    const auto key = [this](uint32_t r, uint32_t c) { return uint64_t(uint32_t((uint64_t(r) << columnBits_) | c)) << 32; };
+    const auto key = [this](uint32_t r, uint32_t c) {
+        return uint64_t(uint32_t((uint64_t(r) << columnBits_) | c)) << 32;
+    };
     entries_.clear();
-    entries_.reserve(size_t(cover) + points_.size());
+    entries_.reserve(size_t(cover));
     for (size_t i = 0; i < n; ++i) {
         const Segment& s = segments_[i];
         const uint32_t c1 = column(s.xmax), r1 = row(s.ymax);
         for (uint32_t r = uint32_t(firstCells_[i].y); r <= r1; ++r)
             for (uint32_t c = uint32_t(firstCells_[i].x); c <= c1; ++c)
-                entries_.push_back(key(r, c) | (uint64_t(i) << 1));
+                entries_.push_back(key(r, c) | uint64_t(i));
     }
-    // After the segments, so that in every cell the sort keeps them first.
-    for (size_t i = 0; i < points_.size(); ++i)
-        entries_.push_back(key(row(points_[i].y), column(points_[i].x)) | (uint64_t(i) << 1) | 1u);
+    // Each point is found in its cell through the segment it starts.
+    startCells_.resize(n);
+    for (size_t i = 0; i < n; ++i)
+        startCells_[i] = uint32_t(key(row(segments_[i].p1.y), column(segments_[i].p1.x)) >> 32);
     HighWordSort::sort(entries_, sorted_);
     return true;
 }
@@ -132,25 +127,28 @@ bool SegmentSplitCheck::placeInCells_()
 SegmentSplitCheck::Outcome SegmentSplitCheck::runByCells_()
 {
     bool repeated = false;
-    const auto item = [this](size_t e) { return size_t(uint32_t(entries_[e]) >> 1); };
+    const auto item = [this](size_t e) { return size_t(uint32_t(entries_[e])); };
     for (size_t begin = 0; begin < entries_.size();) {
         const uint32_t cell = uint32_t(entries_[begin] >> 32);
-        // The cell's segments, then its points.
-        size_t points = begin, end = begin;
-        for (; end < entries_.size() && uint32_t(entries_[end] >> 32) == cell; ++end)
-            if (!(entries_[end] & 1u))
-                points = end + 1;
-        for (size_t a = points; a < end && !repeated; ++a)
-            for (size_t b = a + 1; b < end; ++b)
-                repeated = repeated || points_[item(a)] == points_[item(b)];
+        size_t end = begin;
+        while (end < entries_.size() && uint32_t(entries_[end] >> 32) == cell)
+            ++end;
+        // The points in the cell: the starts of its segments that lie there.
+        cellPoints_.clear();
+        for (size_t k = begin; k < end; ++k)
+            if (startCells_[item(k)] == cell)
+                cellPoints_.push_back(item(k));
+        for (size_t a = 0; a < cellPoints_.size() && !repeated; ++a)
+            for (size_t b = a + 1; b < cellPoints_.size(); ++b)
+                repeated = repeated || points_[cellPoints_[a]] == points_[cellPoints_[b]];
         const int column = int(cell & ((uint64_t(1) << columnBits_) - 1)), row = int(uint64_t(cell) >> columnBits_);
-        for (size_t k = begin; k < points; ++k) {
+        for (size_t k = begin; k < end; ++k) {
             const size_t i = item(k);
             const Segment& s = segments_[i];
-            for (size_t q = points; q < end; ++q)
-                if (splits_(points_[item(q)], s))
+            for (const size_t q : cellPoints_)
+                if (splits_(points_[q], s))
                     return Outcome::needsSplit;
-            for (size_t l = k + 1; l < points; ++l) {
+            for (size_t l = k + 1; l < end; ++l) {
                 const size_t j = item(l);
                 // A pair whose boxes meet shares the cell of the lower left
                 // corner of their common part: met there only.

@@ -25,8 +25,6 @@ public:
     };
 
     void clear();
-    void addSegment(const Vec2i& a, const Vec2i& b);
-    void addPoint(const Vec2i& p);
     // What the integer intake makes of closed paths: every edge of non-zero
     // length, its start as a point.
     void addClosedPaths(const std::vector<std::vector<Vec2i>>& paths);
@@ -39,6 +37,7 @@ private:
         int xmin, xmax, ymin, ymax;
     };
 
+    void pushSegment_(const Vec2i& a, const Vec2i& b);
     bool splits_(const Vec2i& q, const Segment& s) const;
     static bool meet_(const Segment& s, const Segment& t);
     bool placeInCells_();
@@ -50,8 +49,11 @@ private:
     // Cell of every segment's lower left box corner, for meeting each pair
     // in one cell only.
     std::vector<Vec2i> firstCells_;
-    // Cell key in the high half, item in the low: segment 2i, point 2i + 1.
+    // Cell key in the high half, segment in the low.
     std::vector<uint64_t> entries_, sorted_;
+    // Point i is the start of segment i. The cell key of every start.
+    std::vector<uint32_t> startCells_;
+    std::vector<size_t> cellPoints_;
     std::vector<int> sweepOrder_;
     int x0_ = 0, y0_ = 0;
     // Cells are 2^shift_ on a side; a key holds the column in its low

@@ -546,11 +546,9 @@ void Triangulate::indexWorkItems_()
 // nothing needs a split, whether no point starts two segments.
 bool Triangulate::intakeNeedsSplit_(bool& pointsDistinct)
 {
+    // A fresh intake's segments and points are those the paths make.
     splitCheck_.clear();
-    for (const TriangulatePathSeg& s : segs_)
-        splitCheck_.addSegment(s.p1, s.p2);
-    for (const TriangulatePathPnt& item : pntItems_)
-        splitCheck_.addPoint(item.point);
+    splitCheck_.addClosedPaths(paths_);
     const SegmentSplitCheck::Outcome outcome = splitCheck_.run();
     pointsDistinct = outcome == SegmentSplitCheck::Outcome::apartDistinct;
     return outcome == SegmentSplitCheck::Outcome::needsSplit;
