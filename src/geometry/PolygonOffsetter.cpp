@@ -11,6 +11,7 @@
 #include "geometry/DelaunayTriangulate.h"
 #include "geometry/KernelLog.h"
 #include "geometry/LoopNestingEngine.h"
+#include "geometry/SegmentSplitCheck.h"
 #include "geometry/Triangulate.h"
 
 using GridVector::manhattanLength;
@@ -47,7 +48,8 @@ PolygonOffsetter::PolygonOffsetter(double scale, bool flag)
       flag_(flag),
       triangulator_(std::make_unique<Triangulate>(scale, flag)),
       pointTable_(std::make_unique<DelaunayTriangulate>(float(scale))),
-      engine_(std::make_unique<LoopNestingEngine>(int(2 * scale)))
+      engine_(std::make_unique<LoopNestingEngine>(int(2 * scale))),
+      splitCheck_(std::make_unique<SegmentSplitCheck>())
 {
 }
 
@@ -108,8 +110,14 @@ void PolygonOffsetter::regularizeIntPaths(const std::vector<IntPath>& paths, int
     resultNumbers.clear();
     resultSources.clear();
     triangulator_->clear();
-    triangulator_->preprocessIntPaths(paths, true);
-    shortcutTaken_ = shortcutAllowed_ && triangulator_->intakeKeptSimpleLoops();
+    // Freshly traced contours are nearly always simple and apart: told so
+    // by the check alone, they skip the intake, whose segments would only
+    // stand as they are.
+    shortcutTaken_ = shortcutAllowed_ && !flag_ && pathsSimpleAndApart_(paths);
+    if (!shortcutTaken_) {
+        triangulator_->preprocessIntPaths(paths, true);
+        shortcutTaken_ = shortcutAllowed_ && triangulator_->intakeKeptSimpleLoops();
+    }
     if (shortcutTaken_) {
         takeSimpleLoops_(paths);
     } else {
@@ -118,6 +126,14 @@ void PolygonOffsetter::regularizeIntPaths(const std::vector<IntPath>& paths, int
     }
     applyOperation_(mode, clean, tol, true);
     numberKeptLoops_();
+}
+
+// What the integer intake's own check would find of the paths.
+bool PolygonOffsetter::pathsSimpleAndApart_(const std::vector<IntPath>& paths)
+{
+    splitCheck_->clear();
+    splitCheck_->addClosedPaths(paths);
+    return splitCheck_->run() == SegmentSplitCheck::Outcome::apartDistinct;
 }
 
 // Paths that are simple and apart trace into themselves: every point has

@@ -11,6 +11,7 @@
 
 class DelaunayTriangulate;
 class LoopNestingEngine;
+class SegmentSplitCheck;
 class Triangulate;
 
 // The kernel's own tool for closed outlines on the integer grid: booleans by
@@ -88,6 +89,7 @@ private:
     };
 
     void countSegments_();
+    bool pathsSimpleAndApart_(const std::vector<IntPath>& paths);
     void takeSimpleLoops_(const std::vector<IntPath>& paths);
     void applyOperation_(int op, bool clean, double tol, bool dropOrphanHoles);
     void numberKeptLoops_();
@@ -108,6 +110,7 @@ private:
     std::unique_ptr<Triangulate> triangulator_;
     std::unique_ptr<DelaunayTriangulate> pointTable_;
     std::unique_ptr<LoopNestingEngine> engine_;
+    std::unique_ptr<SegmentSplitCheck> splitCheck_;
 
     std::vector<std::vector<AdjacentEdge>> adjacency_;
     std::vector<int> path_;

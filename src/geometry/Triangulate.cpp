@@ -542,105 +542,16 @@ void Triangulate::indexWorkItems_()
                          std::max(s.p1.y, s.p2.y));
 }
 
-// Whether the splitter would change anything: a path point strictly inside
-// a segment, or two segments without a common end point that meet. Every
-// point in a segment's box and every pair of segments whose boxes meet is
-// tested with the splitter's own predicates, both ways round, so false
-// means that the splitter would leave every segment whole. The candidates
-// come from a cell grid (a sweep in x alone meets every segment of a long
-// wall running in y); pointsDistinct tells, when nothing needs a split,
-// whether no point starts two segments.
+// Whether the splitter would change anything; pointsDistinct tells, when
+// nothing needs a split, whether no point starts two segments.
 bool Triangulate::intakeNeedsSplit_(bool& pointsDistinct)
 {
-    pointsDistinct = false;
-    std::vector<SegmentCellGrid::Segment>& segments = cellSegments_;
-    segments.clear();
-    for (const TriangulatePathSeg& s : segs_)
-        segments.push_back({s.p1, s.p2, std::min(s.p1.x, s.p2.x), std::max(s.p1.x, s.p2.x), std::min(s.p1.y, s.p2.y),
-                            std::max(s.p1.y, s.p2.y)});
-    std::vector<Vec2i>& points = sweepPoints_;
-    points.clear();
-    for (const TriangulatePathPnt& item : pntItems_)
-        points.push_back(item.point);
-    const SegmentCellGrid& grid = cellGrid_;
-    if (!cellGrid_.build(segments, points))
-        return intakeNeedsSplitBySweep_(pointsDistinct);
-    bool repeated = false;
-    Vec2i crossing;
-    for (int c = 0; c < grid.cellCount(); ++c) {
-        const int* const pointsEnd = grid.pointsEnd(c);
-        for (const int* a = grid.pointsBegin(c); a != pointsEnd && !repeated; ++a)
-            for (const int* b = a + 1; b != pointsEnd; ++b)
-                repeated = repeated || points[size_t(*a)] == points[size_t(*b)];
-        const int* const segmentsEnd = grid.segmentsEnd(c);
-        for (const int* k = grid.segmentsBegin(c); k != segmentsEnd; ++k) {
-            const SegmentCellGrid::Segment& s = segments[size_t(*k)];
-            for (const int* i = grid.pointsBegin(c); i != pointsEnd; ++i) {
-                const Vec2i& q = points[size_t(*i)];
-                if (q.x >= s.xmin && q.x <= s.xmax && q.y >= s.ymin && q.y <= s.ymax && q != s.p1 && q != s.p2
-                    && pointInSegmentRectInt(q, s.p1, s.p2, false) && GridVector::strictlyInsideSegment(q, s.p1, s.p2))
-                    return true;
-            }
-            for (const int* j = k + 1; j != segmentsEnd; ++j) {
-                const SegmentCellGrid::Segment& t = segments[size_t(*j)];
-                if (t.p1 == s.p1 || t.p1 == s.p2 || t.p2 == s.p1 || t.p2 == s.p2
-                    || !GridVector::segmentBoxesOverlap(s.p1, s.p2, t.p1, t.p2)
-                    || grid.firstCommonCell(*k, *j) != c)
-                    continue;
-                if (intersectSegmentsInt(s.p1, s.p2, t.p1, t.p2, crossing, false)
-                    || intersectSegmentsInt(t.p1, t.p2, s.p1, s.p2, crossing, false))
-                    return true;
-            }
-        }
-    }
-    pointsDistinct = !repeated;
-    return false;
-}
-
-// The same answer by a sweep in x, for segments too long for the cell grid.
-bool Triangulate::intakeNeedsSplitBySweep_(bool& pointsDistinct)
-{
-    pointsDistinct = false;
-    const size_t n = segs_.size();
-    std::vector<int>& order = sweepOrder_;
-    order.resize(n);
-    for (size_t i = 0; i < n; ++i)
-        order[i] = int(i);
-    const auto minX = [this](int i) { return std::min(segs_[size_t(i)].p1.x, segs_[size_t(i)].p2.x); };
-    std::sort(order.begin(), order.end(), [&](int a, int b) { return minX(a) < minX(b); });
-    // Sorted by x and then y, so that a point made twice sits next to itself.
-    std::vector<Vec2i>& points = sweepPoints_;
-    points.clear();
-    points.reserve(pntItems_.size());
-    for (const TriangulatePathPnt& item : pntItems_)
-        points.push_back(item.point);
-    std::sort(points.begin(), points.end(),
-              [](const Vec2i& a, const Vec2i& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
-    Vec2i crossing;
-    for (size_t k = 0; k < n; ++k) {
-        const TriangulatePathSeg& s = segs_[size_t(order[k])];
-        const Vec2i& p1 = s.p1;
-        const Vec2i& p2 = s.p2;
-        const int xmax = std::max(p1.x, p2.x), xmin = std::min(p1.x, p2.x);
-        const int ymin = std::min(p1.y, p2.y), ymax = std::max(p1.y, p2.y);
-        auto q = std::lower_bound(points.begin(), points.end(), xmin,
-                                  [](const Vec2i& a, int x) { return a.x < x; });
-        for (; q != points.end() && q->x <= xmax; ++q)
-            if (q->y >= ymin && q->y <= ymax && *q != p1 && *q != p2 && pointInSegmentRectInt(*q, p1, p2, false)
-                && GridVector::strictlyInsideSegment(*q, p1, p2))
-                return true;
-        for (size_t j = k + 1; j < n && minX(order[j]) <= xmax; ++j) {
-            const TriangulatePathSeg& t = segs_[size_t(order[j])];
-            if (t.p1 == p1 || t.p1 == p2 || t.p2 == p1 || t.p2 == p2
-                || !GridVector::segmentBoxesOverlap(p1, p2, t.p1, t.p2))
-                continue;
-            if (intersectSegmentsInt(p1, p2, t.p1, t.p2, crossing, false)
-                || intersectSegmentsInt(t.p1, t.p2, p1, p2, crossing, false))
-                return true;
-        }
-    }
-    pointsDistinct = std::adjacent_find(points.begin(), points.end()) == points.end();
-    return false;
+    // A fresh intake's segments and points are those the paths make.
+    splitCheck_.clear();
+    splitCheck_.addClosedPaths(paths_);
+    const SegmentSplitCheck::Outcome outcome = splitCheck_.run();
+    pointsDistinct = outcome == SegmentSplitCheck::Outcome::apartDistinct;
+    return outcome == SegmentSplitCheck::Outcome::needsSplit;
 }
 
 // The trees would delete what they hold; the items belong to the deques.

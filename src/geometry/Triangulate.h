@@ -13,7 +13,7 @@
 #include "geometry/DelaunayTriangulate.h"
 #include "geometry/QuadTreeIntBase.h"
 #include "geometry/QuadTreeIntDataBase.h"
-#include "geometry/SegmentCellGrid.h"
+#include "geometry/SegmentSplitCheck.h"
 
 // Region flags of a triangle; single bits so that callers select by mask.
 struct TriangulateTri
@@ -124,7 +124,6 @@ private:
     void computeRange_(bool fromOrigin, const std::vector<Vec2i>* converted);
     void makePathSegs_(const std::vector<Vec2i>& path);
     bool intakeNeedsSplit_(bool& pointsDistinct);
-    bool intakeNeedsSplitBySweep_(bool& pointsDistinct);
     void indexWorkItems_();
     void emitSegPnts_();
     void addPathPnt_(const Vec2i& p);
@@ -167,8 +166,5 @@ private:
     bool recordSplit_ = false;
     bool simpleLoops_ = false;
     // Scratch of intakeNeedsSplit_, kept for the next intake.
-    std::vector<int> sweepOrder_;
-    std::vector<Vec2i> sweepPoints_;
-    std::vector<SegmentCellGrid::Segment> cellSegments_;
-    SegmentCellGrid cellGrid_;
+    SegmentSplitCheck splitCheck_;
 };

@@ -118,8 +118,9 @@ void LayerSectionCutter::traceElement_(const SlicerElement& element, float z, Pa
         QVector2D cut[3];
         const int n = cutTriangleAtHeight(v, z, cut);
         if (n >= 2)
-            graph.addTriangle(cut, n, crossing[t + 3]);
+            graph.queueTriangle(cut, n, crossing[t + 3]);
     }
+    graph.addQueuedTriangles();
     tracer_.traceSectionContours(graph.points, graph.adjacency, traced);
     // Support parts are plain solids: their sections need no nesting.
     if (element.kind != SlicerElement::support)

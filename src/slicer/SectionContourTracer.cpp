@@ -6,6 +6,7 @@
 
 #include "core/PathUtils.h"
 #include "core/printerHelper.h"
+#include "geometry/HighWordSort.h"
 #include "geometry/PolygonOffsetter.h"
 #include "slicer/SectionGraph.h"
 
@@ -17,37 +18,68 @@
 
 namespace {
 
-// Point indices by y, equal heights by index: a stable radix sort on the
-// heights' bits, mapped so that unsigned order is the floats' order (minus
-// zero taken as zero, as the comparison takes it).
-void orderByHeight(const std::vector<QVector2D>& points, std::vector<int>& order)
+// The points in the order walks start from them, by y and equal heights by
+// index, skipping those visited: the heights' bits mapped so that unsigned
+// order is the floats' order (minus zero taken as zero, as the comparison
+// takes it). A section has few loops, so the first starts are found by a
+// scan for the lowest point left; past a few, the points are sorted once.
+class WalkStarts
 {
-    const size_t n = points.size();
-    std::vector<uint32_t> keys(n);
-    for (size_t i = 0; i < n; ++i) {
-        const float y = points[i].y() + 0.0f;
-        uint32_t bits = 0;
-        std::memcpy(&bits, &y, sizeof bits);
-        keys[i] = (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
+public:
+    WalkStarts(const std::vector<QVector2D>& points, const std::vector<char>& visited) : visited_(visited)
+    {
+        keys_.resize(points.size());
+        for (size_t i = 0; i < points.size(); ++i) {
+            const float y = points[i].y() + 0.0f;
+            uint32_t bits = 0;
+            std::memcpy(&bits, &y, sizeof bits);
+            keys_[i] = (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
+        }
     }
-    order.resize(n);
-    for (size_t i = 0; i < n; ++i)
-        order[i] = int(i);
-    std::vector<int> moved(n);
-    for (int shift = 0; shift < 32; shift += 8) {
-        size_t count[257] = {};
-        for (const uint32_t k : keys)
-            ++count[((k >> shift) & 0xFFu) + 1];
-        // A digit all keys share leaves the order as it is.
-        if (std::find(std::begin(count) + 1, std::end(count), n) != std::end(count))
-            continue;
-        for (int d = 0; d < 256; ++d)
-            count[d + 1] += count[d];
-        for (const int i : order)
-            moved[count[(keys[size_t(i)] >> shift) & 0xFFu]++] = i;
-        order.swap(moved);
+
+    // The next start, or -1 when every point is visited.
+    int next()
+    {
+        if (scans_ < scansBeforeSort) {
+            ++scans_;
+            return lowestLeft_();
+        }
+        if (order_.empty() && !keys_.empty())
+            sortAll_();
+        while (at_ < order_.size() && visited_[order_[at_]])
+            ++at_;
+        return at_ < order_.size() ? int(order_[at_]) : -1;
     }
-}
+
+private:
+    static constexpr int scansBeforeSort = 4;
+
+    int lowestLeft_() const
+    {
+        int best = -1;
+        for (size_t i = 0; i < keys_.size(); ++i)
+            if (!visited_[i] && (best < 0 || keys_[i] < keys_[size_t(best)]))
+                best = int(i);
+        return best;
+    }
+
+    void sortAll_()
+    {
+        std::vector<uint64_t> entries(keys_.size()), scratch;
+        for (size_t i = 0; i < keys_.size(); ++i)
+            entries[i] = (uint64_t(keys_[i]) << 32) | uint32_t(i);
+        HighWordSort::sort(entries, scratch);
+        order_.resize(entries.size());
+        for (size_t i = 0; i < entries.size(); ++i)
+            order_[i] = uint32_t(entries[i]);
+    }
+
+    const std::vector<char>& visited_;
+    std::vector<uint32_t> keys_;
+    std::vector<uint32_t> order_;
+    size_t at_ = 0;
+    int scans_ = 0;
+};
 
 // One walk over the graph from `start`, choosing at each point the sharpest
 // turn to one side (right when forward, left when backward) and keeping the
@@ -209,17 +241,14 @@ void SectionContourTracer::traceSectionContours(const std::vector<QVector2D>& po
 {
     // Walks start from the lowest point not yet visited, the first of equal
     // ones by index.
-    std::vector<int> order;
-    orderByHeight(points, order);
     std::vector<char> visited(points.size(), 0);
+    WalkStarts starts(points, visited);
     SectionWalk walker(points, adjacency, visited);
     PathList open;
     // One walk's lists, kept for the next walk.
     std::vector<int> seq;
     std::vector<QVector3D> normals;
-    for (const int s : order) {
-        if (visited[size_t(s)])
-            continue;
+    for (int s = starts.next(); s >= 0; s = starts.next()) {
         seq.assign(1, s);
         normals.clear();
         walker.walk(seq, normals, true, s, -1, QVector2D(-1, 0), 0);

@@ -1,7 +1,11 @@
 #include "slicer/SectionGraph.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
+
+#include "geometry/HighWordSort.h"
 
 namespace {
 
@@ -18,22 +22,48 @@ void SectionGraph::clear()
 {
     points.clear();
     index_.clear();
+    indexBehind_ = false;
+}
+
+int32_t SectionGraph::gridOf_(float v)
+{
+    return int32_t(std::trunc(v * mergeGrid));
+}
+
+uint64_t SectionGraph::keyOf_(const QVector2D& p)
+{
+    return (uint64_t(uint32_t(gridOf_(p.x()))) << 32) | uint32_t(gridOf_(p.y()));
 }
 
 int SectionGraph::add(const QVector2D& p)
 {
-    const auto kx = uint32_t(int32_t(std::trunc(p.x() * mergeGrid)));
-    const auto ky = uint32_t(int32_t(std::trunc(p.y() * mergeGrid)));
-    const uint64_t key = (uint64_t(kx) << 32) | ky;
-    const auto [index, inserted] = index_.emplace(key, int(points.size()));
-    if (inserted) {
-        if (points.size() < adjacency.size())
-            adjacency[points.size()].clear();
-        else
-            adjacency.emplace_back();
-        points.push_back(p);
-    }
+    indexPoints_();
+    const auto [index, inserted] = index_.emplace(keyOf_(p), int(points.size()));
+    if (inserted)
+        addPoint_(p);
     return *index;
+}
+
+int SectionGraph::addPoint_(const QVector2D& p)
+{
+    if (points.size() < adjacency.size())
+        adjacency[points.size()].clear();
+    else
+        adjacency.emplace_back();
+    points.push_back(p);
+    return int(points.size()) - 1;
+}
+
+// Every point merged by sorting goes into the table under its key; the
+// points' keys are distinct, so each stands under its own index.
+void SectionGraph::indexPoints_()
+{
+    if (!indexBehind_)
+        return;
+    indexBehind_ = false;
+    index_.clear();
+    for (size_t i = 0; i < points.size(); ++i)
+        index_.emplace(keyOf_(points[i]), int(i));
 }
 
 SectionGraph::Edge* SectionGraph::find_(std::vector<Edge>& list, int n)
@@ -74,6 +104,85 @@ void SectionGraph::addTriangle(const QVector2D* cut, int count, const QVector3D&
     int raw[3];
     for (int i = 0; i < count; ++i)
         raw[i] = add(cut[i]);
+    linkCutPoints_(raw, count, normal);
+}
+
+void SectionGraph::queueTriangle(const QVector2D* cut, int count, const QVector3D& normal)
+{
+    queued_.push_back({{cut[0], cut[1], count > 2 ? cut[2] : QVector2D()}, count, normal});
+}
+
+void SectionGraph::addQueuedTriangles()
+{
+    if (mergeQueuedBySort_()) {
+        const int* id = ids_.data();
+        for (const QueuedTriangle& t : queued_) {
+            linkCutPoints_(id, t.count, t.normal);
+            id += t.count;
+        }
+    } else {
+        for (const QueuedTriangle& t : queued_)
+            addTriangle(t.cut, t.count, t.normal);
+    }
+    queued_.clear();
+}
+
+// The queued points in queue order, each given the index of the first
+// point with its grid key, the new ones numbered as they first come: what
+// adding them one by one gives. False, with nothing done, when the graph
+// has points already, the section is small or the keys' span does not fit
+// the sort's 32 bits.
+bool SectionGraph::mergeQueuedBySort_()
+{
+    // Below this many triangles the table stays in the nearest cache and
+    // beats the sort's passes over its buckets.
+    constexpr size_t sortFrom = 2048;
+    if (!points.empty() || queued_.size() < sortFrom)
+        return false;
+    int64_t xmin = INT64_MAX, xmax = INT64_MIN, ymin = INT64_MAX, ymax = INT64_MIN;
+    entries_.clear();
+    for (const QueuedTriangle& t : queued_)
+        for (int i = 0; i < t.count; ++i) {
+            const int32_t kx = gridOf_(t.cut[i].x()), ky = gridOf_(t.cut[i].y());
+            xmin = std::min<int64_t>(xmin, kx);
+            xmax = std::max<int64_t>(xmax, kx);
+            ymin = std::min<int64_t>(ymin, ky);
+            ymax = std::max<int64_t>(ymax, ky);
+            // The grid cells for now; the sort keys once the span is known.
+            entries_.push_back((uint64_t(uint32_t(kx)) << 32) | uint32_t(ky));
+        }
+    const int64_t rows = ymax - ymin + 1;
+    const uint64_t columns = uint64_t(xmax - xmin + 1);
+    if (columns > UINT32_MAX || uint64_t(rows) > UINT32_MAX || columns * uint64_t(rows) > UINT32_MAX
+        || entries_.size() > UINT32_MAX)
+        return false;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        const int64_t kx = int32_t(uint32_t(entries_[i] >> 32)), ky = int32_t(uint32_t(entries_[i]));
+        entries_[i] = (uint64_t((kx - xmin) * rows + (ky - ymin)) << 32) | uint32_t(i);
+    }
+    HighWordSort::sort(entries_, sorted_);
+    // Equal keys keep the queue's order: the first of each run came first.
+    firstWithKey_.resize(entries_.size());
+    for (size_t begin = 0; begin < entries_.size();) {
+        const uint32_t first = uint32_t(entries_[begin]);
+        size_t end = begin;
+        for (; end < entries_.size() && entries_[end] >> 32 == entries_[begin] >> 32; ++end)
+            firstWithKey_[uint32_t(entries_[end])] = first;
+        begin = end;
+    }
+    ids_.resize(entries_.size());
+    size_t next = 0;
+    for (const QueuedTriangle& t : queued_)
+        for (int i = 0; i < t.count; ++i, ++next) {
+            const uint32_t first = firstWithKey_[next];
+            ids_[next] = first == next ? addPoint_(t.cut[i]) : ids_[first];
+        }
+    indexBehind_ = true;
+    return true;
+}
+
+void SectionGraph::linkCutPoints_(const int* raw, int count, const QVector3D& normal)
+{
     int ids[3];
     int n = 0;
     for (int i = 0; i < count; ++i) {

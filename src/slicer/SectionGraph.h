@@ -5,6 +5,7 @@
 #include <QVector2D>
 #include <QVector3D>
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -25,14 +26,42 @@ public:
     void addEdge(int a, int b, const QVector3D& normal);
     // Indices of the triangle's cut points, each index kept at its last occurrence.
     void addTriangle(const QVector2D* cut, int count, const QVector3D& normal);
+    // The same for a whole section: the triangles queued are added by
+    // addQueuedTriangles() as addTriangle would add them one after another.
+    // Into an empty graph the points of a large section are merged by
+    // sorting their keys, which reads memory in order where the table's
+    // look-ups would jump.
+    void queueTriangle(const QVector2D* cut, int count, const QVector3D& normal);
+    void addQueuedTriangles();
 
     std::vector<QVector2D> points;
     // One list per point; entries past points.size() are spare.
     std::vector<std::vector<Edge>> adjacency;
 
 private:
+    struct QueuedTriangle
+    {
+        QVector2D cut[3];
+        int count;
+        QVector3D normal;
+    };
+
+    static int32_t gridOf_(float v);
+    static uint64_t keyOf_(const QVector2D& p);
+    int addPoint_(const QVector2D& p);
+    bool mergeQueuedBySort_();
+    void indexPoints_();
+    void linkCutPoints_(const int* raw, int count, const QVector3D& normal);
     static Edge* find_(std::vector<Edge>& list, int n);
     static void remove_(std::vector<Edge>& list, int n);
 
     PointKeyTable<int> index_;
+    // Points merged by sorting are not in the table until add() needs them.
+    bool indexBehind_ = false;
+    std::vector<QueuedTriangle> queued_;
+    // Per queued point: its sort entry (key, then number), the first point
+    // with its key, and its index in the graph.
+    std::vector<uint64_t> entries_, sorted_;
+    std::vector<uint32_t> firstWithKey_;
+    std::vector<int> ids_;
 };

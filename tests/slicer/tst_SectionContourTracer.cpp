@@ -1,10 +1,12 @@
 #include "core/PathUtils.h"
 #include "slicer/SectionContourTracer.h"
+#include "slicer/SectionGraph.h"
 
 #include <QtTest>
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 
 class tst_SectionContourTracer : public QObject
 {
@@ -15,6 +17,8 @@ private slots:
     void loneOpenPolylinesClosedOntoThemselves();
     void regularizedPointsAreTheLastTracedOnTheirGridPoint_data();
     void regularizedPointsAreTheLastTracedOnTheirGridPoint();
+    void loopsComeOutByTheirLowestPoint_data();
+    void loopsComeOutByTheirLowestPoint();
 };
 
 Q_DECLARE_METATYPE(SectionContourTracer::PathList)
@@ -127,6 +131,54 @@ void tst_SectionContourTracer::regularizedPointsAreTheLastTracedOnTheirGridPoint
     for (const QVector2D& p : expected)
         QVERIFY2(std::find(out.begin(), out.end(), p) != out.end(),
                  qPrintable(QString("%1, %2 missing").arg(double(p.x()), 0, 'g', 9).arg(double(p.y()), 0, 'g', 9)));
+}
+
+// Walks start from the lowest point left, so the loops of a section come out
+// by their lowest points, whatever order their points were met in: with the
+// few loops of most sections and with many.
+void tst_SectionContourTracer::loopsComeOutByTheirLowestPoint_data()
+{
+    QTest::addColumn<int>("loops");
+    for (int loops : {1, 2, 4, 5, 12, 40})
+        QTest::newRow(qPrintable(QStringLiteral("%1 loops").arg(loops))) << loops;
+}
+
+void tst_SectionContourTracer::loopsComeOutByTheirLowestPoint()
+{
+    QFETCH(int, loops);
+    struct Edge
+    {
+        QVector2D a, b;
+    };
+    std::vector<Edge> edges;
+    for (int k = 0; k < loops; ++k) {
+        // Squares side by side, their bottoms at heights in a jumbled order.
+        const float x = 3.0f * float(k), y = float((k * 7) % loops) + 0.25f * float(k % 3);
+        const QVector2D c[4] = {{x, y}, {x + 2, y}, {x + 2, y + 2}, {x, y + 2}};
+        for (int i = 0; i < 4; ++i)
+            edges.push_back({c[i], c[(i + 1) % 4]});
+    }
+    std::mt19937 random{uint32_t(loops)};
+    std::shuffle(edges.begin(), edges.end(), random);
+    SectionGraph graph;
+    for (const Edge& e : edges) {
+        const QVector2D d = e.b - e.a;
+        const QVector2D cut[2] = {e.a, e.b};
+        graph.addTriangle(cut, 2, QVector3D(d.y(), -d.x(), 0).normalized());
+    }
+    SectionContourTracer tracer;
+    SectionContourTracer::PathList contours;
+    tracer.traceSectionContours(graph.points, graph.adjacency, contours);
+    QCOMPARE(int(contours.size()), loops);
+    std::vector<std::pair<float, float>> lowest;
+    for (const SectionContourTracer::Path& contour : contours) {
+        const auto below = [](const QVector2D& a, const QVector2D& b) {
+            return a.y() < b.y() || (a.y() == b.y() && a.x() < b.x());
+        };
+        const auto low = std::min_element(contour.begin(), contour.end(), below);
+        lowest.emplace_back(low->y(), low->x());
+    }
+    QVERIFY(std::is_sorted(lowest.begin(), lowest.end()));
 }
 
 QTEST_MAIN(tst_SectionContourTracer)

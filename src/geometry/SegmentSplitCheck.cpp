@@ -1,0 +1,193 @@
+#include "geometry/SegmentSplitCheck.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/IntPredicates.h"
+#include "geometry/GridVector.h"
+#include "geometry/HighWordSort.h"
+
+using printerHelper::intersectSegmentsInt;
+using printerHelper::pointInSegmentRectInt;
+
+namespace {
+
+// Cell entries per segment before the segments are better swept.
+constexpr int64_t coverPerSegment = 16;
+
+} // namespace
+
+void SegmentSplitCheck::clear()
+{
+    segments_.clear();
+    points_.clear();
+}
+
+void SegmentSplitCheck::pushSegment_(const Vec2i& a, const Vec2i& b)
+{
+    segments_.push_back({a, b, std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y)});
+}
+
+void SegmentSplitCheck::addClosedPaths(const std::vector<std::vector<Vec2i>>& paths)
+{
+    for (const std::vector<Vec2i>& path : paths) {
+        const size_t n = path.size();
+        for (size_t k = 0; k < n; ++k) {
+            const Vec2i& next = path[k + 1 == n ? 0 : k + 1];
+            if (next == path[k])
+                continue;
+            points_.push_back(path[k]);
+            pushSegment_(path[k], next);
+        }
+    }
+}
+
+SegmentSplitCheck::Outcome SegmentSplitCheck::run()
+{
+    return placeInCells_() ? runByCells_() : runBySweep_();
+}
+
+bool SegmentSplitCheck::splits_(const Vec2i& q, const Segment& s) const
+{
+    return q.x >= s.xmin && q.x <= s.xmax && q.y >= s.ymin && q.y <= s.ymax && q != s.p1 && q != s.p2
+           && pointInSegmentRectInt(q, s.p1, s.p2, false) && GridVector::strictlyInsideSegment(q, s.p1, s.p2);
+}
+
+bool SegmentSplitCheck::meet_(const Segment& s, const Segment& t)
+{
+    if (t.p1 == s.p1 || t.p1 == s.p2 || t.p2 == s.p1 || t.p2 == s.p2
+        || !GridVector::segmentBoxesOverlap(s.p1, s.p2, t.p1, t.p2))
+        return false;
+    Vec2i crossing;
+    return intersectSegmentsInt(s.p1, s.p2, t.p1, t.p2, crossing, false)
+           || intersectSegmentsInt(t.p1, t.p2, s.p1, s.p2, crossing, false);
+}
+
+// One entry for every cell a segment's box covers; false when that would
+// take too many entries or keys.
+bool SegmentSplitCheck::placeInCells_()
+{
+    const size_t n = segments_.size();
+    // Segments are numbered in the low half of an entry.
+    if (n == 0 || n > UINT32_MAX)
+        return false;
+    int64_t xmin = segments_[0].xmin, xmax = segments_[0].xmax, ymin = segments_[0].ymin, ymax = segments_[0].ymax;
+    double extent = 0.0;
+    for (const Segment& s : segments_) {
+        xmin = std::min<int64_t>(xmin, s.xmin);
+        xmax = std::max<int64_t>(xmax, s.xmax);
+        ymin = std::min<int64_t>(ymin, s.ymin);
+        ymax = std::max<int64_t>(ymax, s.ymax);
+        extent += double(std::max(s.xmax - s.xmin, s.ymax - s.ymin));
+    }
+    x0_ = int(xmin);
+    y0_ = int(ymin);
+    // Cells of a power of two on a side: cells by shifts, not divisions.
+    // Offsets from the corner fit 32 bits unsigned for any two ints.
+    const auto column = [this](int x) { return (uint32_t(x) - uint32_t(x0_)) >> shift_; };
+    const auto row = [this](int y) { return (uint32_t(y) - uint32_t(y0_)) >> shift_; };
+    const auto bitWidth = [](uint32_t v) { return v == 0 ? 0 : 32 - __builtin_clz(v); };
+    shift_ = 0;
+    while (shift_ < 31 && double(1u << shift_) < 2.0 * extent / double(n))
+        ++shift_;
+    // Keys are the row above the column in 32 bits.
+    while (shift_ < 31 && bitWidth(column(int(xmax))) + bitWidth(row(int(ymax))) > 32)
+        ++shift_;
+    columnBits_ = bitWidth(column(int(xmax)));
+    int64_t cover = 0;
+    firstCells_.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        const Segment& s = segments_[i];
+        const uint32_t c0 = column(s.xmin), r0 = row(s.ymin);
+        firstCells_[i] = Vec2i(int(c0), int(r0));
+        cover += int64_t(column(s.xmax) - c0 + 1) * int64_t(row(s.ymax) - r0 + 1);
+    }
+    if (cover > coverPerSegment * int64_t(n) + 1024)
+        return false;
+    const auto key = [this](uint32_t r, uint32_t c) {
+        return uint64_t(uint32_t((uint64_t(r) << columnBits_) | c)) << 32;
+    };
+    entries_.clear();
+    entries_.reserve(size_t(cover));
+    for (size_t i = 0; i < n; ++i) {
+        const Segment& s = segments_[i];
+        const uint32_t c1 = column(s.xmax), r1 = row(s.ymax);
+        for (uint32_t r = uint32_t(firstCells_[i].y); r <= r1; ++r)
+            for (uint32_t c = uint32_t(firstCells_[i].x); c <= c1; ++c)
+                entries_.push_back(key(r, c) | uint64_t(i));
+    }
+    // Each point is found in its cell through the segment it starts.
+    startCells_.resize(n);
+    for (size_t i = 0; i < n; ++i)
+        startCells_[i] = uint32_t(key(row(segments_[i].p1.y), column(segments_[i].p1.x)) >> 32);
+    HighWordSort::sort(entries_, sorted_);
+    return true;
+}
+
+SegmentSplitCheck::Outcome SegmentSplitCheck::runByCells_()
+{
+    bool repeated = false;
+    const auto item = [this](size_t e) { return size_t(uint32_t(entries_[e])); };
+    for (size_t begin = 0; begin < entries_.size();) {
+        const uint32_t cell = uint32_t(entries_[begin] >> 32);
+        size_t end = begin;
+        while (end < entries_.size() && uint32_t(entries_[end] >> 32) == cell)
+            ++end;
+        // The points in the cell: the starts of its segments that lie there.
+        cellPoints_.clear();
+        for (size_t k = begin; k < end; ++k)
+            if (startCells_[item(k)] == cell)
+                cellPoints_.push_back(item(k));
+        for (size_t a = 0; a < cellPoints_.size() && !repeated; ++a)
+            for (size_t b = a + 1; b < cellPoints_.size(); ++b)
+                repeated = repeated || points_[cellPoints_[a]] == points_[cellPoints_[b]];
+        const int column = int(cell & ((uint64_t(1) << columnBits_) - 1)), row = int(uint64_t(cell) >> columnBits_);
+        for (size_t k = begin; k < end; ++k) {
+            const size_t i = item(k);
+            const Segment& s = segments_[i];
+            for (const size_t q : cellPoints_)
+                if (splits_(points_[q], s))
+                    return Outcome::needsSplit;
+            for (size_t l = k + 1; l < end; ++l) {
+                const size_t j = item(l);
+                // A pair whose boxes meet shares the cell of the lower left
+                // corner of their common part: met there only.
+                if (std::max(firstCells_[i].x, firstCells_[j].x) != column
+                    || std::max(firstCells_[i].y, firstCells_[j].y) != row)
+                    continue;
+                if (meet_(s, segments_[j]))
+                    return Outcome::needsSplit;
+            }
+        }
+        begin = end;
+    }
+    return repeated ? Outcome::apart : Outcome::apartDistinct;
+}
+
+// The same answer by a sweep in x, for segments too long for the cells.
+SegmentSplitCheck::Outcome SegmentSplitCheck::runBySweep_()
+{
+    const size_t n = segments_.size();
+    std::vector<int>& order = sweepOrder_;
+    order.resize(n);
+    for (size_t i = 0; i < n; ++i)
+        order[i] = int(i);
+    std::sort(order.begin(), order.end(),
+              [this](int a, int b) { return segments_[size_t(a)].xmin < segments_[size_t(b)].xmin; });
+    // Sorted by x and then y, so that a point given twice sits next to itself.
+    std::vector<Vec2i>& points = points_;
+    std::sort(points.begin(), points.end(),
+              [](const Vec2i& a, const Vec2i& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    for (size_t k = 0; k < n; ++k) {
+        const Segment& s = segments_[size_t(order[k])];
+        auto q = std::lower_bound(points.begin(), points.end(), s.xmin, [](const Vec2i& a, int x) { return a.x < x; });
+        for (; q != points.end() && q->x <= s.xmax; ++q)
+            if (splits_(*q, s))
+                return Outcome::needsSplit;
+        for (size_t j = k + 1; j < n && segments_[size_t(order[j])].xmin <= s.xmax; ++j)
+            if (meet_(s, segments_[size_t(order[j])]))
+                return Outcome::needsSplit;
+    }
+    return std::adjacent_find(points.begin(), points.end()) == points.end() ? Outcome::apartDistinct
+                                                                           : Outcome::apart;
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/Vec2i.h"
+
+// Whether the path intake's splitter would change anything: a point
+// strictly inside a segment, or two segments without a common end point
+// that meet, decided with the splitter's own predicates both ways round.
+// The candidates come from cells about twice a typical segment long, only
+// those the segments touch kept, sorted by cell: a contour of many short
+// edges meets a handful of neighbours in each of its cells, however large
+// the area it spans. Segments too long for such cells are swept in x
+// instead. The lists are kept from one check to the next.
+class SegmentSplitCheck
+{
+public:
+    enum class Outcome {
+        needsSplit,
+        // Nothing to split, but some point is given twice.
+        apart,
+        // Nothing to split, and no point is given twice.
+        apartDistinct
+    };
+
+    void clear();
+    // What the integer intake makes of closed paths: every edge of non-zero
+    // length, its start as a point.
+    void addClosedPaths(const std::vector<std::vector<Vec2i>>& paths);
+    Outcome run();
+
+private:
+    struct Segment
+    {
+        Vec2i p1, p2;
+        int xmin, xmax, ymin, ymax;
+    };
+
+    void pushSegment_(const Vec2i& a, const Vec2i& b);
+    bool splits_(const Vec2i& q, const Segment& s) const;
+    static bool meet_(const Segment& s, const Segment& t);
+    bool placeInCells_();
+    Outcome runByCells_();
+    Outcome runBySweep_();
+
+    std::vector<Segment> segments_;
+    std::vector<Vec2i> points_;
+    // Cell of every segment's lower left box corner, for meeting each pair
+    // in one cell only.
+    std::vector<Vec2i> firstCells_;
+    // Cell key in the high half, segment in the low.
+    std::vector<uint64_t> entries_, sorted_;
+    // Point i is the start of segment i. The cell key of every start.
+    std::vector<uint32_t> startCells_;
+    std::vector<size_t> cellPoints_;
+    std::vector<int> sweepOrder_;
+    int x0_ = 0, y0_ = 0;
+    // Cells are 2^shift_ on a side; a key holds the column in its low
+    // columnBits_ bits.
+    int shift_ = 0, columnBits_ = 0;
+};

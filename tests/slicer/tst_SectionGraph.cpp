@@ -1,0 +1,135 @@
+#include "slicer/SectionGraph.h"
+
+#include <QtTest>
+
+#include <random>
+#include <vector>
+
+// A section's triangles added at once must build the graph that adding them
+// one by one builds: the same points in the same order, the same edges with
+// the same normals, in every list's order.
+class tst_SectionGraph : public QObject
+{
+    Q_OBJECT
+private slots:
+    void queuedTrianglesBuildTheGraphOfSingleOnes_data();
+    void queuedTrianglesBuildTheGraphOfSingleOnes();
+    void pointsMergedInBulkAreFoundByLaterAdds();
+};
+
+namespace {
+
+struct Triangle
+{
+    QVector2D cut[3];
+    int count;
+    QVector3D normal;
+};
+
+// Cut points on and beside the merge grid's lines (1/300 mm), many shared
+// by several triangles, some triangles with all points in one cell, and
+// pairs of faces with opposite normals on one edge.
+std::vector<Triangle> section(int seed, float spread, float origin, int count = 5000)
+{
+    std::mt19937 random{uint32_t(seed)};
+    std::uniform_int_distribution<int> cell(-40, 40);
+    std::uniform_int_distribution<int> pick(0, 9);
+    std::vector<QVector2D> pool;
+    for (int i = 0; i < 300; ++i) {
+        const float x = origin + spread * float(cell(random)) / 300.0f;
+        const float y = origin + spread * float(cell(random)) / 300.0f;
+        const float nudge = pick(random) < 3 ? 1e-6f * float(pick(random) - 5) : 0.0f;
+        pool.emplace_back(x + nudge, y - nudge);
+    }
+    std::uniform_int_distribution<size_t> from(0, pool.size() - 1);
+    std::vector<Triangle> triangles;
+    for (int i = 0; i < count; ++i) {
+        Triangle t{{pool[from(random)], pool[from(random)], pool[from(random)]},
+                   pick(random) < 2 ? 3 : 2,
+                   QVector3D(float(pick(random) - 5), float(pick(random) - 4), float(pick(random)) / 10.0f)};
+        if (pick(random) == 0)
+            t.cut[1] = t.cut[0];
+        triangles.push_back(t);
+        if (pick(random) == 0)
+            triangles.push_back({{t.cut[1], t.cut[0], t.cut[2]}, t.count, -t.normal});
+    }
+    return triangles;
+}
+
+void compareGraphs(const SectionGraph& a, const SectionGraph& b)
+{
+    QCOMPARE(a.points, b.points);
+    for (size_t i = 0; i < a.points.size(); ++i) {
+        QCOMPARE(a.adjacency[i].size(), b.adjacency[i].size());
+        for (size_t k = 0; k < a.adjacency[i].size(); ++k) {
+            QCOMPARE(a.adjacency[i][k].first, b.adjacency[i][k].first);
+            QCOMPARE(a.adjacency[i][k].second, b.adjacency[i][k].second);
+        }
+    }
+}
+
+} // namespace
+
+void tst_SectionGraph::queuedTrianglesBuildTheGraphOfSingleOnes_data()
+{
+    QTest::addColumn<int>("seed");
+    QTest::addColumn<float>("spread");
+    QTest::addColumn<float>("origin");
+    QTest::addColumn<bool>("startWithPoint");
+    for (int seed = 1; seed <= 6; ++seed) {
+        const QByteArray s = QByteArray::number(seed);
+        QTest::newRow("fine, seed " + s) << seed << 1.0f << 0.0f << false;
+        QTest::newRow("coarse, off the origin, seed " + s) << seed << 900.0f << -123.4f << false;
+        // Keys wider than 32 bits together: merged by the table instead.
+        QTest::newRow("wider than the sort, seed " + s) << seed << 70000.0f << 0.0f << false;
+        QTest::newRow("graph not empty, seed " + s) << seed << 1.0f << 0.0f << true;
+        QTest::newRow("small section, seed " + s) << seed << 1.0f << 0.0f << false;
+    }
+}
+
+void tst_SectionGraph::queuedTrianglesBuildTheGraphOfSingleOnes()
+{
+    QFETCH(int, seed);
+    QFETCH(float, spread);
+    QFETCH(float, origin);
+    QFETCH(bool, startWithPoint);
+    const bool small = QByteArray(QTest::currentDataTag()).startsWith("small");
+    const std::vector<Triangle> triangles = section(seed, spread, origin, small ? 300 : 5000);
+    SectionGraph single, queued;
+    // Two sections after each other: the second starts from a cleared graph
+    // whose lists keep their memory.
+    for (int round = 0; round < 2; ++round) {
+        single.clear();
+        queued.clear();
+        if (startWithPoint) {
+            single.add(triangles[5].cut[1]);
+            queued.add(triangles[5].cut[1]);
+        }
+        for (size_t i = size_t(round); i < triangles.size(); ++i) {
+            single.addTriangle(triangles[i].cut, triangles[i].count, triangles[i].normal);
+            queued.queueTriangle(triangles[i].cut, triangles[i].count, triangles[i].normal);
+        }
+        queued.addQueuedTriangles();
+        compareGraphs(single, queued);
+    }
+}
+
+void tst_SectionGraph::pointsMergedInBulkAreFoundByLaterAdds()
+{
+    const std::vector<Triangle> triangles = section(7, 1.0f, 0.0f);
+    SectionGraph single, queued;
+    for (const Triangle& t : triangles) {
+        single.addTriangle(t.cut, t.count, t.normal);
+        queued.queueTriangle(t.cut, t.count, t.normal);
+    }
+    queued.addQueuedTriangles();
+    const std::vector<Triangle> more = section(8, 1.0f, 0.0f);
+    for (const Triangle& t : more) {
+        single.addTriangle(t.cut, t.count, t.normal);
+        queued.addTriangle(t.cut, t.count, t.normal);
+    }
+    compareGraphs(single, queued);
+}
+
+QTEST_APPLESS_MAIN(tst_SectionGraph)
+#include "tst_SectionGraph.moc"
