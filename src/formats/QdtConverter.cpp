@@ -2,6 +2,7 @@
 
 #include "formats/FormatsLog.h"
 #include "settings/MessagePort.h"
+#include "jobs/GuiThreadCall.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -37,12 +38,11 @@ QString& libraryPathOverride()
 
 void queueMessageBox(const QString& title, const QString& text)
 {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app)
+    // Without an application there is nobody to tell.
+    if (!GuiThreadAnchor::get())
         return;
-    QMetaObject::invokeMethod(
-        app, [title, text] { MessagePort::instance()->showInfo(title, text, {}, nullptr); },
-        Qt::QueuedConnection);
+    runOnGuiThread([title, text] { MessagePort::instance()->showInfo(title, text, {}, nullptr); },
+                   Qt::QueuedConnection);
 }
 
 QdtConverter::MessageSink& messageSink()

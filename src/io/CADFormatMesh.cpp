@@ -2,10 +2,9 @@
 
 #include "io/IoLog.h"
 #include "settings/MessagePort.h"
+#include "jobs/GuiThreadCall.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
-#include <QMetaObject>
 
 CADFormatMesh* CADFormatMesh::getInstance()
 {
@@ -41,6 +40,5 @@ void CADFormatMesh::refuse_(const QString& path)
 {
     cancelRequested = false;
     const QString suffix = QFileInfo(path).suffix().toLower();
-    QMetaObject::invokeMethod(QCoreApplication::instance(),
-                              [suffix] { MessagePort::instance()->showUnsupportedSuffix(suffix); });
+    postToGuiThread([suffix] { MessagePort::instance()->showUnsupportedSuffix(suffix); });
 }

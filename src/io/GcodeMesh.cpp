@@ -13,12 +13,10 @@
 #include "settings/CurrentMachinePara.h"
 #include "slicer/SlicerJob.h"
 #include "core/ViewStatePort.h"
+#include "jobs/GuiThreadCall.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
-#include <QMetaObject>
 #include <QPainter>
-#include <QThread>
 
 #include <algorithm>
 #include <memory>
@@ -221,9 +219,7 @@ bool GcodeMesh::loadPictureItems_(const QString& path)
         pictureItems(pathData, PictureDesignerPort::instance()->getPaintHeight(), &cancelRequested);
     if (cancelRequested)
         return false;
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [items] { PictureDesignerPort::instance()->addToCurrentLayer(items); },
-        Qt::AutoConnection);
+    postToGuiThread([items] { PictureDesignerPort::instance()->addToCurrentLayer(items); });
     return true;
 }
 
@@ -247,11 +243,7 @@ int GcodeMesh::saveDesignerPaths_(const QString& path)
         canvasHeight = designer->getPaintHeight();
         points = designer->visiblePathPoints();
     };
-    QObject* gui = QCoreApplication::instance();
-    if (gui->thread() == QThread::currentThread())
-        collect();
-    else
-        QMetaObject::invokeMethod(gui, collect, Qt::BlockingQueuedConnection);
+    callOnGuiThread(collect);
     const QByteArray text = designerGcode(points, canvasHeight);
     return writeReplacing_(path, [&text](QFile& out) { return out.write(text) == text.size(); });
 }

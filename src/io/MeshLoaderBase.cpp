@@ -10,8 +10,8 @@
 #include "slicer/SlicerJob.h"
 #include "core/DiskSpace.h"
 #include "core/ViewStatePort.h"
+#include "jobs/GuiThreadCall.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QMatrix4x4>
 #include <QMetaObject>
@@ -28,8 +28,7 @@ const int reportDelayMs = 3000;
 // The dialog belongs to the GUI thread; loaders run on the job thread.
 void showErrorOnDialogThread(const QString& title, const QString& message)
 {
-    QMetaObject::invokeMethod(QCoreApplication::instance(),
-                              [title, message] { MessagePort::instance()->showError(title, message); });
+    postToGuiThread([title, message] { MessagePort::instance()->showError(title, message); });
 }
 } // namespace
 
@@ -259,7 +258,7 @@ void MeshLoaderBase::enterPreview(bool imageLayers)
     ViewStatePort* view = ViewStatePort::instance();
     QMetaObject::invokeMethod(view, [view] { view->setUiMode(QStringLiteral("preview")); });
     holdsOpenedFile = true;
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [imageLayers] {
+    postToGuiThread([imageLayers] {
         if (LayerPreviewPort* painter = LayerPreviewPort::current())
             painter->greyMappingEnabled = imageLayers;
     });

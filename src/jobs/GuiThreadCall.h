@@ -1,23 +1,25 @@
 #pragma once
 
-#include <QCoreApplication>
 #include <QMetaObject>
+#include <QObject>
 #include <QThread>
 
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 
+#include "jobs/GuiThreadAnchor.h"
+
 // Runs the call on the GUI thread: at once when called there (or before an
 // application exists), otherwise handed to that thread by `crossing`.
 template <typename Call>
 void runOnGuiThread(Call call, Qt::ConnectionType crossing)
 {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread())
+    QObject* gui = GuiThreadAnchor::get();
+    if (!gui || QThread::currentThread() == gui->thread())
         call();
     else
-        QMetaObject::invokeMethod(app, call, crossing);
+        QMetaObject::invokeMethod(gui, call, crossing);
 }
 
 // Returns once the call ran on the GUI thread. For job threads that need
@@ -31,8 +33,8 @@ void runOnGuiThread(Call call, Qt::ConnectionType crossing)
 template <typename Call>
 void callOnGuiThread(Call call)
 {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread()) {
+    QObject* gui = GuiThreadAnchor::get();
+    if (!gui || QThread::currentThread() == gui->thread()) {
         call();
         return;
     }
@@ -56,7 +58,7 @@ void callOnGuiThread(Call call)
     {
         auto signal = std::make_shared<Signal>();
         signal->done = done;
-        QMetaObject::invokeMethod(app, [call, signal]() mutable { call(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(gui, [call, signal]() mutable { call(); }, Qt::QueuedConnection);
     }
     std::unique_lock<std::mutex> lock(done->mutex);
     done->woken.wait(lock, [&done] { return done->finished; });

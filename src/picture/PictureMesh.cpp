@@ -2,8 +2,8 @@
 
 #include "core/ViewStatePort.h"
 #include "picture/PictureLayerListModel.h"
+#include "jobs/GuiThreadCall.h"
 
-#include <QCoreApplication>
 #include <QImage>
 
 PictureMesh* PictureMesh::getInstance()
@@ -30,8 +30,6 @@ int PictureMesh::load(const QString& path, Model*)
 {
     const QImage picture(path);
     // The designer belongs to the GUI thread.
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [picture, path] { PictureLayerListModel::getInstance()->setImportImage(picture, path); }, Qt::AutoConnection);
+    postToGuiThread([picture, path] { PictureLayerListModel::getInstance()->setImportImage(picture, path); });
     return 0;
 }

@@ -7,11 +7,10 @@
 #include "picture/PictureLayer.h"
 #include "picture/PictureLayerListModel.h"
 #include "picture/PictureLog.h"
+#include "jobs/GuiThreadCall.h"
 
-#include <QCoreApplication>
 #include <QDomDocument>
 #include <QFile>
-#include <QThread>
 #include <QTransform>
 #include <QtMath>
 
@@ -430,6 +429,6 @@ int SvgMesh::load(const QString& path, Model*)
     if (code != 0)
         return code;
     // The designer belongs to the GUI thread.
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [items] { placeItems(items); }, Qt::AutoConnection);
+    postToGuiThread([items] { placeItems(items); });
     return 0;
 }

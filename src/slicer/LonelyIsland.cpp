@@ -10,6 +10,7 @@
 #include "slicer/SlicerJobPool.h"
 #include "slicer/SignalHubPort.h"
 #include "core/ViewStatePort.h"
+#include "jobs/GuiThreadCall.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -129,7 +130,7 @@ void LonelyIsland::detect_()
         QMutexLocker lock(&infoLock_);
         runInfos_.clear();
     }
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [model = infoModel_] {
+    postToGuiThread([model = infoModel_] {
         model->clearData();
         model->updateModel();
     });
@@ -137,7 +138,7 @@ void LonelyIsland::detect_()
     const bool usable = haveSource && totalNum_ <= maxLayerCount;
     // A refused source marks no layers: a bogus count must not size the marks.
     const int layers = usable ? int(totalNum_) : 0;
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [layers] { IslandPixelsPort::instance()->resetForRun(layers); });
+    postToGuiThread([layers] { IslandPixelsPort::instance()->resetForRun(layers); });
     allClean();
 
     if (!usable) {
@@ -373,7 +374,7 @@ void LonelyIsland::publishIslandInfos_()
         infos = runInfos_;
     }
     // The list model belongs to the GUI thread: views read it there.
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [model = infoModel_, infos] {
+    postToGuiThread([model = infoModel_, infos] {
         model->clearData();
         for (const IslandInfo& info : infos)
             model->appendIsland(info);
@@ -388,7 +389,7 @@ void LonelyIsland::allClean()
         QMutexLocker lock(&infoLock_);
         runInfos_.clear();
     }
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [model = infoModel_] { model->clearData(); });
+    postToGuiThread([model = infoModel_] { model->clearData(); });
     setRiskLayerTotal(0);
     setLonelyIslandLayerTotal(0);
     setProgressVal(0.0f);

@@ -16,10 +16,9 @@
 #include "slicer/SlicerJobPool.h"
 #include "slicer/SlicerLayerPreview.h"
 #include "core/ViewStatePort.h"
+#include "jobs/GuiThreadCall.h"
 
-#include <QCoreApplication>
 #include <QMutexLocker>
-#include <QThread>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
@@ -57,11 +56,7 @@ void endViewSelections()
         HoleMarkerPort::instance()->clearDigHoldAppending();
         AreaSelectionPort::instance()->reset();
     };
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || app->thread() == QThread::currentThread())
-        end();
-    else
-        QMetaObject::invokeMethod(app, end, Qt::QueuedConnection);
+    postToGuiThread(end);
 }
 
 } // namespace

@@ -33,6 +33,7 @@
 #include "view/OpenGLEnv.h"
 #include "view/render/TemplateSpheres.h"
 #include "view/WindowOpPara.h"
+#include "jobs/GuiThreadCall.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -73,7 +74,7 @@ private:
 
 void showFatalGraphicsMessage(const QString& text)
 {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [text] { CrashDialog::getInstance()->show(text, 1); });
+    postToGuiThread([text] { CrashDialog::getInstance()->show(text, 1); });
 }
 
 } // namespace

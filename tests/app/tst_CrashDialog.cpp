@@ -1,7 +1,7 @@
 #include "app/CrashDialog.h"
 #include "app/MyTest.h"
 #include "app/QmlClipboard.h"
-#include "support/ChildRun.h"
+#include "common/ChildRun.h"
 
 #include <QApplication>
 #include <QSignalSpy>

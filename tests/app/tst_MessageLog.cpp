@@ -1,7 +1,7 @@
 #include "app/MessageLog.h"
 #include "settings/ConfigSet.h"
 #include "startup/EarlyMessageLog.h"
-#include "support/ChildRun.h"
+#include "common/ChildRun.h"
 #include "../settings/support/SettingsFixture.h"
 
 #include <QApplication>
