@@ -98,6 +98,14 @@ void TestToolDialogsWindow::dialogDragsByItsTitleAndClosesOnEscape_data()
     QTest::newRow("copy") << "editMenu" << "copyItem" << "copyDialog";
     // One of the view's floating windows, placed by the window manager of the view.
     QTest::newRow("check model") << "meshMenu" << "checkModelItem" << "repairDialog";
+    // Opened by a button of the printer row, over the whole window and modal.
+    QTest::newRow("add printer") << "" << "addPrinterButton" << "addPrinterDialog";
+    // The menus' panels, which open over the view from the top bar.
+    QTest::newRow("mesh tools") << "meshMenu" << "meshToolsItem" << "meshEditPanel";
+    QTest::newRow("sculpt") << "meshMenu" << "sculptItem" << "sculptPanel";
+    QTest::newRow("tag designer") << "meshMenu" << "tagDesignerItem" << "tagDesignerPanel";
+    QTest::newRow("plugins") << "printerMenu" << "pluginsItem" << "pluginPanel";
+    QTest::newRow("layout settings") << "layoutMenuButton" << "layoutSettings" << "layoutSettingsPanel";
 }
 
 // Pressed on its title and dragged, the dialog follows the mouse; Escape
@@ -107,7 +115,10 @@ void TestToolDialogsWindow::dialogDragsByItsTitleAndClosesOnEscape()
     QFETCH(QString, menu);
     QFETCH(QString, entry);
     QFETCH(QString, dialog);
-    program.chooseFromMenu(menu, entry);
+    if (menu.isEmpty())
+        program.click(program.item(entry));
+    else
+        program.chooseFromMenu(menu, entry);
     QQuickItem* shown = program.item(dialog);
     QVERIFY2(shown, qPrintable(dialog));
     QTRY_VERIFY(shown->isVisible() && shown->width() > 0);
@@ -117,9 +128,15 @@ void TestToolDialogsWindow::dialogDragsByItsTitleAndClosesOnEscape()
     QQuickWindow* window = program.window();
     const QPointF before = shown->mapToScene(QPointF(0, 0));
     const QPoint grip = title->mapToScene(QPointF(title->width() / 3, title->height() / 2)).toPoint();
-    // Towards the middle of the window, so that no edge stops it.
+    // Towards the middle of the window, so that no edge stops it; a panel
+    // nearly as tall as the window has only the room left beside it.
     const QPoint middle(window->width() / 2, window->height() / 2);
-    const QPoint by(grip.x() < middle.x() ? 150 : -150, grip.y() < middle.y() ? 100 : -100);
+    const auto towardsMiddle = [](qreal start, qreal size, qreal room, int step, bool forward) {
+        const int free = int(forward ? room - start - size : start);
+        return (forward ? 1 : -1) * qMin(step, qMax(0, free));
+    };
+    const QPoint by(towardsMiddle(before.x(), shown->width(), window->width(), 150, grip.x() < middle.x()),
+                    towardsMiddle(before.y(), shown->height(), window->height(), 100, grip.y() < middle.y()));
     QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, grip);
     for (int step = 1; step <= 10; ++step)
         QTest::mouseMove(window, grip + by * step / 10);
