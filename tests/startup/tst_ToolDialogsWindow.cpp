@@ -23,6 +23,7 @@ private slots:
     void dialogDragsByItsTitleAndClosesOnEscape_data();
     void dialogDragsByItsTitleAndClosesOnEscape();
     void floatingDialogDragsOntoAClosedOnesPlace();
+    void addPrinterDialogKeepsTheWindowOff();
     void aboutShowsThisComputer();
     void slicingTimeLinkOpensTheSlicerOptions();
     void recentFilesOpenAFile();
@@ -206,6 +207,25 @@ void TestToolDialogsWindow::floatingDialogDragsOntoAClosedOnesPlace()
     program.shot(QStringLiteral("dialog-dragged-onto-closed.png"));
     program.click(program.item(QStringLiteral("repairDialogClose")));
     QTRY_VERIFY(!shown->isVisible());
+}
+
+// The printer catalogue is modal: a press beside it closes it and reaches
+// nothing under it, not even the menus of the top bar.
+void TestToolDialogsWindow::addPrinterDialogKeepsTheWindowOff()
+{
+    program.click(program.item(QStringLiteral("addPrinterButton")));
+    QQuickItem* dialog = program.item(QStringLiteral("addPrinterDialog"));
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->isVisible() && dialog->width() > 0);
+    QVERIFY(program.frames(2));
+    QQuickItem* fileTitle = program.item(QStringLiteral("fileMenu"));
+    QVERIFY(fileTitle);
+    QObject* fileMenu = fileTitle->property("menu").value<QObject*>();
+    QVERIFY(fileMenu);
+    const QPointF onTitle = fileTitle->mapToScene(QPointF(fileTitle->width() / 2, fileTitle->height() / 2));
+    QTest::mouseClick(program.window(), Qt::LeftButton, Qt::NoModifier, onTitle.toPoint());
+    QTRY_VERIFY(!dialog->isVisible());
+    QVERIFY(!fileMenu->property("visible").toBool());
 }
 
 void TestToolDialogsWindow::aboutShowsThisComputer()
