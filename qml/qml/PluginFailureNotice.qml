@@ -13,9 +13,10 @@ VxDialog {
     title: qsTr("A plugin could not be used")
     closeName: "pluginFailureClose"
     // Over the window's other content as the menus' panels are, under the
-    // menus and the lists that open from its own fields.
+    // menus; above the plug-in panel it opens at the place of, as the
+    // failure comes from that panel's import.
     parent: Overlay.overlay
-    z: -1
+    z: -0.5
     width: implicitWidth
     visible: false
     border.color: VxStyle.warning
