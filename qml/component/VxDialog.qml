@@ -9,12 +9,21 @@ import Vexil 1.0
 // which the close button and Escape send. It is dragged by its title and
 // stays inside its parent. With a floatId it is one of the view's floating
 // windows: also kept off the others, and found where the user left it.
+// A modal one shades the window and keeps the clicks off what lies under
+// it. A dialog that shows and hides itself calls open() and close().
 VxPanel {
     id: dialog
     property string title: ""
     property string floatId: ""
+    property bool modal: false
+    // The close button's name, for the dialogs that had another.
+    property string closeName: objectName !== "" ? objectName + "Close" : ""
     default property alias rows: column.data
     signal closed()
+    readonly property bool opened: visible
+
+    function open() { visible = true }
+    function close() { visible = false }
 
     function followPlacement() {
         x = FloatWindowManage.getRecommendX(floatId)
@@ -60,8 +69,23 @@ VxPanel {
     }
 
     width: VxStyle.size("dialogWidth")
+    implicitWidth: column.implicitWidth + 2 * VxStyle.size("gapLarge")
     height: column.implicitHeight + 2 * VxStyle.size("gapLarge")
     z: 62
+
+    // Under the dialog, over everything else its parent holds; a press on
+    // the shade asks to close, as it does beside a modal pop-up.
+    MouseArea {
+        parent: dialog.parent
+        anchors.fill: parent ? parent : undefined
+        z: dialog.z - 0.5
+        visible: dialog.modal && dialog.visible
+        hoverEnabled: true
+        acceptedButtons: Qt.AllButtons
+        onPressed: dialog.closed()
+        onWheel: wheel.accepted = true
+        Rectangle { anchors.fill: parent; color: VxStyle.busyShade }
+    }
 
     MouseArea {
         anchors.fill: parent
@@ -73,7 +97,8 @@ VxPanel {
 
     ColumnLayout {
         id: column
-        anchors { left: parent.left; right: parent.right; top: parent.top; margins: VxStyle.size("gapLarge") }
+        // Filled, so that a dialog given a height lets a row take the rest.
+        anchors { fill: parent; margins: VxStyle.size("gapLarge") }
         spacing: VxStyle.size("gapMedium")
         RowLayout {
             Layout.fillWidth: true
@@ -94,7 +119,7 @@ VxPanel {
                 }
             }
             VxButton {
-                objectName: dialog.objectName !== "" ? dialog.objectName + "Close" : ""
+                objectName: dialog.closeName
                 vertical: false
                 iconSource: "qrc:/images/icons/cancel.svg"
                 iconSize: VxStyle.size("closeIconSize")

@@ -164,14 +164,12 @@ VxPanel {
     }
 
     // The colours a model can be given.
-    Popup {
+    VxPopup {
         id: colourPalette
         objectName: "modelColorPalette"
         property int row: -1
         x: VxStyle.size("gapWide")
         y: header.height + VxStyle.size("gapWide")
-        padding: VxStyle.size("gap")
-        background: Rectangle { color: VxStyle.panel; border.color: VxStyle.panelEdge; radius: VxStyle.size("filletStyleSize") }
         Grid {
             columns: 6
             spacing: VxStyle.size("gapSmall")

@@ -113,12 +113,11 @@ VxDialog {
                     border.color: VxStyle.error
                     radius: VxStyle.size("filletStyleSize")
                 }
-                Popup {
+                VxPopup {
                     id: modelChoice
                     objectName: "multiProfileModelChoice_" + row.rowIndex
                     y: modelsButton.height
                     width: modelsButton.width
-                    background: Rectangle { color: VxStyle.panel; border.color: VxStyle.panelEdge }
                     contentItem: Column {
                         Repeater {
                             model: LoadedFileListModel

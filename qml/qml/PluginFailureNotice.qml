@@ -7,11 +7,20 @@ import "../component"
 // Why a plug-in could not be imported, installed or loaded: every failure
 // the plug-in manager reports is listed, with its reason, until the user
 // closes the notice.
-Popup {
+VxDialog {
     id: notice
     objectName: "pluginFailureNotice"
-    padding: VxStyle.size("gapWide")
-    closePolicy: Popup.CloseOnEscape
+    title: qsTr("A plugin could not be used")
+    closeName: "pluginFailureClose"
+    // Over the window's other content as the menus' panels are, under the
+    // menus; above the plug-in panel it opens at the place of, as the
+    // failure comes from that panel's import.
+    parent: Overlay.overlay
+    z: -0.5
+    width: implicitWidth
+    visible: false
+    border.color: VxStyle.warning
+    onClosed: close()
     property var reasons: []
     readonly property string reasonText: reasons.join("\n")
 
@@ -22,24 +31,15 @@ Popup {
             notice.open()
         }
     }
-    onClosed: reasons = []
+    onVisibleChanged: if (!visible) reasons = []
 
-    background: Rectangle { color: VxStyle.panel; border.color: VxStyle.warning; radius: VxStyle.size("filletStyleSize") }
-
-    contentItem: ColumnLayout {
-        spacing: VxStyle.size("gap")
-        RowLayout {
-            VxLabel { Layout.fillWidth: true; text: qsTr("A plugin could not be used"); font.bold: true }
-            VxButton { objectName: "pluginFailureClose"; vertical: false; text: "✕"; onClicked: notice.close() }
-        }
-        Repeater {
-            model: notice.reasons
-            delegate: VxLabel {
-                objectName: "pluginFailureReason"
-                Layout.preferredWidth: VxStyle.size("pluginNoticeTextWidth")
-                wrapMode: Text.WrapAnywhere
-                text: modelData
-            }
+    Repeater {
+        model: notice.reasons
+        delegate: VxLabel {
+            objectName: "pluginFailureReason"
+            Layout.preferredWidth: VxStyle.size("pluginNoticeTextWidth")
+            wrapMode: Text.WrapAnywhere
+            text: modelData
         }
     }
 }

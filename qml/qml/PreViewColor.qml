@@ -25,12 +25,10 @@ Row {
                 height: VxStyle.size("previewSwatchSize")
                 background: Rectangle { radius: VxStyle.size("radius"); color: WindowOpPara[entry.key]; border.color: VxStyle.swatchEdge }
                 onClicked: choicePopup.open()
-                Popup {
+                VxPopup {
                     id: choicePopup
                     objectName: "preViewColorChoices_" + entry.key
                     y: swatch.height + VxStyle.size("gapSmall")
-                    padding: VxStyle.size("gap")
-                    background: Rectangle { color: VxStyle.panel; border.color: VxStyle.panelEdge; radius: VxStyle.size("radius") }
                     contentItem: Grid {
                         columns: 6
                         spacing: VxStyle.size("gapSmall")

@@ -23,6 +23,10 @@ inline QQuickItem* mouseTargetAt(QQuickItem* item, const QPointF& scenePoint)
         if (QQuickItem* found = mouseTargetAt(child, scenePoint))
             return found;
     }
+    // The window's overlay passes on every press that no open pop-up claims;
+    // a pop-up or its shade that does is one of its children.
+    if (item->inherits("QQuickOverlay"))
+        return nullptr;
     const QPointF local = item->mapFromScene(scenePoint);
     if (item->acceptedMouseButtons() != Qt::NoButton && item->contains(local))
         return item;

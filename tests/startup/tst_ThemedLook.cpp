@@ -29,6 +29,7 @@ private slots:
     void qmlNamesNoColourOfItsOwn();
     void qmlNamesNoSizeOfItsOwn();
     void qmlTypesIntoThemedFieldsOnly();
+    void qmlPopsUpThemedOnly();
     void qmlAsksOnlyForSizesTheThemeHas();
     void itemsGrowWithTheThemesSizes();
 
@@ -249,6 +250,16 @@ void TestThemedLook::qmlTypesIntoThemedFieldsOnly()
     static const QRegularExpression bareField(QStringLiteral("(^|[^\\w.])TextField\\s*\\{"));
     const QStringList found =
         qmlLinesMatching_(bareField).filter(QRegularExpression(QStringLiteral("^(?!.*/VxTextField\\.qml:)")));
+    QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
+}
+
+// A bare pop-up has the platform's frame and its own close rules; the
+// window's dialogs and small choices build on the themed components only.
+void TestThemedLook::qmlPopsUpThemedOnly()
+{
+    static const QRegularExpression barePopup(QStringLiteral("(^|[^\\w.])Popup\\s*\\{"));
+    const QStringList found =
+        qmlLinesMatching_(barePopup).filter(QRegularExpression(QStringLiteral("^(?!.*/qml/component/)")));
     QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
 }
 

@@ -23,6 +23,7 @@ private slots:
     void dialogDragsByItsTitleAndClosesOnEscape_data();
     void dialogDragsByItsTitleAndClosesOnEscape();
     void floatingDialogDragsOntoAClosedOnesPlace();
+    void addPrinterDialogKeepsTheWindowOff();
     void aboutShowsThisComputer();
     void slicingTimeLinkOpensTheSlicerOptions();
     void recentFilesOpenAFile();
@@ -98,6 +99,14 @@ void TestToolDialogsWindow::dialogDragsByItsTitleAndClosesOnEscape_data()
     QTest::newRow("copy") << "editMenu" << "copyItem" << "copyDialog";
     // One of the view's floating windows, placed by the window manager of the view.
     QTest::newRow("check model") << "meshMenu" << "checkModelItem" << "repairDialog";
+    // Opened by a button of the printer row, over the whole window and modal.
+    QTest::newRow("add printer") << "" << "addPrinterButton" << "addPrinterDialog";
+    // The menus' panels, which open over the view from the top bar.
+    QTest::newRow("mesh tools") << "meshMenu" << "meshToolsItem" << "meshEditPanel";
+    QTest::newRow("sculpt") << "meshMenu" << "sculptItem" << "sculptPanel";
+    QTest::newRow("tag designer") << "meshMenu" << "tagDesignerItem" << "tagDesignerPanel";
+    QTest::newRow("plugins") << "printerMenu" << "pluginsItem" << "pluginPanel";
+    QTest::newRow("layout settings") << "layoutMenuButton" << "layoutSettings" << "layoutSettingsPanel";
 }
 
 // Pressed on its title and dragged, the dialog follows the mouse; Escape
@@ -107,7 +116,10 @@ void TestToolDialogsWindow::dialogDragsByItsTitleAndClosesOnEscape()
     QFETCH(QString, menu);
     QFETCH(QString, entry);
     QFETCH(QString, dialog);
-    program.chooseFromMenu(menu, entry);
+    if (menu.isEmpty())
+        program.click(program.item(entry));
+    else
+        program.chooseFromMenu(menu, entry);
     QQuickItem* shown = program.item(dialog);
     QVERIFY2(shown, qPrintable(dialog));
     QTRY_VERIFY(shown->isVisible() && shown->width() > 0);
@@ -117,9 +129,15 @@ void TestToolDialogsWindow::dialogDragsByItsTitleAndClosesOnEscape()
     QQuickWindow* window = program.window();
     const QPointF before = shown->mapToScene(QPointF(0, 0));
     const QPoint grip = title->mapToScene(QPointF(title->width() / 3, title->height() / 2)).toPoint();
-    // Towards the middle of the window, so that no edge stops it.
+    // Towards the middle of the window, so that no edge stops it; a panel
+    // nearly as tall as the window has only the room left beside it.
     const QPoint middle(window->width() / 2, window->height() / 2);
-    const QPoint by(grip.x() < middle.x() ? 150 : -150, grip.y() < middle.y() ? 100 : -100);
+    const auto towardsMiddle = [](qreal start, qreal size, qreal room, int step, bool forward) {
+        const int free = int(forward ? room - start - size : start);
+        return (forward ? 1 : -1) * qMin(step, qMax(0, free));
+    };
+    const QPoint by(towardsMiddle(before.x(), shown->width(), window->width(), 150, grip.x() < middle.x()),
+                    towardsMiddle(before.y(), shown->height(), window->height(), 100, grip.y() < middle.y()));
     QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, grip);
     for (int step = 1; step <= 10; ++step)
         QTest::mouseMove(window, grip + by * step / 10);
@@ -189,6 +207,25 @@ void TestToolDialogsWindow::floatingDialogDragsOntoAClosedOnesPlace()
     program.shot(QStringLiteral("dialog-dragged-onto-closed.png"));
     program.click(program.item(QStringLiteral("repairDialogClose")));
     QTRY_VERIFY(!shown->isVisible());
+}
+
+// The printer catalogue is modal: a press beside it closes it and reaches
+// nothing under it, not even the menus of the top bar.
+void TestToolDialogsWindow::addPrinterDialogKeepsTheWindowOff()
+{
+    program.click(program.item(QStringLiteral("addPrinterButton")));
+    QQuickItem* dialog = program.item(QStringLiteral("addPrinterDialog"));
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->isVisible() && dialog->width() > 0);
+    QVERIFY(program.frames(2));
+    QQuickItem* fileTitle = program.item(QStringLiteral("fileMenu"));
+    QVERIFY(fileTitle);
+    QObject* fileMenu = fileTitle->property("menu").value<QObject*>();
+    QVERIFY(fileMenu);
+    const QPointF onTitle = fileTitle->mapToScene(QPointF(fileTitle->width() / 2, fileTitle->height() / 2));
+    QTest::mouseClick(program.window(), Qt::LeftButton, Qt::NoModifier, onTitle.toPoint());
+    QTRY_VERIFY(!dialog->isVisible());
+    QVERIFY(!fileMenu->property("visible").toBool());
 }
 
 void TestToolDialogsWindow::aboutShowsThisComputer()
