@@ -1,11 +1,11 @@
 #pragma once
 
 // The render mutex as the GUI thread holds it around a change of what the
-// frames draw, such as a model's placement. The view's mouse handlers hold
-// it for a whole event and reach the same changes through the tools that
-// the panels, menus and keys reach without it; the mutex is not recursive,
-// so the handlers hold it through this class too, and a change made inside
-// them does not take it a second time.
+// frames draw, such as a model's placement. The view's press, release and
+// drag handlers hold it for their event and reach the same changes through
+// the tools that the panels, menus and keys reach without it; the mutex is
+// not recursive, so the handlers hold it through this class too, and a
+// change made inside them does not take it a second time.
 class GuiRenderLock
 {
 public:

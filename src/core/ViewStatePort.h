@@ -38,13 +38,15 @@ public:
     ~ViewStatePort() override;
 
     // The render mutex of the 3D view, one per process and not recursive:
-    // the render pass holds it for a whole frame and the view's mouse
-    // handlers for a whole event (through GuiRenderLock, as do the tools'
-    // changes they reach); other writers of the view's flags hold it around
-    // each write. The camera's pose is the GUI thread's alone: the frames
-    // read the copy the view's synchronisation takes (the matrices are made
-    // there too), so the animation ticks that move it never wait for a
-    // frame. Nothing called with it held may take it
+    // the render pass holds it for a whole frame and the view's press,
+    // release and left-button drag handlers for their event (through
+    // GuiRenderLock, as do the tools' changes they reach); other writers of
+    // the view's flags hold it around each write. The camera's pose and the
+    // pointer are the GUI thread's alone: the frames read the copies the
+    // view's synchronisation takes (the matrices are made there too), and
+    // the hover pick comes back to the GUI thread as a posted value, so the
+    // animation ticks, hover moves, right-button turns and wheel zooms never
+    // wait for a frame. Nothing called with it held may take it
     // again, other than through GuiRenderLock inside a GuiRenderLock.
     static QMutex& renderMutex();
 
@@ -103,6 +105,9 @@ public:
     float maxVisibleHeight = 0.0f;
 
     // Scratch state of the view item and the render pass (logical pixels).
+    // The mouse position the frames pick at: the view's synchronisation
+    // takes it from the GUI thread's pointer, and the handlers that hold the
+    // render mutex set it to their event's place.
     QPointF mousePos;
     QPoint lastMousePos;
     QPoint pressPos;

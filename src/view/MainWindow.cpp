@@ -171,16 +171,27 @@ void MainWindow::hoverMoveEvent(QHoverEvent* event)
 
 void MainWindow::followPointer_(const QPointF& position)
 {
-    GuiRenderLock lock;
     WindowOpPara* view = WindowOpPara::getInstance();
-    if (samePosition(position.x(), view->mousePos.x()) && samePosition(position.y(), view->mousePos.y()))
+    const QPointF previous = view->pointer.position;
+    if (samePosition(position.x(), previous.x()) && samePosition(position.y(), previous.y()))
         return;
-    view->mousePos = position;
-    view->lastMousePos = position.toPoint();
-    if (view->isSupportMode)
+    view->movePointer(position, position.toPoint());
+    if (view->isSupportMode) {
+        // The support editor queues the move at the frames' mouse position
+        // and acts on it inside a frame.
+        GuiRenderLock lock;
+        takePointerToFrames_();
         emit view->mouseLeftReleaseMove_Sig();
+    }
     if (window())
         window()->update();
+}
+
+void MainWindow::takePointerToFrames_()
+{
+    WindowOpPara* view = WindowOpPara::getInstance();
+    view->mousePos = view->pointer.position;
+    view->lastMousePos = view->pointer.last;
 }
 
 MainWindow::Grab MainWindow::grabHandle_()
@@ -277,18 +288,20 @@ void MainWindow::mousePressEvent(QMouseEvent* event)
 {
     if (pendingPresses_.hold(event))
         return;
+    // The press reads the pick the last frame left and changes what the
+    // frames draw (the selection, the tools): all of it under the lock.
     GuiRenderLock lock;
     WindowOpPara* view = WindowOpPara::getInstance();
     QmlSignalProxy::getInstance()->setSomeToolsHideFlag(true);
     forceActiveFocus();
     pressed = true;
     // The pick the press acts on looked here (see PendingPressEvents), and
-    // the render pass goes on picking here until the mouse moves.
-    view->mousePos = event->localPos();
+    // the render pass goes on picking here until the mouse moves. The drag
+    // that follows measures from here, not from wherever the mouse last
+    // moved over the view.
+    view->movePointer(event->localPos(), event->pos());
+    takePointerToFrames_();
     view->pressPos = event->pos();
-    // The drag that follows measures from here, not from wherever the mouse
-    // last moved over the view.
-    view->lastMousePos = event->pos();
     view->pressPickPoint = view->pickPoint;
     view->pressPickNormal = view->pickNormal;
 
@@ -315,15 +328,31 @@ void MainWindow::mouseMoveEvent(QMouseEvent* event)
 {
     if (pendingPresses_.hold(event))
         return;
-    GuiRenderLock lock;
     WindowOpPara* view = WindowOpPara::getInstance();
     const QPointF position = event->localPos();
-    view->mousePos = position;
-    CursorPickRequest* cursorPick = CursorPickRequest::getInstance();
     if (event->buttons() & Qt::RightButton) {
-        view->xRot += float(position.y() - view->lastMousePos.y()) * view->rotateSpeed * 0.5f;
-        view->zRot += float(position.x() - view->lastMousePos.x()) * view->rotateSpeed * 0.5f;
-    } else if (cursorPick->mouseDragged()) {
+        // The camera's pose is this thread's: the turn never waits for the
+        // frame being drawn.
+        view->xRot += float(position.y() - view->pointer.last.y()) * view->rotateSpeed * 0.5f;
+        view->zRot += float(position.x() - view->pointer.last.x()) * view->rotateSpeed * 0.5f;
+    } else {
+        routeDrag_(event);
+    }
+    view->movePointer(position, event->pos());
+    if (window())
+        window()->update();
+}
+
+// The drag moves models, supports or the cursor pick's target, which the
+// frames draw: under the lock, with the tools measuring the move from the
+// pointer's last pixel.
+void MainWindow::routeDrag_(QMouseEvent* event)
+{
+    GuiRenderLock lock;
+    WindowOpPara* view = WindowOpPara::getInstance();
+    takePointerToFrames_();
+    view->mousePos = event->localPos();
+    if (CursorPickRequest::getInstance()->mouseDragged()) {
         // The cursor pick queue took the drag.
     } else if (view->isSupportMode && (event->buttons() & Qt::LeftButton) &&
                (event->modifiers() & Qt::ShiftModifier) &&
@@ -334,8 +363,6 @@ void MainWindow::mouseMoveEvent(QMouseEvent* event)
         ToolsProxy::getInstance()->routeMouseEvent(event);
     }
     view->lastMousePos = event->pos();
-    if (window())
-        window()->update();
 }
 
 void MainWindow::mouseReleaseEvent(QMouseEvent* event)
@@ -384,7 +411,8 @@ void MainWindow::mouseDoubleClickEvent(QMouseEvent* event)
     GuiRenderLock lock;
     WindowOpPara* view = WindowOpPara::getInstance();
     // The support editor acts on the pick of the click's own position.
-    view->mousePos = event->localPos();
+    view->movePointer(event->localPos(), view->pointer.last);
+    takePointerToFrames_();
     if (view->isHoverModel && view->uiMode == QLatin1String("model") && !view->bModelEditModel) {
         if (view->isSupportMode) {
             emit view->mouseDoubleClick_Sig();
@@ -406,17 +434,18 @@ void MainWindow::wheelEvent(QWheelEvent* event)
 {
     if (pendingPresses_.hold(event))
         return;
-    GuiRenderLock lock;
+    // The wheel moves only the camera's pose, which is this thread's: it
+    // never waits for the frame being drawn.
     WindowOpPara* view = WindowOpPara::getInstance();
     if (firstWheel) {
         firstWheel = false;
-        view->mousePos = event->position();
+        view->movePointer(event->position(), view->pointer.last);
     }
     const int delta = event->angleDelta().y();
     if (event->buttons() & Qt::RightButton) {
         view->yRot += float(delta / 30);
     } else if (millisecondsOfDay() - lastMouse3DRotateMs > 30) {
-        zoom_(view->mousePos, delta, event->modifiers() & Qt::ControlModifier);
+        zoom_(view->pointer.position, delta, event->modifiers() & Qt::ControlModifier);
     }
     if (window())
         window()->update();
@@ -437,7 +466,9 @@ void MainWindow::zoom_(const QPointF& position, int delta, bool fine)
     const double w = view->viewportWidth, h = view->viewportHeight;
     const double x = dpr * position.x() * 2 / w - 1;
     const double y = (h - dpr * position.y() - 1) * 2 / h - 1;
-    const QMatrix4x4 eyeAligned = view->projectionMatrix * view->viewTranslateMatrix;
+    // Of the pose as it is now, which the frames' matrices follow only at
+    // the next synchronisation.
+    const QMatrix4x4 eyeAligned = view->camera.eyeAlignedMatrix();
     QVector3D p0, p1;
     UnProject::unProject(x, y, 0.999802, eyeAligned, &p0);
     if (view->perspectiveFlag) {
@@ -451,12 +482,13 @@ void MainWindow::zoom_(const QPointF& position, int delta, bool fine)
         const float vertical = float(h) * half / float(w);
         QMatrix4x4 zoomed;
         zoomed.ortho(-half, half, -vertical, vertical, -1000.0f, 2000.0f);
-        UnProject::unProject(x, y, 0.999873, zoomed * view->viewTranslateMatrix, &p1);
+        QMatrix4x4 translation;
+        translation.translate(view->panX, view->panY, view->viewDistance);
+        UnProject::unProject(x, y, 0.999873, zoomed * translation, &p1);
         view->panX += p1.x() - p0.x();
         view->panY += p1.y() - p0.y();
         view->viewDistance += s;
     }
-    view->updateViewMatrix(false);
 }
 
 void MainWindow::startMouse3D_()

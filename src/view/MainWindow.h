@@ -123,6 +123,10 @@ private:
     Grab grabHandle_();
     // The hover pick looks where the pointer is now, in item coordinates.
     void followPointer_(const QPointF& position);
+    // The GUI thread's pointer becomes the frames' mouse position now, not
+    // only at the next synchronisation (render mutex held).
+    static void takePointerToFrames_();
+    void routeDrag_(QMouseEvent* event);
     void pressSelectsTarget_(QMouseEvent* event, Grab grab);
     void pressRunsTools_(QMouseEvent* event, Grab grab);
     void pressSelectsInList_(QMouseEvent* event, Grab grab);

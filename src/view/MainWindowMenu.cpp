@@ -15,10 +15,12 @@
 
 namespace {
 
+// The model under the pointer as the render pass last handed it over.
 Model* hoveredModel()
 {
-    Model* model = WindowOpPara::getInstance()->hoveredModel;
-    return model && ModelSet::getInstance()->contains(model) ? model : nullptr;
+    const HoverAnswer& hover = WindowOpPara::getInstance()->hover;
+    return hover.hovered && hover.modelSerial != 0 ? ModelSet::getInstance()->getModelBySerial(hover.modelSerial)
+                                                   : nullptr;
 }
 
 void setDisplaySwitches(bool wireframeOnly, bool triangleEdges)

@@ -1,6 +1,5 @@
 #include "view/MainWindowRenderer.h"
 
-#include <QMetaMethod>
 #include <QMetaObject>
 #include <QMutexLocker>
 #include <QOpenGLContext>
@@ -55,14 +54,13 @@ namespace {
 
 MainWindowRenderer* instance_ = nullptr;
 
-// Whoever listens to the view's notifications lives on the GUI thread. The
-// signal itself is posted, not a functor emitting it: a functor's last
-// reference may be dropped here after the GUI thread ran it, ordered only by
-// a counter inside Qt that ThreadSanitizer cannot see.
-template <typename Signal>
-void announceOnGuiThread(WindowOpPara* view, Signal signal)
+// The GUI thread's readers of the pick get it as a value. A slot is posted
+// by name, not a functor calling it: a functor's last reference may be
+// dropped here after the GUI thread ran it, ordered only by a counter inside
+// Qt that ThreadSanitizer cannot see.
+void handOverHover(WindowOpPara* view, const HoverAnswer& answer)
 {
-    QMetaMethod::fromSignal(signal).invoke(view, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(view, "takeHoverAnswer", Qt::QueuedConnection, Q_ARG(HoverAnswer, answer));
 }
 
 // The side list's hover row follows the pick (0: no model). The model goes
@@ -231,6 +229,11 @@ void MainWindowRenderer::synchronize(bool itemHovered)
     RenderViewState* state = RenderViewState::getInstance();
     itemHovered_ = itemHovered;
     listHovered_ = LoadedFileListModel::getInstance()->getHoverIndex() >= 0;
+    // The frames pick where the pointer was now; the GUI thread moved it
+    // since the last frame without waiting for that one.
+    view->mousePos = view->pointer.position;
+    view->lastMousePos = view->pointer.last;
+    pointerMoves_ = view->pointer.moves;
     view->refreshXRayFlag();
     state->visibleAxialIndex = view->visibleAxialIndex;
     state->hideMinX = view->hideMinX;
@@ -311,11 +314,22 @@ void MainWindowRenderer::clearHover_()
 
 void MainWindowRenderer::setHoverModel_(bool hovered)
 {
-    WindowOpPara* view = WindowOpPara::getInstance();
-    if (view->isHoverModel == hovered)
-        return;
-    view->isHoverModel = hovered;
-    announceOnGuiThread(view, &WindowOpPara::isHoverModel_Notify);
+    WindowOpPara::getInstance()->isHoverModel = hovered;
+}
+
+void MainWindowRenderer::answerHover_()
+{
+    const WindowOpPara* view = WindowOpPara::getInstance();
+    HoverAnswer answer;
+    answer.pointerMoves = pointerMoves_;
+    answer.position = view->hoverPickedAt;
+    answer.hovered = view->isHoverModel;
+    answer.modelSerial = view->isHoverModel && view->hoveredModel ? view->hoveredModel->_m_serial : 0;
+    answer.faceIndex = view->hoveredFaceIndex;
+    answer.supportIndex = view->hoveredSupportIndex;
+    answer.point = view->pickPoint;
+    answer.normal = view->pickNormal;
+    handOverHover(WindowOpPara::getInstance(), answer);
 }
 
 void MainWindowRenderer::hoverPick_()
@@ -369,9 +383,8 @@ void MainWindowRenderer::pickAt_(const QPointF& position)
 void MainWindowRenderer::reportAwaitedPick_()
 {
     WindowOpPara* view = WindowOpPara::getInstance();
-    if (!view->pressPickAwaited || !mainWindow)
+    if (!mainWindow || !view->pressPickAwaited.exchange(false))
         return;
-    view->pressPickAwaited = false;
     QMetaObject::invokeMethod(mainWindow, &MainWindow::pressPickArrived, Qt::QueuedConnection);
 }
 
@@ -432,12 +445,14 @@ void MainWindowRenderer::paint()
         slicer->screenshotRequested = false;
     }
     hoverPick_();
+    // Before the press that waits for it learns that the pick is done: the
+    // press looks at the answer.
+    answerHover_();
     reportAwaitedPick_();
-    // The position's text is shown by the GUI thread.
-    announceOnGuiThread(view, &WindowOpPara::s_currPickPosition_Notify);
     if (view->isSupportMode) {
         // The support editor acts on picks made where its events happened.
         SupportSetPort::instance()->processQueuedMouseEvents([this](const QPointF& at) { pickAt_(at); });
+        answerHover_();
         paintModelsAndSupports();
         paintAreaSelectPoints(AreaSelectPnts::getInstance());
     }

@@ -13,8 +13,9 @@ class WindowOpPara;
 // Quick draws the QML on top: `paint` is connected directly to the window's
 // beforeRendering, so it runs on the render thread with the window's context
 // current. It holds the render mutex for the whole frame, clears, runs the
-// passes in their fixed order, does the hover pick under the mouse and feeds
-// its results back into WindowOpPara, and answers the slicer's screenshot
+// passes in their fixed order, does the hover pick under the mouse, keeps
+// its results in WindowOpPara for the frame's own readers and hands them to
+// the GUI thread as a HoverAnswer, and answers the slicer's screenshot
 // requests. One per process, made by the view item's first synchronisation
 // and deleted when the scene graph goes.
 class MainWindowRenderer : public QObject
@@ -63,8 +64,9 @@ private:
     // Hover pick under the mouse; fills the hover fields of WindowOpPara.
     void hoverPick_();
     void clearHover_();
-    // The pick's "a model is hovered", announced on the GUI thread.
     void setHoverModel_(bool hovered);
+    // Hands the frame's hover pick to the GUI thread (HoverAnswer).
+    void answerHover_();
     // Picks again with the mouse at the position, unless the last pick
     // looked there.
     void pickAt_(const QPointF& position);
@@ -83,4 +85,7 @@ private:
     // screenshot, to be taken from this view preset (0: the user's view).
     bool screenshotFrame_ = false;
     int screenshotView_ = 0;
+    // The pointer's move count the last synchronisation found: the hover
+    // answers are stamped with it.
+    quint64 pointerMoves_ = 0;
 };

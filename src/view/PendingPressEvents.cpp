@@ -68,10 +68,15 @@ bool PendingPressEvents::needsPick_(const QInputEvent* event) const
     if (givingUp_ || !isPress(event->type()))
         return false;
     const QPointF position = static_cast<const QMouseEvent*>(event)->localPos();
-    QMutexLocker lock(&ViewStatePort::renderMutex());
     const WindowOpPara* view = WindowOpPara::getInstance();
-    // The support editor picks again for its queued presses in the render pass.
-    return view->hoverPickRunning && !view->isSupportMode && !samePoint(view->hoverPickedAt, position);
+    // The support editor picks again for its queued presses in the render
+    // pass.
+    if (!view->hoverPickRunning || view->isSupportMode)
+        return false;
+    // The press acts on the pick the last frame left, under the render
+    // mutex; the answer handed to this thread may not have come in yet.
+    QMutexLocker lock(&ViewStatePort::renderMutex());
+    return !samePoint(view->hoverPickedAt, position);
 }
 
 bool PendingPressEvents::copy_(const QInputEvent* event, Input& out) const
@@ -118,11 +123,10 @@ bool PendingPressEvents::copy_(const QInputEvent* event, Input& out) const
 void PendingPressEvents::askPickAt_(const QPointF& position)
 {
     WindowOpPara* view = WindowOpPara::getInstance();
-    {
-        QMutexLocker lock(&ViewStatePort::renderMutex());
-        view->mousePos = position;
-        view->pressPickAwaited = true;
-    }
+    // The next synchronisation hands the place to the frames; the frame
+    // drawn after it tells the item that its pick is done.
+    view->movePointer(position, position.toPoint());
+    view->pressPickAwaited = true;
     waiting_ = true;
     giveUp_.start();
     emit view->updateRequestSig();

@@ -193,15 +193,33 @@ void ViewCamera::updateViewMatrix(bool axisView)
     if (axisView) {
         view_.projectionMatrix.ortho(-1.0f, 1.0f, -h / w, h / w, -1000.0f, 2000.0f);
         updateAxisLabels(r);
-    } else if (view_.perspectiveFlag) {
-        view_.projectionMatrix.perspective(45.0f, w / h, 1.0f, 6000.0f);
     } else {
-        // The (negative) distance is the half-width of the view.
-        const float d = view_.viewDistance;
-        view_.projectionMatrix.ortho(d, -d, h * d / w, -h * d / w, -1000.0f, 2000.0f);
+        view_.projectionMatrix = sceneProjection_();
     }
     copyRotationForQml();
     view_.viewProjectionMatrix = view_.projectionMatrix * view_.viewTranslateMatrix * view_.viewRotateMatrix;
+}
+
+QMatrix4x4 ViewCamera::sceneProjection_() const
+{
+    const float w = sideOrOne(view_.viewportWidth);
+    const float h = sideOrOne(view_.viewportHeight);
+    QMatrix4x4 projection;
+    if (view_.perspectiveFlag) {
+        projection.perspective(45.0f, w / h, 1.0f, 6000.0f);
+    } else {
+        // The (negative) distance is the half-width of the view.
+        const float d = view_.viewDistance;
+        projection.ortho(d, -d, h * d / w, -h * d / w, -1000.0f, 2000.0f);
+    }
+    return projection;
+}
+
+QMatrix4x4 ViewCamera::eyeAlignedMatrix() const
+{
+    QMatrix4x4 translation;
+    translation.translate(view_.panX, view_.panY, view_.viewDistance);
+    return sceneProjection_() * translation;
 }
 
 // QML places the axis letters at these offsets from the gizmo's origin.

@@ -50,6 +50,9 @@ public:
     // Rebuilds projection, view translation and rotation from the pose;
     // axisView builds the matrices of the axis mini-view instead.
     void updateViewMatrix(bool axisView);
+    // Projection times translation of the pose as it is now, made without
+    // touching the matrices the frames draw with (GUI thread).
+    QMatrix4x4 eyeAlignedMatrix() const;
     // The whole-turn angle nearest to target, truncated to whole degrees:
     // what an animated rotation starts from so it takes the short way.
     static float nearestTurn(float angle, float target);
@@ -91,6 +94,7 @@ public:
 
 private:
     QVector3D rotationCentreShift() const;
+    QMatrix4x4 sceneProjection_() const;
     QMatrix4x4 sceneTurn(const CameraPose& pose) const;
     void updateAxisLabels(float r);
     void copyRotationForQml();

@@ -41,6 +41,7 @@ WindowOpPara* WindowOpPara::getInstance()
 
 WindowOpPara::WindowOpPara()
 {
+    qRegisterMetaType<HoverAnswer>();
     connect(this, &WindowOpPara::uiMode_Notify, this, [this] { layerPlanes.onUiModeChanged(); });
 
     ConfigSet* settings = ConfigSet::getInstance();
@@ -356,20 +357,46 @@ void WindowOpPara::closeApplication_()
 
 QString WindowOpPara::currPickPositionText() const
 {
-    // The render pass writes the pick.
-    QMutexLocker lock(&renderMutex());
-    if (!isHoverModel)
+    // The pick as the render pass handed it over: the text's bindings run
+    // on this thread and never wait for a frame.
+    if (!hover.hovered)
         return QString();
+    const QVector3D& point = hover.point;
+    const QVector3D& normal = hover.normal;
     QString prefix = QStringLiteral("XYZ:");
     QString angle;
-    if (isSupportMode && pickNormal.z() < 0.0f) {
+    if (isSupportMode && normal.z() < 0.0f) {
         prefix = QStringLiteral("XYZa:");
-        const double degrees = std::acos(-double(pickNormal.z())) * 180.0 / 3.1415925;
+        const double degrees = std::acos(-double(normal.z())) * 180.0 / 3.1415925;
         angle = QStringLiteral("/") + QString::number(degrees, 'f', 1) + QChar(0x00b0);
     }
-    return prefix + QString::number(pickPoint.x(), 'f', 3) + QStringLiteral(" /") +
-           QString::number(pickPoint.y(), 'f', 3) + QStringLiteral(" /") + QString::number(pickPoint.z(), 'f', 3) +
-           angle;
+    return prefix + QString::number(point.x(), 'f', 3) + QStringLiteral(" /") + QString::number(point.y(), 'f', 3) +
+           QStringLiteral(" /") + QString::number(point.z(), 'f', 3) + angle;
+}
+
+// ---------------------------------------------------------------- pointer and hover
+
+void WindowOpPara::movePointer(const QPointF& position, const QPoint& last)
+{
+    // A pick of the same place still answers this move.
+    if (position == pointer.position && last == pointer.last)
+        return;
+    pointer.position = position;
+    pointer.last = last;
+    ++pointer.moves;
+}
+
+void WindowOpPara::takeHoverAnswer(const HoverAnswer& answer)
+{
+    // A frame may answer a move the pointer has long left, after another
+    // frame answered a later one: the later answer stays.
+    if (!answer.supersedes(hover))
+        return;
+    const bool hoverChanged = answer.hovered != hover.hovered;
+    hover = answer;
+    if (hoverChanged)
+        emit isHoverModel_Notify();
+    emit s_currPickPosition_Notify();
 }
 
 // ---------------------------------------------------------------- plain property writes
@@ -555,7 +582,7 @@ void WindowOpPara::setQmlZRotate(float value)
 
 void WindowOpPara::setIsHoverModel(bool value)
 {
-    isHoverModel = value;
+    hover.hovered = value;
     emit isHoverModel_Notify();
 }
 

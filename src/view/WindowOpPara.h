@@ -15,6 +15,7 @@
 #include <limits>
 
 #include "scene/WindowOpHub.h"
+#include "view/HoverAnswer.h"
 #include "view/ViewCamera.h"
 #include "view/ViewLayerPlanes.h"
 
@@ -147,13 +148,28 @@ public:
     // where the support layers read them; here only the depth (NDC) of
     // pickPoint.
     float pickDepth = 0.0f;
-    // The hover pick's own bookkeeping (render mutex): the render pass
-    // picks at all, and the mouse position its last completed pick looked at.
-    bool hoverPickRunning = false;
+    // The hover pick's own bookkeeping: the render pass picks at all (until
+    // its renderer goes), and the mouse position its last completed pick
+    // looked at (render mutex).
+    std::atomic<bool> hoverPickRunning{false};
     QPointF hoverPickedAt;
+    // The pointer over the view as the GUI thread moved it last, and how
+    // many moves it has made. GUI thread only: a move never waits for the
+    // frame being drawn. The view's synchronisation hands it to the frames
+    // (mousePos, lastMousePos), while this thread waits.
+    struct Pointer
+    {
+        QPointF position;
+        QPoint last;
+        quint64 moves = 0;
+    };
+    Pointer pointer;
+    // The last hover pick the render pass handed to the GUI thread (GUI
+    // thread only); see HoverAnswer.
+    HoverAnswer hover;
     // A press waits for the pick of its position: the frame that made it
     // tells the view item (PendingPressEvents).
-    bool pressPickAwaited = false;
+    std::atomic<bool> pressPickAwaited{false};
     QVector3D pressPickPoint;
     QVector3D pressPickNormal;
     // -100000 when nothing is hovered.
@@ -236,7 +252,7 @@ public:
     void setQmlYRotate(float value);
     float getQmlZRotate() const { return qmlZRotate; }
     void setQmlZRotate(float value);
-    bool getIsHoverModel() const { return isHoverModel; }
+    bool getIsHoverModel() const { return hover.hovered; }
     void setIsHoverModel(bool value);
     bool getIsVisibleWelcome() const { return isVisibleWelcome; }
     void setIsVisibleWelcome(bool value);
@@ -299,6 +315,9 @@ public:
     void updateMaxVisibleHeight() override { layerPlanes.updateMaxVisibleHeight(); }
     void layerViewStep(const QString& cmd, int count) override { layerPlanes.layerViewStep(cmd, count); }
     QPointF adjustForToolPanel(const QPointF& position) const override;
+    // The pointer moved over the view (GUI thread); `last` is its whole
+    // pixel, the one drags measure from.
+    void movePointer(const QPointF& position, const QPoint& last);
     // Called by the view item's synchronisation with device-pixel sizes.
     void setViewport(QSize view, QSize window);
     void setCurrentModel(bool selected, Model* model) override;
@@ -325,6 +344,8 @@ public:
     static constexpr int updateWaitLimitMs = 5000;
 
 public slots:
+    // Posted by the render pass after its hover pick (GUI thread).
+    void takeHoverAnswer(const HoverAnswer& answer);
     void beforeConfSaveSlot();
     void layerViewTimer_Slot() { layerPlanes.layerViewTick(); }
     void switchCenterModelTimer_Slot() { camera.switchCenterModel(); }

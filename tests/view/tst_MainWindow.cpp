@@ -16,6 +16,7 @@
 #include <atomic>
 #include <thread>
 
+#include "common/FrameBeingDrawn.h"
 #include "common/RenderLocked.h"
 #include "core/DistanceQueries.h"
 #include "core/Model.h"
@@ -51,6 +52,8 @@ private slots:
     void hoverOverBackgroundClearsTheHover();
     void pressPicksWhereItLands();
     void hoverIsAnnouncedOnTheGuiThread();
+    void pointerMovesDoNotWaitForTheFrame_data();
+    void pointerMovesDoNotWaitForTheFrame();
     void hoverMarksTheModelsRowInTheList();
     void presetScreenshotLeavesTheCameraAsItWas();
     void draggingMoveArrowMovesModel_data();
@@ -266,6 +269,58 @@ void TestMainWindow::hoverIsAnnouncedOnTheGuiThread()
     disconnect(hoverNotify);
     disconnect(positionNotify);
     QCOMPARE(elsewhere.load(), 0);
+}
+
+void TestMainWindow::pointerMovesDoNotWaitForTheFrame_data()
+{
+    QTest::addColumn<QString>("move");
+    QTest::newRow("hover onto a model") << "hover";
+    QTest::newRow("turn with the right button") << "turn";
+    QTest::newRow("wheel zoom") << "wheel";
+}
+
+// A starved machine draws a frame in far longer than the mouse takes to
+// move: moves, turns and zooms go on meanwhile, and the frame after them
+// picks where the pointer got.
+void TestMainWindow::pointerMovesDoNotWaitForTheFrame()
+{
+    QFETCH(QString, move);
+    ViewWindow::topCamera(100);
+    Model* box = windowScene::addBox(0, 0, 30, 10);
+    QVERIFY(window.nextFrame());
+    WindowOpPara* view = WindowOpPara::getInstance();
+    // Whole pixels, as the pointer moves.
+    const QPointF onBox = window.toWindow({0, 0, 10}).toPoint();
+    const QPointF from = window.toWindow({-60, 0, 0}).toPoint();
+    window.hover(from);
+    QTRY_VERIFY(window.nextFrame() && view->hover.position == from);
+    if (move == QLatin1String("turn")) {
+        window.press(from, Qt::RightButton);
+        QTRY_VERIFY(window.scene->pressed);
+    }
+    const float xRot = view->xRot, distance = view->viewDistance;
+    // The wheel zooms about the pointer, which stays where it is.
+    const QPointF to = move == QLatin1String("wheel") ? from : onBox;
+    {
+        FrameBeingDrawn frame;
+        if (move == QLatin1String("wheel"))
+            window.wheel(to, 120);
+        else
+            window.drag(to, move == QLatin1String("turn") ? Qt::RightButton : Qt::NoButton);
+        QVERIFY2(frame.finish(), "the mouse waited for the frame being drawn");
+    }
+    if (move == QLatin1String("turn"))
+        QCOMPARE(view->xRot, xRot + float(onBox.y() - from.y()) * 0.5f);
+    else if (move == QLatin1String("wheel"))
+        QVERIFY(std::abs(view->viewDistance) < std::abs(distance));
+    if (move == QLatin1String("turn"))
+        window.release(to, Qt::RightButton);
+    // The next frames pick where the pointer is now.
+    QTRY_VERIFY(window.nextFrame() && view->hover.position == to);
+    if (move == QLatin1String("hover")) {
+        QVERIFY(view->getIsHoverModel());
+        QCOMPARE(view->hover.modelSerial, box->_m_serial);
+    }
 }
 
 // The side list marks the row of the model under the mouse; the render pass

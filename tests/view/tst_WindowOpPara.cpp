@@ -49,6 +49,8 @@ private slots:
     void toolPanelShiftsPositionsIntoActiveView();
     void pickPositionText_data();
     void pickPositionText();
+    void hoverAnswersKeepTheNewestMove_data();
+    void hoverAnswersKeepTheNewestMove();
     void meshEditModeDropsFaceSetsWhenLeft();
 };
 
@@ -330,13 +332,55 @@ void TestWindowOpPara::pickPositionText()
     QFETCH(QVector3D, normal);
     QFETCH(QString, text);
     WindowOpPara* view = WindowOpPara::getInstance();
-    view->isHoverModel = hovered;
     view->isSupportMode = supportMode;
-    view->pickPoint = QVector3D(1.0f, -2.5f, 3.125f);
-    view->pickNormal = normal;
+    HoverAnswer answer;
+    answer.hovered = hovered;
+    answer.point = QVector3D(1.0f, -2.5f, 3.125f);
+    answer.normal = normal;
+    view->hover = HoverAnswer();
+    view->takeHoverAnswer(answer);
     QCOMPARE(view->property("s_currPickPosition").toString(), text);
-    view->isHoverModel = false;
+    view->hover = HoverAnswer();
     view->isSupportMode = false;
+}
+
+void TestWindowOpPara::hoverAnswersKeepTheNewestMove_data()
+{
+    QTest::addColumn<quint64>("laterAnswersMove");
+    QTest::addColumn<bool>("replaces");
+    // The first answer is for the pointer's fifth move, over a model.
+    QTest::newRow("an older move answered last") << quint64(4) << false;
+    QTest::newRow("the same move in a new frame") << quint64(5) << true;
+    QTest::newRow("a later move") << quint64(6) << true;
+}
+
+// Frames answer where the pointer was at their synchronisation, and the
+// answers come in after the pointer went on: the GUI thread keeps the answer
+// for its newest move, whatever order they arrive in.
+void TestWindowOpPara::hoverAnswersKeepTheNewestMove()
+{
+    QFETCH(quint64, laterAnswersMove);
+    QFETCH(bool, replaces);
+    WindowOpPara* view = WindowOpPara::getInstance();
+    view->hover = HoverAnswer();
+    QSignalSpy hoverChanged(view, &WindowOpPara::isHoverModel_Notify);
+    HoverAnswer overModel;
+    overModel.pointerMoves = 5;
+    overModel.position = QPointF(120, 80);
+    overModel.hovered = true;
+    overModel.modelSerial = 7;
+    overModel.point = QVector3D(1, 2, 3);
+    HoverAnswer overBackground;
+    overBackground.pointerMoves = laterAnswersMove;
+    overBackground.position = QPointF(300, 40);
+    view->takeHoverAnswer(overModel);
+    view->takeHoverAnswer(overBackground);
+    const HoverAnswer kept = view->hover;
+    view->hover = HoverAnswer();
+    QCOMPARE(kept.position, replaces ? QPointF(300, 40) : QPointF(120, 80));
+    QCOMPARE(kept.hovered, !replaces);
+    QCOMPARE(kept.modelSerial, replaces ? quint64(0) : quint64(7));
+    QCOMPARE(hoverChanged.count(), replaces ? 2 : 1);
 }
 
 void TestWindowOpPara::meshEditModeDropsFaceSetsWhenLeft()

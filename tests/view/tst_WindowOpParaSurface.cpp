@@ -95,12 +95,13 @@ CppSide::CppSide()
           [v](const QVariant& x) { v->setTopVisibleHeightRatio(x.toFloat()); });
     plain("s_bottomVisibleHeight", [v] { return v->bottomVisibleHeightText(); },
           [v](const QVariant& x) { v->setBottomVisibleHeightRatio(x.toFloat()); });
-    // The render pass writes the pick and announces the text.
+    // The render pass hands the pick over, which announces the text.
     plain("s_currPickPosition", [v] { return v->currPickPositionText(); },
           [v](const QVariant& x) {
-              v->isHoverModel = true;
-              v->pickPoint = QVector3D(x.toFloat(), 0.0f, 0.0f);
-              emit v->s_currPickPosition_Notify();
+              HoverAnswer answer = v->hover;
+              answer.hovered = true;
+              answer.point = QVector3D(x.toFloat(), 0.0f, 0.0f);
+              v->takeHoverAnswer(answer);
           });
     plain("applicationWidth", [v] { return v->applicationWidth; },
           [v](const QVariant& x) { v->updateApplicationSize(0, 0, x.toInt(), v->applicationHeight); });
@@ -148,7 +149,7 @@ CppSide::CppSide()
               v->zRot = x.toFloat();
               v->updateViewMatrix(false);
           });
-    plain("isHoverModel", [v] { return v->isHoverModel; },
+    plain("isHoverModel", [v] { return v->getIsHoverModel(); },
           [v](const QVariant& x) { v->setIsHoverModel(x.toBool()); });
     plain("isVisibleWelcome", [v] { return v->isVisibleWelcome; },
           [v](const QVariant& x) { v->setIsVisibleWelcome(x.toBool()); });
