@@ -33,6 +33,31 @@ QuadTreeIntBase::QuadTreeIntBase(int xmin, int xmax, int ymin, int ymax, qint16 
     : depth_(depth < 1 ? qint16(1) : depth), bounds_{xmin, xmax, ymin, ymax}
 {
     nodes_.build(bounds_, depth_, intChildRect);
+    buildLeafRanges_();
+}
+
+void QuadTreeIntBase::buildLeafRanges_()
+{
+    const size_t side = size_t(1) << (depth_ - 1);
+    columnXmin_.assign(side, 0);
+    columnXmax_.assign(side, 0);
+    rowYmin_.assign(side, 0);
+    rowYmax_.assign(side, 0);
+    for (uint32_t leaf = 0; leaf < leafCount(); ++leaf) {
+        const QuadTreeIntRect& r = nodes_.node(nodes_.firstLeaf() + leaf).rect;
+        columnXmin_[leafColumn(leaf)] = r.xmin;
+        columnXmax_[leafColumn(leaf)] = r.xmax;
+        rowYmin_[leafRow(leaf)] = r.ymin;
+        rowYmax_[leafRow(leaf)] = r.ymax;
+    }
+}
+
+uint32_t QuadTreeIntBase::leafOf_(uint32_t column, uint32_t row)
+{
+    uint32_t leaf = 0;
+    for (uint32_t digit = 1; column | row; column >>= 1, row >>= 1, digit <<= 2)
+        leaf |= ((column & 1u) ? digit : 0u) | ((row & 1u) ? digit << 1 : 0u);
+    return leaf;
 }
 
 QuadTreeIntBase::~QuadTreeIntBase()
@@ -60,12 +85,26 @@ void QuadTreeIntBase::leavesMeeting(int xmin, int xmax, int ymin, int ymax,
     forLeavesMeeting_(0, QuadTreeIntRect{xmin, xmax, ymin, ymax}, collect);
 }
 
+// A node contains its children, so a leaf that meets the rectangle has
+// ancestors that meet it too: the walk's leaves are those whose column meets
+// the x range and whose row meets the y range. Column ranges rise with the
+// column and row ranges fall with the row, so both sets are runs.
 void QuadTreeIntBase::leafNumbersMeeting(int xmin, int xmax, int ymin, int ymax, std::vector<uint32_t>& out) const
 {
     out.clear();
-    const size_t firstLeaf = nodes_.firstLeaf();
-    auto collect = [firstLeaf, &out](size_t k) { out.push_back(uint32_t(k - firstLeaf)); };
-    forLeavesMeeting_(0, QuadTreeIntRect{xmin, xmax, ymin, ymax}, collect);
+    const auto firstColumn = std::partition_point(columnXmax_.begin(), columnXmax_.end(),
+                                                  [xmin](int x) { return x < xmin; });
+    const auto endColumn = std::partition_point(columnXmin_.begin(), columnXmin_.end(),
+                                                [xmax](int x) { return x <= xmax; });
+    const auto firstRow = std::partition_point(rowYmin_.begin(), rowYmin_.end(), [ymax](int y) { return y > ymax; });
+    const auto endRow = std::partition_point(rowYmax_.begin(), rowYmax_.end(), [ymin](int y) { return y >= ymin; });
+    const auto c0 = uint32_t(firstColumn - columnXmax_.begin()), c1 = uint32_t(endColumn - columnXmin_.begin());
+    const auto r0 = uint32_t(firstRow - rowYmin_.begin()), r1 = uint32_t(endRow - rowYmax_.begin());
+    for (uint32_t column = c0; column < c1; ++column)
+        for (uint32_t row = r0; row < r1; ++row)
+            out.push_back(leafOf_(column, row));
+    // The walk takes the quadrants in order: the leaf numbers rise.
+    std::sort(out.begin(), out.end());
 }
 
 // A leaf's number, in base four, is the quadrants of its path from the root:
@@ -115,6 +154,7 @@ void QuadTreeIntBase::reset(int xmin, int xmax, int ymin, int ymax)
         return;
     bounds_ = bounds;
     nodes_.build(bounds_, depth_, intChildRect);
+    buildLeafRanges_();
 }
 
 void QuadTreeIntBase::itemTest(QuadTreeIntDataBase*) {}

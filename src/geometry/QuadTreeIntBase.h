@@ -68,10 +68,18 @@ private:
     // leaf(node index) for every leaf meeting rect, in walk order.
     template <typename Leaf>
     void forLeavesMeeting_(size_t k, const QuadTreeIntRect& rect, Leaf& leaf) const;
+    // The x range of each leaf column and the y range of each leaf row, so
+    // that the leaves meeting a rectangle are found without the tree walk.
+    void buildLeafRanges_();
+    static uint32_t leafOf_(uint32_t column, uint32_t row);
 
     qint16 depth_;
     QuadTreeIntRect bounds_;
     QuadTreeNodes<QuadTreeIntRect, QuadTreeIntDataBase> nodes_;
+    std::vector<int> columnXmin_;
+    std::vector<int> columnXmax_;
+    std::vector<int> rowYmin_;
+    std::vector<int> rowYmax_;
     std::vector<QuadTreeIntDataBase*> result_;
     QuadTreeIntRect query_;
 };

@@ -182,6 +182,10 @@ private:
     void addTriangleToGraph_(TrisBoolOpTri& tri, const SideEdges& sides);
     void linkGraph_(int a, int b);
     bool propagateClass_();
+    // `visited`: the candidate seeds, which the spreading does not enter
+    // unless they are seeds (taken out of it here); `touches`: the vertices
+    // on an edge of the opposite class.
+    void spreadFromSeeds_(const std::vector<int>& seeds, std::vector<char>& visited, const std::vector<char>& touches);
     bool seedAllowed_(int vertex, uint8_t mesh, int rounds) const;
     // Triangles that the other mesh meets only inside (it pierces them, or
     // touches them in a closed seam): their sides lie on one side of it. A

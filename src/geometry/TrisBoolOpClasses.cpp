@@ -5,11 +5,14 @@
 #include <QByteArray>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <deque>
 
 #include "core/printerHelper.h"
 #include "geometry/KernelLog.h"
 #include "geometry/ParallelChunks.h"
+#include "geometry/ParallelUnionFind.h"
 #include "geometry/QuadTreeIntBase.h"
 #include "core/ReleaseStorage.h"
 #include "geometry/TrisBoolOpEdge.h"
@@ -229,22 +232,59 @@ bool TrisBoolOp::propagateClass_()
                 seeds.push_back(v);
         }
     }
-    for (size_t i = 0; i < seeds.size(); ++i) {
-        const int seed = seeds[i];
-        const uint8_t m = vertexMasks_[size_t(seed)];
-        for (uint32_t link = vertexGraph_.firstLink(seed); link < vertexGraph_.endLink(seed); ++link) {
-            const int w = vertexGraph_.neighbourAt(link);
-            TrisBoolOpEdge& edge = *edges_[size_t(graphEdges_[link])];
-            if (edge.classBits == Unclassified && edge.mask == m)
-                edge.classBits = keepClass_(m);
-            if (vertexMasks_[size_t(w)] == m && !visited[size_t(w)]) {
-                visited[size_t(w)] = 1;
-                if (!touches[size_t(w)])
-                    seeds.push_back(w);
+    if (seeds.empty())
+        return false;
+    spreadFromSeeds_(seeds, visited, touches);
+    return true;
+}
+
+void TrisBoolOp::spreadFromSeeds_(const std::vector<int>& seeds, std::vector<char>& visited,
+                                  const std::vector<char>& touches)
+{
+    // The spreading goes from a seed to the neighbours of its mesh that touch
+    // no edge of the opposite class and were no candidate seed, and on from
+    // them: it reaches the parts of that subgraph that hold a seed, whatever
+    // the order. The parts are joined on the threads.
+    for (int seed : seeds)
+        visited[size_t(seed)] = 0;
+    auto spreads = [&](size_t v) {
+        const uint8_t m = vertexMasks_[v];
+        return (m == MeshA || m == MeshB) && !visited[v] && !touches[v];
+    };
+    ParallelUnionFind parts(intVertices_.size());
+    ParallelChunks::run(intVertices_.size(), [&](size_t, size_t begin, size_t end) {
+        for (size_t v = begin; v < end; ++v) {
+            if (!spreads(v))
+                continue;
+            for (uint32_t link = vertexGraph_.firstLink(int(v)); link < vertexGraph_.endLink(int(v)); ++link) {
+                const size_t w = size_t(vertexGraph_.neighbourAt(link));
+                if (w > v && vertexMasks_[w] == vertexMasks_[v] && spreads(w))
+                    parts.unite(uint32_t(v), uint32_t(w));
             }
         }
-    }
-    return !seeds.empty();
+    });
+    std::vector<char> seededPart(intVertices_.size(), 0);
+    for (int seed : seeds)
+        seededPart[parts.find(uint32_t(seed))] = 1;
+    // Every vertex reached gives its kept class to its unclassified edges of
+    // its mesh; flagged first, as an edge can be reached from both ends.
+    std::unique_ptr<std::atomic<uint8_t>[]> reachedEdges(new std::atomic<uint8_t>[edges_.size()]());
+    ParallelChunks::run(intVertices_.size(), [&](size_t, size_t begin, size_t end) {
+        for (size_t v = begin; v < end; ++v) {
+            if (!spreads(v) || !seededPart[parts.find(uint32_t(v))])
+                continue;
+            for (uint32_t link = vertexGraph_.firstLink(int(v)); link < vertexGraph_.endLink(int(v)); ++link) {
+                const TrisBoolOpEdge& edge = *edges_[size_t(graphEdges_[link])];
+                if (edge.classBits == Unclassified && edge.mask == vertexMasks_[v])
+                    reachedEdges[size_t(edge.index)].store(1, std::memory_order_relaxed);
+            }
+        }
+    });
+    ParallelChunks::run(edges_.size(), [&](size_t, size_t begin, size_t end) {
+        for (size_t e = begin; e < end; ++e)
+            if (reachedEdges[e].load(std::memory_order_relaxed))
+                edges_[e]->classBits = keepClass_(edges_[e]->mask);
+    });
 }
 
 void TrisBoolOp::classifyPiercedSides_()

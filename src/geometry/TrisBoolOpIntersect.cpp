@@ -79,11 +79,14 @@ void TrisBoolOp::triangleZRange_(const TrisBoolOpTri& tri, int32_t& zmin, int32_
     zmax = std::max({a, b, c});
 }
 
-// Every edge and triangle there is now was loaded from the meshes.
+// Every edge and triangle there is now was loaded from the meshes. Edges of
+// A are searched for edges of B only, so those are all the edge table holds.
 void TrisBoolOp::buildLeafTables_()
 {
     edgeLeaves_->build(*grid_, edges_.size(), [this](size_t k, TrisBoolOpLeafTable::Entry& entry, int* range) {
         const TrisBoolOpEdge& edge = *edges_[k];
+        if (edge.mask != MeshB)
+            return false;
         entry.index = edge.index;
         entry.mask = edge.mask;
         edgeBounds_(edge, range, entry.zmin, entry.zmax);

@@ -9,10 +9,12 @@
 #include "core/ReleaseStorage.h"
 
 // The edges or triangles of the mesh boolean sorted into the leaves of a
-// tree's grid: for every item of a leaf, in index order, its index, mesh mask
-// and z range, and whether the leaf is in the item's first column or row.
-// Threads scan it to drop the items of the wrong mesh or height without
-// touching them, and tell an item's first sight in a walk from the flags.
+// tree's grid, each leaf's items of mesh A apart from those of mesh B: for
+// every item of a leaf, in index order, its index, mesh mask and z range, and
+// whether the leaf is in the item's first column or row. A search asks for
+// one mesh, so threads scan only its items, drop those of the wrong height
+// without touching them, and tell an item's first sight from the flags.
+// Items of both meshes (shared faces) are never searched for: left out.
 class TrisBoolOpLeafTable
 {
 public:
@@ -34,6 +36,10 @@ public:
         uint8_t sight;
     };
 
+    // Mesh masks of the items a search asks for.
+    static constexpr uint8_t meshA = 1;
+    static constexpr uint8_t meshB = 2;
+
     // For items 0 .. count - 1, describe(k, entry, range) fills the entry
     // (sight aside) and the x and y range (xmin, xmax, ymin, ymax) of item k,
     // or returns false to leave it out. Counted first, then filled, chunk by
@@ -41,33 +47,34 @@ public:
     template <typename Describe>
     void build(const QuadTreeIntBase& grid, size_t count, Describe describe)
     {
-        const size_t leafCount = grid.leafCount();
+        const size_t slotCount = grid.leafCount() * 2;
         const size_t chunks = ParallelChunks::chunkCount(count);
-        std::vector<std::vector<uint32_t>> fill(chunks, std::vector<uint32_t>(leafCount, 0));
+        std::vector<std::vector<uint32_t>> fill(chunks, std::vector<uint32_t>(slotCount, 0));
         ParallelChunks::run(count, [&](size_t chunk, size_t begin, size_t end) {
             forItemLeaves_(grid, begin, end, describe,
-                           [&fill, chunk](const Entry&, uint32_t leaf) { ++fill[chunk][leaf]; });
+                           [&fill, chunk](const Entry& entry, uint32_t leaf) { ++fill[chunk][slot_(leaf, entry.mask)]; });
         });
-        start_.assign(leafCount + 1, 0);
-        for (size_t leaf = 0; leaf < leafCount; ++leaf) {
-            uint32_t at = start_[leaf];
+        start_.assign(slotCount + 1, 0);
+        for (size_t slot = 0; slot < slotCount; ++slot) {
+            uint32_t at = start_[slot];
             for (size_t chunk = 0; chunk < chunks; ++chunk) {
-                const uint32_t n = fill[chunk][leaf];
-                fill[chunk][leaf] = at;
+                const uint32_t n = fill[chunk][slot];
+                fill[chunk][slot] = at;
                 at += n;
             }
-            start_[leaf + 1] = at;
+            start_[slot + 1] = at;
         }
         entries_.resize(start_.back());
         ParallelChunks::run(count, [&](size_t chunk, size_t begin, size_t end) {
             forItemLeaves_(grid, begin, end, describe, [this, &fill, chunk](const Entry& entry, uint32_t leaf) {
-                entries_[fill[chunk][leaf]++] = entry;
+                entries_[fill[chunk][slot_(leaf, entry.mask)]++] = entry;
             });
         });
     }
 
-    const Entry* begin(uint32_t leaf) const { return entries_.data() + start_[leaf]; }
-    const Entry* end(uint32_t leaf) const { return entries_.data() + start_[leaf + 1]; }
+    // The items of mesh `mask` (meshA or meshB) in the leaf.
+    const Entry* begin(uint32_t leaf, uint8_t mask) const { return entries_.data() + start_[slot_(leaf, mask)]; }
+    const Entry* end(uint32_t leaf, uint8_t mask) const { return entries_.data() + start_[slot_(leaf, mask) + 1]; }
 
     void clear()
     {
@@ -76,6 +83,8 @@ public:
     }
 
 private:
+    static size_t slot_(uint32_t leaf, uint8_t mask) { return size_t(leaf) * 2 + (mask == meshB ? 1 : 0); }
+
     template <typename Describe, typename Add>
     static void forItemLeaves_(const QuadTreeIntBase& grid, size_t begin, size_t end, Describe& describe, Add add)
     {
@@ -83,7 +92,7 @@ private:
         int range[4];
         for (size_t k = begin; k < end; ++k) {
             Entry entry{};
-            if (!describe(k, entry, range))
+            if (!describe(k, entry, range) || (entry.mask != meshA && entry.mask != meshB))
                 continue;
             grid.leafNumbersMeeting(range[0], range[1], range[2], range[3], leaves);
             if (leaves.empty())

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <set>
 
-#include "core/printerHelper.h"
 #include "geometry/MeshSealReport.h"
+#include "geometry/ParallelChunks.h"
+#include "geometry/ParallelSort.h"
 
 namespace {
 
@@ -36,6 +38,20 @@ double dot(const Point& a, const Point& b)
 std::pair<int, int> sideKey(int a, int b)
 {
     return std::minmax(a, b);
+}
+
+// A triangle's run from `from` to `to`: the side's corners, the smaller in
+// the high bits, above a bit set where the run does not go from the smaller
+// corner to the larger. Corners are indices below 2^31.
+uint64_t runWord(int from, int to)
+{
+    const auto [low, high] = sideKey(from, to);
+    return uint64_t(uint32_t(low)) << 33 | uint64_t(uint32_t(high)) << 1 | (from < to ? 0u : 1u);
+}
+
+std::pair<int, int> sideOfWord(uint64_t word)
+{
+    return {int(word >> 33), int(uint32_t(word >> 1))};
 }
 
 } // namespace
@@ -80,38 +96,56 @@ std::vector<std::pair<int, int>> TrisBoolOpSeamRepair::faultySides() const
 
 TrisBoolOpSeamRepair::SideCounts TrisBoolOpSeamRepair::countAll_() const
 {
-    // A flat hash: nearly every side of a large result pairs up, and only
-    // the few faulty ones need an order.
-    SideCounts counts;
-    counts.index.reserve(triangles_.size() * 3 / 2);
-    counts.sides.reserve(triangles_.size() * 3 / 2);
-    for (const Triangle& t : triangles_)
-        for (int k = 0; k < 3; ++k) {
-            const int from = t[size_t(k)], to = t[size_t((k + 1) % 3)];
-            const int64_t key = int64_t(printerHelper::edgeKey(from, to));
-            int at = counts.index.find(key);
-            if (at < 0) {
-                at = int(counts.sides.size());
-                counts.index.insert(key, at);
-                counts.sides.push_back({sideKey(from, to), {}});
-            }
-            Runs& runs = counts.sides[size_t(at)].runs;
-            ++(from < to ? runs.forward : runs.backward);
+    // Each side a triangle runs along as one word, so that sorting on the
+    // threads puts the runs of a side together: a large result has millions.
+    std::vector<uint64_t> words(triangles_.size() * 3);
+    ParallelChunks::run(triangles_.size(), [&](size_t, size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i)
+            for (size_t k = 0; k < 3; ++k)
+                words[3 * i + k] = runWord(triangles_[i][k], triangles_[i][(k + 1) % 3]);
+    });
+    ParallelSort::sort(words);
+    auto startsSide = [&words](size_t i) { return i == 0 || words[i] >> 1 != words[i - 1] >> 1; };
+    std::vector<size_t> firstOfChunk(ParallelChunks::chunkCount(words.size()) + 1, 0);
+    ParallelChunks::run(words.size(), [&](size_t chunk, size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i)
+            firstOfChunk[chunk + 1] += startsSide(i) ? 1 : 0;
+    });
+    std::partial_sum(firstOfChunk.begin(), firstOfChunk.end(), firstOfChunk.begin());
+    SideCounts counts(firstOfChunk.back());
+    ParallelChunks::run(words.size(), [&](size_t chunk, size_t begin, size_t end) {
+        size_t at = firstOfChunk[chunk];
+        for (size_t i = begin; i < end; ++i) {
+            if (!startsSide(i))
+                continue;
+            CountedSide& counted = counts[at++];
+            counted.side = sideOfWord(words[i]);
+            // A side's runs can reach into the next chunk.
+            for (size_t j = i; j < words.size() && words[j] >> 1 == words[i] >> 1; ++j)
+                ++((words[j] & 1) ? counted.runs.backward : counted.runs.forward);
         }
+    });
     return counts;
+}
+
+bool TrisBoolOpSeamRepair::has_(const SideCounts& counts, const std::pair<int, int>& side)
+{
+    const auto at = std::lower_bound(counts.begin(), counts.end(), side,
+                                     [](const CountedSide& counted, const std::pair<int, int>& s) { return counted.side < s; });
+    return at != counts.end() && at->side == side;
 }
 
 std::vector<std::pair<int, int>> TrisBoolOpSeamRepair::faultsIn_(const SideCounts& counts) const
 {
     std::vector<std::pair<int, int>> faulty;
-    for (const CountedSide& counted : counts.sides)
+    for (const CountedSide& counted : counts)
         if (faulty_(counted.side, counted.runs))
             faulty.push_back(counted.side);
     // A side of the border that lost its triangle leaves the triangles
     // beyond it open.
-    for (const auto& [a, b] : border_)
-        if (counts.index.find(int64_t(printerHelper::edgeKey(a, b))) < 0)
-            faulty.emplace_back(a, b);
+    for (const auto& side : border_)
+        if (!has_(counts, side))
+            faulty.push_back(side);
     std::sort(faulty.begin(), faulty.end());
     return faulty;
 }
@@ -341,7 +375,7 @@ void TrisBoolOpSeamRepair::mendAround_(const std::vector<std::pair<int, int>>& f
 size_t TrisBoolOpSeamRepair::run()
 {
     const SideCounts counts = countAll_();
-    for (const CountedSide& counted : counts.sides)
+    for (const CountedSide& counted : counts)
         if (counted.runs.forward + counted.runs.backward == 1 && keptOpen_(counted.side.first, counted.side.second))
             border_.push_back(counted.side);
     std::sort(border_.begin(), border_.end());

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "core/Vec3i.h"
-#include "geometry/TrisBoolOpIndexHash.h"
 
 // The last pass over a boolean's triangles near the seam. Where two nearly
 // coincident surfaces cross at a tiny angle, the crossings rounded to the
@@ -54,13 +53,12 @@ private:
         std::pair<int, int> side; // smaller corner first
         Runs runs;
     };
-    struct SideCounts
-    {
-        TrisBoolOpIndexHash index; // edge key to the slot in `sides`
-        std::vector<CountedSide> sides;
-    };
+    // Every side of the triangles once, in the order of its corners.
+    using SideCounts = std::vector<CountedSide>;
 
     SideCounts countAll_() const;
+    // False when no triangle has the side.
+    static bool has_(const SideCounts& counts, const std::pair<int, int>& side);
     std::vector<std::pair<int, int>> faultsIn_(const SideCounts& counts) const;
     // Sides between corners marked `near`, of the triangles not removed.
     SideMap countSides_(const std::vector<bool>& removed, const std::vector<char>& near) const;

@@ -16,7 +16,8 @@
 class TrisBoolOpTreeWalk
 {
 public:
-    // range: xmin, xmax, ymin, ymax; visit(item index).
+    // range: xmin, xmax, ymin, ymax; mask: TrisBoolOpLeafTable::meshA or
+    // meshB; visit(item index).
     template <typename Visit>
     void forEach(const QuadTreeIntBase& grid, const TrisBoolOpLeafTable& table, const int* range, uint8_t mask,
                  int32_t zmin, int32_t zmax, Visit visit)
@@ -29,9 +30,9 @@ public:
             // Past the range's first column (row), only items whose own first
             // column (row) this is are new.
             const uint8_t needed = uint8_t(~TrisBoolOpLeafTable::sightOf(leaf, leaves_.front()) & both);
-            for (const TrisBoolOpLeafTable::Entry* entry = table.begin(leaf); entry != table.end(leaf); ++entry) {
-                if (entry->mask != mask || entry->zmax < zmin || entry->zmin > zmax
-                    || (entry->sight & needed) != needed)
+            const TrisBoolOpLeafTable::Entry* last = table.end(leaf, mask);
+            for (const TrisBoolOpLeafTable::Entry* entry = table.begin(leaf, mask); entry != last; ++entry) {
+                if (entry->zmax < zmin || entry->zmin > zmax || (entry->sight & needed) != needed)
                     continue;
                 visit(entry->index);
             }

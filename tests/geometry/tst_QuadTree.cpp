@@ -69,6 +69,8 @@ private slots:
     void intOneWideRangeStaysOneWide();
     void intSearchFindsTouchingItems();
     void intLeavesMeetingListSearchOrder();
+    void intLeafNumbersAreTheLeavesMeeting_data();
+    void intLeafNumbersAreTheLeavesMeeting();
 };
 
 void TestQuadTree::nodeCounts_data()
@@ -267,6 +269,42 @@ void TestQuadTree::intLeavesMeetingListSearchOrder()
                     walked.push_back(item);
         QVERIFY(!expected.empty());
         QCOMPARE(walked, expected);
+    }
+}
+
+void TestQuadTree::intLeafNumbersAreTheLeavesMeeting_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("depth");
+    QTest::newRow("wide") << 10000 << 7;
+    QTest::newRow("odd width") << 997 << 5;
+    // Leaves of one unit, several of them with the same rectangle.
+    QTest::newRow("narrower than the leaves") << 5 << 5;
+    QTest::newRow("one leaf") << 100 << 1;
+}
+
+// The leaves are found from column and row ranges, not by walking the tree:
+// they must be the leaves whose rectangle meets the query, in walk order,
+// also for queries past the bounds, of zero width or turned inside out.
+void TestQuadTree::intLeafNumbersAreTheLeavesMeeting()
+{
+    QFETCH(int, size);
+    QFETCH(int, depth);
+    const int lo = -size / 3, hi = lo + size;
+    QuadTreeIntBase tree(lo, hi - size / 7, lo, hi, qint16(depth));
+    const size_t firstLeaf = tree.nodeCount() - tree.leafCount();
+    for (int k = 0; k < 500; ++k) {
+        const int x = lo - size / 10 + (k * 37) % (size + size / 5), y = lo - size / 10 + (k * 61) % (size + size / 5);
+        const int w = (k % 9 - 2) * size / 11, h = (k % 7 - 1) * size / 13;
+        std::vector<uint32_t> expected;
+        for (uint32_t leaf = 0; leaf < tree.leafCount(); ++leaf) {
+            const QuadTreeIntRect& r = tree.nodeRect(firstLeaf + leaf);
+            if (!(r.xmin > x + w || x > r.xmax || r.ymin > y + h || y > r.ymax))
+                expected.push_back(leaf);
+        }
+        std::vector<uint32_t> found;
+        tree.leafNumbersMeeting(x, x + w, y, y + h, found);
+        QCOMPARE(found, expected);
     }
 }
 

@@ -891,10 +891,12 @@ void TestTrisBoolOp::sameResultWhateverTheThreadCount()
     };
     const int threads = QThreadPool::globalInstance()->maxThreadCount();
     const auto one = combine(1);
+    const auto two = combine(2);
     const auto four = combine(4);
     const auto eight = combine(8);
     QThreadPool::globalInstance()->setMaxThreadCount(threads);
     QVERIFY(one.second.size() > 3000);
+    QVERIFY(one == two);
     QVERIFY(one == four);
     QVERIFY(one == eight);
 }
