@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QtConcurrent>
 
 #include <csignal>
@@ -51,6 +52,7 @@ private slots:
     void killedSavesLeaveNothingAfterTheNextSave();
     void childSave();
     void pluginRemovedWhileConvertingLivesUntilItsEnd();
+    void cleanup();
 
 private:
     static int runOnJobThread(const std::function<int()>& conversion);
@@ -556,6 +558,19 @@ void TestPluginSlicerDeal::pluginRemovedWhileConvertingLivesUntilItsEnd()
     QCOMPARE(SlicedScene::bytesOf(target), QByteArray("converted\n"));
     QTRY_VERIFY(!watched);
     QVERIFY(!QFileInfo::exists(folder));
+}
+
+// A test that failed while its save still ran would hand the next test a
+// converter in mid-run: stop it here and wait until the pool is empty (with
+// events delivered, as the save may wait on this thread).
+void TestPluginSlicerDeal::cleanup()
+{
+    PluginSlicerDeal* deal = PluginSlicerDeal::getInstance();
+    if (QThreadPool::globalInstance()->activeThreadCount() > 0) {
+        deal->cancel();
+        QTRY_COMPARE(QThreadPool::globalInstance()->activeThreadCount(), 0);
+    }
+    deal->cancelRequested = false;
 }
 
 QTEST_MAIN(TestPluginSlicerDeal)
