@@ -1,4 +1,5 @@
 #include "app/DebugInfoModel.h"
+#include "common/PatientWaits.h"
 #include "geometry/SectionDebugDump.h"
 #include "geometry/SectionDebugPort.h"
 
@@ -117,7 +118,7 @@ void tst_DebugInfoModel::dumpFromAWorkerArrivesOnTheGuiThread()
     dump.addCommand("L 0 0 0 1 0 0", false);
     QThread* worker = QThread::create([&dump] { DebugInfoModel::getInstance()->showDump(dump); });
     worker->start();
-    QVERIFY(worker->wait(5000));
+    QVERIFY(worker->wait(kPatientWaitMs));
     delete worker;
     QCOMPARE(list_()->rowCount(), 2);
     QTRY_COMPARE(list_()->commands(), QStringList{"L 0 0 0 1 0 0"});

@@ -3,6 +3,7 @@
 // in that language after a restart.
 #include "app/GlobalPara.h"
 #include "app/LanguageSel.h"
+#include "common/PatientWaits.h"
 #include "settings/ConfigSet.h"
 
 #include <QApplication>
@@ -91,7 +92,7 @@ void tst_LanguageScene::languageSurvivesARestart()
     environment.insert(kRestartedRun, "1");
     again.setProcessEnvironment(environment);
     again.start(QCoreApplication::applicationFilePath(), QStringList());
-    QVERIFY(again.waitForFinished(60000));
+    QVERIFY(again.waitForFinished(kPatientWaitMs));
     QCOMPARE(again.exitCode(), 0);
     const QStringList lines = QString::fromUtf8(again.readAllStandardOutput()).split('\n');
     QCOMPARE(lines.value(0), QStringLiteral("Defekte Kante(2)"));

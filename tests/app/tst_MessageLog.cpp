@@ -1,4 +1,5 @@
 #include "app/MessageLog.h"
+#include "common/PatientWaits.h"
 #include "settings/ConfigSet.h"
 #include "startup/EarlyMessageLog.h"
 #include "common/ChildRun.h"
@@ -163,8 +164,8 @@ void tst_MessageLog::threadsWriteWholeLines()
     QScopedPointer<QThread> one(writer('1')), two(writer('2'));
     one->start();
     two->start();
-    QVERIFY(one->wait(30000));
-    QVERIFY(two->wait(30000));
+    QVERIFY(one->wait(kPatientWaitMs));
+    QVERIFY(two->wait(kPatientWaitMs));
     cleanup();
     const QStringList lines = logLines_();
     QCOMPARE(lines.size(), 400);

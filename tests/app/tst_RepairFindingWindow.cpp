@@ -68,7 +68,7 @@ void TestRepairFindingWindow::cleanupTestCase()
 void TestRepairFindingWindow::choosingAFindingHighlightsIt()
 {
     program.chooseFromMenu(QStringLiteral("meshMenu"), QStringLiteral("checkModelItem"));
-    QTRY_COMPARE_WITH_TIMEOUT(ModelRepairOp::getInstance()->model, WindowOpPara::getInstance()->currentModel, 20000);
+    QTRY_COMPARE(ModelRepairOp::getInstance()->model, WindowOpPara::getInstance()->currentModel);
     QVERIFY(program.waitIdle());
     QQuickItem* dialog = program.item(QStringLiteral("repairDialog"));
     QVERIFY(dialog);

@@ -193,7 +193,7 @@ void TestShellRoadsWindow::mergeExportWritesTheSelection()
     ProgramUnderTest::answerFileDialogWith(path);
     chooseCommand_(QStringLiteral("Start"), QStringLiteral("saveAs"));
     // A binary STL: 80 bytes of header, the count, then 50 bytes a face.
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() > 84 + 50, 20000);
+    QTRY_VERIFY(QFileInfo(path).size() > 84 + 50);
     QVERIFY(program.waitIdle());
 }
 
@@ -206,7 +206,7 @@ void TestShellRoadsWindow::sectionExportWritesEachModel()
     Model* model = ModelSet::getInstance()->modelAt(0);
     const QString part = program.homePath(
         QStringLiteral("parts_%1_0.stl").arg(QFileInfo(model->_m_name).completeBaseName()));
-    QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo(part).size() > 84 + 50, qPrintable(part), 20000);
+    QTRY_VERIFY2(QFileInfo(part).size() > 84 + 50, qPrintable(part));
     QVERIFY(!QFileInfo::exists(path));
     QVERIFY(program.waitIdle());
 }
@@ -327,7 +327,7 @@ void TestShellRoadsWindow::orientationDialogTurnsTheModel()
     QVERIFY(model);
     const std::vector<QVector3D> before = cornersInMeshOrder(model);
     program.click(program.item(QStringLiteral("autoOrientationRun")));
-    QTRY_VERIFY_WITH_TIMEOUT(cornersInMeshOrder(model) != before, 20000);
+    QTRY_VERIFY(cornersInMeshOrder(model) != before);
     QVERIFY(program.waitIdle());
     QVERIFY(program.frames(3));
     program.shot(QStringLiteral("orientation-dialog.png"));
@@ -382,7 +382,7 @@ void TestShellRoadsWindow::maskDialogWritesThePicture()
     QVERIFY(!QFileInfo::exists(path));
     openDialog_(QStringLiteral("printerMenu"), QStringLiteral("maskPictureItem"), QStringLiteral("maskSettingDialog"));
     program.click(program.item(QStringLiteral("maskSettingGenerate")));
-    QTRY_VERIFY2_WITH_TIMEOUT(!QImage(path).isNull(), qPrintable(path), 20000);
+    QTRY_VERIFY2(!QImage(path).isNull(), qPrintable(path));
     closeDialog_(QStringLiteral("maskSettingDialog"));
 }
 

@@ -58,8 +58,8 @@ void TestAutoSupportWindow::menuCommandSupportsTheModel()
     QCOMPARE(supportCount_(), 0);
     program.chooseFromMenu("supportsMenu", "autoSupportItem");
     QTRY_VERIFY(WindowOpPara::getInstance()->isSupportMode);
-    QTRY_VERIFY_WITH_TIMEOUT(supportCount_() > 0, 60000);
-    QVERIFY(program.waitIdle(60000));
+    QTRY_VERIFY(supportCount_() > 0);
+    QVERIFY(program.waitIdle());
     // Tips touch the bar's underside, 10 above the plate, on both sides of
     // the stem.
     SupportGroup* group = SupportSet::getInstance()->findSupportGroup(model->_m_id);

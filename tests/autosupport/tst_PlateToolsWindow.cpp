@@ -60,7 +60,7 @@ void TestPlateToolsWindow::initTestCase()
     QVERIFY(program.start({VOLMIRAX_FIXTURES "/sample.stl", second}));
     QVERIFY(program.waitForModels(2));
     // The plate is laid out once both are in.
-    QTRY_VERIFY_WITH_TIMEOUT(sceneModels().size() == 2 && sceneModels()[0]->_m_position != sceneModels()[1]->_m_position, 20000);
+    QTRY_VERIFY(sceneModels().size() == 2 && sceneModels()[0]->_m_position != sceneModels()[1]->_m_position);
     QVERIFY(program.waitIdle());
     QTRY_VERIFY(WindowOpPara::getInstance()->currentModel);
 }
@@ -79,7 +79,7 @@ void TestPlateToolsWindow::orientFromTheMenuAndUndo()
     const QVector3D boxMax = model->_m_boxMax;
 
     program.chooseFromMenu("supportsMenu", "autoOrientItem", "orient-menu.png");
-    QTRY_VERIFY_WITH_TIMEOUT(cornersInMeshOrder(model) != before, 20000);
+    QTRY_VERIFY(cornersInMeshOrder(model) != before);
     QVERIFY(SceneJobs::settle());
     QVERIFY(program.frames(3));
     program.shot("oriented.png");
@@ -205,7 +205,7 @@ void TestPlateToolsWindow::mirrorLinesFromTheMenu()
     program.chooseFromMenu("supportsMenu", "symmetrySearchItem");
     QQuickItem* panel = program.item("symmetryPanel");
     QVERIFY(panel);
-    QTRY_VERIFY_WITH_TIMEOUT(panel->isVisible(), 20000);
+    QTRY_VERIFY(panel->isVisible());
     // The sample is a cube: both axes and both diagonals of its footprint.
     const SymmetricalSupportModel* list = SymmetricalSupportModel::getInstance();
     QCOMPARE(list->lines().size(), 4);
@@ -225,26 +225,26 @@ void TestPlateToolsWindow::mirrorLinesFromTheMenu()
 void TestPlateToolsWindow::suspendedRegionsFromTheMenu()
 {
     program.chooseFromMenu("supportsMenu", "supportModeItem");
-    QTRY_VERIFY_WITH_TIMEOUT(WindowOpPara::getInstance()->isSupportMode, 20000);
-    QVERIFY(program.waitIdle(60000));
+    QTRY_VERIFY(WindowOpPara::getInstance()->isSupportMode);
+    QVERIFY(program.waitIdle());
     DebugLineList::getInstance()->clear();
     // The detection marks the list changed once all its lines are in.
     DebugLineList::getInstance()->dirty = false;
     program.chooseFromMenu("supportsMenu", "detectSuspendItem");
     // The plate's models begin at the plate: their first layers are
     // outlined, with markers under the sampled cells.
-    QTRY_VERIFY_WITH_TIMEOUT(DebugLineList::getInstance()->dirty && DebugLineList::getInstance()->stripCount() > 0, 60000);
+    QTRY_VERIFY(DebugLineList::getInstance()->dirty && DebugLineList::getInstance()->stripCount() > 0);
     bool outlined = false;
     for (const DebugLineList::Strip& s : DebugLineList::getInstance()->strips())
         outlined = outlined || s.value == 0xFFFFFF;
     QVERIFY(outlined);
-    QVERIFY(program.waitIdle(60000));
+    QVERIFY(program.waitIdle());
     QVERIFY(program.frames(3));
     program.shot("suspended.png");
 
     // Leaving support mode drops the mirror lines and symmetric placement.
     program.chooseFromMenu("supportsMenu", "supportModeItem");
-    QTRY_VERIFY_WITH_TIMEOUT(!WindowOpPara::getInstance()->isSupportMode, 20000);
+    QTRY_VERIFY(!WindowOpPara::getInstance()->isSupportMode);
     QVERIFY(!SymmetrySupportOp::getInstance()->symmetryEnabled);
     QVERIFY(SymmetricalSupportModel::getInstance()->lines().isEmpty());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/PatientWaits.h"
 #include "common/TestRegistry.h"
 
 #include <QCoreApplication>
@@ -42,8 +43,8 @@ inline Result run(const QString& childMode, const QString& configHome)
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), QStringList());
     Result result;
-    result.started = child.waitForStarted(30000);
-    if (!result.started || !child.waitForFinished(60000)) {
+    result.started = child.waitForStarted(kPatientWaitMs);
+    if (!result.started || !child.waitForFinished(kPatientWaitMs)) {
         child.kill();
         child.waitForFinished();
         return result;

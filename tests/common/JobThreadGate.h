@@ -2,6 +2,7 @@
 
 #include <QSemaphore>
 
+#include "common/PatientWaits.h"
 #include "jobs/Job.h"
 #include "jobs/JobSequence.h"
 
@@ -13,7 +14,7 @@ class JobThreadGate : public Job
 public:
     JobThreadGate() { name = QStringLiteral("gate"); }
     // Queues the gate; true once the job thread is held in it.
-    bool close(int timeoutMs = 10000)
+    bool close(int timeoutMs = kPatientWaitMs)
     {
         JobSequence::getInstance()->addJob(this);
         return started_.tryAcquire(1, timeoutMs);

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <vector>
 
+#include "common/PatientWaits.h"
 #include "core/ElementMesh.h"
 #include "io/ObjMesh.h"
 #include "io/STLMesh.h"
@@ -170,7 +171,7 @@ inline QString asStl(const char* file)
         return {};
     QProcess tool;
     tool.start(QStringLiteral("assimp"), {QStringLiteral("export"), source, target, QStringLiteral("-fstlb")});
-    if (!tool.waitForFinished(120000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
+    if (!tool.waitForFinished(kPatientWaitMs) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
         QFile::remove(target);
         return {};
     }

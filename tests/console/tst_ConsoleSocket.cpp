@@ -1,4 +1,5 @@
 #include "../settings/support/SettingsFixture.h"
+#include "common/PatientWaits.h"
 #include "console/CmdLineParse.h"
 #include "settings/ConfigSet.h"
 #include "support/ConsoleLog.h"
@@ -74,7 +75,7 @@ std::unique_ptr<QTcpSocket> tst_ConsoleSocket::connect_()
 {
     auto socket = std::make_unique<QTcpSocket>();
     socket->connectToHost(QHostAddress::LocalHost, console->server.serverPort());
-    if (!socket->waitForConnected(5000))
+    if (!socket->waitForConnected(kPatientWaitMs))
         return nullptr;
     return socket;
 }
@@ -117,7 +118,7 @@ void tst_ConsoleSocket::linesRunOnlyOnceComplete()
     auto socket = authenticated_();
     QVERIFY(socket);
     socket->write("--@setGlobalCfg sp");
-    QVERIFY(socket->waitForBytesWritten(5000));
+    QVERIFY(socket->waitForBytesWritten(kPatientWaitMs));
     QTest::qWait(200);
     QCOMPARE(global_("split"), QString());
     socket->write("lit=1\r\n--@setGlobalCfg one=1 --@setGlobalCfg two=2\n");
@@ -148,7 +149,7 @@ void tst_ConsoleSocket::overlongLineClosesTheClient()
     auto socket = authenticated_();
     QVERIFY(socket);
     socket->write(QByteArray(CmdLineParse::kMaxClientLineBytes + 1000, 'x'));
-    QTRY_COMPARE_WITH_TIMEOUT(socket->state(), QAbstractSocket::UnconnectedState, 10000);
+    QTRY_COMPARE(socket->state(), QAbstractSocket::UnconnectedState);
 }
 
 // A client that never shows the token is not kept, nor what it sends.
@@ -159,7 +160,7 @@ void tst_ConsoleSocket::silentClientIsClosed()
     auto talker = connect_();
     QVERIFY(talker);
     talker->write(QByteArray(CmdLineParse::kMaxTokenLineBytes + 100, 'x'));
-    QTRY_COMPARE_WITH_TIMEOUT(talker->state(), QAbstractSocket::UnconnectedState, 3000);
+    QTRY_COMPARE(talker->state(), QAbstractSocket::UnconnectedState);
     QTRY_COMPARE_WITH_TIMEOUT(silent->state(), QAbstractSocket::UnconnectedState, 3 * CmdLineParse::kTokenWaitMs);
 }
 

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "common/PatientWaits.h"
 #include "driver/CreateInstance.h"
 #include "driver/LumoraMachines.h"
 #include "driver/LumoraResins.h"
@@ -167,7 +168,7 @@ Run runConverter(const QStringList& arguments)
     QProcess process;
     process.start(KESTRANO_PLUGIN_PATH, arguments);
     Run run;
-    if (!process.waitForFinished(60000))
+    if (!process.waitForFinished(kPatientWaitMs))
         return run;
     run.exit = process.exitStatus();
     run.status = process.exitCode();
@@ -550,7 +551,7 @@ void tst_KestranoPlugin::signalsRemoveTheTemporaryFile()
             QThread::usleep(100);
     }
     QVERIFY2(signalled, "the temporary file was never seen");
-    QVERIFY(process.waitForFinished(60000));
+    QVERIFY(process.waitForFinished(kPatientWaitMs));
     QCOMPARE(process.exitStatus(), QProcess::CrashExit);
     QStringList expected{"job.gf", "out.qfs"};
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files, QDir::Name), expected);
@@ -598,7 +599,7 @@ void tst_KestranoPlugin::killedRunsLeaveNothingAfterTheNextRun()
             ::kill(pid, SIGKILL);
             killedWithTemporary += QDir(m_dir->path()).entryList({"out.qfs.*"}, QDir::Files).isEmpty() ? 0 : 1;
         }
-        QVERIFY(process.waitForFinished(60000));
+        QVERIFY(process.waitForFinished(kPatientWaitMs));
     }
     QVERIFY2(killedWithTemporary > 0, "no run was killed while it wrote");
     const Run run = runConverter(arguments);

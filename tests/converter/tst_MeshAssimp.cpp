@@ -1,6 +1,7 @@
 // Mesh files written and read here agree with an independent importer
 // (assimp's command-line tool) on face and vertex counts.
 
+#include "common/PatientWaits.h"
 #include "trimesh/TriMesh.h"
 #include "trimesh/deduplicate_verts.h"
 
@@ -29,7 +30,7 @@ Counts assimp_counts(const QString& path)
     QStringList args{"info", path};
     if (is_stl(path)) args << "-r";
     p.start("assimp", args);
-    if (!p.waitForFinished(30000) || p.exitCode() != 0) return {};
+    if (!p.waitForFinished(kPatientWaitMs) || p.exitCode() != 0) return {};
     Counts c;
     for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split('\n')) {
         const QStringList w = line.simplified().split(' ');
@@ -135,7 +136,7 @@ private slots:
         const QString path = dir_.filePath(file);
         QProcess p;
         p.start("assimp", {"export", source, path, "-f" + format});
-        QVERIFY(p.waitForFinished(30000));
+        QVERIFY(p.waitForFinished(kPatientWaitMs));
         QCOMPARE(p.exitCode(), 0);
         const Counts theirs = assimp_counts(path);
         const Counts ours = our_counts(path);

@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QTest>
 
+#include "common/PatientWaits.h"
 #include "core/Hash.h"
 
 #include <cstring>
@@ -46,7 +47,7 @@ void TestFatalPaths::endsWithFailure()
     QFETCH(QString, message);
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(), {"--condition", condition});
-    QVERIFY(child.waitForFinished(30000));
+    QVERIFY(child.waitForFinished(kPatientWaitMs));
     const bool failed = child.exitStatus() == QProcess::CrashExit || child.exitCode() != 0;
     QVERIFY2(failed, "a fatal condition must not end the process as a success");
     QVERIFY(QString::fromLocal8Bit(child.readAllStandardError()).contains(message));

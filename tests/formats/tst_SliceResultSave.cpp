@@ -1,3 +1,4 @@
+#include "common/PatientWaits.h"
 #include "formats/SliceFileFormat.h"
 #include "formats/SlicerJobLayerSource.h"
 #include "formats/ZelDlp.h"
@@ -67,7 +68,7 @@ void TestSliceResultSave::initTestCase()
     SlicerJob* job = SlicerJob::getInstance();
     QueuedJobEnds done(job);
     Slicer::getInstance()->startSlice(false);
-    QVERIFY(done.wait(30000));
+    QVERIFY(done.wait(kPatientWaitMs));
     QTRY_COMPARE(WindowOpPara::getInstance()->uiMode, QString("preview"));
     QCOMPARE(job->result()->layerCount(), 100);
     QVERIFY(job->result()->hasSummary);

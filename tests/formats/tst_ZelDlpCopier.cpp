@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "common/PatientWaits.h"
 #include "core/Model.h"
 #include "core/ViewStatePort.h"
 #include "common/SmallDisk.h"

@@ -7,6 +7,7 @@
 #include <QTextStream>
 #include <QtEndian>
 
+#include "common/PatientWaits.h"
 #include "core/Model.h"
 #include "formats/FileCrc.h"
 #include "formats/SettingsCipher.h"
@@ -287,7 +288,7 @@ void TestZelDlpReader::freshProcessOpensTheFile()
     QCOMPARE(here.first(), QStringLiteral("code 0"));
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kDescribeArgument), path});
-    QVERIFY(child.waitForFinished(60000));
+    QVERIFY(child.waitForFinished(kPatientWaitMs));
     QCOMPARE(child.exitCode(), 0);
     const QStringList there = QString::fromUtf8(child.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     QCOMPARE(there, here);

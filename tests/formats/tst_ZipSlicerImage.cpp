@@ -12,6 +12,7 @@
 #include <quazipfile.h>
 #include <quazipnewinfo.h>
 
+#include "common/PatientWaits.h"
 #include "support/FileBytes.h"
 #include "common/FileSizeLimit.h"
 #include "common/SmallDisk.h"
@@ -358,7 +359,7 @@ void TestZipSlicerImage::openedFolderGoesWithTheProgram()
     QProcess child;
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("mirroredPrinterPicturesFlipBack")});
-    QVERIFY(child.waitForFinished(60000));
+    QVERIFY(child.waitForFinished(kPatientWaitMs));
     QCOMPARE(child.exitCode(), 0);
     const QStringList left = QDir(childTemp.path()).entryList({QStringLiteral("volmirax-slice-*")}, QDir::Dirs);
     QVERIFY2(left.isEmpty(), qPrintable(left.join(' ')));

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QTreeView>
 
+#include "common/PatientWaits.h"
 #include "io/MyFileDialog.h"
 
 // The open and save dialogs in their detail view, as the program shows them
@@ -37,8 +38,7 @@ void TestFileDialogColumns::sizeTypeAndDateShowTheirWholeText()
     QVERIFY2(view, "the dialog's own widget form");
     const auto* files = qobject_cast<const QFileSystemModel*>(view->model());
     QVERIFY(files);
-    QTRY_VERIFY_WITH_TIMEOUT(files->index(scan.fileName()).isValid() && view->model()->rowCount(view->rootIndex()) > 0,
-                             30000);
+    QTRY_VERIFY(files->index(scan.fileName()).isValid() && view->model()->rowCount(view->rootIndex()) > 0);
 
     const QHeaderView* header = view->header();
     // What the rows shown need, as any item view tells it.

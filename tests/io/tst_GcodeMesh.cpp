@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "common/PatientWaits.h"
 #include "core/Model.h"
 #include "core/SliceFileOutput.h"
 #include "io/GcodeLine.h"
@@ -346,7 +347,7 @@ void TestGcodeMesh::jobThreadHandsThePathsOver()
     int result = -1;
     std::unique_ptr<QThread> worker(QThread::create([&] { result = loader->load(path, &model); }));
     worker->start();
-    QVERIFY(worker->wait(10000));
+    QVERIFY(worker->wait(kPatientWaitMs));
     QCOMPARE(result, 0);
     QCOMPARE(designer->rowCount(), 0);
     QTRY_COMPARE(changed.count(), 1);

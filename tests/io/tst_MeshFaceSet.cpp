@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "common/PatientWaits.h"
 #include "common/QueuedJobEnds.h"
 #include "core/Model.h"
 #include "io/MeshFaceSet.h"

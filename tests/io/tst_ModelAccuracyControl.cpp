@@ -76,7 +76,7 @@ void TestModelAccuracyControl::otherFilesOpenAtOnce()
     control.loadFileManager(writeStl(dir, "ball.stl"));
     QVERIFY(!control.getWinOpenFlag());
     QVERIFY(control.pendingFiles().isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(ModelSet::getInstance()->count(), before + 1, 10000);
+    QTRY_COMPARE(ModelSet::getInstance()->count(), before + 1);
     QCOMPARE(ModelSet::getInstance()->models().back()->_m_name, dir.filePath("ball.stl"));
 }
 

@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "common/PatientWaits.h"
 #include "core/Model.h"
 #include "core/SliceFileOutput.h"
 #include "core/ModelSet.h"
@@ -45,7 +46,7 @@ bool loadQueued(const QString& path)
     callbacks = 0;
     if (MeshLoaderProxy::getInstance()->load(path, nullptr) != 0)
         return false;
-    return QTest::qWaitFor([] { return callbacks.load() == 1; }, 20000);
+    return QTest::qWaitFor([] { return callbacks.load() == 1; }, kPatientWaitMs);
 }
 
 Model* lastModel()

@@ -2,6 +2,7 @@
 #include <QThread>
 #include <QTest>
 
+#include "common/PatientWaits.h"
 #include "jobs/JobSequence.h"
 #include "jobs/MyThread.h"
 #include "jobs/support/GateJob.h"
@@ -35,7 +36,10 @@ private slots:
     void doneSlotMayFreeTheJobAtOnce();
 
 private:
-    static bool waitIdle() { return QTest::qWaitFor([] { return JobSequence::getInstance()->isIdle(); }, 5000); }
+    static bool waitIdle()
+    {
+        return QTest::qWaitFor([] { return JobSequence::getInstance()->isIdle(); }, kPatientWaitMs);
+    }
 };
 
 void TestJobSequence::jobsRunOneAfterAnother()
@@ -111,7 +115,7 @@ void TestJobSequence::workerSurvivesWakeUpsForRemovedEntries()
     blocker.open();
     QVERIFY(waitIdle());
     seq->addJob(&later);
-    QVERIFY(QTest::qWaitFor([&] { return later.runs.load() == 1; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return later.runs.load() == 1; }, kPatientWaitMs));
     QCOMPARE(removed.runs.load(), 0);
 }
 
@@ -183,7 +187,7 @@ void TestJobSequence::cancelAfterTheBodyReturnedMissesTheJob()
         release.acquire();
     }, Qt::DirectConnection);
     seq->addJob(&job);
-    QVERIFY(finishing.tryAcquire(1, 5000));
+    QVERIFY(finishing.tryAcquire(1, kPatientWaitMs));
     seq->cancelCurrentJob();
     seq->cancelCurrentJob("ending");
     seq->removeJobs("ending", true);
@@ -270,7 +274,7 @@ void TestJobSequence::doneSlotMayFreeTheJobAtOnce()
         goneWhileSignalling = gone.load();
     }, Qt::DirectConnection);
     seq->addJob(job);
-    QVERIFY(QTest::qWaitFor([&] { return gone.load(); }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return gone.load(); }, kPatientWaitMs));
     QVERIFY(waitIdle());
     QVERIFY(!goneWhileSignalling.load());
 }

@@ -3,6 +3,7 @@
 #include <QTest>
 #include <QThread>
 
+#include "common/PatientWaits.h"
 #include "jobs/JobSequence.h"
 #include "jobs/OneShotJob.h"
 #include "jobs/support/GateJob.h"
@@ -72,7 +73,7 @@ void TestOneShotJob::successResetsProgressLine()
     ProgressLine line;
     line.listen(job);
     job->start();
-    QVERIFY(QTest::qWaitFor([&] { return alive.isNull(); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return alive.isNull(); }, kPatientWaitMs));
     QCOMPARE(ProbeJob::applied, 1);
     QCOMPARE(ProbeJob::appliedOn, QThread::currentThread());
     QCOMPARE(line.values, (QVector<float>{0.5f, 0.0f}));
@@ -86,7 +87,7 @@ void TestOneShotJob::failureShowsError()
     ProgressLine line;
     line.listen(job);
     job->start();
-    QVERIFY(QTest::qWaitFor([&] { return alive.isNull(); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return alive.isNull(); }, kPatientWaitMs));
     QCOMPARE(line.values, (QVector<float>{0.5f, 1.0f}));
     QCOMPARE(line.texts, QStringList{"could not do it"});
 }
@@ -100,9 +101,9 @@ void TestOneShotJob::completionRunsOnGuiThreadWhenCreatedElsewhere()
         job->start();
     });
     creator->start();
-    QVERIFY(creator->wait(5000));
+    QVERIFY(creator->wait(kPatientWaitMs));
     delete creator;
-    QVERIFY(QTest::qWaitFor([&] { return alive.isNull(); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return alive.isNull(); }, kPatientWaitMs));
     QCOMPARE(ProbeJob::applied, 1);
     QCOMPARE(ProbeJob::appliedOn, QThread::currentThread());
 }
@@ -118,8 +119,8 @@ void TestOneShotJob::removedUnrunJobIsDeleted()
     job->start();
     seq->removeJobs("probeJob", false);
     blocker.open();
-    QVERIFY(QTest::qWaitFor([&] { return alive.isNull(); }, 5000));
-    QVERIFY(QTest::qWaitFor([&] { return seq->isIdle(); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return alive.isNull(); }, kPatientWaitMs));
+    QVERIFY(QTest::qWaitFor([&] { return seq->isIdle(); }, kPatientWaitMs));
     QCOMPARE(ProbeJob::applied, 0);
 }
 

@@ -67,16 +67,16 @@ void TestLayoutMenu::initTestCase()
 {
     const QString path = QStringLiteral(VOLMIRAX_FIXTURES "/sample.stl");
     QVERIFY(program.start({path}));
-    QTRY_COMPARE_WITH_TIMEOUT(int(models_().size()), 1, 20000);
+    QTRY_COMPARE(int(models_().size()), 1);
     QVERIFY(program.waitIdle());
     // A second copy, opened with the Open button.
     ProgramUnderTest::answerFileDialogWith(path);
     program.click(program.item("openButton"));
-    QTRY_COMPARE_WITH_TIMEOUT(int(models_().size()), 2, 20000);
+    QTRY_COMPARE(int(models_().size()), 2);
     // The program's own layout after the load places the newcomer beside
     // the first; only then is the plate at rest.
     const std::vector<Model*> models = models_();
-    QTRY_VERIFY_WITH_TIMEOUT(!footprint(models[0]).intersects(footprint(models[1])), 20000);
+    QTRY_VERIFY(!footprint(models[0]).intersects(footprint(models[1])));
     QVERIFY(program.waitIdle());
 }
 
@@ -108,7 +108,7 @@ void TestLayoutMenu::arrangingSeparatesOverlappingModels()
     QVERIFY(footprint(models[0]).intersects(footprint(models[1])));
 
     chooseFromLayoutMenu_("layoutAlongX");
-    QTRY_VERIFY_WITH_TIMEOUT(!footprint(models[0]).intersects(footprint(models[1])), 20000);
+    QTRY_VERIFY(!footprint(models[0]).intersects(footprint(models[1])));
     QVERIFY(program.waitIdle());
     const CurrentMachinePara* machine = CurrentMachinePara::getInstance();
     const QRectF plate(-machine->machineWidth / 2, -machine->machineDepth / 2, machine->machineWidth,
@@ -257,7 +257,7 @@ void TestLayoutMenu::planeCutPanelCutsTheModel()
     program.click(program.item("cutAxisX"));
     program.typeInto(program.input("cutPosition"), QString::number(qRound(before[0]->_m_position.x())));
     program.click(program.item("cutApply"));
-    QTRY_VERIFY_WITH_TIMEOUT(models_().size() > before.size(), 20000);
+    QTRY_VERIFY(models_().size() > before.size());
     QCOMPARE(DialogManage::getInstance()->getCutFaceAxis(), 0.0f);
     program.shot(QStringLiteral("layout-cut.png"));
 }
@@ -295,7 +295,7 @@ void TestLayoutMenu::screenLineCutRunsAlongTheLine()
     QTRY_VERIFY(apply->isEnabled());
     program.shot(QStringLiteral("layout-cut-line.png"));
     program.click(apply);
-    QTRY_VERIFY_WITH_TIMEOUT(models_().size() > before.size(), 20000);
+    QTRY_VERIFY(models_().size() > before.size());
     QCOMPARE(DialogManage::getInstance()->getCutFaceAxis(), 3.0f);
 }
 

@@ -51,7 +51,7 @@ void TestSectionPreviewPanel::typedHeightShowsTheHatchedCut()
     QTRY_VERIFY(preview->panelVisible());
 
     program.typeInto(program.input("sectionPosition"), QString::number(double(middle), 'f', 2));
-    QTRY_VERIFY_WITH_TIMEOUT(preview->hatchLines() > 10, 20000);
+    QTRY_VERIFY(preview->hatchLines() > 10);
     QCOMPARE(preview->cutModels(), 1);
 
     // The drawing shows the hatch in the colour of the z axis.
@@ -60,7 +60,7 @@ void TestSectionPreviewPanel::typedHeightShowsTheHatchedCut()
     QImage image;
     int hatchPixels = 0;
     const QRectF area = drawing->mapRectToScene(QRectF(0, 0, drawing->width(), drawing->height()));
-    QTRY_VERIFY_WITH_TIMEOUT(
+    QTRY_VERIFY(
         [&] {
             image = program.shot(QStringLiteral("section-preview.png"));
             hatchPixels = 0;
@@ -71,12 +71,11 @@ void TestSectionPreviewPanel::typedHeightShowsTheHatchedCut()
                         ++hatchPixels;
                 }
             return hatchPixels > 200;
-        }(),
-        10000);
+        }());
 
     // Above the model the plane meets nothing.
     program.typeInto(program.input("sectionPosition"), QString::number(double(middle + 1000), 'f', 2));
-    QTRY_COMPARE_WITH_TIMEOUT(preview->cutModels(), 0, 20000);
+    QTRY_COMPARE(preview->cutModels(), 0);
 
     program.click(program.item("sectionClose"));
     QTRY_VERIFY(!preview->panelVisible());

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "app/CmdRecord.h"
+#include "common/PatientWaits.h"
 #include "console/CmdLineParse.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
@@ -295,7 +296,7 @@ void TestDigHole::holeIntoWhatHollowingLeft()
     QSignalSpy applied(WindowOpPara::getInstance(), &WindowOpPara::updateRequestSig);
     ToolsProxy::getInstance()->doOperation(QStringLiteral("digEmpty"), QStringLiteral("params"),
                                            QStringLiteral("2,0,2,0,0,0"));
-    QTRY_VERIFY_WITH_TIMEOUT(JobSequence::getInstance()->isIdle() && !applied.isEmpty(), 120000);
+    QTRY_VERIFY(JobSequence::getInstance()->isIdle() && !applied.isEmpty());
     QTest::qWait(50);
     QCOMPARE(kernelReport(model).shells, 2);
     drill(model, scenePoint(model, {7.3f, 8.6f, 0}, {0, 0, 0}), {0, 0, -1}, straightHole);
@@ -370,7 +371,7 @@ void TestDigHole::recordedHoleReplays()
     file.write(CmdRecord::commandLine(recording).toUtf8());
     file.close();
     CmdLineParse::getInstance()->exec({QStringLiteral("--@runScriptFile"), script});
-    QTRY_COMPARE_WITH_TIMEOUT(kernelReport(model).shells, 1, 30000);
+    QTRY_COMPARE(kernelReport(model).shells, 1);
     QVERIFY(editscene::corners(model) == holed);
 }
 

@@ -97,7 +97,7 @@ void TestDigHoleWindow::clickOnTheModelDrillsTheHole()
     QVERIFY2(atMouse.green() > atMouse.red() + 60 && atMouse.green() > atMouse.blue() + 60,
              qPrintable(atMouse.name()));
     QTest::mouseClick(program.window(), Qt::LeftButton, Qt::NoModifier, target);
-    QTRY_VERIFY_WITH_TIMEOUT(livePlugOf(model), 30000);
+    QTRY_VERIFY(livePlugOf(model));
     QVERIFY(program.waitIdle());
     QCOMPARE(weldedShellCount(model), 1);
     QVERIFY(program.frames(3));

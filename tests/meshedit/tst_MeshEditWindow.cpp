@@ -86,15 +86,14 @@ void TestMeshEditWindow::checkListsTheFindings()
     QTRY_VERIFY(last->mapToScene(QPointF(0, last->height())).y() <= program.window()->height());
     QQuickItem* check = program.item("repairCheckButton");
     program.click(check);
-    QTRY_COMPARE_WITH_TIMEOUT(ModelRepairOp::getInstance()->model, WindowOpPara::getInstance()->currentModel, 20000);
+    QTRY_COMPARE(ModelRepairOp::getInstance()->model, WindowOpPara::getInstance()->currentModel);
     QVERIFY(program.waitIdle());
     // The tree fills its rows over a few frames: wait for the whole list.
     const QStringList clean = {QStringLiteral("Broken Surface(0)"), QStringLiteral("Broken Edge(0)"),
                                QStringLiteral("Broken Hole(0)"), QStringLiteral("Redundant Shell(0)")};
-    QTRY_VERIFY2_WITH_TIMEOUT(findingTexts_() == clean,
-                              qPrintable(findingTexts_().join(' ')
-                                         + QStringLiteral(" with %1 models").arg(ModelSet::getInstance()->count())),
-                              10000);
+    QTRY_VERIFY2(findingTexts_() == clean,
+                 qPrintable(findingTexts_().join(' ')
+                            + QStringLiteral(" with %1 models").arg(ModelSet::getInstance()->count())));
     QVERIFY(program.frames(2));
     program.shot(QStringLiteral("meshedit-check.png"));
     // The check's done slot asks for a plate layout: let it finish first.
@@ -119,8 +118,8 @@ void TestMeshEditWindow::unionButtonUnitesTwoModels()
     QVERIFY(program.frames(2));
 
     program.click(program.item("boolUnion"));
-    QTRY_COMPARE_WITH_TIMEOUT(scene->count(), 1, 30000);
-    QVERIFY(program.waitIdle(30000));
+    QTRY_COMPARE(scene->count(), 1);
+    QVERIFY(program.waitIdle());
     const double united = renderLocked([&] { return MeshChecks::signedVolume(scene->modelAt(0)->_m_mesh); });
     // The united box; the volume itself is checked against exact values
     // by the boolean's own tests.
@@ -170,7 +169,7 @@ void TestMeshEditWindow::clickExtractsThePartUnderTheMouse()
     program.click(program.item("extractPick"));
     QTRY_VERIFY(program.item("extractPick")->property("checked").toBool());
     // The layout that follows the new model may still move it.
-    QVERIFY(program.waitIdle(30000));
+    QVERIFY(program.waitIdle());
     QVERIFY(program.frames(2));
     const std::vector<QVector3D> corners = editscene::corners(source);
     QVector3D firstCentre;
@@ -192,8 +191,8 @@ void TestMeshEditWindow::clickExtractsThePartUnderTheMouse()
     QVERIFY(hovered);
 
     QTest::mouseClick(program.window(), Qt::LeftButton, Qt::NoModifier, target);
-    QTRY_COMPARE_WITH_TIMEOUT(scene->count(), 2, 30000);
-    QVERIFY(program.waitIdle(30000));
+    QTRY_COMPARE(scene->count(), 2);
+    QVERIFY(program.waitIdle());
     Model* piece = scene->modelAt(1);
     QVERIFY(piece->_m_name.endsWith(QStringLiteral("_extract")));
     QCOMPARE(editscene::corners(piece).size(), size_t(36));

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <random>
 
+#include "common/PatientWaits.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "geometry/MeshPieceFinder.h"
@@ -127,7 +128,7 @@ void TestMeshEdits::runsAreKeptOnlyWhileTheHistoryHoldsThem()
     QCOMPARE(scene->count(), 1);
 
     ToolsProxy::getInstance()->doOperation("splitModel", "", "0,1", false);
-    QTRY_VERIFY_WITH_TIMEOUT(!split->hasPendingRuns(), 60000);
+    QTRY_VERIFY(!split->hasPendingRuns());
     QCOMPARE(scene->count(), 3);
     QCOMPARE(split->keptRunCount(), keptBefore);
 }

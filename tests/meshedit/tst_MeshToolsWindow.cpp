@@ -95,7 +95,7 @@ void TestMeshToolsWindow::surfaceBlurRoughensTheCube()
     const QMetaObject::Connection watch = connect(view, &WindowOpPara::progressVal_Notify, this,
                                                   [&shown, view] { shown << view->getProgressVal(); });
     program.click(program.item(QStringLiteral("surfaceBlurApply")));
-    QVERIFY(program.waitProgressGone(120000));
+    QVERIFY(program.waitProgressGone());
     disconnect(watch);
     QVERIFY(std::any_of(shown.cbegin(), shown.cend(), [](double v) { return v > 0 && v < 1; }));
 
@@ -119,7 +119,7 @@ void TestMeshToolsWindow::undoAndRedoTheBlur()
     QTRY_COMPARE(triangles(model), 12);
     QCOMPARE(model->_m_boxSize, QVector3D(10, 10, 10));
     program.chooseFromMenu(QStringLiteral("editMenu"), QStringLiteral("redoItem"));
-    QVERIFY(program.waitProgressGone(120000));
+    QVERIFY(program.waitProgressGone());
     QTRY_COMPARE(triangles(model), blurredTriangles);
 }
 
@@ -131,7 +131,7 @@ void TestMeshToolsWindow::reduceFacesMergesTheFineMesh()
     QVERIFY(reduce);
     QTRY_VERIFY(reduce->isVisible() && reduce->width() > 0);
     program.click(reduce);
-    QVERIFY(program.waitProgressGone(120000));
+    QVERIFY(program.waitProgressGone());
     // Replaced only when more than a fifth of the triangles went.
     QTRY_VERIFY2(triangles(model) < blurredTriangles * 0.8,
                  qPrintable(QStringLiteral("%1 of %2").arg(triangles(model)).arg(blurredTriangles)));

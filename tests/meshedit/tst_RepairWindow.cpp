@@ -158,7 +158,7 @@ void TestRepairWindow::closeAllHolesClosesEveryHole()
     QTRY_VERIFY(LoadedFileListModel::getInstance()->getSelectedModelNumber() == 1);
     chooseCommand_(QStringLiteral("Repair"), QStringLiteral("CloseAllHoles"));
     WindowOpPara* view = WindowOpPara::getInstance();
-    QTRY_VERIFY2_WITH_TIMEOUT(view->getProgressText().endsWith(said), qPrintable(view->getProgressText()), 60000);
+    QTRY_VERIFY2(view->getProgressText().endsWith(said), qPrintable(view->getProgressText()));
     QVERIFY(program.waitProgressGone());
     QVERIFY(editscene::closed(model));
     QVERIFY(program.frames(2));
@@ -179,7 +179,7 @@ void TestRepairWindow::checkPanelShowsAndClosesItsHoles()
     QVERIFY(panel);
     QTRY_VERIFY(panel->isVisible());
     RepairInfoModel* findings = RepairInfoModel::getInstance();
-    QTRY_COMPARE_WITH_TIMEOUT(findings->holeCount(), 2, 30000);
+    QTRY_COMPARE(findings->holeCount(), 2);
     QVERIFY(program.waitProgressGone());
     program.click(program.item("repairBranch2"));
     for (int hole = 0; hole < 2; ++hole) {
@@ -216,7 +216,7 @@ void TestRepairWindow::checkPanelShowsAndClosesItsHoles()
     QVERIFY(close);
     QVERIFY(close->isVisible());
     program.click(close);
-    QTRY_COMPARE_WITH_TIMEOUT(findings->holeCount(), 0, 30000);
+    QTRY_COMPARE(findings->holeCount(), 0);
     QVERIFY(program.waitProgressGone());
     QVERIFY(editscene::closed(model));
     QTRY_VERIFY(!close->isVisible());

@@ -2,6 +2,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "common/PatientWaits.h"
 #include "net/EventLoopTimeout.h"
 
 // The repeat timer of the printer link's waits.
@@ -40,7 +41,7 @@ void TestEventLoopTimeout::runsCountTimesThenTimesOut()
     clock.start();
     QVERIFY(timer.start("broadcast"));
     QCOMPARE(runs, 1); // the first run is at once
-    QVERIFY(timeout.wait(5000));
+    QVERIFY(timeout.wait(kPatientWaitMs));
     QVERIFY(clock.elapsed() >= count * interval - 5);
     QCOMPARE(runs, count);
     QVERIFY(timer.isTimedOut());
@@ -57,7 +58,7 @@ void TestEventLoopTimeout::stopEndsTheRun()
     timer.setInterval(100);
     QSignalSpy timeout(&timer, &EventLoopTimeout::timeout);
     timer.start("broadcast");
-    QTRY_COMPARE_WITH_TIMEOUT(runs, 2, 5000);
+    QTRY_COMPARE(runs, 2);
     QVERIFY(timer.stop());
     // Several intervals later still no further run.
     QTest::qWait(400);
@@ -78,7 +79,7 @@ void TestEventLoopTimeout::runKeepsItsSettings()
     timer.setCount(10);
     timer.setAction([] {});
     QVERIFY(!timer.start("second"));
-    QVERIFY(timeout.wait(2000));
+    QVERIFY(timeout.wait(kPatientWaitMs));
     QCOMPARE(first, 2);
     QCOMPARE(timer.name(), QString("first"));
 }
@@ -123,7 +124,7 @@ void TestEventLoopTimeout::oldTickDoesNotReachANewRun()
     sinceSecondStart.start();
     timer.start("second");
     QCOMPARE(runs, 2);
-    QTRY_COMPARE_WITH_TIMEOUT(runs, 3, 5000);
+    QTRY_COMPARE(runs, 3);
     QVERIFY2(sinceSecondStart.elapsed() >= 195, qPrintable(QString::number(sinceSecondStart.elapsed())));
 }
 

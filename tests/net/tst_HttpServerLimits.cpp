@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "common/PatientWaits.h"
 #include "net/HttpServer.h"
 #include "net/support/NetTestSupport.h"
 
@@ -218,7 +219,7 @@ void TestHttpServerLimits::downloadServedBesideSlowClients()
     QCOMPARE(slow.connected(), 12);
     QVERIFY(downloadIsWhole());
     // A request that never ends is given up on, byte by byte or not.
-    QVERIFY(waitUntil([&] { return slow.closedByServer() == 12; }, 20000));
+    QVERIFY(waitUntil([&] { return slow.closedByServer() == 12; }));
 }
 
 void TestHttpServerLimits::downloadServedBesideManyHosts_data()
@@ -241,17 +242,17 @@ void TestHttpServerLimits::downloadServedBesideManyHosts()
     TricklingClients crowd(manyHosts(hosts, perHost), port, silent);
     QCOMPARE(crowd.connected(), hosts * perHost);
     QVERIFY(downloadIsWhole());
-    QVERIFY(waitUntil([&] { return crowd.closedByServer() == hosts * perHost; }, 30000));
+    QVERIFY(waitUntil([&] { return crowd.closedByServer() == hosts * perHost; }));
 }
 
 void TestHttpServerLimits::connectionsPerHostCapped()
 {
     TricklingClients slow(std::vector<const char*>(12, "127.0.0.14"), port);
     QCOMPARE(slow.connected(), 12);
-    QVERIFY(waitUntil([&] { return slow.closedByServer() >= 8; }, 20000));
+    QVERIFY(waitUntil([&] { return slow.closedByServer() >= 8; }));
     // Those over the cap went at once; the others only when their time is up.
     QCOMPARE(slow.closedByServer(), 8);
-    QVERIFY(waitUntil([&] { return slow.closedByServer() == 12; }, 20000));
+    QVERIFY(waitUntil([&] { return slow.closedByServer() == 12; }));
 }
 
 QTEST_GUILESS_MAIN(TestHttpServerLimits)

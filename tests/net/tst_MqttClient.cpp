@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "common/PatientWaits.h"
 #include "net/MqttClient.h"
 #include "net/support/NetTestSupport.h"
 
@@ -38,7 +39,7 @@ protected:
     void onMqttTimer() override { ++timers; }
 };
 
-bool pollUntil(RecordingClient& client, const std::function<bool()>& done, int timeoutMs = 10000)
+bool pollUntil(RecordingClient& client, const std::function<bool()>& done, int timeoutMs = kPatientWaitMs)
 {
     return waitUntil(
         [&] {
@@ -96,7 +97,7 @@ void TestMqttClient::cleanupTestCase()
 {
     if (broker) {
         broker->terminate();
-        broker->waitForFinished(5000);
+        broker->waitForFinished(kPatientWaitMs);
     }
 }
 

@@ -2,6 +2,7 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include "common/PatientWaits.h"
 #include "net/MqttBrokerCore.h"
 #include "net/MqttCodec.h"
 #include "net/MqttServer.h"
@@ -164,7 +165,7 @@ void TestMqttServer::clientDropsAndComesBack()
     QVERIFY(waitReady(first.get()));
     QVERIFY(broker->hasClient("sub2"));
     first->kill(); // no DISCONNECT: the connection just ends
-    first->waitForFinished(5000);
+    first->waitForFinished(kPatientWaitMs);
     QVERIFY(waitUntil([&] { return !broker->hasClient("sub2"); }));
     QVERIFY(waitUntil([&] { return gone.contains({QByteArray("sub2")}); }));
 
@@ -244,7 +245,7 @@ void TestMqttServer::malformedPacketsCloseTheConnection()
     QFETCH(QByteArray, bytes);
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, quint16(port));
-    QVERIFY(socket.waitForConnected(5000));
+    QVERIFY(socket.waitForConnected(kPatientWaitMs));
     socket.write(bytes);
     QVERIFY(waitUntil([&] { return socket.state() == QAbstractSocket::UnconnectedState; }));
     QVERIFY(!broker->hasClient("raw"));
@@ -254,7 +255,7 @@ void TestMqttServer::unsupportedLevelIsAnswered()
 {
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, quint16(port));
-    QVERIFY(socket.waitForConnected(5000));
+    QVERIFY(socket.waitForConnected(kPatientWaitMs));
     socket.write(connectPacket("raw", 5));
     QByteArray answer;
     QVERIFY(waitUntil([&] {
@@ -270,7 +271,7 @@ void TestMqttServer::disconnectIsReportedOnce()
     QSignalSpy gone(broker.get(), &MqttServer::clientDisConnectSig);
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, quint16(port));
-    QVERIFY(socket.waitForConnected(5000));
+    QVERIFY(socket.waitForConnected(kPatientWaitMs));
     socket.write(connectPacket("raw"));
     QVERIFY(waitUntil([&] { return broker->hasClient("raw"); }));
     socket.write(MqttCodec::frame(MqttCodec::Disconnect, 0, QByteArray()));
@@ -292,7 +293,7 @@ void TestMqttServer::oversizedPacketBeforeConnectIsRefused()
     broker->allowClient(longId, QHostAddress::LocalHost);
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, quint16(port));
-    QVERIFY(socket.waitForConnected(5000));
+    QVERIFY(socket.waitForConnected(kPatientWaitMs));
     socket.write(connectPacket(longId));
     QByteArray answer;
     QVERIFY(waitUntil([&] {
@@ -313,7 +314,7 @@ void TestMqttServer::connectionsBeyondTheBoundAreRefused()
     for (int i = 0; i < MqttBrokerCore::maxConnections; ++i) {
         held.emplace_back(new QTcpSocket);
         held.back()->connectToHost(QHostAddress::LocalHost, quint16(port));
-        QVERIFY(held.back()->waitForConnected(5000));
+        QVERIFY(held.back()->waitForConnected(kPatientWaitMs));
     }
     const auto anyHeldClosed = [&] {
         for (const auto& socket : held)
@@ -323,12 +324,12 @@ void TestMqttServer::connectionsBeyondTheBoundAreRefused()
     };
     QTcpSocket extra;
     extra.connectToHost(QHostAddress::LocalHost, quint16(port));
-    QVERIFY(waitUntil([&] { return extra.state() == QAbstractSocket::UnconnectedState || anyHeldClosed(); }, 30000));
+    QVERIFY(waitUntil([&] { return extra.state() == QAbstractSocket::UnconnectedState || anyHeldClosed(); }));
     QCOMPARE(extra.state(), QAbstractSocket::UnconnectedState);
     QVERIFY(!anyHeldClosed());
 
     held.clear();
-    QVERIFY(waitUntil([&] { return publish("pub", "/kvtp/status/MB9", "after", 0).exitCode == 0; }, 20000));
+    QVERIFY(waitUntil([&] { return publish("pub", "/kvtp/status/MB9", "after", 0).exitCode == 0; }));
 }
 
 QTEST_GUILESS_MAIN(TestMqttServer)

@@ -4,6 +4,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "common/PatientWaits.h"
 #include "net/MqttServer.h"
 #include "../common/QueuedSignalSpy.h"
 #include "net/NetSendVersionIIClient.h"
@@ -88,7 +89,7 @@ private slots:
     void searchKeyNeverConnects();
 
 private:
-    bool pump(const std::function<bool()>& done, int timeoutMs = 10000);
+    bool pump(const std::function<bool()>& done, int timeoutMs = kPatientWaitMs);
     int requestsWith(int command) const;
 
     std::unique_ptr<MqttServer> broker;
@@ -238,7 +239,7 @@ void TestNetSendVersionIIClient::twoTimeOutsOneSignal()
     client->requestPausePrintSend();
     client->requestStopPrintSend();
     QCOMPARE(client->pendingCommands(), QList<int>({129, 130}));
-    QVERIFY(pump([&] { return !overtime.isEmpty(); }, 5000));
+    QVERIFY(pump([&] { return !overtime.isEmpty(); }));
     QCOMPARE(overtime.count(), 1);
     QCOMPARE(overtime.first().first().toInt(), 130);
     QVERIFY(client->pendingCommands().isEmpty());

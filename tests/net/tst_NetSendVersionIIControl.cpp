@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "app/GlobalPara.h"
+#include "common/PatientWaits.h"
 #include "formats/support/SlicedScene.h"
 #include "net/MqttCodec.h"
 #include "net/NetSendClientModelItem.h"
@@ -63,7 +64,7 @@ private slots:
 private:
     void sendAndWaitForDownload(const QString& fileName);
     // The message box shows text; answers it and returns true.
-    bool answer(const QString& text, bool yes, int timeoutMs = 15000);
+    bool answer(const QString& text, bool yes, int timeoutMs = kPatientWaitMs);
     QStringList servedFiles() const;
 
     SlicedScene scene;
@@ -171,11 +172,11 @@ void TestNetSendVersionIIControl::sendAndWaitForDownload(const QString& fileName
     // still be one from the transfer: the client asks for the state again
     // when the printer comes back for this send.
     const NetSendVersionIIClient::ptr client = control->currentVersionIIClient();
-    QVERIFY(waitUntil([&] { return !client->isMainboardConnected(); }, 30000));
+    QVERIFY(waitUntil([&] { return !client->isMainboardConnected(); }));
     control->sendFile(fileName);
     // Not on our broker yet: the printer is asked to connect first.
     QVERIFY(control->getConnectClientFlag());
-    QVERIFY(waitUntil([&] { return !downloads.isEmpty(); }, 20000));
+    QVERIFY(waitUntil([&] { return !downloads.isEmpty(); }));
     QVERIFY(!control->getConnectClientFlag());
     QCOMPARE(printer->brokerPort, control->getBrokerPort());
 }
@@ -255,7 +256,7 @@ void TestNetSendVersionIIControl::printerStopsAnsweringInMidDownload()
     printer->download = ScriptedPrinter::Download::FallSilent;
     printer->requests.clear();
     sendAndWaitForDownload("third.vxr");
-    QVERIFY(answer("Connection failed due to network error. Do you want to reconnect?", false, 60000));
+    QVERIFY(answer("Connection failed due to network error. Do you want to reconnect?", false));
     QVERIFY(!control->getCurrentItem());
     QVERIFY(servedFiles().isEmpty());
     QVERIFY(control->getPendingFileName().isEmpty());
@@ -409,7 +410,7 @@ void TestNetSendVersionIIControl::repliesFromOutsideTheSearchAreIgnored()
     QTcpSocket intruder;
     QVERIFY(intruder.bind(QHostAddress("127.0.0.2"), 0));
     intruder.connectToHost(QHostAddress::LocalHost, quint16(control->getBrokerPort()));
-    QVERIFY(intruder.waitForConnected(5000));
+    QVERIFY(intruder.waitForConnected(kPatientWaitMs));
     QByteArray body = MqttCodec::encodeString("MQTT");
     body.append(char(4)).append(char(0x02)).append(char(0)).append(char(30));
     body.append(MqttCodec::encodeString("MB-STRANGER"));

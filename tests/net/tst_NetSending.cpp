@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "../common/QueuedSignalSpy.h"
+#include "common/PatientWaits.h"
 #include "formats/support/SlicedScene.h"
 #include "jobs/JobSequence.h"
 #include "net/NetFileModel.h"
@@ -41,8 +42,8 @@ private slots:
     void printerStopsAnswering();
 
 private:
-    bool answer(const QString& text, bool yes, int timeoutMs = 20000);
-    bool waitIdle(int timeoutMs = 30000);
+    bool answer(const QString& text, bool yes, int timeoutMs = kPatientWaitMs);
+    bool waitIdle(int timeoutMs = kPatientWaitMs);
     int rowOf(const QString& fileName) const;
     QString writeFile(const QString& name, const QByteArray& bytes);
 
@@ -238,7 +239,7 @@ void TestNetSending::previewOfASliceFile()
     sender->setSelectFileIndex(rowOf("picked.bin"));
     QVERIFY(!sender->isTransferBusy());
     sender->setSelectFileIndex(rowOf("shot.lumora"));
-    QVERIFY(waitUntil([&] { return !preview.isEmpty(); }, 20000));
+    QVERIFY(waitUntil([&] { return !preview.isEmpty(); }));
     const QString url = sender->getFilePreview();
     QVERIFY(url.startsWith("data:image/png;base64,"));
     const QImage image =
@@ -252,7 +253,7 @@ void TestNetSending::previewOfASliceFile()
     // A file whose header holds no picture ends the fetch once it is whole.
     // It no longer shows the other file's picture.
     sender->setSelectFileIndex(rowOf("part.vxr"));
-    QVERIFY(waitUntil([&] { return preview.count() == 2; }, 20000));
+    QVERIFY(waitUntil([&] { return preview.count() == 2; }));
     QVERIFY(waitIdle());
     const QString shown = sender->getFilePreview();
     QVERIFY(shown != url);
@@ -298,7 +299,7 @@ void TestNetSending::printerStopsAnswering()
     QueuedSignalSpy messages(sender, &Job::infoSig);
     printer.silentAfterPackets = printer.packetsReceived + 3;
     sender->startSendingFile(writeFile("large.bin", QByteArray(20000, 'q')));
-    QVERIFY(waitUntil([&] { return !messages.isEmpty() && messages.last().first() == "Error,timeout!"; }, 20000));
+    QVERIFY(waitUntil([&] { return !messages.isEmpty() && messages.last().first() == "Error,timeout!"; }));
     QVERIFY(waitIdle());
     QCOMPARE(sender->errorText, QString("Error,timeout!"));
     QTest::qWait(300);

@@ -110,7 +110,7 @@ void TestPrinterLinkPanel::searchFindsThePrinterOnlyWhenAsked()
     QVERIFY(!program.sceneItem("netSendButton")->isEnabled());
 
     program.click(program.sceneItem("netSearchButton"));
-    QTRY_VERIFY_WITH_TIMEOUT(program.sceneItem("printerRow0"), 10000);
+    QTRY_VERIFY(program.sceneItem("printerRow0"));
     QCOMPARE(printer->discoveryRequests, 1);
     QCOMPARE(control->getModel()->rowCount(), 1);
     QCOMPARE(control->getModel()->get(0)->getMachineName(), QString("Workshop printer"));
@@ -195,7 +195,7 @@ void TestPrinterLinkPanel::cancelStopsTheTransfer()
     printer->requests.clear();
     const NetSendVersionIIClient::ptr client = control->currentVersionIIClient();
     QVERIFY(client);
-    QTRY_VERIFY_WITH_TIMEOUT(!client->isMainboardConnected(), 10000);
+    QTRY_VERIFY(!client->isMainboardConnected());
 
     program.click(program.sceneItem("sendToPrinterButton"));
     QTRY_VERIFY(program.sceneItem("netSendPanel")->isVisible());
@@ -217,7 +217,7 @@ void TestPrinterLinkPanel::cancelStopsTheTransfer()
     // goes in its turn.
     QTRY_COMPARE(WindowOpPara::getInstance()->progressText, QString("The transfer was cancelled."));
     program.shot(QStringLiteral("printer-link-cancelled.png"));
-    QTRY_VERIFY_WITH_TIMEOUT(WindowOpPara::getInstance()->progressText.isEmpty(), 15000);
+    QTRY_VERIFY(WindowOpPara::getInstance()->progressText.isEmpty());
 }
 
 // A printer that does not come to the broker keeps the panel waiting on
@@ -230,7 +230,7 @@ void TestPrinterLinkPanel::connectingCanBeCancelled()
     printer->requests.clear();
     const NetSendVersionIIClient::ptr client = control->currentVersionIIClient();
     QVERIFY(client);
-    QTRY_VERIFY_WITH_TIMEOUT(!client->isMainboardConnected(), 10000);
+    QTRY_VERIFY(!client->isMainboardConnected());
     const int tries = printer->connectRequests;
 
     program.click(program.sceneItem("sendToPrinterButton"));
@@ -240,7 +240,7 @@ void TestPrinterLinkPanel::connectingCanBeCancelled()
     QQuickItem* cancel = program.sceneItem("netConnectingCancel");
     QVERIFY(cancel);
     QTRY_VERIFY(cancel->isVisible() && control->getConnectClientFlag());
-    QTRY_VERIFY_WITH_TIMEOUT(printer->connectRequests > tries, 10000);
+    QTRY_VERIFY(printer->connectRequests > tries);
     QVERIFY(program.frames(2));
     program.shot(QStringLiteral("printer-link-connecting.png"));
 

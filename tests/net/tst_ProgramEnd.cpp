@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "common/PatientWaits.h"
 #include "net/support/NetTestSupport.h"
 
 using namespace NetTestSupport;
@@ -42,10 +43,10 @@ void TestProgramEnd::terminatedProgramCleansUp()
     QByteArray output;
     connect(&program, &QProcess::readyRead, this, [&] { output += program.readAll(); });
     program.start(QStringLiteral(VOLMIRAX_PROGRAM_PATH), QStringList());
-    QVERIFY(program.waitForStarted(20000));
+    QVERIFY(program.waitForStarted(kPatientWaitMs));
 
     const auto servedFolders = [&] { return QDir(temp).entryList({"volmirax-netsend-*"}, QDir::Dirs | QDir::Hidden); };
-    QVERIFY2(waitUntil([&] { return !servedFolders().isEmpty(); }, 120000), output.right(2000).constData());
+    QVERIFY2(waitUntil([&] { return !servedFolders().isEmpty(); }), output.right(2000).constData());
     program.terminate();
     QVERIFY(program.waitForFinished(180000));
     output += program.readAll();

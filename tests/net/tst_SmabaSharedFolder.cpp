@@ -1,6 +1,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "common/PatientWaits.h"
 #include "formats/support/SlicedScene.h"
 #include "jobs/JobSequence.h"
 #include "net/NetSending.h"
@@ -59,7 +60,7 @@ void TestSmabaSharedFolder::initTestCase()
 bool TestSmabaSharedFolder::answer(const QString& text, bool yes)
 {
     MyMessageDialog* dialog = MyMessageDialog::getInstance();
-    if (!waitUntil([&] { return dialog->getVisible() && dialog->getMessage() == text; }, 20000)) {
+    if (!waitUntil([&] { return dialog->getVisible() && dialog->getMessage() == text; })) {
         qWarning() << "message box shows" << dialog->getVisible() << dialog->getMessage();
         return false;
     }

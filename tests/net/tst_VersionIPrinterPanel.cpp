@@ -204,7 +204,7 @@ void TestVersionIPrinterPanel::stopEndsAHaltedTransfer()
     // which clears in its turn.
     QTRY_COMPARE(WindowOpPara::getInstance()->progressText, QString("The transfer was cancelled."));
     program.shot(QStringLiteral("first-generation-cancelled.png"));
-    QTRY_VERIFY_WITH_TIMEOUT(WindowOpPara::getInstance()->progressText.isEmpty(), 15000);
+    QTRY_VERIFY(WindowOpPara::getInstance()->progressText.isEmpty());
 }
 
 // A name whose format this printer cannot write: the save is refused, and

@@ -92,14 +92,14 @@ void TestWebServicePanels::signInFromTheAccountMenu()
     program.typeInto(program.item("userLoginAccount"), QStringLiteral("maker"), false);
     program.typeInto(program.item("userLoginPassword"), QStringLiteral("wrong"), false);
     program.click(program.item("userLoginButton"));
-    QTRY_COMPARE_WITH_TIMEOUT(UserLogin::getInstance()->getLoginStatusInfo(), QString("password is wrong"), 10000);
+    QTRY_COMPARE(UserLogin::getInstance()->getLoginStatusInfo(), QString("password is wrong"));
     QVERIFY(!UserLogin::getInstance()->getIsLogin());
     program.shot(QStringLiteral("sign-in-refused.png"));
 
     server.answer("/login.do", R"({"code":"000000"})");
     program.typeInto(program.item("userLoginPassword"), QStringLiteral("right"), false);
     program.click(program.item("userLoginButton"));
-    QTRY_VERIFY_WITH_TIMEOUT(UserLogin::getInstance()->getIsLogin(), 10000);
+    QTRY_VERIFY(UserLogin::getInstance()->getIsLogin());
     QTRY_VERIFY(!program.item("userLoginPanel")->isVisible());
     const QJsonObject last = server.requests().last();
     QCOMPARE(last.value("path").toString(), QString("/login.do"));
@@ -150,8 +150,8 @@ void TestWebServicePanels::checkForUpdatesFromTheAccountMenu()
 {
     program.chooseFromMenu("accountMenu", "checkUpdateItem");
     QTRY_VERIFY(program.item("checkUpdatePanel")->isVisible());
-    QTRY_COMPARE_WITH_TIMEOUT(program.item("checkUpdateInfo")->property("text").toString(),
-                              QString("Detected a new version of VOLMIRAXv2.0.0. Is it updated immediately?"), 10000);
+    QTRY_COMPARE(program.item("checkUpdateInfo")->property("text").toString(),
+                 QString("Detected a new version of VOLMIRAXv2.0.0. Is it updated immediately?"));
     QVERIFY(program.item("checkUpdateDownload")->isVisible());
     program.shot(QStringLiteral("update-found.png"));
     program.click(program.item("checkUpdateClose"));

@@ -93,7 +93,7 @@ bool TestIslandPanel::exportTo_(const QString& path)
     QTest::mouseClick(program.window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     // Done when the file is there (each export names a new one) and the progress (and the input mask over
     // the window) is gone.
-    return QTest::qWaitFor([&] { return QFile::exists(path); }, 60000) && program.waitProgressGone();
+    return QTest::qWaitFor([&] { return QFile::exists(path); }, kPatientWaitMs) && program.waitProgressGone();
 }
 
 // Clicks the button and waits for the detection it starts to end: for the
@@ -102,8 +102,8 @@ bool TestIslandPanel::detectThrough_(const QString& buttonName)
 {
     QueuedJobEnds finished(LonelyIsland::getInstance());
     program.click(program.item(buttonName));
-    return finished.wait(60000) &&
-           QTest::qWaitFor([] { return !LonelyIsland::getInstance()->getIsRuning(); }, 60000) &&
+    return finished.wait(kPatientWaitMs) &&
+           QTest::qWaitFor([] { return !LonelyIsland::getInstance()->getIsRuning(); }, kPatientWaitMs) &&
            program.waitProgressGone();
 }
 

@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "common/PatientWaits.h"
 #include "io/MeshLoaderProxy.h"
 #include "picture/PictureLayerListModel.h"
 #include "picture/PictureMesh.h"

@@ -172,7 +172,7 @@ void TestPreviewArea::recordingIsSavedAsGif()
     program.click(start);
     QTRY_VERIFY(program.item("recordBar")->isVisible());
     program.shot(QStringLiteral("recording-bar.png"));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path), 20000);
+    QTRY_VERIFY(QFile::exists(path));
     QVERIFY(program.waitIdle());
     QVERIFY(!program.item("recordBar")->isVisible());
 
@@ -181,7 +181,7 @@ void TestPreviewArea::recordingIsSavedAsGif()
         QSKIP("giftext (giflib-tools) is not installed");
     QProcess dump;
     dump.start(giftext, {path});
-    QVERIFY(dump.waitForFinished(20000));
+    QVERIFY(dump.waitForFinished(kPatientWaitMs));
     QCOMPARE(dump.exitCode(), 0);
     const QString text = QString::fromLatin1(dump.readAllStandardOutput());
     QCOMPARE(text.count(QStringLiteral("Image #")), 4); // 4 frames a second for 1 s

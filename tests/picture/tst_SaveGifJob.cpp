@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "common/PatientWaits.h"
 #include "picture/SaveGifJob.h"
 
 // The GIF of a recording, read back by giflib's own dump tool.
@@ -61,7 +62,7 @@ void TestSaveGifJob::writtenGifDecodesIndependently()
 
     QProcess dump;
     dump.start(giftext, {path});
-    QVERIFY(dump.waitForFinished(10000));
+    QVERIFY(dump.waitForFinished(kPatientWaitMs));
     QCOMPARE(dump.exitCode(), 0);
     const QString text = QString::fromLatin1(dump.readAllStandardOutput());
     QVERIFY2(text.contains(QStringLiteral("Screen Size - Width = 70, Height = 50")), qPrintable(text));

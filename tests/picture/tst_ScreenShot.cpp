@@ -80,7 +80,7 @@ void TestScreenShot::recordingTakesPlannedFramesIntoGif()
     shot.saveGifAnimation(QUrl::fromLocalFile(dir.filePath(QStringLiteral("rec"))).toString());
     QCOMPARE(shot.frameCount(), 0); // the job has them now
     // The job may already be done here: wait until the recorder let it go.
-    QTRY_VERIFY_WITH_TIMEOUT(!shot.pendingGifJob(), 60000);
+    QTRY_VERIFY(!shot.pendingGifJob());
     QVERIFY(QFileInfo(dir.filePath(QStringLiteral("rec.gif"))).size() > 0);
 }
 

@@ -141,7 +141,7 @@ void TestTagDesignerConversions::eachButtonActsOnThePlacedPicture()
     QVERIFY(picture.save(path));
     ProgramUnderTest::answerFileDialogWith(path);
     program.click(program.item("designerPicture"));
-    QTRY_VERIFY_WITH_TIMEOUT(!designer->importImageBase.isEmpty(), 30000);
+    QTRY_VERIFY(!designer->importImageBase.isEmpty());
     program.typeInto(program.input("designerPictureHeight"), QStringLiteral("15"));
 
     const QPoint at = onCanvas_(QPointF(200, 200));

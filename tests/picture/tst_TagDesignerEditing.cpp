@@ -193,7 +193,7 @@ void TestTagDesignerEditing::pictureFileLandsWhereClicked()
 
     ProgramUnderTest::answerFileDialogWith(path);
     program.click(program.item("designerPicture"));
-    QTRY_VERIFY_WITH_TIMEOUT(!designer->importImageBase.isEmpty(), 30000);
+    QTRY_VERIFY(!designer->importImageBase.isEmpty());
 
     // The panel sets how high the picture lands on the plate.
     QQuickItem* waiting = program.item("designerWaitingPicture");

@@ -10,6 +10,7 @@
 #include <new>
 #include <thread>
 
+#include "common/PatientWaits.h"
 #include "core/Model.h"
 #include "core/ViewStatePort.h"
 #include "picture/PictureLayer.h"

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QUrl>
 
+#include "common/PatientWaits.h"
 #include "platform/FileManagerReveal.h"
 
 namespace {
@@ -80,8 +81,8 @@ void TestFileManagerReveal::initTestCase()
     if (daemon.isEmpty())
         QSKIP("dbus-daemon is not installed");
     bus.start(daemon, {"--session", "--nofork", "--print-address"});
-    QVERIFY(bus.waitForStarted(5000));
-    QVERIFY(bus.waitForReadyRead(5000));
+    QVERIFY(bus.waitForStarted(kPatientWaitMs));
+    QVERIFY(bus.waitForReadyRead(kPatientWaitMs));
     const QString address = QString::fromLocal8Bit(bus.readLine()).trimmed();
     QVERIFY(address.startsWith("unix:"));
     QVERIFY(QDBusConnection::connectToBus(address, kRevealBus).isConnected());
@@ -101,7 +102,7 @@ void TestFileManagerReveal::cleanupTestCase()
     QDBusConnection::disconnectFromBus(kFileManagerBus);
     if (bus.state() != QProcess::NotRunning) {
         bus.terminate();
-        bus.waitForFinished(5000);
+        bus.waitForFinished(kPatientWaitMs);
     }
 }
 

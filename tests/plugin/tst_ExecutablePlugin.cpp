@@ -2,6 +2,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "common/PatientWaits.h"
 #include "plugin/OrdinaryExecPlugin.h"
 #include "plugin/PluginFactory.h"
 #include "support/PluginFolders.h"
@@ -108,7 +109,7 @@ void TestExecutablePlugin::crashIsReportedOnce()
     QSignalSpy ended(plugin.get(), &ExecutablePlugin::processFinishNotifyOutSideSig);
     QVariantList arguments{QStringLiteral("in.gf"), QStringLiteral("out.qfs")};
     QVERIFY(plugin->runCommand("load", arguments));
-    QTRY_VERIFY_WITH_TIMEOUT(ended.count() >= 1, 20000);
+    QTRY_VERIFY(ended.count() >= 1);
     QTest::qWait(500);
     QCOMPARE(ended.count(), 1);
     QCOMPARE(ended.first().at(2).value<QProcess::ExitStatus>(), QProcess::CrashExit);

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "common/PatientWaits.h"
 #include "jobs/JobSequence.h"
 #include "plugin/PluginSet.h"
 #include "settings/ConfigSet.h"
@@ -18,6 +19,7 @@ class TestPluginSet : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cleanup();
     void onlyRunnableFoldersBecomeRecords();
     void filtersOfferEachSuffixOnce();
     void devicePrintersReachTheCatalogue();
@@ -147,6 +149,17 @@ void TestPluginSet::bindingPatterns()
     QCOMPARE(PluginSet::bindingMatches(patterns, "HaloMono"), matches);
 }
 
+// A test that failed midway leaves its converter's job queued and its files
+// behind: end both here, so the next test starts clean.
+void TestPluginSet::cleanup()
+{
+    JobSequence* jobs = JobSequence::getInstance();
+    jobs->cancelCurrentJob("unknownJob");
+    QTRY_VERIFY(jobs->isIdle());
+    for (const QString& left : QDir(work.path()).entryList(QDir::Hidden | QDir::Files))
+        QFile::remove(work.filePath(left));
+}
+
 void TestPluginSet::start(PluginSet& set, const QString& target)
 {
     intermediate = work.filePath("middle.gf");
@@ -167,7 +180,7 @@ void TestPluginSet::conversionReportsProgressAndPutsOutputInPlace()
     connect(view, &WindowOpPara::progressVal_Notify, &set, [&] { values << view->getProgressVal(); });
     connect(view, &WindowOpPara::progressText_Notify, &set, [&] { texts << view->getProgressText(); });
     start(set, target);
-    QTRY_VERIFY_WITH_TIMEOUT(!set.isRunning(), 10000);
+    QTRY_VERIFY(!set.isRunning());
 
     QFile out(target);
     QVERIFY(out.open(QIODevice::ReadOnly));
@@ -192,7 +205,7 @@ void TestPluginSet::progressThatIsNoNumberIsIgnored()
     connect(view, &WindowOpPara::progressVal_Notify, &set, [&] { values << view->getProgressVal(); });
     QTest::ignoreMessage(QtWarningMsg, R"(converter progress line ignored: "progress" is not a number ("most"))");
     start(set, target);
-    QTRY_VERIFY_WITH_TIMEOUT(!set.isRunning(), 10000);
+    QTRY_VERIFY(!set.isRunning());
     QVERIFY(values.contains(0.4f));
     QFile::remove(target);
 }
@@ -221,7 +234,7 @@ void TestPluginSet::failedRunKeepsTheEarlierTarget()
     QStringList texts;
     connect(view, &WindowOpPara::progressText_Notify, &set, [&] { texts << view->getProgressText(); });
     start(set, target);
-    QTRY_VERIFY_WITH_TIMEOUT(!set.isRunning(), 10000);
+    QTRY_VERIFY(!set.isRunning());
 
     QFile out(target);
     QVERIFY(out.open(QIODevice::ReadOnly));
@@ -243,12 +256,12 @@ void TestPluginSet::cancellingTheJobKillsTheConverter()
     QVERIFY(PluginFolders::writeFile(target, "earlier"));
     start(set, target);
     JobSequence* jobs = JobSequence::getInstance();
-    QTRY_COMPARE_WITH_TIMEOUT(jobs->countJobs("unknownJob", true), 1, 5000);
+    QTRY_COMPARE(jobs->countJobs("unknownJob", true), 1);
     // Intermediate, target and the converter's scratch output.
-    QTRY_COMPARE_WITH_TIMEOUT(QDir(work.path()).entryList(QDir::Hidden | QDir::Files).size(), 3, 5000);
+    QTRY_COMPARE(QDir(work.path()).entryList(QDir::Hidden | QDir::Files).size(), 3);
     jobs->cancelCurrentJob("unknownJob");
-    QTRY_VERIFY_WITH_TIMEOUT(!set.isRunning(), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(jobs->countJobs("unknownJob", true), 0, 5000);
+    QTRY_VERIFY(!set.isRunning());
+    QTRY_COMPARE(jobs->countJobs("unknownJob", true), 0);
 
     QFile out(target);
     QVERIFY(out.open(QIODevice::ReadOnly));
@@ -277,7 +290,7 @@ void TestPluginSet::zipOutputPacksTheIntermediateFolder()
     QVERIFY(PluginFolders::writeFile(target, "earlier"));
     QVERIFY(set.prepareRun("output", images, target));
     set.startProcessSlot();
-    QTRY_VERIFY_WITH_TIMEOUT(!set.isRunning(), 10000);
+    QTRY_VERIFY(!set.isRunning());
 
     QFile out(target);
     QVERIFY(out.open(QIODevice::ReadOnly));

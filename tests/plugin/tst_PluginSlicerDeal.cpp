@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QtConcurrent>
 
 #include <csignal>
@@ -13,6 +14,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include "common/PatientWaits.h"
 #include "formats/ZelDlp.h"
 #include "io/MeshLoaderProxy.h"
 #include "io/MyFileDialog.h"
@@ -50,6 +52,7 @@ private slots:
     void killedSavesLeaveNothingAfterTheNextSave();
     void childSave();
     void pluginRemovedWhileConvertingLivesUntilItsEnd();
+    void cleanup();
 
 private:
     static int runOnJobThread(const std::function<int()>& conversion);
@@ -381,7 +384,7 @@ void TestPluginSlicerDeal::cancelStopsTheConverter()
     QTest::qWait(1500);
     QVERIFY(!done.isFinished());
     deal->cancel();
-    QTRY_VERIFY_WITH_TIMEOUT(done.isFinished(), 20000);
+    QTRY_VERIFY(done.isFinished());
     QCOMPARE(done.result(), 0);
     QVERIFY(deal->cancelRequested);
     QCOMPARE(QDir(outDir).entryList(QDir::Files | QDir::Hidden), QStringList({"part.qhg"}));
@@ -417,9 +420,9 @@ void TestPluginSlicerDeal::cancelledConverterLeavesNothing()
     deal->cancelRequested = false;
     deal->errorText.clear();
     QFuture<int> done = QtConcurrent::run([deal, target]() { return deal->save(target); });
-    QTRY_VERIFY_WITH_TIMEOUT(!QDir(outDir).entryList({"*.Ab12Cd"}, QDir::Files | QDir::Hidden).isEmpty(), 20000);
+    QTRY_VERIFY(!QDir(outDir).entryList({"*.Ab12Cd"}, QDir::Files | QDir::Hidden).isEmpty());
     deal->cancel();
-    QTRY_VERIFY_WITH_TIMEOUT(done.isFinished(), 30000);
+    QTRY_VERIFY(done.isFinished());
     QCOMPARE(done.result(), 0);
     QCOMPARE(QFileInfo::exists(plugin->pluginPath + "/asked"), asked);
     QCOMPARE(QDir(outDir).entryList(QDir::Files | QDir::Hidden), QStringList({"part." + suffix}));
@@ -457,7 +460,7 @@ void TestPluginSlicerDeal::stoppedConverterTakesItsChildrenAlong()
     PluginSlicerDeal::getInstance()->converterTimeoutMs = 10 * 60 * 1000;
     const qint64 child = SlicedScene::bytesOf(plugin->pluginPath + "/child").trimmed().toLongLong();
     QVERIFY(child > 0);
-    QTRY_VERIFY_WITH_TIMEOUT(processGone(child), 10000);
+    QTRY_VERIFY(processGone(child));
     QCOMPARE(QDir(outDir).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
@@ -500,20 +503,18 @@ void TestPluginSlicerDeal::killedSavesLeaveNothingAfterTheNextSave()
         child.startSaving();
         QVERIFY(child.waitForStarted());
         // Until this save's files show beside the target, then a moment more.
-        QTRY_VERIFY_WITH_TIMEOUT(PluginSaveScratch::filesOf(target).size() > 1
-                                     || child.state() != QProcess::Running,
-                                 60000);
+        QTRY_VERIFY(PluginSaveScratch::filesOf(target).size() > 1
+                    || child.state() != QProcess::Running);
         QThread::usleep(QRandomGenerator::global()->bounded(200000));
         killedMidway += PluginSaveScratch::filesOf(target).size() > 1 ? 1 : 0;
         const pid_t group = child.group();
         child.killGroup();
-        QVERIFY(child.waitForFinished(10000));
-        QTRY_VERIFY2_WITH_TIMEOUT(processesOfGroup(group).isEmpty(),
-                                  qPrintable(processesOfGroup(group).join("; ")), 10000);
+        QVERIFY(child.waitForFinished(kPatientWaitMs));
+        QTRY_VERIFY2(processesOfGroup(group).isEmpty(), qPrintable(processesOfGroup(group).join("; ")));
     }
     QVERIFY(killedMidway > 0);
     // No converter outlives the program.
-    QTRY_VERIFY_WITH_TIMEOUT(processesNaming(outDir).isEmpty(), 10000);
+    QTRY_VERIFY(processesNaming(outDir).isEmpty());
     QCOMPARE(saveOnJobThread(target), 0);
     QCOMPARE(QDir(outDir).entryList(QDir::Files | QDir::Hidden), QStringList({"part.qfs"}));
 }
@@ -547,16 +548,29 @@ void TestPluginSlicerDeal::pluginRemovedWhileConvertingLivesUntilItsEnd()
     deal->cancelRequested = false;
     deal->errorText.clear();
     QFuture<int> done = QtConcurrent::run([deal, target]() { return deal->save(target); });
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(folder + "/started"), 20000);
+    QTRY_VERIFY(QFileInfo::exists(folder + "/started"));
     PluginManager::getInstance()->removePlugin(plugin, true);
     QVERIFY(!PluginManager::getInstance()->pluginMap().values().contains(plugin));
     QVERIFY(watched);
     QVERIFY(PluginFolders::writeFile(folder + "/go", ""));
-    QTRY_VERIFY_WITH_TIMEOUT(done.isFinished(), 20000);
+    QTRY_VERIFY(done.isFinished());
     QCOMPARE(done.result(), 0);
     QCOMPARE(SlicedScene::bytesOf(target), QByteArray("converted\n"));
     QTRY_VERIFY(!watched);
     QVERIFY(!QFileInfo::exists(folder));
+}
+
+// A test that failed while its save still ran would hand the next test a
+// converter in mid-run: stop it here and wait until the pool is empty (with
+// events delivered, as the save may wait on this thread).
+void TestPluginSlicerDeal::cleanup()
+{
+    PluginSlicerDeal* deal = PluginSlicerDeal::getInstance();
+    if (QThreadPool::globalInstance()->activeThreadCount() > 0) {
+        deal->cancel();
+        QTRY_COMPARE(QThreadPool::globalInstance()->activeThreadCount(), 0);
+    }
+    deal->cancelRequested = false;
 }
 
 QTEST_MAIN(TestPluginSlicerDeal)

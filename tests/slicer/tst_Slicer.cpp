@@ -1,3 +1,4 @@
+#include "common/PatientWaits.h"
 #include "jobs/JobSequence.h"
 #include "settings/ConfigSet.h"
 #include "settings/Configuration.h"
@@ -65,7 +66,7 @@ void tst_Slicer::startSliceRunsTheScene()
     SlicerJob* job = SlicerJob::getInstance();
     QueuedJobEnds done(job);
     Slicer::getInstance()->startSlice(false);
-    QVERIFY(done.wait(20000));
+    QVERIFY(done.wait(kPatientWaitMs));
     // The completion runs queued on this thread.
     QTRY_COMPARE(WindowOpPara::getInstance()->uiMode, QString("preview"));
     QVERIFY(job->sliceDataValid);
@@ -95,7 +96,7 @@ void tst_Slicer::sliceTakesTheSceneAsItWasAsked()
     model->updateTransformedBox();
     openGate.dismiss();
     gate.open();
-    QVERIFY(done.wait(20000));
+    QVERIFY(done.wait(kPatientWaitMs));
     QVERIFY(job->sliceDataValid);
     QCOMPARE(job->result()->layerCount(), 100);
     QVERIFY(std::fabs(job->result()->resinVolume - 1000.0) < 5.0);
@@ -120,7 +121,7 @@ void tst_Slicer::startSliceLeavesTheLiveModelUnbaked()
     Slicer::getInstance()->startSlice(false);
     // The fit on the plate was checked on a copy.
     QCOMPARE(model->_m_rotationMatrix, turned);
-    QVERIFY(done.wait(20000));
+    QVERIFY(done.wait(kPatientWaitMs));
     QCOMPARE(model->_m_rotationMatrix, turned);
     QCOMPARE(int(model->_m_rotationSteps.size()), 1);
     // The run sliced the turned cube: lit 6.5 mm right of its centre.

@@ -1,6 +1,7 @@
 // Slicing runs prepared from the scene: models, supports and rafts of the
 // model list, with the per-model and multi-profile rules of the run's
 // settings copy.
+#include "common/PatientWaits.h"
 #include "core/ElementMesh.h"
 #include "core/PathUtils.h"
 #include "meshedit/DigHoleOp.h"

@@ -39,7 +39,7 @@ public:
 // Lets the job queue finish what a test started (a volume measure queued by
 // the status bar, say), its completions, which arrive as events on this
 // thread, included: the scene is cleared only after they have run.
-inline void waitForIdleJobs(int timeoutMs = 60000)
+inline void waitForIdleJobs(int timeoutMs = kPatientWaitMs)
 {
     ProgramUnderTest::waitIdle(timeoutMs);
 }

@@ -1,6 +1,7 @@
 #include <QTest>
 
 #include "app/GlobalPara.h"
+#include "common/PatientWaits.h"
 #include "core/Model.h"
 #include "io/MeshFaceSet.h"
 #include "tools/ToolsProxy.h"

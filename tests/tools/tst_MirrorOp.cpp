@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "common/PatientWaits.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "scene/CurrentModelPara.h"

@@ -2,6 +2,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "common/PatientWaits.h"
 #include "core/Model.h"
 #include "scene/CalModelVolume.h"
 #include "scene/CurrentModelPara.h"

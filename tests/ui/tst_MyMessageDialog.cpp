@@ -1,3 +1,4 @@
+#include "common/PatientWaits.h"
 #include "ui/MyMessageDialog.h"
 #include "ui/VenderMessage.h"
 

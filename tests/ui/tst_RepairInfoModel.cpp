@@ -1,3 +1,4 @@
+#include "common/PatientWaits.h"
 #include "ui/RepairInfoModel.h"
 
 #include <QAbstractItemModelTester>
@@ -71,7 +72,7 @@ void tst_RepairInfoModel::rebuildFromAnotherThreadRunsHere()
         model->updateRepairInfo(std::nullopt, QStringList{"0", "1", "2"}, std::nullopt, std::nullopt);
     }));
     job->start();
-    QVERIFY(job->wait(5000));
+    QVERIFY(job->wait(kPatientWaitMs));
     QTRY_COMPARE(branch_(1).size(), 4);
     QCOMPARE(resetThread, model->thread());
 }

@@ -1,6 +1,7 @@
 #include "../common/JobThreadGate.h"
 #include "../common/QueuedJobEnds.h"
 #include "../settings/support/SettingsFixture.h"
+#include "common/PatientWaits.h"
 #include "core/Model.h"
 #include "jobs/JobSequence.h"
 #include "scene/CalModelVolume.h"
@@ -140,9 +141,9 @@ void tst_CalModelVolume::runQueuedAgainLeavesTheFinishedOneItsAnnouncement()
                            },
                            Qt::DirectConnection);
     job->queueMeasurement();
-    QVERIFY(finished.tryAcquire(1, 10000));
+    QVERIFY(finished.tryAcquire(1, kPatientWaitMs));
     job->queueMeasurement();
-    QVERIFY(started.tryAcquire(2, 10000));
+    QVERIFY(started.tryAcquire(2, kPatientWaitMs));
     QmlSignalProxy* hub = QmlSignalProxy::getInstance();
     hub->modelVolume = -1.0f;
     QSignalSpy models(hub, &QmlSignalProxy::modelVolumeChanged);
@@ -151,7 +152,7 @@ void tst_CalModelVolume::runQueuedAgainLeavesTheFinishedOneItsAnnouncement()
     const float announced = hub->getModelVolume();
     const bool stillRunning = job->running;
     resume.release();
-    QVERIFY(finished.tryAcquire(1, 10000));
+    QVERIFY(finished.tryAcquire(1, kPatientWaitMs));
     disconnect(onFinish);
     disconnect(onStart);
     QTRY_VERIFY(sequence->isIdle());
@@ -197,10 +198,10 @@ void tst_CalModelVolume::measuresTheSceneAsItWasWhenQueued()
     model->_m_scale = Vec3d(2, 2, 2);
     openGate.dismiss();
     gate.open();
-    QVERIFY(ends.wait(20000));
+    QVERIFY(ends.wait(kPatientWaitMs));
     QVERIFY(std::abs(job->measured().modelVolume - 1000.0f) < 0.1f);
     job->queueMeasurement();
-    QVERIFY(ends.wait(20000));
+    QVERIFY(ends.wait(kPatientWaitMs));
     QVERIFY(std::abs(job->measured().modelVolume - 8000.0f) < 0.1f);
 }
 

@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "../settings/support/SettingsFixture.h"
+#include "common/PatientWaits.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "jobs/JobSequence.h"

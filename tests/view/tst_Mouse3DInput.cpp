@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "common/PatientWaits.h"
 #include "platform/SpaceNavReader.h"
 #include "view/Mouse3DInput.h"
 
@@ -355,7 +356,7 @@ void TestMouse3DInput::daemonEventsMoveTheCameraUntilItLeaves()
             [&moves](std::vector<float>& m) { moves << QVector<float>(m.begin(), m.end()); });
     QSignalSpy keysDown(&input, &Mouse3DInput::On3dmouseKeyDown);
     QSignalSpy keysUp(&input, &Mouse3DInput::On3dmouseKeyUp);
-    QVERIFY(daemon.waitForNewConnection(5000));
+    QVERIFY(daemon.waitForNewConnection(kPatientWaitMs));
     QLocalSocket* client = daemon.nextPendingConnection();
     const auto send = [client](std::array<qint32, 8> event) {
         QByteArray bytes;

@@ -1,4 +1,5 @@
 #include "../settings/support/SettingsFixture.h"
+#include "common/PatientWaits.h"
 #include "core/Model.h"
 #include "jobs/JobSequence.h"
 #include "scene/AreaSelectData.h"

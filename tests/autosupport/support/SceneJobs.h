@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include "common/PatientWaits.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "core/SupportSetPort.h"
@@ -16,7 +17,7 @@ namespace SceneJobs {
 
 // Until the queue is idle and no follow-up request posted meanwhile has
 // queued more work. False when it does not settle within the bound.
-inline bool settle(int timeoutMs = 60000)
+inline bool settle(int timeoutMs = kPatientWaitMs)
 {
     QElapsedTimer clock;
     clock.start();

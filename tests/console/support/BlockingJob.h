@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/PatientWaits.h"
 #include "jobs/Job.h"
 #include "jobs/JobSequence.h"
 
@@ -35,7 +36,7 @@ public:
         if (!released.exchange(true))
             gate.release();
     }
-    bool waitStarted(int timeoutMs = 10000) { return started.tryAcquire(1, timeoutMs); }
+    bool waitStarted(int timeoutMs = kPatientWaitMs) { return started.tryAcquire(1, timeoutMs); }
 
 private:
     QSemaphore gate;

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QVector2D>
+#include "common/PatientWaits.h"
 
 class Model;
 
@@ -44,6 +45,6 @@ QVector<QVector3D> liveCorners(Model* model);
 int liveTriangles(Model* model);
 // Removes every model and waits for the job queue.
 void clear();
-bool waitForJobs(int timeoutMs = 60000);
+bool waitForJobs(int timeoutMs = kPatientWaitMs);
 
 } // namespace archmodels

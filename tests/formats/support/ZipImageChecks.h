@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include "common/PatientWaits.h"
 
 // Checks on the zip image and CWS files the tests write.
 namespace ZipImageChecks {
@@ -18,7 +19,7 @@ inline bool unzipAccepts(const QString& archive, QString* output = nullptr)
         return true;
     QProcess unzip;
     unzip.start(QStringLiteral("unzip"), {QStringLiteral("-t"), archive});
-    if (!unzip.waitForFinished(60000))
+    if (!unzip.waitForFinished(kPatientWaitMs))
         return false;
     if (output)
         *output = QString::fromLocal8Bit(unzip.readAllStandardOutput());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/PatientWaits.h"
 #include "jobs/Job.h"
 
 #include <QSemaphore>
@@ -15,7 +16,7 @@ public:
 
     void exec() override;
     void open() { gate.release(); }
-    bool waitStarted(int timeoutMs = 5000) { return started.tryAcquire(1, timeoutMs); }
+    bool waitStarted(int timeoutMs = kPatientWaitMs) { return started.tryAcquire(1, timeoutMs); }
 
     std::atomic<int> runs{0};
     std::atomic<bool> sawCancel{false};

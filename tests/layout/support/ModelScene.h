@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QVector3D>
+#include "common/PatientWaits.h"
 
 class Model;
 class SupportPart;
@@ -22,7 +23,7 @@ SupportPart* addSupport(Model* model, const QVector3D& start, const QVector3D& e
 // Removes every model and support group and resets the view's state.
 void clear();
 // Waits until the job queue is idle and the jobs' done slots have run.
-bool waitForJobs(int timeoutMs = 60000);
+bool waitForJobs(int timeoutMs = kPatientWaitMs);
 // The enclosed volume of the main mesh (mm^3), from its live triangles.
 double volume(Model* model);
 // Every edge of the main mesh's live triangles is shared by exactly two.

@@ -1,6 +1,7 @@
 #include "LocalWebService.h"
 
 #include "NetTestSupport.h"
+#include "common/PatientWaits.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -58,7 +59,7 @@ bool LocalWebService::start(const QString& subject, QString* why)
     const QString script = QStringLiteral(VOLMIRAX_SOURCE_DIR "/tests/net/support/web_service_server.py");
     server = NetTestSupport::startChild("python3", {script, dir.filePath("server.pem"), dir.filePath("server.key"),
                                                      dir.filePath("routes.json"), dir.filePath("requests.log")});
-    if (!server || !server->waitForReadyRead(15000)) {
+    if (!server || !server->waitForReadyRead(kPatientWaitMs)) {
         *why = QStringLiteral("the test server did not start: %1")
                    .arg(server ? QString::fromLocal8Bit(server->readAllStandardError()) : QString());
         return false;

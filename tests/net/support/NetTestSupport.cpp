@@ -1,3 +1,4 @@
+#include "common/PatientWaits.h"
 #include "net/support/NetTestSupport.h"
 
 #include <QCoreApplication>
@@ -34,7 +35,7 @@ RunResult run(const QString& program, const QStringList& arguments, int timeoutM
     result.finished = waitUntil([&] { return process.state() == QProcess::NotRunning; }, timeoutMs);
     if (!result.finished) {
         process.kill();
-        process.waitForFinished(2000);
+        process.waitForFinished(kPatientWaitMs);
     }
     result.exitCode = process.exitCode();
     result.output = process.readAllStandardOutput();
@@ -46,7 +47,7 @@ std::unique_ptr<QProcess> startChild(const QString& program, const QStringList& 
 {
     std::unique_ptr<QProcess> process(new QProcess);
     process->start(program, arguments);
-    process->waitForStarted(5000);
+    process->waitForStarted(kPatientWaitMs);
     return process;
 }
 

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include "common/PatientWaits.h"
 
 // Helpers of the printer-link tests: loopback ports chosen free at run time
 // and the real peers (mosquitto and its clients, curl) as child processes,
@@ -27,12 +28,12 @@ struct RunResult
     QByteArray output;
     QByteArray errors;
 };
-RunResult run(const QString& program, const QStringList& arguments, int timeoutMs = 10000);
+RunResult run(const QString& program, const QStringList& arguments, int timeoutMs = kPatientWaitMs);
 
 // A child that runs until it ends or the holder drops it (then killed).
 std::unique_ptr<QProcess> startChild(const QString& program, const QStringList& arguments);
 
 // Lets the event loop run until done() is true or timeoutMs passed.
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 10000);
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = kPatientWaitMs);
 
 } // namespace NetTestSupport
