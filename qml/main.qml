@@ -128,7 +128,8 @@ Window {
     }
 
     // Undo and redo answer wherever the focus is; a text field keeps its own.
-    Shortcut { sequence: "Ctrl+Z"; context: Qt.ApplicationShortcut; onActivated: ToolsProxy.undoOperation() }
+    Shortcut { objectName: "undoShortcut"; sequence: "Ctrl+Z"; context: Qt.ApplicationShortcut
+               onActivated: ToolsProxy.undoOperation() }
     Shortcut { sequences: ["Ctrl+Y", "Ctrl+Shift+Z"]; context: Qt.ApplicationShortcut; onActivated: ToolsProxy.redoOperation() }
 
     // While slicing or saving runs, the interface under it takes no input.

@@ -49,6 +49,9 @@ VxPanel {
             followPlacement()
     }
     Keys.onEscapePressed: closed()
+    // A modal dialog keeps the window's shortcuts (undo, open, save) off
+    // while it is open: the keys come to it, and it does nothing with them.
+    Keys.onShortcutOverride: event.accepted = dialog.modal
 
     // A dialog placed by anchors keeps the place it was dragged to.
     function dragTo(toX, toY) {

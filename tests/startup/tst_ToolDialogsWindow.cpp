@@ -1,5 +1,6 @@
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "app/RecentFileListModel.h"
@@ -218,6 +219,13 @@ void TestToolDialogsWindow::addPrinterDialogKeepsTheWindowOff()
     QVERIFY(dialog);
     QTRY_VERIFY(dialog->isVisible() && dialog->width() > 0);
     QVERIFY(program.frames(2));
+    // The window's keys wait while the dialog is open.
+    QObject* undo = program.window()->findChild<QObject*>(QStringLiteral("undoShortcut"));
+    QVERIFY(undo);
+    QSignalSpy undone(undo, SIGNAL(activated()));
+    QTest::keyClick(program.window(), Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(program.frames(2));
+    QCOMPARE(undone.count(), 0);
     QQuickItem* fileTitle = program.item(QStringLiteral("fileMenu"));
     QVERIFY(fileTitle);
     QObject* fileMenu = fileTitle->property("menu").value<QObject*>();
@@ -226,6 +234,8 @@ void TestToolDialogsWindow::addPrinterDialogKeepsTheWindowOff()
     QTest::mouseClick(program.window(), Qt::LeftButton, Qt::NoModifier, onTitle.toPoint());
     QTRY_VERIFY(!dialog->isVisible());
     QVERIFY(!fileMenu->property("visible").toBool());
+    QTest::keyClick(program.window(), Qt::Key_Z, Qt::ControlModifier);
+    QTRY_COMPARE(undone.count(), 1);
 }
 
 void TestToolDialogsWindow::aboutShowsThisComputer()
