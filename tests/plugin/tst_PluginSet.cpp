@@ -71,7 +71,7 @@ void TestPluginSet::initTestCase()
                                  "code) echo partial > \"$2\"; exit 3 ;;\n"
                                  "errorline) echo partial > \"$2\"; printf 'error:bad layer\\n' ;;\n"
                                  "crash) echo partial > \"$2\"; kill -9 $$ ;;\n"
-                                 "hang) echo partial > \"$2\"; exec sleep 30 ;;\n"
+                                 "hang) echo partial > \"$2\"; exec sleep 3600 ;;\n"
                                  "folder) test -d \"$1\" ;;\n"
                                  "esac";
     QVERIFY(PluginFolders::writeManifest(root + "/conv", manifest("conv", "outputSlicer", "qfs,zip", "conv.sh")));

@@ -335,7 +335,7 @@ void TestPluginSlicerDeal::failingConverterSavesNothing_data()
     QTest::addColumn<int>("timeoutMs");
     QTest::newRow("crash") << "qcr" << QByteArray("kill -SEGV $$") << "stopped unexpectedly" << 20000;
     QTest::newRow("non-zero exit") << "qfl" << QByteArray("echo half > \"$2\"\nexit 3") << "exit code 3" << 20000;
-    QTest::newRow("time-out") << "qhg" << QByteArray("exec sleep 60")
+    QTest::newRow("time-out") << "qhg" << QByteArray("exec sleep 3600")
                               << "did not finish within 1.5 seconds and was stopped" << 1500;
     QTest::newRow("no output") << "qno" << QByteArray("exit 0") << "wrote no file" << 20000;
     QTest::newRow("not startable") << "qns" << QByteArray() << "stopped unexpectedly" << 20000;
@@ -451,7 +451,7 @@ void TestPluginSlicerDeal::unreplaceableTargetKeepsTheConversion()
 // A converter stopped at its time-out takes what it started along.
 void TestPluginSlicerDeal::stoppedConverterTakesItsChildrenAlong()
 {
-    PluginBase* plugin = installScript("qch", "sleep 3600 &\necho $! > \"$(dirname \"$0\")/child\"\nexec sleep 60");
+    PluginBase* plugin = installScript("qch", "sleep 3600 &\necho $! > \"$(dirname \"$0\")/child\"\nexec sleep 3600");
     QVERIFY(plugin);
     const QString outDir = work.filePath("children");
     QVERIFY(QDir().mkpath(outDir));
