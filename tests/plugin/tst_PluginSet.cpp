@@ -154,7 +154,7 @@ void TestPluginSet::bindingPatterns()
 void TestPluginSet::cleanup()
 {
     JobSequence* jobs = JobSequence::getInstance();
-    jobs->cancelCurrentJob("unknownJob");
+    jobs->removeJobs("unknownJob", true);
     QTRY_VERIFY(jobs->isIdle());
     for (const QString& left : QDir(work.path()).entryList(QDir::Hidden | QDir::Files))
         QFile::remove(work.filePath(left));
@@ -256,7 +256,8 @@ void TestPluginSet::cancellingTheJobKillsTheConverter()
     QVERIFY(PluginFolders::writeFile(target, "earlier"));
     start(set, target);
     JobSequence* jobs = JobSequence::getInstance();
-    QTRY_COMPARE(jobs->countJobs("unknownJob", true), 1);
+    // Running, not only queued: a cancel reaches the job that runs.
+    QTRY_VERIFY(jobs->countJobs("unknownJob", true) == 1 && jobs->countJobs("unknownJob", false) == 0);
     // Intermediate, target and the converter's scratch output.
     QTRY_COMPARE(QDir(work.path()).entryList(QDir::Hidden | QDir::Files).size(), 3);
     jobs->cancelCurrentJob("unknownJob");
