@@ -1,8 +1,8 @@
 #include "formats/QdtConverter.h"
 
 #include "formats/FormatsLog.h"
+#include "jobs/GuiThreadAnchor.h"
 #include "settings/MessagePort.h"
-#include "jobs/GuiThreadCall.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -38,11 +38,13 @@ QString& libraryPathOverride()
 
 void queueMessageBox(const QString& title, const QString& text)
 {
-    // Without an application there is nobody to tell.
-    if (!GuiThreadAnchor::get())
+    // Without an application there is nobody to tell. Queued also on the
+    // GUI thread: the message never opens inside the step that asks for it.
+    QObject* gui = GuiThreadAnchor::get();
+    if (!gui)
         return;
-    runOnGuiThread([title, text] { MessagePort::instance()->showInfo(title, text, {}, nullptr); },
-                   Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        gui, [title, text] { MessagePort::instance()->showInfo(title, text, {}, nullptr); }, Qt::QueuedConnection);
 }
 
 QdtConverter::MessageSink& messageSink()
