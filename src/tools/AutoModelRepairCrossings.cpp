@@ -109,7 +109,9 @@ long long AutoModelRepairCrossings::keyOf_(const Cell& c)
            | (static_cast<long long>(c[2] + (1 << 20)) & mask);
 }
 
-bool AutoModelRepairCrossings::crosses(const std::array<QVector3D, 3>& points, const Triangle& corners) const
+template <typename Visit>
+bool AutoModelRepairCrossings::forEachCrossed_(const std::array<QVector3D, 3>& points, const Triangle& corners,
+                                               Visit visit) const
 {
     if (grid_.empty())
         return false;
@@ -145,9 +147,26 @@ bool AutoModelRepairCrossings::crosses(const std::array<QVector3D, 3>& points, c
                     if (sharesCorner(t))
                         continue;
                     const QVector3D body[3] = {vertices_[size_t(t[0])], vertices_[size_t(t[1])], vertices_[size_t(t[2])]};
-                    if (trianglesCross(points.data(), body))
+                    if (trianglesCross(points.data(), body) && visit(i))
                         return true;
                 }
             }
     return false;
+}
+
+bool AutoModelRepairCrossings::crosses(const std::array<QVector3D, 3>& points, const Triangle& corners,
+                                       const std::unordered_set<int>* passable) const
+{
+    return forEachCrossed_(points, corners, [passable](int i) { return !passable || passable->count(i) == 0; });
+}
+
+std::vector<int> AutoModelRepairCrossings::crossedBy(int triangle) const
+{
+    const Triangle& t = triangles_[size_t(triangle)];
+    std::vector<int> crossed;
+    forEachCrossed_({vertices_[size_t(t[0])], vertices_[size_t(t[1])], vertices_[size_t(t[2])]}, t, [&](int i) {
+        crossed.push_back(i);
+        return false;
+    });
+    return crossed;
 }

@@ -57,10 +57,11 @@ float bend(const QVector3D& a, const QVector3D& b)
     return 1.0f - QVector3D::dotProduct(a, b);
 }
 
-// Fewest triangles through the surface first, then least bending, then
-// least area.
+// No bend sharper than the limit first, then fewest triangles through the
+// surface, then least bending, then least area.
 struct Cost
 {
+    bool overLimit = false;
     int crossings = 0;
     float bend = std::numeric_limits<float>::infinity();
     double area = 0.0;
@@ -70,6 +71,8 @@ struct Cost
     {
         if (finite() != o.finite())
             return finite();
+        if (overLimit != o.overLimit)
+            return !overLimit;
         if (crossings != o.crossings)
             return crossings < o.crossings;
         return bend < o.bend || (bend == o.bend && area < o.area);
@@ -263,13 +266,14 @@ void AutoModelRepairHoleFill::fillInSpace_(const std::vector<int>& loop, Patch& 
         // The crossings are looked for in every triangle the choice weighs
         // only where the first choice passes through the surface.
         Patch least;
-        if (!fillByLeastBending_(loop, least, false)) {
+        float sharpest = 0.0f;
+        if (!fillByLeastBending_(loop, least, false, std::numeric_limits<float>::infinity(), &sharpest)) {
             fillFromCentre_(loop, patch);
             return;
         }
         if (crossingCount_(least.triangles, least) > 0 && m <= crossingCheckedLimit) {
             least.triangles.clear();
-            fillByLeastBending_(loop, least, true);
+            fillByLeastBending_(loop, least, true, std::max(sharpest, foldLimit), &sharpest);
         }
         patch.triangles.insert(patch.triangles.end(), least.triangles.begin(), least.triangles.end());
         return;
@@ -299,11 +303,13 @@ void AutoModelRepairHoleFill::fillInSpace_(const std::vector<int>& loop, Patch& 
 }
 
 // Of all triangulations of the loop with its own points (when
-// `weighCrossings`, of those with the fewest triangles through the surface)
-// the one whose sharpest bend (between two patch triangles, or a patch
-// triangle and the surface beyond the loop) is least, and then of least
-// area. A triangle on points i < j < k of the loop runs the loop's way.
-bool AutoModelRepairHoleFill::fillByLeastBending_(const std::vector<int>& loop, Patch& patch, bool weighCrossings)
+// `weighCrossings`, of those bending no more sharply than `bendLimit`, those
+// with the fewest triangles through the surface) the one whose sharpest
+// bend (between two patch triangles, or a patch triangle and the surface
+// beyond the loop) is least, and then of least area; `sharpest` gets that
+// bend. A triangle on points i < j < k of the loop runs the loop's way.
+bool AutoModelRepairHoleFill::fillByLeastBending_(const std::vector<int>& loop, Patch& patch, bool weighCrossings,
+                                                  float bendLimit, float* sharpest)
 {
     const int m = int(loop.size());
     const std::vector<QVector3D>& p = loop_.points;
@@ -313,7 +319,7 @@ bool AutoModelRepairHoleFill::fillByLeastBending_(const std::vector<int>& loop, 
     std::vector<QVector3D> normal(cells);
     auto at = [m](int i, int k) { return size_t(i) * size_t(m) + size_t(k); };
     for (int i = 0; i + 1 < m; ++i)
-        cost[at(i, i + 1)] = Cost{0, 0.0f, 0.0};
+        cost[at(i, i + 1)] = Cost{false, 0, 0.0f, 0.0};
     auto sideNormal = [&](int i, int k) {
         return k == i + 1 ? besideNormal_(loop[size_t(i)], loop[size_t(k)]) : normal[at(i, k)];
     };
@@ -341,6 +347,7 @@ bool AutoModelRepairHoleFill::fillByLeastBending_(const std::vector<int>& loop, 
                 if (closing)
                     here.bend = std::max(here.bend, bend(n, besideNormal_(loop[size_t(k)], loop[size_t(i)])));
                 here.area = left.area + right.area + 0.5 * double(c.length());
+                here.overLimit = here.bend > bendLimit;
                 if (here < best) {
                     best = here;
                     apex[at(i, k)] = j;
@@ -352,6 +359,7 @@ bool AutoModelRepairHoleFill::fillByLeastBending_(const std::vector<int>& loop, 
     }
     if (!cost[at(0, m - 1)].finite())
         return false;
+    *sharpest = cost[at(0, m - 1)].bend;
     std::vector<std::pair<int, int>> pending{{0, m - 1}};
     while (!pending.empty()) {
         const std::pair<int, int> span = pending.back();

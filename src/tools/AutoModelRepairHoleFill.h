@@ -15,8 +15,8 @@ class Triangulate;
 // triangles that bend least against each other and the surface around.
 // A patch that would pass through another part of the body (a flat cap
 // across a tube with a limb inside it) gives way to the triangulation that
-// passes through the fewest of its triangles, bent off the body where that
-// still crosses it. Every patch triangle runs the loop's way, so the patch
+// passes through the fewest of its triangles without folding back on
+// itself, bent off the body where that still crosses it. Every patch triangle runs the loop's way, so the patch
 // faces as the surface beside it does, and no patch edge repeats an edge the
 // mesh has.
 class AutoModelRepairHoleFill
@@ -33,7 +33,8 @@ public:
     using EdgeTaken = std::function<bool(int, int)>;
     // Whether a patch triangle on these points would pass through the
     // surface; `corners` are their loop indices, -1 for a point of the patch.
-    // Empty: crossings are not weighed.
+    // Empty: crossings are not weighed. Where the skin along the hole runs
+    // through the body already, what it runs through does not count.
     using Crosses = std::function<bool(const std::array<QVector3D, 3>& points, const std::array<int, 3>& corners)>;
 
     struct Patch
@@ -49,6 +50,12 @@ public:
     // Loops of up to this many points whose first patch passes through the
     // surface are triangulated again, weighing every triangle's crossings.
     static constexpr int crossingCheckedLimit = 60;
+    // Weighing crossings, the patch may bend no more sharply than this
+    // (about 120 degrees between neighbours' normals), or than the patch
+    // chosen without weighing does: folded back onto itself along the skin
+    // it would pass through nothing, yet be a fin of no thickness whose
+    // underside hangs level over the hole.
+    static constexpr float foldLimit = 1.5f;
 
     AutoModelRepairHoleFill(Triangulate& planar, const Loop& loop, EdgeTaken taken, Crosses crosses);
 
@@ -58,7 +65,8 @@ private:
     bool fillFlat_(Patch& patch);
     bool projectsSimply_(const std::vector<long long>& xs, const std::vector<long long>& ys) const;
     void fillInSpace_(const std::vector<int>& loop, Patch& patch);
-    bool fillByLeastBending_(const std::vector<int>& loop, Patch& patch, bool weighCrossings);
+    bool fillByLeastBending_(const std::vector<int>& loop, Patch& patch, bool weighCrossings, float bendLimit,
+                             float* sharpest);
     void fillFromCentre_(const std::vector<int>& loop, Patch& patch);
     void raiseOffTheBody_(Patch& patch);
     QVector3D besideNormal_(int from, int to) const;

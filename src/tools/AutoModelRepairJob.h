@@ -5,6 +5,8 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "jobs/OneShotJob.h"
@@ -58,7 +60,11 @@ private:
     std::vector<std::array<int, 3>> bodyTriangles_() const;
     AutoModelRepairHoleFill::Patch laidBridge_(const AutoModelRepairSlits::Bridge& bridge,
                                                const AutoModelRepairCrossings& body) const;
-    bool rimCrossesTheBody_(const std::vector<int>& loop, const AutoModelRepairCrossings& body) const;
+    // Per vertex on a hole's rim, the triangles with a corner there.
+    using TrianglesAt = std::unordered_map<int, std::vector<int>>;
+    TrianglesAt trianglesAtRims_(const std::map<int, std::vector<int>>& leaving) const;
+    std::unordered_set<int> crossedBySkin_(const std::vector<int>& loop, const TrianglesAt& trianglesAt,
+                                           const AutoModelRepairCrossings& body) const;
     bool runsForward_(int triangle, int from, int to) const;
 
     // Orientation unification.

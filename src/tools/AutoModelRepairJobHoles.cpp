@@ -172,19 +172,35 @@ std::vector<std::array<int, 3>> AutoModelRepairJob::bodyTriangles_() const
     return triangles;
 }
 
-bool AutoModelRepairJob::rimCrossesTheBody_(const std::vector<int>& loop, const AutoModelRepairCrossings& body) const
+AutoModelRepairJob::TrianglesAt AutoModelRepairJob::trianglesAtRims_(const std::map<int, std::vector<int>>& leaving) const
 {
-    const std::vector<QVector3D>& pos = topology->vertices;
-    for (size_t i = 0; i < loop.size(); ++i) {
-        // A side a bridge added has no triangle of the mesh beside it.
-        const auto edge = topology->edges.find(keyOf(loop[i], loop[(i + 1) % loop.size()]));
-        if (edge == topology->edges.end())
-            continue;
-        const int* v = topology->triangles[size_t(edge->second->triangles.front())].v;
-        if (body.crosses({pos[size_t(v[0])], pos[size_t(v[1])], pos[size_t(v[2])]}, {v[0], v[1], v[2]}))
-            return true;
+    TrianglesAt at;
+    for (const auto& from : leaving) {
+        at[from.first];
+        for (int to : from.second)
+            at[to];
     }
-    return false;
+    for (size_t t = 0; t < topology->triangles.size(); ++t)
+        for (int v : topology->triangles[t].v) {
+            const auto rim = at.find(v);
+            if (rim != at.end())
+                rim->second.push_back(int(t));
+        }
+    return at;
+}
+
+// What the skin along a hole (every triangle with a corner on its rim)
+// passes through already: two skins of a scan grown into each other, or
+// strips overlapping like scales.
+std::unordered_set<int> AutoModelRepairJob::crossedBySkin_(const std::vector<int>& loop, const TrianglesAt& trianglesAt,
+                                                           const AutoModelRepairCrossings& body) const
+{
+    std::unordered_set<int> crossed;
+    for (int v : loop)
+        for (int t : trianglesAt.at(v))
+            for (int through : body.crossedBy(t))
+                crossed.insert(through);
+    return crossed;
 }
 
 // A bridge whose flat quad passes through the body is bent off it where
@@ -245,6 +261,7 @@ void AutoModelRepairJob::fillHoles_(ElementMesh& mesh, const std::vector<bool>& 
     const int holesShown = int(traceHoleLoops_(leaving).size());
     int leftOpen = 0;
     const AutoModelRepairCrossings body(pos, bodyTriangles_());
+    const TrianglesAt trianglesAt = trianglesAtRims_(leaving);
     AutoModelRepairSlits slits(pos, [this](int a, int b) { return besideCorner_(a, b); }, taken);
     for (const AutoModelRepairSlits::Bridge& bridge : slits.bridge(leaving)) {
         const AutoModelRepairHoleFill::Patch laid = laidBridge_(bridge, body);
@@ -281,17 +298,17 @@ void AutoModelRepairJob::fillHoles_(ElementMesh& mesh, const std::vector<bool>& 
             loop.points.push_back(pos[size_t(vertices[i])]);
             loop.besideNormals.push_back(besideNormal(vertices[i], vertices[(i + 1) % n]));
         }
-        AutoModelRepairHoleFill::Crosses crosses;
-        // Where the surface along the hole already runs through the body (two
-        // skins of a scan grown into each other), a patch carrying it on
-        // cannot stay clear either, and the choice is left to the bending.
-        if (!rimCrossesTheBody_(vertices, body))
-            crosses = [&](const std::array<QVector3D, 3>& points, const std::array<int, 3>& corners) {
-                std::array<int, 3> meshCorners;
-                for (size_t k = 0; k < 3; ++k)
-                    meshCorners[k] = corners[k] < 0 ? -1 : vertices[size_t(corners[k])];
-                return body.crosses(points, meshCorners);
-            };
+        // Where the skin along the hole already runs through the body, a
+        // patch carrying it on cannot stay clear of what it runs through;
+        // the patch is kept clear of everything else.
+        const std::unordered_set<int> passable = crossedBySkin_(vertices, trianglesAt, body);
+        const AutoModelRepairHoleFill::Crosses crosses = [&](const std::array<QVector3D, 3>& points,
+                                                             const std::array<int, 3>& corners) {
+            std::array<int, 3> meshCorners;
+            for (size_t k = 0; k < 3; ++k)
+                meshCorners[k] = corners[k] < 0 ? -1 : vertices[size_t(corners[k])];
+            return body.crosses(points, meshCorners, &passable);
+        };
         AutoModelRepairHoleFill filler(
             *triangulator, loop, [&](int i, int k) { return taken(vertices[size_t(i)], vertices[size_t(k)]); },
             crosses);

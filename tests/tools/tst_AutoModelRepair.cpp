@@ -194,19 +194,34 @@ TriangleList tetrahedronInTheCube(float height)
     return tetrahedron({4.7f, 5.2f, 9.5f}, {5.3f, 5.2f, 9.5f}, {5, 5.8f, 9.5f}, {5, 5.5f, 9.5f + height});
 }
 
+// A small closed tetrahedron through the 10 mm cube's front wall, its base
+// centred at x and z. Both triangles of the wall reach up to the cube's top
+// edge; the one above the wall's diagonal (z > x) runs along it.
+TriangleList tetrahedronThroughTheFrontWall(float x, float z)
+{
+    return tetrahedron({x + 0.5f, 0.5f, z}, {x - 0.5f, 0.5f, z}, {x, 0.5f, z + 1}, {x, -0.5f, z + 0.5f});
+}
+
 // No patch or bridge triangle passes through another part of the body,
 // but on holes where the skin along the rim already does (Wuson's toe
 // strips overlapping like scales, the spider's legs, the human's eyes): a
-// patch carrying such a skin on cannot stay clear of the body.
-void expectNoPatchThroughTheBody(const TriangleList& before, Model* model)
+// patch carrying such a skin on cannot stay clear of the body. With
+// `clearOfAllButTheSkin`, the patches on those holes pass through nothing
+// that skin does not.
+void expectNoPatchThroughTheBody(const TriangleList& before, Model* model, bool clearOfAllButTheSkin = false)
 {
     const PatchCrossings::HoleCrossings h =
         PatchCrossings::crossingsByHole(before, HoledScans::trianglesOf(model->_m_mesh));
     const QString report = QStringLiteral("%1 holes, %2 left out where the skin runs through the body already; "
-                                          "%3 added triangles through the body, %4 of them on the other holes")
-                               .arg(h.holes).arg(h.holesLeftOut).arg(h.crossing).arg(h.crossingWhereClear);
+                                          "%3 added triangles through the body, %4 of them on the other holes, "
+                                          "%5 on the left-out ones through what their skin is clear of; "
+                                          "%6 through other added triangles")
+                               .arg(h.holes).arg(h.holesLeftOut).arg(h.crossing).arg(h.crossingWhereClear)
+                               .arg(h.addedWhereLeftOut).arg(h.throughOtherPatches);
     qInfo("%s", qPrintable(report));
     QVERIFY2(h.crossingWhereClear == 0, qPrintable(report));
+    if (clearOfAllButTheSkin)
+        QVERIFY2(h.addedWhereLeftOut == 0, qPrintable(report));
 }
 
 } // namespace
@@ -289,16 +304,20 @@ void TestAutoModelRepair::scanHolesAreClosed_data()
     QTest::addColumn<int>("cut");
     QTest::addColumn<float>("size");
     QTest::addColumn<float>("level");
+    // Whether the patches on holes whose skin runs through the body already
+    // pass through nothing else: elsewhere the rim runs into and out of
+    // another wall, which every patch on it must then cut.
+    QTest::addColumn<bool>("clearOfAllButTheSkin");
     enum { asStored, round, band, many };
-    QTest::newRow("sphere with its hole") << "STL/sphereWithHole.stl" << int(asStored) << 0.0f << 0.0f;
-    QTest::newRow("wuson, round holes") << "STL/Wuson.stl" << int(round) << 0.06f << 4.0f;
-    QTest::newRow("wuson, wrapped band") << "STL/Wuson.stl" << int(band) << 0.08f << 0.5f;
-    QTest::newRow("wuson, many small holes") << "STL/Wuson.stl" << int(many) << 0.012f << 106.0f;
-    QTest::newRow("wuson ply, wrapped band") << "PLY/Wuson.ply" << int(band) << 0.12f << 0.3f;
-    QTest::newRow("wuson obj, round holes") << "OBJ/WusonOBJ.obj" << int(round) << 0.1f << 2.0f;
-    QTest::newRow("spider, round holes") << "STL/Spider_binary.stl" << int(round) << 0.05f << 5.0f;
-    QTest::newRow("spider, wrapped band") << "STL/Spider_binary.stl" << int(band) << 0.1f << 0.6f;
-    QTest::newRow("spider, many small holes") << "STL/Spider_binary.stl" << int(many) << 0.01f << 60.0f;
+    QTest::newRow("sphere with its hole") << "STL/sphereWithHole.stl" << int(asStored) << 0.0f << 0.0f << true;
+    QTest::newRow("wuson, round holes") << "STL/Wuson.stl" << int(round) << 0.06f << 4.0f << false;
+    QTest::newRow("wuson, wrapped band") << "STL/Wuson.stl" << int(band) << 0.08f << 0.5f << false;
+    QTest::newRow("wuson, many small holes") << "STL/Wuson.stl" << int(many) << 0.012f << 106.0f << false;
+    QTest::newRow("wuson ply, wrapped band") << "PLY/Wuson.ply" << int(band) << 0.12f << 0.3f << false;
+    QTest::newRow("wuson obj, round holes") << "OBJ/WusonOBJ.obj" << int(round) << 0.1f << 2.0f << false;
+    QTest::newRow("spider, round holes") << "STL/Spider_binary.stl" << int(round) << 0.05f << 5.0f << true;
+    QTest::newRow("spider, wrapped band") << "STL/Spider_binary.stl" << int(band) << 0.1f << 0.6f << false;
+    QTest::newRow("spider, many small holes") << "STL/Spider_binary.stl" << int(many) << 0.01f << 60.0f << false;
 }
 
 // Patches taken out of scans, curved, folded and many: after the repair
@@ -311,6 +330,7 @@ void TestAutoModelRepair::scanHolesAreClosed()
     QFETCH(int, cut);
     QFETCH(float, size);
     QFETCH(float, level);
+    QFETCH(bool, clearOfAllButTheSkin);
     const TriangleList scan = HoledScans::load(file);
     if (scan.empty())
         QSKIP("the assimp test models are not installed");
@@ -331,7 +351,7 @@ void TestAutoModelRepair::scanHolesAreClosed()
     QVERIFY2(after.nonManifold <= before.nonManifold, qPrintable(report));
     QVERIFY2(after.misoriented <= before.misoriented, qPrintable(report));
     QVERIFY2(after.shells <= before.shells, qPrintable(report));
-    expectNoPatchThroughTheBody(holed, model);
+    expectNoPatchThroughTheBody(holed, model, clearOfAllButTheSkin);
 }
 
 void TestAutoModelRepair::storedScansGainNoBadEdge_data()
@@ -420,29 +440,34 @@ void TestAutoModelRepair::patchFollowsTheReversedBorder()
 void TestAutoModelRepair::patchStaysClearOfABodyAtTheHole_data()
 {
     QTest::addColumn<TriangleList>("holed");
+    QTest::addColumn<int>("shells");
     // The flat cap of the opening would run through the tetrahedron; the
     // other diagonal stays clear of it.
-    QTest::newRow("ridged rim, a peak under the flat cap") << ridgedBoxWithAPeakInItsOpening();
+    QTest::newRow("ridged rim, a peak under the flat cap") << ridgedBoxWithAPeakInItsOpening() << 2;
     // Both ways of cutting the square run through the tip: the patch is bent
     // up over it as a roof.
-    TriangleList cube = without(MeshGenerators::cube({0, 0, 0}, 10), {2, 3});
-    const TriangleList tip = tetrahedronInTheCube(0.8f);
-    cube.insert(cube.end(), tip.begin(), tip.end());
-    QTest::newRow("square rim, a tip through every cut") << cube;
+    const TriangleList cube = MeshGenerators::joined(without(MeshGenerators::cube({0, 0, 0}, 10), {2, 3}),
+                                                     tetrahedronInTheCube(0.8f));
+    QTest::newRow("square rim, a tip through every cut") << cube << 2;
+    // The wall along the rim has a body through it already, well below the
+    // opening: the patch still keeps clear of the tip.
+    QTest::newRow("square rim, a wall along it pierced, a tip through every cut")
+        << MeshGenerators::joined(cube, tetrahedronThroughTheFrontWall(2.5f, 6)) << 3;
     // The bridge across that part of the slit is bent off the body.
-    QTest::newRow("slit, a body in the gap") << slitTubeWithABodyInTheSlit();
+    QTest::newRow("slit, a body in the gap") << slitTubeWithABodyInTheSlit() << 2;
 }
 
 // A small closed body stands in the opening: the patch closes the hole
-// without passing through it, and the body stays a shell of its own.
+// without passing through it, and every body stays a shell of its own.
 void TestAutoModelRepair::patchStaysClearOfABodyAtTheHole()
 {
     QFETCH(TriangleList, holed);
+    QFETCH(int, shells);
     Model* model = addModel(holed);
     repair({model});
     const MeshChecks::EdgeReport after = MeshChecks::edgeReport(model->_m_mesh);
     QVERIFY(after.closedAndOriented());
-    QCOMPARE(after.shells, 2);
+    QCOMPARE(after.shells, shells);
     QCOMPARE(PatchCrossings::addedTrianglesCrossingTheMesh(holed, HoledScans::trianglesOf(model->_m_mesh)), 0);
 }
 
@@ -461,9 +486,8 @@ void TestAutoModelRepair::crossingCheckLeavesOutOnlyHolesWhoseSkinCrosses()
     QFETCH(bool, wallPierced);
     const TriangleList cube = MeshGenerators::cube({0, 0, 0}, 10);
     TriangleList holed = MeshGenerators::joined(without(cube, {2, 3}), tetrahedronInTheCube(0.8f));
-    // Through the front wall, whose triangles reach up to the rim.
     if (wallPierced)
-        holed = MeshGenerators::joined(holed, tetrahedron({6, 0.5f, 2}, {5, 0.5f, 2}, {5.5f, 0.5f, 3}, {5.5f, -0.5f, 2.5f}));
+        holed = MeshGenerators::joined(holed, tetrahedronThroughTheFrontWall(5.5f, 2));
     const TriangleList capped = MeshGenerators::joined(holed, TriangleList(cube.begin() + 6, cube.begin() + 12));
     const PatchCrossings::HoleCrossings h = PatchCrossings::crossingsByHole(holed, capped);
     QCOMPARE(h.holes, 1);

@@ -154,13 +154,22 @@ inline std::vector<size_t> addedTriangles(const TriangleList& before, const Tria
     return added;
 }
 
+// The offsets of the triangles of the grid's list that triangle c passes
+// through and shares no corner with.
+inline std::vector<size_t> crossedBy(const Grid& grid, const TriangleList& t, const QVector3D* c)
+{
+    std::vector<size_t> crossed = grid.near(c);
+    crossed.erase(std::remove_if(crossed.begin(), crossed.end(),
+                                 [&](size_t b) { return shareCorner(c, &t[b]) || !trianglesCross(c, &t[b]); }),
+                  crossed.end());
+    return crossed;
+}
+
 // Whether triangle c passes through a triangle of the grid's list it shares
 // no corner with.
 inline bool crossesAny(const Grid& grid, const TriangleList& t, const QVector3D* c)
 {
-    const std::vector<size_t> near = grid.near(c);
-    return std::any_of(near.begin(), near.end(),
-                       [&](size_t b) { return !shareCorner(c, &t[b]) && trianglesCross(c, &t[b]); });
+    return !crossedBy(grid, t, c).empty();
 }
 
 using Edge = std::pair<Point, Point>;
@@ -218,9 +227,10 @@ inline std::vector<std::set<Point>> rimsOf(const TriangleList& after, const std:
     return rims;
 }
 
-// Whether a triangle of `before` with a corner on the rim passes through
-// the body: the skin runs through it along the hole already, and a patch
-// carrying that skin on cannot be clear of it.
+// The triangles of `before` with a corner on a hole's rim, and what they
+// pass through: where that skin already runs through the body, a patch
+// carrying it on cannot be clear of the body, yet it need not pass through
+// anything the skin does not.
 class SkinAlongTheRim
 {
 public:
@@ -231,28 +241,29 @@ public:
                 at_[pointOf(before[i + k])].push_back(i);
     }
 
-    bool crosses(const std::set<Point>& rim)
+    // Offsets of the triangles of `before` the skin along the rim passes through.
+    std::set<size_t> crossed(const std::set<Point>& rim)
     {
+        std::set<size_t> out;
         for (const Point& corner : rim) {
             const auto around = at_.find(corner);
             if (around == at_.end())
                 continue;
             for (size_t t : around->second) {
-                auto known = crossing_.find(t);
-                if (known == crossing_.end())
-                    known = crossing_.emplace(t, crossesAny(grid_, before_, &before_[t])).first;
-                if (known->second)
-                    return true;
+                auto known = crossed_.find(t);
+                if (known == crossed_.end())
+                    known = crossed_.emplace(t, crossedBy(grid_, before_, &before_[t])).first;
+                out.insert(known->second.begin(), known->second.end());
             }
         }
-        return false;
+        return out;
     }
 
 private:
     const TriangleList& before_;
     const Grid& grid_;
     std::map<Point, std::vector<size_t>> at_;
-    std::map<size_t, bool> crossing_;
+    std::map<size_t, std::vector<size_t>> crossed_;
 };
 
 } // namespace detail
@@ -270,7 +281,9 @@ inline int addedTrianglesCrossingTheMesh(const TriangleList& before, const Trian
 }
 
 // The added triangles through the body, hole by hole: a hole is left out
-// where the skin along its rim already passes through the body.
+// where the skin along its rim already passes through the body. On those
+// holes the patch still adds a crossing where it passes through a triangle
+// that skin does not.
 struct HoleCrossings
 {
     int holes = 0;
@@ -279,6 +292,12 @@ struct HoleCrossings
     // skin is clear.
     int crossing = 0;
     int crossingWhereClear = 0;
+    // Added triangles on the left-out holes through a triangle that the
+    // skin along their rim does not pass through.
+    int addedWhereLeftOut = 0;
+    // Added triangles through another added triangle (the caps of two tubes
+    // that overlap like scales).
+    int throughOtherPatches = 0;
 };
 
 inline HoleCrossings crossingsByHole(const TriangleList& before, const TriangleList& after)
@@ -292,16 +311,29 @@ inline HoleCrossings crossingsByHole(const TriangleList& before, const TriangleL
     const std::vector<std::set<detail::Point>> rims = detail::rimsOf(after, added, hole, holes);
     const detail::Grid grid(before);
     detail::SkinAlongTheRim skin(before, grid);
-    std::vector<bool> leftOut(holes);
+    std::vector<std::set<size_t>> crossedBySkin(holes);
     for (size_t h = 0; h < holes; ++h)
-        leftOut[h] = skin.crosses(rims[h]);
+        crossedBySkin[h] = skin.crossed(rims[h]);
     out.holes = int(holes);
-    out.holesLeftOut = int(std::count(leftOut.begin(), leftOut.end(), true));
-    for (size_t i = 0; i < added.size(); ++i)
-        if (detail::crossesAny(grid, before, &after[added[i]])) {
-            ++out.crossing;
-            out.crossingWhereClear += leftOut[hole[i]] ? 0 : 1;
-        }
+    for (const std::set<size_t>& crossed : crossedBySkin)
+        out.holesLeftOut += crossed.empty() ? 0 : 1;
+    for (size_t i = 0; i < added.size(); ++i) {
+        const std::vector<size_t> through = detail::crossedBy(grid, before, &after[added[i]]);
+        if (through.empty())
+            continue;
+        const std::set<size_t>& bySkin = crossedBySkin[hole[i]];
+        ++out.crossing;
+        if (bySkin.empty())
+            ++out.crossingWhereClear;
+        else if (std::any_of(through.begin(), through.end(), [&](size_t b) { return bySkin.count(b) == 0; }))
+            ++out.addedWhereLeftOut;
+    }
+    TriangleList patches;
+    for (size_t a : added)
+        patches.insert(patches.end(), after.begin() + long(a), after.begin() + long(a) + 3);
+    const detail::Grid patchGrid(patches);
+    for (size_t i = 0; i + 2 < patches.size(); i += 3)
+        out.throughOtherPatches += detail::crossesAny(patchGrid, patches, &patches[i]) ? 1 : 0;
     return out;
 }
 
