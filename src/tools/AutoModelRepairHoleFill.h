@@ -16,9 +16,9 @@ class Triangulate;
 // A patch that would pass through another part of the body (a flat cap
 // across a tube with a limb inside it) gives way to the triangulation that
 // passes through the fewest of its triangles without folding back on
-// itself, bent off the body where that still crosses it. Every patch triangle runs the loop's way, so the patch
-// faces as the surface beside it does, and no patch edge repeats an edge the
-// mesh has.
+// itself, bent off the body where that still crosses it. Every patch
+// triangle runs the loop's way, so the patch faces as the surface beside it
+// does, and no patch edge repeats an edge the mesh has.
 class AutoModelRepairHoleFill
 {
 public:
@@ -52,9 +52,9 @@ public:
     static constexpr int crossingCheckedLimit = 60;
     // Weighing crossings, the patch may bend no more sharply than this
     // (about 120 degrees between neighbours' normals), or than the patch
-    // chosen without weighing does: folded back onto itself along the skin
-    // it would pass through nothing, yet be a fin of no thickness whose
-    // underside hangs level over the hole.
+    // chosen without weighing does: folded flat back onto itself along the
+    // skin it would pass through nothing, yet be a fin of no thickness with
+    // a new underside to hold up.
     static constexpr float foldLimit = 1.5f;
 
     AutoModelRepairHoleFill(Triangulate& planar, const Loop& loop, EdgeTaken taken, Crosses crosses);
