@@ -23,7 +23,7 @@ void SegmentSplitCheck::clear()
     points_.clear();
 }
 
-void SegmentSplitCheck::pushSegment_(const Vec2i& a, const Vec2i& b)
+inline void SegmentSplitCheck::pushSegment_(const Vec2i& a, const Vec2i& b)
 {
     segments_.push_back({a, b, std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y)});
 }
@@ -47,13 +47,13 @@ SegmentSplitCheck::Outcome SegmentSplitCheck::run()
     return placeInCells_() ? runByCells_() : runBySweep_();
 }
 
-bool SegmentSplitCheck::splits_(const Vec2i& q, const Segment& s) const
+inline bool SegmentSplitCheck::splits_(const Vec2i& q, const Segment& s) const
 {
     return q.x >= s.xmin && q.x <= s.xmax && q.y >= s.ymin && q.y <= s.ymax && q != s.p1 && q != s.p2
            && pointInSegmentRectInt(q, s.p1, s.p2, false) && GridVector::strictlyInsideSegment(q, s.p1, s.p2);
 }
 
-bool SegmentSplitCheck::meet_(const Segment& s, const Segment& t)
+inline bool SegmentSplitCheck::meet_(const Segment& s, const Segment& t)
 {
     if (t.p1 == s.p1 || t.p1 == s.p2 || t.p2 == s.p1 || t.p2 == s.p2
         || !GridVector::segmentBoxesOverlap(s.p1, s.p2, t.p1, t.p2))

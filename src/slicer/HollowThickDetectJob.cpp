@@ -287,9 +287,13 @@ void HollowThickDetectJob::clearCells(ThickDetectGrid& grid, int x0, int x1, int
     y0 = std::max(0, y0);
     x1 = std::min(grid.nx - 1, x1);
     y1 = std::min(grid.ny - 1, y1);
-    for (int x = x0; x <= x1; ++x)
-        for (int y = y0; y <= y1; ++y)
-            grid.data[size_t(grid.index(x, y))] = 0;
+    if (y0 > y1)
+        return;
+    // A column's cells lie side by side: each column's part is one fill.
+    for (int x = x0; x <= x1; ++x) {
+        uint8_t* column = grid.data.data() + grid.index(x, 0);
+        std::fill(column + y0, column + y1 + 1, uint8_t(0));
+    }
 }
 
 void HollowThickDetectJob::exec()

@@ -13,11 +13,6 @@ constexpr double mergeGrid = 300.0;
 
 } // namespace
 
-float SectionGraph::crossZ(const QVector2D& d, const QVector3D& n)
-{
-    return d.x() * n.y() - d.y() * n.x();
-}
-
 void SectionGraph::clear()
 {
     points.clear();
@@ -25,12 +20,12 @@ void SectionGraph::clear()
     indexBehind_ = false;
 }
 
-int32_t SectionGraph::gridOf_(float v)
+inline int32_t SectionGraph::gridOf_(float v)
 {
     return int32_t(std::trunc(v * mergeGrid));
 }
 
-uint64_t SectionGraph::keyOf_(const QVector2D& p)
+inline uint64_t SectionGraph::keyOf_(const QVector2D& p)
 {
     return (uint64_t(uint32_t(gridOf_(p.x()))) << 32) | uint32_t(gridOf_(p.y()));
 }
@@ -44,7 +39,7 @@ int SectionGraph::add(const QVector2D& p)
     return *index;
 }
 
-int SectionGraph::addPoint_(const QVector2D& p)
+inline int SectionGraph::addPoint_(const QVector2D& p)
 {
     if (points.size() < adjacency.size())
         adjacency[points.size()].clear();
@@ -66,7 +61,7 @@ void SectionGraph::indexPoints_()
         index_.emplace(keyOf_(points[i]), int(i));
 }
 
-SectionGraph::Edge* SectionGraph::find_(std::vector<Edge>& list, int n)
+inline SectionGraph::Edge* SectionGraph::find_(std::vector<Edge>& list, int n)
 {
     for (Edge& e : list)
         if (e.first == n)
@@ -105,11 +100,6 @@ void SectionGraph::addTriangle(const QVector2D* cut, int count, const QVector3D&
     for (int i = 0; i < count; ++i)
         raw[i] = add(cut[i]);
     linkCutPoints_(raw, count, normal);
-}
-
-void SectionGraph::queueTriangle(const QVector2D* cut, int count, const QVector3D& normal)
-{
-    queued_.push_back({{cut[0], cut[1], count > 2 ? cut[2] : QVector2D()}, count, normal});
 }
 
 void SectionGraph::addQueuedTriangles()

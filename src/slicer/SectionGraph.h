@@ -19,7 +19,7 @@ public:
 
     // z of the cross product of an edge direction and a face normal: which
     // side of the edge the face's outside lies on.
-    static float crossZ(const QVector2D& d, const QVector3D& n);
+    static float crossZ(const QVector2D& d, const QVector3D& n) { return d.x() * n.y() - d.y() * n.x(); }
 
     void clear();
     int add(const QVector2D& p);
@@ -31,7 +31,10 @@ public:
     // Into an empty graph the points of a large section are merged by
     // sorting their keys, which reads memory in order where the table's
     // look-ups would jump.
-    void queueTriangle(const QVector2D* cut, int count, const QVector3D& normal);
+    void queueTriangle(const QVector2D* cut, int count, const QVector3D& normal)
+    {
+        queued_.push_back({{cut[0], cut[1], count > 2 ? cut[2] : QVector2D()}, count, normal});
+    }
     void addQueuedTriangles();
 
     std::vector<QVector2D> points;
