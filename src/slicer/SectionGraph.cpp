@@ -10,6 +10,9 @@
 namespace {
 
 constexpr double mergeGrid = 300.0;
+// Below this many triangles the table stays in the nearest cache and beats
+// the sort's passes over its buckets.
+constexpr size_t sortFrom = 2048;
 
 } // namespace
 
@@ -102,8 +105,15 @@ void SectionGraph::addTriangle(const QVector2D* cut, int count, const QVector3D&
     linkCutPoints_(raw, count, normal);
 }
 
+void SectionGraph::beginQueue(size_t triangles)
+{
+    // A graph with points already merges through the table whatever comes.
+    addAsQueued_ = !points.empty() || triangles < sortFrom;
+}
+
 void SectionGraph::addQueuedTriangles()
 {
+    addAsQueued_ = false;
     if (mergeQueuedBySort_()) {
         const int* id = ids_.data();
         for (const QueuedTriangle& t : queued_) {
@@ -124,9 +134,6 @@ void SectionGraph::addQueuedTriangles()
 // the sort's 32 bits.
 bool SectionGraph::mergeQueuedBySort_()
 {
-    // Below this many triangles the table stays in the nearest cache and
-    // beats the sort's passes over its buckets.
-    constexpr size_t sortFrom = 2048;
     if (!points.empty() || queued_.size() < sortFrom)
         return false;
     int64_t xmin = INT64_MAX, xmax = INT64_MIN, ymin = INT64_MAX, ymax = INT64_MIN;

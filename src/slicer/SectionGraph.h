@@ -31,9 +31,16 @@ public:
     // Into an empty graph the points of a large section are merged by
     // sorting their keys, which reads memory in order where the table's
     // look-ups would jump.
+    // At most `triangles` are queued before the next addQueuedTriangles():
+    // when too few to be sorted, each is added as it is queued, in the same
+    // order, without the copy.
+    void beginQueue(size_t triangles);
     void queueTriangle(const QVector2D* cut, int count, const QVector3D& normal)
     {
-        queued_.push_back({{cut[0], cut[1], count > 2 ? cut[2] : QVector2D()}, count, normal});
+        if (addAsQueued_)
+            addTriangle(cut, count, normal);
+        else
+            queued_.push_back({{cut[0], cut[1], count > 2 ? cut[2] : QVector2D()}, count, normal});
     }
     void addQueuedTriangles();
 
@@ -61,6 +68,7 @@ private:
     PointKeyTable<int> index_;
     // Points merged by sorting are not in the table until add() needs them.
     bool indexBehind_ = false;
+    bool addAsQueued_ = false;
     std::vector<QueuedTriangle> queued_;
     // Per queued point: its sort entry (key, then number), the first point
     // with its key, and its index in the graph.
