@@ -217,6 +217,14 @@ void appendPath(SectionContourTracer::Path& to, const SectionContourTracer::Path
     to.insert(to.end(), from.begin(), from.end());
 }
 
+// The point on the integer grid, each coordinate truncated toward zero:
+// the conversion does that by itself, as std::trunc would.
+Vec2i gridPointOf(const QVector2D& p)
+{
+    constexpr double scale = SectionContourTracer::intScale;
+    return Vec2i(int(double(p.x()) * scale), int(double(p.y()) * scale));
+}
+
 float manhattan(const QVector2D& a, const QVector2D& b)
 {
     return std::fabs(a.x() - b.x()) + std::fabs(a.y() - b.y());
@@ -333,7 +341,7 @@ void SectionContourTracer::regularizeContours(PathList& contours, float cutHeigh
         PolygonOffsetter::IntPath loop;
         loop.reserve(contour.size());
         for (const QVector2D& p : contour)
-            loop.emplace_back(int(std::trunc(double(p.x()) * intScale)), int(std::trunc(double(p.y()) * intScale)));
+            loop.push_back(gridPointOf(p));
         const bool closes = loop.size() > 1 && loop.back() == loop.front();
         if (closes)
             loop.pop_back();
@@ -383,7 +391,7 @@ void SectionContourTracer::fillTracedPoints_(const PathList& traced)
     tracedPoints_.clear();
     for (const Path& contour : traced)
         for (const QVector2D& p : contour) {
-            const Vec2i q(int(std::trunc(double(p.x()) * intScale)), int(std::trunc(double(p.y()) * intScale)));
+            const Vec2i q = gridPointOf(p);
             tracedPoints_.set(printerHelper::intPointKey(q), p);
         }
 }

@@ -25,7 +25,8 @@ void SectionGraph::clear()
 
 inline int32_t SectionGraph::gridOf_(float v)
 {
-    return int32_t(std::trunc(v * mergeGrid));
+    // The conversion truncates toward zero by itself, as std::trunc would.
+    return int32_t(v * mergeGrid);
 }
 
 inline uint64_t SectionGraph::keyOf_(const QVector2D& p)
