@@ -5,7 +5,10 @@
 // cut, render, encode, archive), the CPU time per layer, the cut's floor
 // (the crossing triangles' segments of every layer, unchained) and how far
 // the cut is above it, the minor page faults of the phases, the archive's
-// size and the peak memory.
+// size and the peak memory. The cut is timed as the zip image writer slices,
+// without the wall-thickness figure; a second run with the figure, as the
+// writers that store it slice, is timed beside it and gives the layer
+// figures' digest.
 //
 //   bench_SliceStl MODEL.stl RES_X RES_Y PIXEL_MM LAYER_MM [WORKERS] [ARCHIVE.zip]
 //   bench_SliceStl --write-torus OUT.stl      (about 75,000 triangles)
@@ -362,13 +365,23 @@ int main(int argc, char** argv)
     job.setRunParameters(layer, 1e9f, width, height);
     job.workerLimit = workers;
 
-    clock.restart();
-    job.exec();
-    clock.stop(cut);
-    if (job.cancelRequested || job.layerCount() == 0) {
+    const auto timedCut = [&](bool wallThickness, Phase& phase) {
+        clock.restart();
+        job.measureWallThickness = wallThickness;
+        job.exec();
+        clock.stop(phase);
+        if (!job.cancelRequested && job.layerCount() != 0)
+            return true;
         std::fprintf(stderr, "slicing failed: %s\n", qPrintable(job.errorText));
+        return false;
+    };
+    // The zip image writer slices without the wall-thickness figure, which
+    // its file never stores. A writer that stores the figure slices with
+    // it: timed apart, and the layer figures are read from that run. The
+    // same contours come out.
+    Phase cutWithWalls{"cut + walls"};
+    if (!timedCut(false, cut) || !timedCut(true, cutWithWalls))
         return 1;
-    }
     const int layers = job.layerCount();
     const unsigned long long figures = figuresDigest(pool);
     std::vector<float> heights;
@@ -422,6 +435,9 @@ int main(int argc, char** argv)
     std::printf("%-14s %8.3f %8.3f %12.3f\n", "total", wallSeconds, cpuTotal, cpuTotal * 1000.0 / layers);
     std::printf("cut floor        wall %.3f s, CPU %.3f s (%lld segments): the cut took %.2f x its CPU\n",
                 floor.phase.wall, floor.phase.cpu, floor.segments, cut.cpu / std::max(floor.phase.cpu, 1e-9));
+    std::printf("cut + walls      wall %.3f s, CPU %.3f s with the wall-thickness figure (a second run): "
+                "%.2f x the floor's CPU\n",
+                cutWithWalls.wall, cutWithWalls.cpu, cutWithWalls.cpu / std::max(floor.phase.cpu, 1e-9));
     // Each first touch of a fresh page is a trip into the kernel.
     std::printf("minor faults     load %ld, cut %ld, pictures %ld, write %ld\n", load.faults, cut.faults,
                 pictures.faults, written.faults);

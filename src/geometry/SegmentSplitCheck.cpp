@@ -23,13 +23,18 @@ void SegmentSplitCheck::clear()
     points_.clear();
 }
 
-void SegmentSplitCheck::pushSegment_(const Vec2i& a, const Vec2i& b)
+inline void SegmentSplitCheck::pushSegment_(const Vec2i& a, const Vec2i& b)
 {
     segments_.push_back({a, b, std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y)});
 }
 
 void SegmentSplitCheck::addClosedPaths(const std::vector<std::vector<Vec2i>>& paths)
 {
+    size_t most = segments_.size();
+    for (const std::vector<Vec2i>& path : paths)
+        most += path.size();
+    segments_.reserve(most);
+    points_.reserve(most);
     for (const std::vector<Vec2i>& path : paths) {
         const size_t n = path.size();
         for (size_t k = 0; k < n; ++k) {
@@ -47,13 +52,13 @@ SegmentSplitCheck::Outcome SegmentSplitCheck::run()
     return placeInCells_() ? runByCells_() : runBySweep_();
 }
 
-bool SegmentSplitCheck::splits_(const Vec2i& q, const Segment& s) const
+inline bool SegmentSplitCheck::splits_(const Vec2i& q, const Segment& s) const
 {
     return q.x >= s.xmin && q.x <= s.xmax && q.y >= s.ymin && q.y <= s.ymax && q != s.p1 && q != s.p2
            && pointInSegmentRectInt(q, s.p1, s.p2, false) && GridVector::strictlyInsideSegment(q, s.p1, s.p2);
 }
 
-bool SegmentSplitCheck::meet_(const Segment& s, const Segment& t)
+inline bool SegmentSplitCheck::meet_(const Segment& s, const Segment& t)
 {
     if (t.p1 == s.p1 || t.p1 == s.p2 || t.p2 == s.p1 || t.p2 == s.p2
         || !GridVector::segmentBoxesOverlap(s.p1, s.p2, t.p1, t.p2))
@@ -107,19 +112,18 @@ bool SegmentSplitCheck::placeInCells_()
     const auto key = [this](uint32_t r, uint32_t c) {
         return uint64_t(uint32_t((uint64_t(r) << columnBits_) | c)) << 32;
     };
-    entries_.clear();
-    entries_.reserve(size_t(cover));
+    entries_.resize(size_t(cover));
+    uint64_t* entry = entries_.data();
+    // Each point is found in its cell through the segment it starts.
+    startCells_.resize(n);
     for (size_t i = 0; i < n; ++i) {
         const Segment& s = segments_[i];
         const uint32_t c1 = column(s.xmax), r1 = row(s.ymax);
         for (uint32_t r = uint32_t(firstCells_[i].y); r <= r1; ++r)
             for (uint32_t c = uint32_t(firstCells_[i].x); c <= c1; ++c)
-                entries_.push_back(key(r, c) | uint64_t(i));
+                *entry++ = key(r, c) | uint64_t(i);
+        startCells_[i] = uint32_t(key(row(s.p1.y), column(s.p1.x)) >> 32);
     }
-    // Each point is found in its cell through the segment it starts.
-    startCells_.resize(n);
-    for (size_t i = 0; i < n; ++i)
-        startCells_[i] = uint32_t(key(row(segments_[i].p1.y), column(segments_[i].p1.x)) >> 32);
     HighWordSort::sort(entries_, sorted_);
     return true;
 }

@@ -140,7 +140,7 @@ float HollowThickDetectJob::measureContour(const std::vector<std::vector<QVector
     xMax = std::min(grid.nx - 1, xMax + widen);
     yMax = std::min(grid.ny - 1, yMax + widen);
     notMeasured = false;
-    floodOutside_(grid, xMin, xMax, yMin, yMax, work);
+    floodOutside_(grid, xMin, xMax, yMin, yMax, work, work2);
     return grassfire_(grid, outerSamples, holeSamples, work, work2);
 }
 
@@ -175,7 +175,7 @@ bool HollowThickDetectJob::sampleContour_(const std::vector<QVector2D>& contour,
 // Marks the rectangle's border and everything outside the contour that the
 // border reaches, stopped by the sampled boundary cells.
 void HollowThickDetectJob::floodOutside_(ThickDetectGrid& grid, int xMin, int xMax, int yMin, int yMax,
-                                         std::vector<int>& stack)
+                                         std::vector<int>& runs, std::vector<int>& queue)
 {
     for (int x = xMin; x <= xMax; ++x) {
         grid.data[size_t(grid.index(x, yMin))] |= outsideFlag;
@@ -185,35 +185,62 @@ void HollowThickDetectJob::floodOutside_(ThickDetectGrid& grid, int xMin, int xM
         grid.data[size_t(grid.index(xMin, y))] |= outsideFlag;
         grid.data[size_t(grid.index(xMax, y))] |= outsideFlag;
     }
-    stack.clear();
     const int seed = grid.index(xMin + 1, yMin + 1);
     if (xMin + 1 > xMax || yMin + 1 > yMax || grid.data[size_t(seed)] != 0)
         return;
-    // Span by span along y, where the cells of one x lie side by side: what
-    // is reached does not depend on the order the cells are met in.
+    // What is reached does not depend on the order the cells are met in, so
+    // the flood goes over the runs of free cells along y (where the cells of
+    // one x lie side by side) instead of cell by cell: a run reaches the
+    // runs beside it that overlap it. Border cells are never free, so the
+    // runs lie between them. A run is four numbers: its low y, its high y,
+    // its column's place among the columns and whether it was reached.
+    constexpr int low = 0, high = 1, place = 2, reached = 3, size = 4;
     uint8_t* data = grid.data.data();
-    const int ny = grid.ny;
-    stack.push_back(seed);
-    while (!stack.empty()) {
-        const int c = stack.back();
-        stack.pop_back();
-        if (data[c] != 0)
-            continue;
-        const int x = c / ny, column = x * ny;
-        int low = c - column, high = low;
-        while (low > yMin && data[column + low - 1] == 0)
-            --low;
-        while (high < yMax && data[column + high + 1] == 0)
-            ++high;
-        std::fill(data + column + low, data + column + high + 1, outsideFlag);
-        for (const int nx : {x - 1, x + 1}) {
-            if (nx < xMin || nx > xMax)
+    const int x0 = xMin + 1, x1 = xMax - 1;
+    runs.clear();
+    // Where each column's runs begin, and the end of the last.
+    queue.clear();
+    for (int x = x0; x <= x1; ++x) {
+        queue.push_back(int(runs.size()));
+        const uint8_t* column = data + grid.index(x, 0);
+        for (int y = yMin + 1; y < yMax; ++y) {
+            if (column[y] != 0)
                 continue;
-            const int next = nx * ny;
-            for (int y = low; y <= high; ++y)
-                if (data[next + y] == 0 && (y == low || data[next + y - 1] != 0))
-                    stack.push_back(next + y);
+            const int first = y;
+            while (y + 1 < yMax && column[y + 1] == 0)
+                ++y;
+            runs.insert(runs.end(), {first, y, x - x0, 0});
         }
+    }
+    queue.push_back(int(runs.size()));
+    const auto columnRuns = [&queue](int at) { return std::make_pair(queue[size_t(at)], queue[size_t(at) + 1]); };
+    // The runs to spread from follow the column starts. The seed is the
+    // lowest cell of its column between the borders: its run comes first.
+    const size_t starts = queue.size();
+    runs[reached] = 1;
+    queue.push_back(0);
+    for (size_t next = starts; next < queue.size(); ++next) {
+        // Only the flags change while the flood spreads: the runs stay put.
+        const int* run = runs.data() + queue[next];
+        for (const int side : {run[place] - 1, run[place] + 1}) {
+            if (side < 0 || side > x1 - x0)
+                continue;
+            const auto [begin, end] = columnRuns(side);
+            for (int r = begin; r < end; r += size) {
+                int* other = runs.data() + r;
+                if (other[low] <= run[high] && other[high] >= run[low] && other[reached] == 0) {
+                    other[reached] = 1;
+                    queue.push_back(r);
+                }
+            }
+        }
+    }
+    for (int x = x0; x <= x1; ++x) {
+        uint8_t* column = data + grid.index(x, 0);
+        const auto [begin, end] = columnRuns(x - x0);
+        for (int r = begin; r < end; r += size)
+            if (runs[size_t(r + reached)] != 0)
+                std::fill(column + runs[size_t(r + low)], column + runs[size_t(r + high)] + 1, outsideFlag);
     }
 }
 
@@ -287,9 +314,13 @@ void HollowThickDetectJob::clearCells(ThickDetectGrid& grid, int x0, int x1, int
     y0 = std::max(0, y0);
     x1 = std::min(grid.nx - 1, x1);
     y1 = std::min(grid.ny - 1, y1);
-    for (int x = x0; x <= x1; ++x)
-        for (int y = y0; y <= y1; ++y)
-            grid.data[size_t(grid.index(x, y))] = 0;
+    if (y0 > y1)
+        return;
+    // A column's cells lie side by side: each column's part is one fill.
+    for (int x = x0; x <= x1; ++x) {
+        uint8_t* column = grid.data.data() + grid.index(x, 0);
+        std::fill(column + y0, column + y1 + 1, uint8_t(0));
+    }
 }
 
 void HollowThickDetectJob::exec()

@@ -70,7 +70,8 @@ private:
     bool sampleContour_(const std::vector<QVector2D>& contour, uint8_t flag, const ThickDetectGrid& grid,
                         std::vector<uint8_t>& data, std::vector<Sample>& samples, int& xMin, int& xMax, int& yMin,
                         int& yMax) const;
-    static void floodOutside_(ThickDetectGrid& grid, int xMin, int xMax, int yMin, int yMax, std::vector<int>& stack);
+    static void floodOutside_(ThickDetectGrid& grid, int xMin, int xMax, int yMin, int yMax, std::vector<int>& runs,
+                              std::vector<int>& queue);
     float grassfire_(ThickDetectGrid& grid, const std::vector<Sample>& outerSamples,
                      const std::vector<Sample>& holeSamples, std::vector<int>& active, std::vector<int>& touched) const;
 };

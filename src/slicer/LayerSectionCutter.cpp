@@ -106,6 +106,7 @@ void LayerSectionCutter::traceElement_(const SlicerElement& element, float z, Pa
     element.mesh->appendTrianglesOnPlane(double(z - pos.z()), crossing);
     SectionGraph& graph = *sectionGraph_;
     graph.clear();
+    graph.beginQueue(crossing.size() / 4);
     // Four vectors a triangle: its corners, then its normal.
     for (size_t t = 0; t + 3 < crossing.size(); t += 4) {
         if (!(std::fabs(crossing[t + 3].z()) <= SectionContourTracer::horizontalNormalZ))

@@ -103,7 +103,10 @@ public:
             visited_[size_t(current)] = 1;
             int best = -1;
             QVector3D bestNormal;
+            QVector2D bestStep;
             float bestCross = 0, bestDot = 0;
+            // A lone way on is taken unscored: most points have just one.
+            bool bestScored = false;
             for (const auto& [n, normal] : adjacency_[size_t(current)]) {
                 if (n == previous)
                     continue;
@@ -111,14 +114,22 @@ public:
                 const float side = SectionGraph::crossZ(d, normal);
                 if (sign != 0 && side != 0 && (side > 0) != (sign > 0))
                     continue;
-                const QVector2D u = d.length() > 0 ? d.normalized() : d;
-                float cross = incoming.x() * u.y() - incoming.y() * u.x();
-                const float dot = incoming.x() * u.x() + incoming.y() * u.y();
-                if (!forward)
-                    cross = -cross;
-                if (best < 0 || better_(cross, dot, bestCross, bestDot)) {
+                if (best < 0) {
                     best = n;
                     bestNormal = normal;
+                    bestStep = d;
+                    continue;
+                }
+                if (!bestScored) {
+                    score_(bestStep, incoming, forward, bestCross, bestDot);
+                    bestScored = true;
+                }
+                float cross = 0, dot = 0;
+                score_(d, incoming, forward, cross, dot);
+                if (better_(cross, dot, bestCross, bestDot)) {
+                    best = n;
+                    bestNormal = normal;
+                    bestStep = d;
                     bestCross = cross;
                     bestDot = dot;
                 }
@@ -145,6 +156,17 @@ public:
     }
 
 private:
+    // The turn from `incoming` to the step d: its cross product (mirrored
+    // when walking backward) and dot product with the step's direction.
+    static void score_(const QVector2D& d, const QVector2D& incoming, bool forward, float& cross, float& dot)
+    {
+        const QVector2D u = d.length() > 0 ? d.normalized() : d;
+        cross = incoming.x() * u.y() - incoming.y() * u.x();
+        dot = incoming.x() * u.x() + incoming.y() * u.y();
+        if (!forward)
+            cross = -cross;
+    }
+
     // Turns to the walking side (cross <= 0 after mirroring) beat the others;
     // among them the sharpest wins, among the others the gentlest.
     static bool better_(float cross, float dot, float bestCross, float bestDot)
@@ -193,6 +215,14 @@ SectionContourTracer::Path pathOf(const std::vector<QVector2D>& points, const st
 void appendPath(SectionContourTracer::Path& to, const SectionContourTracer::Path& from)
 {
     to.insert(to.end(), from.begin(), from.end());
+}
+
+// The point on the integer grid, each coordinate truncated toward zero:
+// the conversion does that by itself, as std::trunc would.
+Vec2i gridPointOf(const QVector2D& p)
+{
+    constexpr double scale = SectionContourTracer::intScale;
+    return Vec2i(int(double(p.x()) * scale), int(double(p.y()) * scale));
 }
 
 float manhattan(const QVector2D& a, const QVector2D& b)
@@ -311,7 +341,7 @@ void SectionContourTracer::regularizeContours(PathList& contours, float cutHeigh
         PolygonOffsetter::IntPath loop;
         loop.reserve(contour.size());
         for (const QVector2D& p : contour)
-            loop.emplace_back(int(std::trunc(double(p.x()) * intScale)), int(std::trunc(double(p.y()) * intScale)));
+            loop.push_back(gridPointOf(p));
         const bool closes = loop.size() > 1 && loop.back() == loop.front();
         if (closes)
             loop.pop_back();
@@ -361,7 +391,7 @@ void SectionContourTracer::fillTracedPoints_(const PathList& traced)
     tracedPoints_.clear();
     for (const Path& contour : traced)
         for (const QVector2D& p : contour) {
-            const Vec2i q(int(std::trunc(double(p.x()) * intScale)), int(std::trunc(double(p.y()) * intScale)));
+            const Vec2i q = gridPointOf(p);
             tracedPoints_.set(printerHelper::intPointKey(q), p);
         }
 }

@@ -10,13 +10,11 @@
 namespace {
 
 constexpr double mergeGrid = 300.0;
+// Below this many triangles the table stays in the nearest cache and beats
+// the sort's passes over its buckets.
+constexpr size_t sortFrom = 2048;
 
 } // namespace
-
-float SectionGraph::crossZ(const QVector2D& d, const QVector3D& n)
-{
-    return d.x() * n.y() - d.y() * n.x();
-}
 
 void SectionGraph::clear()
 {
@@ -25,12 +23,13 @@ void SectionGraph::clear()
     indexBehind_ = false;
 }
 
-int32_t SectionGraph::gridOf_(float v)
+inline int32_t SectionGraph::gridOf_(float v)
 {
-    return int32_t(std::trunc(v * mergeGrid));
+    // The conversion truncates toward zero by itself, as std::trunc would.
+    return int32_t(v * mergeGrid);
 }
 
-uint64_t SectionGraph::keyOf_(const QVector2D& p)
+inline uint64_t SectionGraph::keyOf_(const QVector2D& p)
 {
     return (uint64_t(uint32_t(gridOf_(p.x()))) << 32) | uint32_t(gridOf_(p.y()));
 }
@@ -44,7 +43,7 @@ int SectionGraph::add(const QVector2D& p)
     return *index;
 }
 
-int SectionGraph::addPoint_(const QVector2D& p)
+inline int SectionGraph::addPoint_(const QVector2D& p)
 {
     if (points.size() < adjacency.size())
         adjacency[points.size()].clear();
@@ -66,7 +65,7 @@ void SectionGraph::indexPoints_()
         index_.emplace(keyOf_(points[i]), int(i));
 }
 
-SectionGraph::Edge* SectionGraph::find_(std::vector<Edge>& list, int n)
+inline SectionGraph::Edge* SectionGraph::find_(std::vector<Edge>& list, int n)
 {
     for (Edge& e : list)
         if (e.first == n)
@@ -107,13 +106,15 @@ void SectionGraph::addTriangle(const QVector2D* cut, int count, const QVector3D&
     linkCutPoints_(raw, count, normal);
 }
 
-void SectionGraph::queueTriangle(const QVector2D* cut, int count, const QVector3D& normal)
+void SectionGraph::beginQueue(size_t triangles)
 {
-    queued_.push_back({{cut[0], cut[1], count > 2 ? cut[2] : QVector2D()}, count, normal});
+    // A graph with points already merges through the table whatever comes.
+    addAsQueued_ = !points.empty() || triangles < sortFrom;
 }
 
 void SectionGraph::addQueuedTriangles()
 {
+    addAsQueued_ = false;
     if (mergeQueuedBySort_()) {
         const int* id = ids_.data();
         for (const QueuedTriangle& t : queued_) {
@@ -134,9 +135,6 @@ void SectionGraph::addQueuedTriangles()
 // the sort's 32 bits.
 bool SectionGraph::mergeQueuedBySort_()
 {
-    // Below this many triangles the table stays in the nearest cache and
-    // beats the sort's passes over its buckets.
-    constexpr size_t sortFrom = 2048;
     if (!points.empty() || queued_.size() < sortFrom)
         return false;
     int64_t xmin = INT64_MAX, xmax = INT64_MIN, ymin = INT64_MAX, ymax = INT64_MIN;

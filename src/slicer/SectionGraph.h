@@ -19,7 +19,7 @@ public:
 
     // z of the cross product of an edge direction and a face normal: which
     // side of the edge the face's outside lies on.
-    static float crossZ(const QVector2D& d, const QVector3D& n);
+    static float crossZ(const QVector2D& d, const QVector3D& n) { return d.x() * n.y() - d.y() * n.x(); }
 
     void clear();
     int add(const QVector2D& p);
@@ -31,7 +31,17 @@ public:
     // Into an empty graph the points of a large section are merged by
     // sorting their keys, which reads memory in order where the table's
     // look-ups would jump.
-    void queueTriangle(const QVector2D* cut, int count, const QVector3D& normal);
+    // At most `triangles` are queued before the next addQueuedTriangles():
+    // when too few to be sorted, each is added as it is queued, in the same
+    // order, without the copy.
+    void beginQueue(size_t triangles);
+    void queueTriangle(const QVector2D* cut, int count, const QVector3D& normal)
+    {
+        if (addAsQueued_)
+            addTriangle(cut, count, normal);
+        else
+            queued_.push_back({{cut[0], cut[1], count > 2 ? cut[2] : QVector2D()}, count, normal});
+    }
     void addQueuedTriangles();
 
     std::vector<QVector2D> points;
@@ -58,6 +68,7 @@ private:
     PointKeyTable<int> index_;
     // Points merged by sorting are not in the table until add() needs them.
     bool indexBehind_ = false;
+    bool addAsQueued_ = false;
     std::vector<QueuedTriangle> queued_;
     // Per queued point: its sort entry (key, then number), the first point
     // with its key, and its index in the graph.

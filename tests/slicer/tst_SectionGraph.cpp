@@ -76,14 +76,20 @@ void tst_SectionGraph::queuedTrianglesBuildTheGraphOfSingleOnes_data()
     QTest::addColumn<float>("spread");
     QTest::addColumn<float>("origin");
     QTest::addColumn<bool>("startWithPoint");
+    // Whether the queue is told first how many triangles come, so that a
+    // small section goes straight into the graph.
+    QTest::addColumn<bool>("announced");
     for (int seed = 1; seed <= 6; ++seed) {
         const QByteArray s = QByteArray::number(seed);
-        QTest::newRow("fine, seed " + s) << seed << 1.0f << 0.0f << false;
-        QTest::newRow("coarse, off the origin, seed " + s) << seed << 900.0f << -123.4f << false;
+        QTest::newRow("fine, seed " + s) << seed << 1.0f << 0.0f << false << false;
+        QTest::newRow("coarse, off the origin, seed " + s) << seed << 900.0f << -123.4f << false << false;
         // Keys wider than 32 bits together: merged by the table instead.
-        QTest::newRow("wider than the sort, seed " + s) << seed << 70000.0f << 0.0f << false;
-        QTest::newRow("graph not empty, seed " + s) << seed << 1.0f << 0.0f << true;
-        QTest::newRow("small section, seed " + s) << seed << 1.0f << 0.0f << false;
+        QTest::newRow("wider than the sort, seed " + s) << seed << 70000.0f << 0.0f << false << false;
+        QTest::newRow("graph not empty, seed " + s) << seed << 1.0f << 0.0f << true << false;
+        QTest::newRow("small section, seed " + s) << seed << 1.0f << 0.0f << false << false;
+        QTest::newRow("fine, announced, seed " + s) << seed << 1.0f << 0.0f << false << true;
+        QTest::newRow("graph not empty, announced, seed " + s) << seed << 1.0f << 0.0f << true << true;
+        QTest::newRow("small section, announced, seed " + s) << seed << 1.0f << 0.0f << false << true;
     }
 }
 
@@ -93,6 +99,7 @@ void tst_SectionGraph::queuedTrianglesBuildTheGraphOfSingleOnes()
     QFETCH(float, spread);
     QFETCH(float, origin);
     QFETCH(bool, startWithPoint);
+    QFETCH(bool, announced);
     const bool small = QByteArray(QTest::currentDataTag()).startsWith("small");
     const std::vector<Triangle> triangles = section(seed, spread, origin, small ? 300 : 5000);
     SectionGraph single, queued;
@@ -105,6 +112,8 @@ void tst_SectionGraph::queuedTrianglesBuildTheGraphOfSingleOnes()
             single.add(triangles[5].cut[1]);
             queued.add(triangles[5].cut[1]);
         }
+        if (announced)
+            queued.beginQueue(triangles.size() - size_t(round));
         for (size_t i = size_t(round); i < triangles.size(); ++i) {
             single.addTriangle(triangles[i].cut, triangles[i].count, triangles[i].normal);
             queued.queueTriangle(triangles[i].cut, triangles[i].count, triangles[i].normal);
