@@ -67,7 +67,7 @@ int CwsWriter::write(const QString& path)
         qCWarning(formatsLog) << "CWSMesh::save: no print summary";
         return MeshLoaderBase::errOpen;
     }
-    if (!source_.ensureSliced() || in_.resolutionX <= 0 || in_.resolutionY <= 0) {
+    if (!source_.ensureSlicedWithoutWallThickness() || in_.resolutionX <= 0 || in_.resolutionY <= 0) {
         error_ = CWSMesh::tr("There are no sliced layers to save.");
         removeDirRecursively(folder);
         return MeshLoaderBase::errOwnMessage;

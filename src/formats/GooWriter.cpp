@@ -212,10 +212,7 @@ void GooWriter::storedLayer(const SliceSaveInputs& in, int layer, Bytes& out, co
 int GooWriter::write(const QString& path)
 {
     const SliceSaveInputs& m = in_.save;
-    // The file carries no wall thickness: the run need not measure it.
-    source_.setWallThicknessWanted(false);
-    const bool sliced = source_.ensureSliced();
-    source_.setWallThicknessWanted(true);
+    const bool sliced = source_.ensureSlicedWithoutWallThickness();
     const int layerCount = sliced ? source_.layerCount() : 0;
     if (layerCount <= 0 || m.resolutionX <= 0 || m.resolutionY <= 0) {
         error_ = QCoreApplication::translate("GooDlpFormat", "There are no sliced layers to save.");

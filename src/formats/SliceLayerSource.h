@@ -54,6 +54,15 @@ public:
     // every layer, which only some files carry and which costs the slicing
     // run a measure of every section; wanted unless a writer says otherwise.
     virtual void setWallThicknessWanted(bool wanted) { (void)wanted; }
+    // Slices for a file that carries no wall thickness, without measuring
+    // it; writers after it get the figures again.
+    bool ensureSlicedWithoutWallThickness()
+    {
+        setWallThicknessWanted(false);
+        const bool sliced = ensureSliced();
+        setWallThicknessWanted(true);
+        return sliced;
+    }
     // What the layer walk of the result went through, so that writers walk
     // the very layers that were sliced; null for a result of plain layers.
     virtual std::shared_ptr<const LayerWalkInputs> layerWalkInputs() const { return nullptr; }

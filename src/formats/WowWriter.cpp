@@ -67,7 +67,7 @@ int WowWriter::write(const QString& path)
         return MeshLoaderBase::errOpen;
     // Like every other slice file, a save slices first when the result is
     // out of date: the header counts the layers.
-    source_.ensureSliced();
+    source_.ensureSlicedWithoutWallThickness();
     png_ = WowLayout::isPngPath(path);
     const PrintSummary& s = in_.summary;
     const QString head = startCode() + QStringLiteral(";W:%1;\n;H:%2;\n").arg(in_.resolutionX).arg(in_.resolutionY)

@@ -333,7 +333,7 @@ int ZelDlpWriter::write(const QString& path)
         qCWarning(formatsLog) << "ZelDlp: no print summary to save";
         return MeshLoaderBase::errOpen;
     }
-    if (!source_.ensureSliced()) {
+    if (!source_.ensureSlicedWithoutWallThickness()) {
         error_ = QCoreApplication::translate("ZelDlp", "There are no sliced layers to save.");
         return MeshLoaderBase::errOwnMessage;
     }

@@ -177,10 +177,7 @@ int ZipImageWriter::write(const QString& path)
         qCWarning(formatsLog) << "ZipSlicerImage::save: no print summary";
         return MeshLoaderBase::errOpen;
     }
-    // The file carries no wall thickness: the run need not measure it.
-    source_.setWallThicknessWanted(false);
-    const bool sliced = source_.ensureSliced();
-    source_.setWallThicknessWanted(true);
+    const bool sliced = source_.ensureSlicedWithoutWallThickness();
     if (!sliced || in_.resolutionX <= 0 || in_.resolutionY <= 0) {
         error_ = ZipSlicerImage::tr("There are no sliced layers to save.");
         return MeshLoaderBase::errOwnMessage;

@@ -110,6 +110,8 @@ void TestCWSMesh::savedFileHoldsGreyPicturesAndGcode()
 {
     const QString path = save(QStringLiteral("part.cws"));
     QVERIFY(!path.isEmpty());
+    // The file carries no wall thickness: the run does not measure it.
+    QVERIFY(!source->slicedWithWallThickness);
     QString listing;
     QVERIFY2(ZipImageChecks::unzipAccepts(path, &listing), qPrintable(listing));
     QVERIFY(!QFile::exists(cws->stagingBase));

@@ -208,6 +208,8 @@ void TestCxDlp::version3Layout()
 {
     const QString path = saveFor(QStringLiteral("ZIDUV-ONE"), QStringLiteral("v3.cxdlp"));
     QVERIFY(!path.isEmpty());
+    // The file stores each layer's wall thickness: the run measures it.
+    QVERIFY(source->slicedWithWallThickness);
     const QByteArray b = contentOf(path);
     QCOMPARE(b.left(15), QByteArray("\x00\x00\x00\x09" "CXSW3DV2\x00\x00\x03", 15));
     QCOMPARE(b.mid(15, 10), QByteArray("\x00\x00\x00\x06" "CL-60\x00", 10));

@@ -156,6 +156,8 @@ void TestWowMesh::savedFileOpensWithTheSameLayers()
     WowMesh* wow = WowMesh::getInstance();
     QCOMPARE(wow->save(path), 0);
     QCOMPARE(source.flips, std::vector<int>{0});
+    // The file carries no wall thickness: the run does not measure it.
+    QVERIFY(!source.slicedWithWallThickness);
     const QByteArray text = SlicedScene::bytesOf(path);
     QVERIFY(text.startsWith("G90\nG1 Z150\n;W:20;\n;H:12;\n"));
     QVERIFY(text.endsWith("M18"));

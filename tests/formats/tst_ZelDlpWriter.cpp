@@ -101,6 +101,8 @@ void TestZelDlpWriter::plainLayout()
     QString path;
     QCOMPARE(saveAs(QStringLiteral("zeldlp"), source, &path), 0);
     QVERIFY(SliceFileOutput::temporaryFilesOf(path).isEmpty());
+    // The file carries no wall thickness: the run does not measure it.
+    QVERIFY(!source->slicedWithWallThickness);
     SliceFileProbe p;
     QVERIFY(p.open(path));
     const ZelDlpRecord& h = p.records.head;
