@@ -334,10 +334,15 @@ void zqAddSupport::runAutoSupport()
             ++pointsWithoutTip;
             unsupported.push_back(p.determinedPoint);
         }
-    UnsupportedPoints::getInstance()->set(ctx->modelId, std::move(unsupported));
     progress_(0.975f);
     if (para->supportEnhancedAutomaticEnable)
         reinforceTallPillars();
+    if (!area.active)
+        for (const QVector3D& p : supportFloatingIslands()) {
+            ++pointsWithoutTip;
+            unsupported.push_back(p);
+        }
+    UnsupportedPoints::getInstance()->set(ctx->modelId, std::move(unsupported));
     if (para->raftShape == QLatin1String("Bottom connected")) {
         {
             QMutexLocker lock(&group->mutex);

@@ -250,20 +250,10 @@ void TestScannedMeshSupports::fullSizeScansLeaveNothingFloating()
     for (const FloatingRegion& r : floating.regions)
         regions << describe(r);
     // Wuson's two mirror halves are not joined: along the mirror plane the
-    // file has open slits and doubled faces (298 of its 412 open edges lie
-    // within 0.6 of it). Laid over about y that plane lies level, 7.1 above
-    // the bottom. A flap that hangs out of the side wall down to the slit is
-    // cut at each layer into one polyline open at both ends; the slicer
-    // leaves such a cut through a sheet out instead of closing it into a
-    // sliver that floats for one layer. What still floats is a wedge that
-    // starts as a line one pixel wide on an open edge of the seam and joins
-    // the body five layers up (43 to 159 px). No support belongs there: the
-    // columns through it cross a face 45 degrees down below the seam and one
-    // 45 degrees up above it, solid between, and only the sections of the
-    // open seam leave the wedge apart from the half below. The mesh needs
-    // closing first, and the repair check shows where
-    // (theRepairCheckShowsWhereAnOpenSeamFloats).
-    QEXPECT_FAIL("wuson, turned about y", "a wedge starts on an open edge of the file's mirror seam", Abort);
+    // file has open slits and doubled faces. Laid over about y that plane
+    // lies level, and a wedge starts there as a line one pixel wide on an
+    // open edge of the seam, joining the body five layers up. The run slices
+    // its result and gives such an island a support at its lowest point.
     QVERIFY2(floating.programIslands.isEmpty(), qPrintable(floating.programIslands.join(", ")));
     QVERIFY2(regions.isEmpty(), qPrintable(regions.join("; ")));
 }
