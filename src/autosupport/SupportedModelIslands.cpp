@@ -37,6 +37,16 @@ int pixelsFor(float reach, float pitch, int printerPixels)
 
 } // namespace
 
+bool SupportedModelIslands::Island::holds(const QVector3D& p) const
+{
+    const float layer = height - heightBelow;
+    if (p.z() < heightBelow - layer || p.z() > height + layer)
+        return false;
+    return std::any_of(pixels.begin(), pixels.end(), [&](const QVector2D& c) {
+        return std::fabs(p.x() - c.x()) <= pixelSize.x() / 2 && std::fabs(p.y() - c.y()) <= pixelSize.y() / 2;
+    });
+}
+
 SupportedModelIslands::SupportedModelIslands(const SliceRunSettings& printer, float minimumArea)
     : printer_(printer), minimumArea_(minimumArea)
 {
@@ -110,6 +120,7 @@ bool SupportedModelIslands::find(const std::shared_ptr<SliceScene>& scene)
                 island.layer = layer;
                 island.heightBelow = (slicer.layerIndexToHeight(layer - 2) + slicer.layerIndexToHeight(layer - 1)) / 2;
                 island.height = (slicer.layerIndexToHeight(layer - 1) + slicer.layerIndexToHeight(layer)) / 2;
+                island.pixelSize = QVector2D(pitchX, pitchY);
                 island.pixels.reserve(found.size());
                 // Rows run from the plate's back edge.
                 for (const int p : found)

@@ -24,8 +24,12 @@ public:
         // island's own layer; on the plate.
         float heightBelow = 0.0f;
         float height = 0.0f;
-        // The centres of its pixels on the plate.
+        // The centres of its pixels on the plate, and their size.
         std::vector<QVector2D> pixels;
+        QVector2D pixelSize;
+        // Whether p (on the plate) lies on one of its pixels, within a layer
+        // of its start.
+        bool holds(const QVector3D& p) const;
     };
 
     // islands smaller than minimumArea (mm²) are left out: they cure onto

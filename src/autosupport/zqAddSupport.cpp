@@ -337,8 +337,10 @@ void zqAddSupport::runAutoSupport()
     progress_(0.975f);
     if (para->supportEnhancedAutomaticEnable)
         reinforceTallPillars();
-    if (!area.active)
-        for (const QVector3D& p : supportFloatingIslands()) {
+    // An area run supports the area only, and a run from the plate may not
+    // land on the model, which the supports of this pass may.
+    if (!area.active && ctx->wholeModel)
+        for (const QVector3D& p : supportFloatingIslands(unsupported)) {
             ++pointsWithoutTip;
             unsupported.push_back(p);
         }

@@ -123,6 +123,7 @@ private slots:
     void fullSizeScansLeaveNothingFloating();
     void theRepairCheckShowsWhereAnOpenSeamFloats();
     void repairingFirstLeavesTheSeamHeld();
+    void theSeamsSupportGoesWithTheRunsUndo();
 
 private:
     SettingsFixture settings;
@@ -310,6 +311,24 @@ void TestScannedMeshSupports::repairingFirstLeavesTheSeamHeld()
     // the end of one tube hangs below the next (x 20.4, y 8.5), that lip
     // needs a tip of its own.
     QVERIFY2(elsewhere.isEmpty(), qPrintable(elsewhere.join(", ")));
+}
+
+// The support the sliced result asked for at the seam is part of the run:
+// one undo takes it back with the rest, and the redo brings it back too.
+void TestScannedMeshSupports::theSeamsSupportGoesWithTheRunsUndo()
+{
+    const TriangleList triangles = wusonOnItsSide();
+    if (triangles.empty())
+        QSKIP("the assimp test models (assimp-testmodels) are not installed");
+    Model* model = AutoSupportScene::addModel(triangles, lift);
+    QVERIFY(floatingStarts(model, triangles).empty());
+    SupportGroup* group = SupportSet::getInstance()->getSupportGroup(model->_m_id);
+    SupportSet::getInstance()->undo();
+    QVERIFY(group->parts.isEmpty());
+    SupportSet::getInstance()->redo();
+    const Floating floating = findFloating(triangles);
+    QVERIFY2(floating.programIslands.isEmpty(), qPrintable(floating.programIslands.join(", ")));
+    QCOMPARE(floating.regionCount(), 0);
 }
 
 QTEST_MAIN(TestScannedMeshSupports)
