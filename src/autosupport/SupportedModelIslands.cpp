@@ -84,7 +84,7 @@ SliceRunSettings SupportedModelIslands::plateFor_(const SliceScene& scene) const
     return plate;
 }
 
-bool SupportedModelIslands::find(const std::shared_ptr<SliceScene>& scene)
+bool SupportedModelIslands::find(const std::shared_ptr<SliceScene>& scene, const std::function<bool()>& stopped)
 {
     islands_.clear();
     if (!scene || scene->empty() || printer_.resolutionX <= 0 || printer_.resolutionY <= 0 ||
@@ -106,9 +106,15 @@ bool SupportedModelIslands::find(const std::shared_ptr<SliceScene>& scene)
     finder.resize(w, h);
     const int layers = slicer.layerCount();
     for (int layer = 0; layer < layers; ++layer) {
-        short* image = nullptr;
-        if (slicer.getLayerImage(layer, &image, w, h, SlicerJob::composeEverything, true) < 0 || !image)
+        if (stopped()) {
+            islands_.clear();
             return false;
+        }
+        short* image = nullptr;
+        if (slicer.getLayerImage(layer, &image, w, h, SlicerJob::composeEverything, true) < 0 || !image) {
+            islands_.clear();
+            return false;
+        }
         std::copy(image, image + current.size(), current.begin());
         // The first layer lies on the plate.
         if (layer > 0) {

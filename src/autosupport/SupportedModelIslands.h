@@ -3,6 +3,7 @@
 #include <QVector2D>
 #include <QVector3D>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -37,8 +38,9 @@ public:
     SupportedModelIslands(const SliceRunSettings& printer, float minimumArea);
 
     // Any thread: slices the scene (captured with the model and its
-    // supports); false when it could not be sliced.
-    bool find(const std::shared_ptr<SliceScene>& scene);
+    // supports); false when it could not be sliced, or stopped() turned
+    // true between two layers.
+    bool find(const std::shared_ptr<SliceScene>& scene, const std::function<bool()>& stopped);
 
     const std::vector<Island>& islands() const { return islands_; }
 

@@ -122,7 +122,7 @@ std::vector<QVector3D> zqAddSupport::supportFloatingIslands(const std::vector<QV
         scene->items.erase(others, scene->items.end());
     });
     SupportedModelIslands layers(printer, significantIslandArea);
-    if (!layers.find(scene))
+    if (!layers.find(scene, [this] { return cancelled_(); }))
         return unsupported;
     // The supports are placed as clicks are, and a click of the "add-tree"
     // kind starts a tree the next click continues: the run leaves the

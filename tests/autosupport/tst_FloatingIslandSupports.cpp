@@ -21,6 +21,7 @@ using namespace ScannedMeshScene;
 namespace {
 
 const float cubeSide = 6.0f;
+const QVector3D plateOffset(7.0f, 4.0f, 0.0f);
 
 TriangleList cube()
 {
@@ -56,7 +57,10 @@ private slots:
     void aRunMarksTheTooLowIslandOnce();
 
 private:
-    // The cube lifted above the plate, prepared for supports as a run is,
+    // The cube lifted above the plate, off its middle on both axes, so that
+    // a support placed at a mirrored spot misses it.
+    Model* cubeOffCentre_(float lift);
+    // That cube prepared for supports as a run is,
     // without one.
     zqAddSupport* preparedCube_(float lift);
 
@@ -83,9 +87,16 @@ void TestFloatingIslandSupports::cleanup()
     group = nullptr;
 }
 
-zqAddSupport* TestFloatingIslandSupports::preparedCube_(float lift)
+Model* TestFloatingIslandSupports::cubeOffCentre_(float lift)
 {
     model = AutoSupportScene::addModel(cube(), lift);
+    model->_m_position += plateOffset;
+    return model;
+}
+
+zqAddSupport* TestFloatingIslandSupports::preparedCube_(float lift)
+{
+    cubeOffCentre_(lift);
     group = SupportSet::getInstance()->getSupportGroup(model->_m_id);
     if (!group || !group->engine)
         return nullptr;
@@ -109,10 +120,14 @@ void TestFloatingIslandSupports::anIslandGetsASupportUnderItsMiddle()
     for (const SupportPart* part : group->parts)
         if (part->type == TopTip) {
             QVERIFY(onUnderside(model, part->start));
-            QVERIFY2(part->start.toVector2D().length() < cubeSide / 4, qPrintable(QString::number(
-                                                                          double(part->start.toVector2D().length()))));
+            const QVector2D fromMiddle =
+                part->start.toVector2D() - ((model->_m_boxMin + model->_m_boxMax) / 2).toVector2D();
+            QVERIFY2(fromMiddle.length() < cubeSide / 4, qPrintable(QString::number(double(fromMiddle.length()))));
         }
-    const Floating floating = findFloating(cube());
+    TriangleList placed = cube();
+    for (QVector3D& v : placed)
+        v += plateOffset;
+    const Floating floating = findFloating(placed);
     QVERIFY(floating.layers > 0);
     QVERIFY2(floating.programIslands.isEmpty(), qPrintable(floating.programIslands.join(", ")));
     QCOMPARE(floating.regionCount(), 0);
@@ -137,7 +152,7 @@ void TestFloatingIslandSupports::anIslandTooLowForAnySupportComesBack()
 void TestFloatingIslandSupports::aRunMarksTheTooLowIslandOnce()
 {
     const float lift = float(SupportPara::getInstance()->supportTipLength) / 2;
-    model = AutoSupportScene::addModel(cube(), lift);
+    cubeOffCentre_(lift);
     group = SupportSet::getInstance()->getSupportGroup(model->_m_id);
     QVERIFY(group && group->engine);
     group->engine->preprocess(group->modelId, nullptr);
