@@ -334,10 +334,17 @@ void zqAddSupport::runAutoSupport()
             ++pointsWithoutTip;
             unsupported.push_back(p.determinedPoint);
         }
-    UnsupportedPoints::getInstance()->set(ctx->modelId, std::move(unsupported));
     progress_(0.975f);
     if (para->supportEnhancedAutomaticEnable)
         reinforceTallPillars();
+    // An area run supports the area only, and a run from the plate may not
+    // land on the model, which the supports of this pass may.
+    if (!area.active && ctx->wholeModel)
+        for (const QVector3D& p : supportFloatingIslands(unsupported)) {
+            ++pointsWithoutTip;
+            unsupported.push_back(p);
+        }
+    UnsupportedPoints::getInstance()->set(ctx->modelId, std::move(unsupported));
     if (para->raftShape == QLatin1String("Bottom connected")) {
         {
             QMutexLocker lock(&group->mutex);

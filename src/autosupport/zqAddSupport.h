@@ -70,6 +70,11 @@ public:
     void snapPointsToSymmetryLine(Points& points);
     void buildPartsFromPlan(const Points& points, const Plans& plans);
     void reinforceTallPillars();
+    // Slices the supported model and gives each island that still starts in
+    // mid air a support at its lowest point; returns the points that could
+    // not be given one, in the model's coordinates, leaving out islands that
+    // already hold one of the points `marked` (the same coordinates).
+    std::vector<QVector3D> supportFloatingIslands(const std::vector<QVector3D>& marked = {});
 
     // --- single placement and probes -------------------------------------------
     // One support at a model point with its surface normal (the single

@@ -123,6 +123,7 @@ private slots:
     void fullSizeScansLeaveNothingFloating();
     void theRepairCheckShowsWhereAnOpenSeamFloats();
     void repairingFirstLeavesTheSeamHeld();
+    void theSeamsSupportGoesWithTheRunsUndo();
 
 private:
     SettingsFixture settings;
@@ -250,20 +251,10 @@ void TestScannedMeshSupports::fullSizeScansLeaveNothingFloating()
     for (const FloatingRegion& r : floating.regions)
         regions << describe(r);
     // Wuson's two mirror halves are not joined: along the mirror plane the
-    // file has open slits and doubled faces (298 of its 412 open edges lie
-    // within 0.6 of it). Laid over about y that plane lies level, 7.1 above
-    // the bottom. A flap that hangs out of the side wall down to the slit is
-    // cut at each layer into one polyline open at both ends; the slicer
-    // leaves such a cut through a sheet out instead of closing it into a
-    // sliver that floats for one layer. What still floats is a wedge that
-    // starts as a line one pixel wide on an open edge of the seam and joins
-    // the body five layers up (43 to 159 px). No support belongs there: the
-    // columns through it cross a face 45 degrees down below the seam and one
-    // 45 degrees up above it, solid between, and only the sections of the
-    // open seam leave the wedge apart from the half below. The mesh needs
-    // closing first, and the repair check shows where
-    // (theRepairCheckShowsWhereAnOpenSeamFloats).
-    QEXPECT_FAIL("wuson, turned about y", "a wedge starts on an open edge of the file's mirror seam", Abort);
+    // file has open slits and doubled faces. Laid over about y that plane
+    // lies level, and a wedge starts there as a line one pixel wide on an
+    // open edge of the seam, joining the body five layers up. The run slices
+    // its result and gives such an island a support at its lowest point.
     QVERIFY2(floating.programIslands.isEmpty(), qPrintable(floating.programIslands.join(", ")));
     QVERIFY2(regions.isEmpty(), qPrintable(regions.join("; ")));
 }
@@ -320,6 +311,24 @@ void TestScannedMeshSupports::repairingFirstLeavesTheSeamHeld()
     // the end of one tube hangs below the next (x 20.4, y 8.5), that lip
     // needs a tip of its own.
     QVERIFY2(elsewhere.isEmpty(), qPrintable(elsewhere.join(", ")));
+}
+
+// The support the sliced result asked for at the seam is part of the run:
+// one undo takes it back with the rest, and the redo brings it back too.
+void TestScannedMeshSupports::theSeamsSupportGoesWithTheRunsUndo()
+{
+    const TriangleList triangles = wusonOnItsSide();
+    if (triangles.empty())
+        QSKIP("the assimp test models (assimp-testmodels) are not installed");
+    Model* model = AutoSupportScene::addModel(triangles, lift);
+    QVERIFY(floatingStarts(model, triangles).empty());
+    SupportGroup* group = SupportSet::getInstance()->getSupportGroup(model->_m_id);
+    SupportSet::getInstance()->undo();
+    QVERIFY(group->parts.isEmpty());
+    SupportSet::getInstance()->redo();
+    const Floating floating = findFloating(triangles);
+    QVERIFY2(floating.programIslands.isEmpty(), qPrintable(floating.programIslands.join(", ")));
+    QCOMPARE(floating.regionCount(), 0);
 }
 
 QTEST_MAIN(TestScannedMeshSupports)
