@@ -178,22 +178,27 @@ void TrisBoolOp::loadTriangles_()
     const size_t vertexCount = topologyA_->vertices.size() + topologyB_->vertices.size();
     const size_t triangleCount = topologyA_->triangles.size() + topologyB_->triangles.size();
     workVertices_.reserve(vertexCount);
-    intVertices_.reserve(vertexCount);
-    vertexMasks_.reserve(vertexCount);
-    inputWorkVertex_.reserve(vertexCount);
-    nextInColumn_.reserve(vertexCount);
-    // The vertex hash has an entry per (x, y) column, not per vertex: where
-    // vertices stand above each other (a mirrored or turned surface) a table
-    // sized for all of them would be mostly empty, so it grows as it fills.
-    // A closed mesh has three edges for every two triangles.
-    edgeHash_.reserve(triangleCount * 3 / 2);
     for (const QVector3D& v : topologyA_->vertices)
         workVertices_.push_back(v + offsetA_);
     for (const QVector3D& v : topologyB_->vertices)
         workVertices_.push_back(v + offsetB_);
     workRounded_.assign(workVertices_.size(), -1);
-    loadMesh_(*topologyA_, 0, MeshA);
-    loadMesh_(*topologyB_, int(topologyA_->vertices.size()), MeshB);
+    // Corners are counted in 32 bits there.
+    if (triangleCount >= parallelLoadFrom && triangleCount < size_t(INT32_MAX) / 3) {
+        loadInParallel_();
+    } else {
+        intVertices_.reserve(vertexCount);
+        vertexMasks_.reserve(vertexCount);
+        inputWorkVertex_.reserve(vertexCount);
+        nextInColumn_.reserve(vertexCount);
+        // The vertex hash has an entry per (x, y) column, not per vertex: where
+        // vertices stand above each other (a mirrored or turned surface) a table
+        // sized for all of them would be mostly empty, so it grows as it fills.
+        // A closed mesh has three edges for every two triangles.
+        edgeHash_.reserve(triangleCount * 3 / 2);
+        loadMesh_(*topologyA_, 0, MeshA);
+        loadMesh_(*topologyB_, int(topologyA_->vertices.size()), MeshB);
+    }
     releaseStorage(workRounded_);
     // Only A's topology is asked again, for the triangles its result replaces.
     topologyB_->reset();

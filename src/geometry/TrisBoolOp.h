@@ -70,6 +70,9 @@ public:
 
     // Model B's mesh is already in placed coordinates: its transform is not baked.
     bool secondPlaced = false;
+    // Below this many input triangles near the common box, the meshes are
+    // loaded on one thread; above it on the thread pool, with the same result.
+    size_t parallelLoadFrom = 8192;
 
     // --- work data, read by the result half and by diagnostics ---------------
     bool overlaps() const { return overlap_; }
@@ -109,10 +112,28 @@ protected:
 private:
     using SideEdges = std::array<int32_t, 3>;
 
+    // The corners of a triangle to register, and the mesh it comes from.
+    struct MeshCorners
+    {
+        TrisBoolOpSlivers::Corners v;
+        uint8_t mesh;
+    };
+
     // The triangles of each mesh near the common box, with their vertices.
     void gatherNearParts_();
     void loadTriangles_();
     void loadMesh_(MeshTopology& topology, int firstWorkVertex, uint8_t meshBit);
+    // The load on the thread pool, to the same vertices, edges and triangles
+    // in the same order as loadMesh_ gives for A and then B: vertices are
+    // numbered in the order the triangles first use them, edges likewise,
+    // and a triangle with the corners of an earlier one is that one, shared.
+    void loadInParallel_();
+    // The triangles with three distinct input corners, A's then B's, on
+    // their integer vertices, which are made here.
+    std::vector<MeshCorners> numberVerticesInParallel_();
+    // Registers the list in its order into empty edge and triangle lists,
+    // as registerTriangle_ and appendTriangle_ one after the other would.
+    void registerTrianglesInParallel_(const std::vector<MeshCorners>& list);
     // Starts the hash look-ups of a triangle loaded soon: its corners' columns
     // and the sides between corners already on the grid.
     void prefetchTriangle_(const int* v, int firstWorkVertex) const;

@@ -440,12 +440,7 @@ std::vector<TrisBoolOpSlivers::Corners> TrisBoolOp::remainingTriangles_(const Tr
 
 void TrisBoolOp::rebuildTriangles_(const PlanarWork& work)
 {
-    struct Written
-    {
-        TrisBoolOpSlivers::Corners v;
-        uint8_t mesh;
-    };
-    std::vector<Written> written;
+    std::vector<MeshCorners> written;
     auto write = [&written](const TrisBoolOpSlivers::Corners& v, uint8_t mesh, bool reversed) {
         written.push_back({reversed ? TrisBoolOpSlivers::Corners{v[0], v[2], v[1]} : v, mesh});
     };
@@ -474,17 +469,20 @@ void TrisBoolOp::rebuildTriangles_(const PlanarWork& work)
     triangles_.clear();
     edges_.clear();
     edgeHash_.clear();
-    edgeHash_.reserve(written.size() * 3 / 2);
     // A's triangles first, as they were loaded: the shared parts then take
     // A's corner order.
-    for (uint8_t mesh : {MeshA, MeshB})
-        for (const Written& w : written) {
-            if (w.mesh != mesh)
-                continue;
-            for (int v : w.v)
-                vertexMasks_[size_t(v)] |= mesh;
-            int64_t normal[3];
-            if (registerTriangle_(w.v.data(), mesh, normal))
-                appendTriangle_(w.v.data(), normal, mesh);
-        }
+    std::stable_partition(written.begin(), written.end(), [](const MeshCorners& w) { return w.mesh == MeshA; });
+    for (const MeshCorners& w : written)
+        for (int v : w.v)
+            vertexMasks_[size_t(v)] |= w.mesh;
+    if (written.size() >= parallelLoadFrom && written.size() < size_t(INT32_MAX) / 3) {
+        registerTrianglesInParallel_(written);
+        return;
+    }
+    edgeHash_.reserve(written.size() * 3 / 2);
+    for (const MeshCorners& w : written) {
+        int64_t normal[3];
+        if (registerTriangle_(w.v.data(), w.mesh, normal))
+            appendTriangle_(w.v.data(), normal, w.mesh);
+    }
 }
