@@ -7,6 +7,7 @@
 #include "core/MeshTopology.h"
 #include "core/Model.h"
 #include "core/printerHelper.h"
+#include "geometry/ParallelMeshTopology.h"
 #include "geometry/QuadTreeIntBase.h"
 #include "core/ReleaseStorage.h"
 #include "geometry/Triangulate.h"
@@ -145,10 +146,15 @@ void TrisBoolOp::gatherNearParts_()
                                      NearPart{topologyB_.get(), meshB_, commonBox_}};
     parts[0].box.translate(-offsetA_);
     parts[1].box.translate(-offsetB_);
-    auto gather = [](NearPart& part) {
+    for (NearPart& part : parts)
         part.box.expand(nearBoxGrowth);
-        part.topology->buildFromBox(part.mesh, &part.box);
-    };
+    // Large meshes are each read on the whole pool, one after the other.
+    if (meshA_->triangleCount() + meshB_->triangleCount() >= qint64(parallelLoadFrom)) {
+        for (NearPart& part : parts)
+            ParallelMeshTopology::buildFromBox(*part.topology, part.mesh, part.box);
+        return;
+    }
+    auto gather = [](NearPart& part) { part.topology->buildFromBox(part.mesh, &part.box); };
     // Two meshes are read side by side; one mesh given twice, one after the other.
     if (meshA_ != meshB_) {
         QtConcurrent::blockingMap(parts, gather);
