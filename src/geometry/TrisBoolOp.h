@@ -200,8 +200,10 @@ private:
     void applyPairStep_(const PairStep& step);
     void addSegment_(TrisBoolOpTri& t, TrisBoolOpTri& u, int a, int b);
     void buildVertexGraph_();
-    void addTriangleToGraph_(TrisBoolOpTri& tri, const SideEdges& sides);
-    void linkGraph_(int a, int b);
+    // Adds the graph links of the triangle to `links` and, where the other
+    // mesh pierces it, the triangle to `pierced`; changes only `tri`.
+    void addTriangleToGraph_(TrisBoolOpTri& tri, const SideEdges& sides, std::vector<uint64_t>& links,
+                             std::vector<int>& pierced) const;
     bool propagateClass_();
     // `visited`: the candidate seeds, which the spreading does not enter
     // unless they are seeds (taken out of it here); `touches`: the vertices
