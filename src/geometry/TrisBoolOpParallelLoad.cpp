@@ -204,7 +204,8 @@ void TrisBoolOp::registerTrianglesInParallel_(const std::vector<MeshCorners>& li
             const auto& v = list[s / 3].v;
             sides[at] = {printerHelper::edgeKey(v[s % 3], v[(s + 1) % 3]), uint32_t(s)};
         }));
-    ParallelSort::sort(sides);
+    // An edge key has the lower vertex in its high half.
+    ParallelSort::sortByBuckets(sides, intVertices_.size(), [](const SideUse& s) { return size_t(s.key >> 32); });
     const auto sameEdge = [&sides](size_t a, size_t b) { return sides[a].key == sides[b].key; };
     auto oppositeOf = [&list](uint32_t side) { return list[side / 3].v[(side + 2) % 3]; };
 
