@@ -273,7 +273,8 @@ private:
     // Adds the part's sides that no longer pair up to `faulty`.
     bool flipIfFewerFaults_(const std::vector<int>& part, std::vector<int>& faulty);
     void removeReplacedFromA_();
-    void appendFarPartOfB_();
+    // The corners of B's triangles away from the common box, placed as A's.
+    void appendFarPartOfB_(std::vector<QVector3D>& corners) const;
     // The kept work triangles, with the seam edges on which both meshes'
     // surfaces touch opened, and crossings whose detour folds the seam over
     // a long side merged into the corner beside them (TrisBoolOpPinches).
@@ -302,7 +303,7 @@ private:
     void countResultEdges_(const int* v, const int32_t* sides);
     QVector3D resultPosition_(int vertex) const;
     void appendResult_(int a, int b, int c);
-    void writeTriangle_(const std::array<int, 3>& v);
+    void writeTriangle_(const std::array<int, 3>& v, std::vector<QVector3D>& corners) const;
     // A side left open on purpose: the border of a mesh's loaded part.
     bool keptOpen_(int a, int b) const;
 

@@ -399,13 +399,19 @@ size_t TrisBoolOp::genResult_()
     const size_t leftOpen = repair.run();
     if (repair.changed())
         farPartAt = written_.size();
+    // Written in one batch, which the mesh merges into its new element on
+    // every core, with the vertices one triangle after the other gives.
+    std::vector<QVector3D> corners;
+    const bool withFarPartOfB = kind_ == Union && modelB_;
+    corners.reserve(3 * (written_.size() + (withFarPartOfB ? size_t(meshB_->triangleCount()) : 0)));
     for (size_t i = 0; i < farPartAt; ++i)
-        writeTriangle_(written_[i]);
-    if (kind_ == Union && modelB_)
-        appendFarPartOfB_();
+        writeTriangle_(written_[i], corners);
+    if (withFarPartOfB)
+        appendFarPartOfB_(corners);
     for (size_t i = farPartAt; i < written_.size(); ++i)
-        writeTriangle_(written_[i]);
+        writeTriangle_(written_[i], corners);
     written_.clear();
+    meshA_->addTriangles(corners.data(), qint64(corners.size() / 3));
     return leftOpen;
 }
 
@@ -436,7 +442,7 @@ void TrisBoolOp::removeReplacedFromA_()
     }
 }
 
-void TrisBoolOp::appendFarPartOfB_()
+void TrisBoolOp::appendFarPartOfB_(std::vector<QVector3D>& corners) const
 {
     // The box that took B's near part into the work data: a triangle just
     // outside the common box but within the growth was written from there
@@ -459,7 +465,8 @@ void TrisBoolOp::appendFarPartOfB_()
         printerHelper::triangleBoundingBox(v[0], v[1], v[2], box);
         if (overlap_ && box.intersects(near))
             continue;
-        meshA_->addTriangle(placed(v[0]), placed(v[1]), placed(v[2]));
+        for (const QVector3D& p : v)
+            corners.push_back(placed(p));
     }
 }
 
@@ -555,7 +562,8 @@ void TrisBoolOp::appendResult_(int a, int b, int c)
     written_.push_back({a, b, c});
 }
 
-void TrisBoolOp::writeTriangle_(const std::array<int, 3>& v)
+void TrisBoolOp::writeTriangle_(const std::array<int, 3>& v, std::vector<QVector3D>& corners) const
 {
-    meshA_->addTriangle(resultPosition_(v[0]), resultPosition_(v[1]), resultPosition_(v[2]));
+    for (int vertex : v)
+        corners.push_back(resultPosition_(vertex));
 }
