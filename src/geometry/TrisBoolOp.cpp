@@ -149,7 +149,7 @@ void TrisBoolOp::gatherNearParts_()
     for (NearPart& part : parts)
         part.box.expand(nearBoxGrowth);
     // Large meshes are each read on the whole pool, one after the other.
-    if (meshA_->triangleCount() + meshB_->triangleCount() >= qint64(parallelLoadFrom)) {
+    if (meshA_->triangleCount() + meshB_->triangleCount() >= qint64(parallelFrom)) {
         for (NearPart& part : parts)
             ParallelMeshTopology::buildFromBox(*part.topology, part.mesh, part.box);
         return;
@@ -190,7 +190,7 @@ void TrisBoolOp::loadTriangles_()
         workVertices_.push_back(v + offsetB_);
     workRounded_.assign(workVertices_.size(), -1);
     // Corners are counted in 32 bits there.
-    if (triangleCount >= parallelLoadFrom && triangleCount < size_t(INT32_MAX) / 3) {
+    if (triangleCount >= parallelFrom && triangleCount < size_t(INT32_MAX) / 3) {
         loadInParallel_();
     } else {
         intVertices_.reserve(vertexCount);

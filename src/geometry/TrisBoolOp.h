@@ -71,8 +71,9 @@ public:
     // Model B's mesh is already in placed coordinates: its transform is not baked.
     bool secondPlaced = false;
     // Below this many input triangles near the common box, the meshes are
-    // loaded on one thread; above it on the thread pool, with the same result.
-    size_t parallelLoadFrom = 8192;
+    // loaded and the cut triangles' pieces found on one thread; above it on
+    // the thread pool, with the same result.
+    size_t parallelFrom = 8192;
 
     // --- work data, read by the result half and by diagnostics ---------------
     bool overlaps() const { return overlap_; }
@@ -220,7 +221,20 @@ private:
     [[nodiscard]] Outcome execute_();
     void finishModel_();
 
-    void cutTriangle_(TrisBoolOpTri& tri, uint8_t pieceClass);
+    // The cutting of a triangle into the pieces of one class, in two halves:
+    // the pieces found from its seam segments of the class (only read, so
+    // threads find them side by side, each with a triangulation of its own),
+    // and their adding, in order.
+    struct CutPlan
+    {
+        std::vector<std::pair<int, int>> taken; // the segments the pieces fill
+        std::vector<TrisBoolOpSlivers::Corners> pieces;
+    };
+    std::vector<std::pair<int, int>> takenSegments_(const TrisBoolOpTri& tri, uint8_t pieceClass) const;
+    CutPlan planCut_(const TrisBoolOpTri& tri, uint8_t pieceClass, Triangulate& triangulate) const;
+    void addCutPieces_(const TrisBoolOpTri& tri, uint8_t pieceClass, const std::vector<TrisBoolOpSlivers::Corners>& pieces);
+    // The plans of the triangles that are cut, found on the threads.
+    std::vector<std::array<CutPlan, 2>> planCuts_(const std::vector<size_t>& cut) const;
     // A sliver that no piece of its own triangle took in: the triangle of
     // the same mesh across its long side is split at its middle corner.
     struct StrandedSliver
@@ -329,6 +343,9 @@ private:
     // Constrained triangulation of planar edges; corner triples of the solid triangles.
     void triangulateEdges_(const std::vector<std::pair<int, int>>& edges,
                            const std::map<int, Vec2i>& vertexToKey, std::vector<Vec2i>& corners);
+    static void triangulateEdges_(const std::vector<std::pair<int, int>>& edges,
+                                  const std::map<int, Vec2i>& vertexToKey, std::vector<Vec2i>& corners,
+                                  Triangulate& triangulate);
 
     uint8_t keepClass_(uint8_t mesh) const { return table_.keep[mesh - 1]; }
     uint8_t oppositeClass_(uint8_t mesh) const { return table_.opposite[mesh - 1]; }

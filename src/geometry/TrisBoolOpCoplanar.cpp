@@ -527,7 +527,7 @@ void TrisBoolOp::rebuildTriangles_(const PlanarWork& work)
     for (const MeshCorners& w : written)
         for (int v : w.v)
             vertexMasks_[size_t(v)] |= w.mesh;
-    if (written.size() >= parallelLoadFrom && written.size() < size_t(INT32_MAX) / 3) {
+    if (written.size() >= parallelFrom && written.size() < size_t(INT32_MAX) / 3) {
         registerTrianglesInParallel_(written);
         return;
     }

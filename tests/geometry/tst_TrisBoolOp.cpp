@@ -1014,8 +1014,8 @@ void TestTrisBoolOp::parallelLoadMatchesOneThread()
     auto a = makeModel(first);
     auto b = makeModel(second);
     BoolOpProbe one, pool;
-    one.parallelLoadFrom = std::numeric_limits<size_t>::max();
-    pool.parallelLoadFrom = 0;
+    one.parallelFrom = std::numeric_limits<size_t>::max();
+    pool.parallelFrom = 0;
     one.load(a.get(), b.get());
     pool.load(a.get(), b.get());
     QVERIFY(one.overlaps());
@@ -1027,7 +1027,7 @@ void TestTrisBoolOp::parallelLoadMatchesOneThread()
         auto x = makeModel(first);
         auto y = makeModel(second);
         TrisBoolOp op;
-        op.parallelLoadFrom = parallelFrom;
+        op.parallelFrom = parallelFrom;
         (void)op.run(x.get(), y.get(), TrisBoolOp::Union);
         std::vector<QVector3D> corners;
         MeshChecks::forEachTriangle(x->_m_mesh, [&corners](const QVector3D* c) { corners.insert(corners.end(), c, c + 3); });
