@@ -7,6 +7,7 @@
 #include "core/MeshTopology.h"
 #include "core/Model.h"
 #include "core/printerHelper.h"
+#include "geometry/ParallelMeshTopology.h"
 #include "geometry/QuadTreeIntBase.h"
 #include "core/ReleaseStorage.h"
 #include "geometry/Triangulate.h"
@@ -145,10 +146,15 @@ void TrisBoolOp::gatherNearParts_()
                                      NearPart{topologyB_.get(), meshB_, commonBox_}};
     parts[0].box.translate(-offsetA_);
     parts[1].box.translate(-offsetB_);
-    auto gather = [](NearPart& part) {
+    for (NearPart& part : parts)
         part.box.expand(nearBoxGrowth);
-        part.topology->buildFromBox(part.mesh, &part.box);
-    };
+    // Large meshes are each read on the whole pool, one after the other.
+    if (meshA_->triangleCount() + meshB_->triangleCount() >= qint64(parallelFrom)) {
+        for (NearPart& part : parts)
+            ParallelMeshTopology::buildFromBox(*part.topology, part.mesh, part.box);
+        return;
+    }
+    auto gather = [](NearPart& part) { part.topology->buildFromBox(part.mesh, &part.box); };
     // Two meshes are read side by side; one mesh given twice, one after the other.
     if (meshA_ != meshB_) {
         QtConcurrent::blockingMap(parts, gather);
@@ -178,22 +184,27 @@ void TrisBoolOp::loadTriangles_()
     const size_t vertexCount = topologyA_->vertices.size() + topologyB_->vertices.size();
     const size_t triangleCount = topologyA_->triangles.size() + topologyB_->triangles.size();
     workVertices_.reserve(vertexCount);
-    intVertices_.reserve(vertexCount);
-    vertexMasks_.reserve(vertexCount);
-    inputWorkVertex_.reserve(vertexCount);
-    nextInColumn_.reserve(vertexCount);
-    // The vertex hash has an entry per (x, y) column, not per vertex: where
-    // vertices stand above each other (a mirrored or turned surface) a table
-    // sized for all of them would be mostly empty, so it grows as it fills.
-    // A closed mesh has three edges for every two triangles.
-    edgeHash_.reserve(triangleCount * 3 / 2);
     for (const QVector3D& v : topologyA_->vertices)
         workVertices_.push_back(v + offsetA_);
     for (const QVector3D& v : topologyB_->vertices)
         workVertices_.push_back(v + offsetB_);
     workRounded_.assign(workVertices_.size(), -1);
-    loadMesh_(*topologyA_, 0, MeshA);
-    loadMesh_(*topologyB_, int(topologyA_->vertices.size()), MeshB);
+    // Corners are counted in 32 bits there.
+    if (triangleCount >= parallelFrom && triangleCount < size_t(INT32_MAX) / 3) {
+        loadInParallel_();
+    } else {
+        intVertices_.reserve(vertexCount);
+        vertexMasks_.reserve(vertexCount);
+        inputWorkVertex_.reserve(vertexCount);
+        nextInColumn_.reserve(vertexCount);
+        // The vertex hash has an entry per (x, y) column, not per vertex: where
+        // vertices stand above each other (a mirrored or turned surface) a table
+        // sized for all of them would be mostly empty, so it grows as it fills.
+        // A closed mesh has three edges for every two triangles.
+        edgeHash_.reserve(triangleCount * 3 / 2);
+        loadMesh_(*topologyA_, 0, MeshA);
+        loadMesh_(*topologyB_, int(topologyA_->vertices.size()), MeshB);
+    }
     releaseStorage(workRounded_);
     // Only A's topology is asked again, for the triangles its result replaces.
     topologyB_->reset();

@@ -70,6 +70,10 @@ public:
 
     // Model B's mesh is already in placed coordinates: its transform is not baked.
     bool secondPlaced = false;
+    // Below this many input triangles near the common box, the meshes are
+    // loaded and the cut triangles' pieces found on one thread; above it on
+    // the thread pool, with the same result.
+    size_t parallelFrom = 8192;
 
     // --- work data, read by the result half and by diagnostics ---------------
     bool overlaps() const { return overlap_; }
@@ -109,10 +113,28 @@ protected:
 private:
     using SideEdges = std::array<int32_t, 3>;
 
+    // The corners of a triangle to register, and the mesh it comes from.
+    struct MeshCorners
+    {
+        TrisBoolOpSlivers::Corners v;
+        uint8_t mesh;
+    };
+
     // The triangles of each mesh near the common box, with their vertices.
     void gatherNearParts_();
     void loadTriangles_();
     void loadMesh_(MeshTopology& topology, int firstWorkVertex, uint8_t meshBit);
+    // The load on the thread pool, to the same vertices, edges and triangles
+    // in the same order as loadMesh_ gives for A and then B: vertices are
+    // numbered in the order the triangles first use them, edges likewise,
+    // and a triangle with the corners of an earlier one is that one, shared.
+    void loadInParallel_();
+    // The triangles with three distinct input corners, A's then B's, on
+    // their integer vertices, which are made here.
+    std::vector<MeshCorners> numberVerticesInParallel_();
+    // Registers the list in its order into empty edge and triangle lists,
+    // as registerTriangle_ and appendTriangle_ one after the other would.
+    void registerTrianglesInParallel_(const std::vector<MeshCorners>& list);
     // Starts the hash look-ups of a triangle loaded soon: its corners' columns
     // and the sides between corners already on the grid.
     void prefetchTriangle_(const int* v, int firstWorkVertex) const;
@@ -179,8 +201,10 @@ private:
     void applyPairStep_(const PairStep& step);
     void addSegment_(TrisBoolOpTri& t, TrisBoolOpTri& u, int a, int b);
     void buildVertexGraph_();
-    void addTriangleToGraph_(TrisBoolOpTri& tri, const SideEdges& sides);
-    void linkGraph_(int a, int b);
+    // Adds the graph links of the triangle to `links` and, where the other
+    // mesh pierces it, the triangle to `pierced`; changes only `tri`.
+    void addTriangleToGraph_(TrisBoolOpTri& tri, const SideEdges& sides, std::vector<uint64_t>& links,
+                             std::vector<int>& pierced) const;
     bool propagateClass_();
     // `visited`: the candidate seeds, which the spreading does not enter
     // unless they are seeds (taken out of it here); `touches`: the vertices
@@ -197,7 +221,20 @@ private:
     [[nodiscard]] Outcome execute_();
     void finishModel_();
 
-    void cutTriangle_(TrisBoolOpTri& tri, uint8_t pieceClass);
+    // The cutting of a triangle into the pieces of one class, in two halves:
+    // the pieces found from its seam segments of the class (only read, so
+    // threads find them side by side, each with a triangulation of its own),
+    // and their adding, in order.
+    struct CutPlan
+    {
+        std::vector<std::pair<int, int>> taken; // the segments the pieces fill
+        std::vector<TrisBoolOpSlivers::Corners> pieces;
+    };
+    std::vector<std::pair<int, int>> takenSegments_(const TrisBoolOpTri& tri, uint8_t pieceClass) const;
+    CutPlan planCut_(const TrisBoolOpTri& tri, uint8_t pieceClass, Triangulate& triangulate) const;
+    void addCutPieces_(const TrisBoolOpTri& tri, uint8_t pieceClass, const std::vector<TrisBoolOpSlivers::Corners>& pieces);
+    // The plans of the triangles that are cut, found on the threads.
+    std::vector<std::array<CutPlan, 2>> planCuts_(const std::vector<size_t>& cut) const;
     // A sliver that no piece of its own triangle took in: the triangle of
     // the same mesh across its long side is split at its middle corner.
     struct StrandedSliver
@@ -250,7 +287,8 @@ private:
     // Adds the part's sides that no longer pair up to `faulty`.
     bool flipIfFewerFaults_(const std::vector<int>& part, std::vector<int>& faulty);
     void removeReplacedFromA_();
-    void appendFarPartOfB_();
+    // The corners of B's triangles away from the common box, placed as A's.
+    void appendFarPartOfB_(std::vector<QVector3D>& corners) const;
     // The kept work triangles, with the seam edges on which both meshes'
     // surfaces touch opened, and crossings whose detour folds the seam over
     // a long side merged into the corner beside them (TrisBoolOpPinches).
@@ -279,7 +317,7 @@ private:
     void countResultEdges_(const int* v, const int32_t* sides);
     QVector3D resultPosition_(int vertex) const;
     void appendResult_(int a, int b, int c);
-    void writeTriangle_(const std::array<int, 3>& v);
+    void writeTriangle_(const std::array<int, 3>& v, std::vector<QVector3D>& corners) const;
     // A side left open on purpose: the border of a mesh's loaded part.
     bool keptOpen_(int a, int b) const;
 
@@ -305,6 +343,9 @@ private:
     // Constrained triangulation of planar edges; corner triples of the solid triangles.
     void triangulateEdges_(const std::vector<std::pair<int, int>>& edges,
                            const std::map<int, Vec2i>& vertexToKey, std::vector<Vec2i>& corners);
+    static void triangulateEdges_(const std::vector<std::pair<int, int>>& edges,
+                                  const std::map<int, Vec2i>& vertexToKey, std::vector<Vec2i>& corners,
+                                  Triangulate& triangulate);
 
     uint8_t keepClass_(uint8_t mesh) const { return table_.keep[mesh - 1]; }
     uint8_t oppositeClass_(uint8_t mesh) const { return table_.opposite[mesh - 1]; }

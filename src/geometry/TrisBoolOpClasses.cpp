@@ -145,9 +145,19 @@ void TrisBoolOp::buildVertexGraph_()
     const std::vector<SideEdges> sides = sideEdges_(triangles_.size(), [this](size_t i) -> const int* {
         return triangles_[i]->mask != BothMeshes ? triangles_[i]->v : nullptr;
     });
-    for (size_t i = 0; i < triangles_.size(); ++i)
-        if (triangles_[i]->mask != BothMeshes)
-            addTriangleToGraph_(*triangles_[i], sides[i]);
+    // Each triangle on the threads; the pierced ones in the triangles' order.
+    std::vector<std::vector<uint64_t>> links(ParallelChunks::chunkCount(triangles_.size()));
+    std::vector<std::vector<int>> pierced(links.size());
+    ParallelChunks::run(triangles_.size(), [&](size_t chunk, size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i)
+            if (triangles_[i]->mask != BothMeshes)
+                addTriangleToGraph_(*triangles_[i], sides[i], links[chunk], pierced[chunk]);
+    });
+    for (size_t chunk = 0; chunk < links.size(); ++chunk) {
+        vertexGraph_.link(links[chunk]);
+        releaseStorage(links[chunk]);
+        piercedTriangles_.insert(piercedTriangles_.end(), pierced[chunk].begin(), pierced[chunk].end());
+    }
     vertexGraph_.build(intVertices_.size());
     graphEdges_.assign(vertexGraph_.linkCount(), -1);
     ParallelChunks::run(vertexGraph_.vertexCount(), [this](size_t, size_t begin, size_t end) {
@@ -157,7 +167,8 @@ void TrisBoolOp::buildVertexGraph_()
     });
 }
 
-void TrisBoolOp::addTriangleToGraph_(TrisBoolOpTri& tri, const SideEdges& sideEdges)
+void TrisBoolOp::addTriangleToGraph_(TrisBoolOpTri& tri, const SideEdges& sideEdges, std::vector<uint64_t>& links,
+                                     std::vector<int>& pierced) const
 {
     TrisBoolOpEdge* sides[3];
     bool anySplit = false;
@@ -185,25 +196,20 @@ void TrisBoolOp::addTriangleToGraph_(TrisBoolOpTri& tri, const SideEdges& sideEd
         }
     } else if (tri.segments.empty()) {
         for (TrisBoolOpEdge* side : sides)
-            linkGraph_(side->v0, side->v1);
+            links.push_back(TrisBoolOpVertexGraph::linkBetween(side->v0, side->v1));
         return;
     } else {
         // The other mesh meets this triangle only inside it: its sides get
         // their class from the neighbours, or from where the triangle lies.
         for (TrisBoolOpEdge* side : sides)
             addSide(*side);
-        piercedTriangles_.push_back(tri.index);
+        pierced.push_back(tri.index);
     }
     for (int64_t key : tri.segments) {
         int a, b;
         printerHelper::unpackIntPair(key, a, b);
-        linkGraph_(a, b);
+        links.push_back(TrisBoolOpVertexGraph::linkBetween(a, b));
     }
-}
-
-void TrisBoolOp::linkGraph_(int a, int b)
-{
-    vertexGraph_.link(a, b);
 }
 
 bool TrisBoolOp::propagateClass_()

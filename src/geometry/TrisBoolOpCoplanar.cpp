@@ -14,6 +14,7 @@
 #include "core/printerHelper.h"
 #include "core/ReleaseStorage.h"
 #include "geometry/ParallelChunks.h"
+#include "geometry/ParallelFirstUse.h"
 #include "geometry/ParallelSort.h"
 #include "geometry/TrisBoolOpEdge.h"
 #include "geometry/TrisBoolOpMath.h"
@@ -130,6 +131,55 @@ bool boxesMeet(const Flat* a, int countA, const Flat* b, int countB)
     return true;
 }
 
+uint64_t hashOf(const PlaneKey& key)
+{
+    uint64_t h = 0x9E3779B97F4A7C15ull;
+    for (int64_t word : key) {
+        h ^= uint64_t(word);
+        h *= 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 31;
+    }
+    return h;
+}
+
+// The triangles of A and B on planes that the other mesh has a triangle on
+// too, in their order. Most planes are one mesh's alone: found by a hash of
+// the key, they are left out before the sorting by key.
+std::vector<PlanarTriangle> onSharedPlanes(const std::vector<PlanarTriangle>& keyed)
+{
+    struct Hashed
+    {
+        uint64_t hash;
+        uint32_t index;
+        bool operator<(const Hashed& o) const { return hash != o.hash ? hash < o.hash : index < o.index; }
+    };
+    auto ofOneMesh = [&keyed](size_t i) { return keyed[i].mesh == 1 || keyed[i].mesh == 2; };
+    std::vector<Hashed> hashed(keyed.size());
+    hashed.resize(ParallelFirstUse::gatherInOrder(keyed.size(), ofOneMesh, [&](size_t at, size_t i) {
+        hashed[at] = {hashOf(keyed[i].key), uint32_t(i)};
+    }));
+    int bits = 1;
+    while (bits < 40 && (size_t(1) << bits) < hashed.size())
+        ++bits;
+    ParallelSort::sortByBuckets(hashed, size_t(1) << bits, [bits](const Hashed& h) { return size_t(h.hash >> (64 - bits)); });
+    std::vector<char> shared(keyed.size(), 0);
+    const auto sameHash = [&hashed](size_t a, size_t b) { return hashed[a].hash == hashed[b].hash; };
+    ParallelChunks::run(hashed.size(), [&](size_t, size_t begin, size_t end) {
+        ParallelFirstUse::forRunsStartingIn(begin, end, hashed.size(), sameHash, [&](size_t head, size_t last) {
+            for (size_t a = head; a < last; ++a)
+                for (size_t b = head; b < last && !shared[hashed[a].index]; ++b) {
+                    const PlanarTriangle& s = keyed[hashed[a].index];
+                    const PlanarTriangle& t = keyed[hashed[b].index];
+                    shared[hashed[a].index] = s.mesh != t.mesh && s.key == t.key;
+                }
+        });
+    });
+    std::vector<PlanarTriangle> kept(keyed.size());
+    kept.resize(ParallelFirstUse::gatherInOrder(
+        keyed.size(), [&shared](size_t i) { return shared[i] != 0; }, [&](size_t at, size_t i) { kept[at] = keyed[i]; }));
+    return kept;
+}
+
 } // namespace
 
 // A point found on an edge in a shared plane: a crossing with an edge of the
@@ -156,6 +206,7 @@ void TrisBoolOp::refineCoplanar_()
     // The reductions cost most, so the keys are made on the threads; sorted
     // by key and index, each mesh's triangles of one plane stand together in
     // index order, and the planes come in key order whatever the threads.
+    // Planes of one mesh alone are left out first.
     const size_t count = triangles_.size();
     std::vector<PlanarTriangle> keyed(count);
     ParallelChunks::run(count, [&](size_t, size_t begin, size_t end) {
@@ -167,6 +218,7 @@ void TrisBoolOp::refineCoplanar_()
                 keyed[i].key = planeKey(tri.normal, intVertices_[size_t(tri.v[0])]);
         }
     });
+    keyed = onSharedPlanes(keyed);
     ParallelSort::sort(keyed);
     // Mesh A's triangles first, then B's, then the shared ones.
     const auto endOf = [&keyed](uint8_t mesh) {
@@ -440,12 +492,7 @@ std::vector<TrisBoolOpSlivers::Corners> TrisBoolOp::remainingTriangles_(const Tr
 
 void TrisBoolOp::rebuildTriangles_(const PlanarWork& work)
 {
-    struct Written
-    {
-        TrisBoolOpSlivers::Corners v;
-        uint8_t mesh;
-    };
-    std::vector<Written> written;
+    std::vector<MeshCorners> written;
     auto write = [&written](const TrisBoolOpSlivers::Corners& v, uint8_t mesh, bool reversed) {
         written.push_back({reversed ? TrisBoolOpSlivers::Corners{v[0], v[2], v[1]} : v, mesh});
     };
@@ -474,17 +521,20 @@ void TrisBoolOp::rebuildTriangles_(const PlanarWork& work)
     triangles_.clear();
     edges_.clear();
     edgeHash_.clear();
-    edgeHash_.reserve(written.size() * 3 / 2);
     // A's triangles first, as they were loaded: the shared parts then take
     // A's corner order.
-    for (uint8_t mesh : {MeshA, MeshB})
-        for (const Written& w : written) {
-            if (w.mesh != mesh)
-                continue;
-            for (int v : w.v)
-                vertexMasks_[size_t(v)] |= mesh;
-            int64_t normal[3];
-            if (registerTriangle_(w.v.data(), mesh, normal))
-                appendTriangle_(w.v.data(), normal, mesh);
-        }
+    std::stable_partition(written.begin(), written.end(), [](const MeshCorners& w) { return w.mesh == MeshA; });
+    for (const MeshCorners& w : written)
+        for (int v : w.v)
+            vertexMasks_[size_t(v)] |= w.mesh;
+    if (written.size() >= parallelFrom && written.size() < size_t(INT32_MAX) / 3) {
+        registerTrianglesInParallel_(written);
+        return;
+    }
+    edgeHash_.reserve(written.size() * 3 / 2);
+    for (const MeshCorners& w : written) {
+        int64_t normal[3];
+        if (registerTriangle_(w.v.data(), w.mesh, normal))
+            appendTriangle_(w.v.data(), normal, w.mesh);
+    }
 }

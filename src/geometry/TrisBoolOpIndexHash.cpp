@@ -55,6 +55,18 @@ size_t TrisBoolOpIndexHash::slot_(int64_t key) const
     return slot;
 }
 
+void TrisBoolOpIndexHash::claimSlot_(int64_t key, int value)
+{
+    for (size_t slot = home_(key);; slot = (slot + 1) & (keys_.size() - 1)) {
+        int64_t expected = emptyKey;
+        if (__atomic_load_n(&keys_[slot], __ATOMIC_RELAXED) == emptyKey
+            && __atomic_compare_exchange_n(&keys_[slot], &expected, key, false, __ATOMIC_RELAXED, __ATOMIC_RELAXED)) {
+            values_[slot] = value;
+            return;
+        }
+    }
+}
+
 int TrisBoolOpIndexHash::find(int64_t key) const
 {
     if (key == emptyKey)

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "geometry/HugePageMemory.h"
+#include "geometry/ParallelChunks.h"
 
 // 64-bit key to index for the mesh boolean (edge keys of vertex pairs, x and
 // y keys of vertex columns): open addressing in two flat arrays, so that a
@@ -22,6 +23,11 @@ public:
     // Stores the value under the key; the value it replaces, -1 when the key
     // was absent.
     int exchange(int64_t key, int value);
+    // Stores the `count` entries that entry(i) gives as a key and value pair,
+    // side by side on the thread pool. Their keys must be distinct and absent.
+    // Where each lands then depends on the threads; what find() returns does not.
+    template <typename Entry>
+    void insertDistinct(size_t count, const Entry& entry);
     size_t size() const { return size_; }
     // Starts loading the key's first slot into the cache, for a look-up soon
     // after: a table of millions of keys misses the cache on nearly every one.
@@ -37,6 +43,9 @@ public:
 private:
     static constexpr int64_t emptyKey = -1;
     size_t home_(int64_t key) const;
+    // Takes the first free slot from the key's home on, safe beside other
+    // threads doing the same with other keys.
+    void claimSlot_(int64_t key, int value);
     // The key's slot, or the empty slot where it would go.
     size_t slot_(int64_t key) const;
     void rehash_(size_t capacity);
@@ -46,3 +55,19 @@ private:
     int32_t emptyKeyValue_ = -1;
     size_t size_ = 0;
 };
+
+template <typename Entry>
+void TrisBoolOpIndexHash::insertDistinct(size_t count, const Entry& entry)
+{
+    reserve(size_ + count);
+    ParallelChunks::run(count, [&](size_t, size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            const auto [key, value] = entry(i);
+            if (key == emptyKey)
+                emptyKeyValue_ = value; // one entry at most has it
+            else
+                claimSlot_(key, value);
+        }
+    });
+    size_ += count;
+}

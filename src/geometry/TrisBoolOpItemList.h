@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "geometry/HugePageMemory.h"
+#include "geometry/ParallelChunks.h"
 
 // The edges or triangles of the mesh boolean, made in blocks of 2^18 items
 // (a whole number of huge pages for any item size that is a multiple of 8):
@@ -49,6 +50,20 @@ public:
         T* item = new (blocks_.back() + (size_ & (blockSize - 1))) T();
         ++size_;
         return item;
+    }
+    // `count` default items at the end, made side by side on the thread pool
+    // and each handed to init(item, its index) there.
+    template <typename Init>
+    void addConcurrently(size_t count, const Init& init)
+    {
+        const size_t first = size_;
+        while (blocks_.size() * blockSize < first + count)
+            blocks_.push_back(static_cast<T*>(HugePageMemory::allocate(blockBytes)));
+        ParallelChunks::run(count, [&](size_t, size_t begin, size_t end) {
+            for (size_t k = first + begin; k < first + end; ++k)
+                init(*new ((*this)[k]) T(), k);
+        });
+        size_ = first + count;
     }
     void clear()
     {

@@ -3,8 +3,10 @@
 #include "geometry/TrisBoolOp.h"
 
 #include <QMutexLocker>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
+#include <numeric>
 
 #include "core/MeshElement.h"
 #include "core/MeshIterator.h"
@@ -101,14 +103,31 @@ void TrisBoolOp::retriangulateCut_()
             if (triangles_[i]->mask != BothMeshes)
                 uncutClasses[i] = uncutClass_(*triangles_[i]);
     });
-    for (size_t i = 0; i < inputTriangleCount_; ++i) {
+    // The pieces are found beforehand on the threads. Adding pieces
+    // registers their sides, which can make an edge of the other mesh alone
+    // one of both meshes and so change what a later triangle takes: where
+    // its segments are no longer those found, its pieces are found again.
+    std::vector<size_t> cut;
+    for (size_t i = 0; i < inputTriangleCount_ && inputTriangleCount_ >= parallelFrom; ++i)
+        if (triangles_[i]->mask != BothMeshes && triangles_[i]->segments.size() > 3)
+            cut.push_back(i);
+    std::vector<std::array<CutPlan, 2>> plans = planCuts_(cut);
+    for (size_t i = 0, next = 0; i < inputTriangleCount_; ++i) {
         TrisBoolOpTri& tri = *triangles_[i];
+        const bool planned = next < cut.size() && cut[next] == i;
+        std::array<CutPlan, 2>* plan = planned ? &plans[next++] : nullptr;
         // A piece of the other mesh's cut can have made the triangle shared.
         if (tri.mask == BothMeshes)
             continue;
         if (tri.segments.size() > 3) {
-            cutTriangle_(tri, Outside);
-            cutTriangle_(tri, Inside);
+            for (uint8_t pieceClass : {Outside, Inside}) {
+                CutPlan found;
+                if (plan && takenSegments_(tri, pieceClass) == (*plan)[pieceClass - Outside].taken)
+                    found = std::move((*plan)[pieceClass - Outside]);
+                else
+                    found = planCut_(tri, pieceClass, *triangulate_);
+                addCutPieces_(tri, pieceClass, found.pieces);
+            }
             tri.classValue = Replaced;
         } else {
             tri.classValue = uncutClasses[i];
@@ -118,10 +137,9 @@ void TrisBoolOp::retriangulateCut_()
     classifyUnreached_();
 }
 
-void TrisBoolOp::cutTriangle_(TrisBoolOpTri& tri, uint8_t pieceClass)
+std::vector<std::pair<int, int>> TrisBoolOp::takenSegments_(const TrisBoolOpTri& tri, uint8_t pieceClass) const
 {
     std::vector<std::pair<int, int>> taken;
-    std::vector<int> vertices;
     for (int64_t key : tri.segments) {
         int a, b;
         printerHelper::unpackIntPair(key, a, b);
@@ -132,6 +150,16 @@ void TrisBoolOp::cutTriangle_(TrisBoolOpTri& tri, uint8_t pieceClass)
         if (edge.mask != BothMeshes && edge.classBits != pieceClass)
             continue;
         taken.emplace_back(a, b);
+    }
+    return taken;
+}
+
+TrisBoolOp::CutPlan TrisBoolOp::planCut_(const TrisBoolOpTri& tri, uint8_t pieceClass, Triangulate& triangulate) const
+{
+    CutPlan plan;
+    plan.taken = takenSegments_(tri, pieceClass);
+    std::vector<int> vertices;
+    for (const auto& [a, b] : plan.taken) {
         vertices.push_back(a);
         vertices.push_back(b);
     }
@@ -139,10 +167,33 @@ void TrisBoolOp::cutTriangle_(TrisBoolOpTri& tri, uint8_t pieceClass)
     std::map<int, Vec2i> vertexToKey;
     projectVertices_(vertices, tri.normal, keyToVertex, vertexToKey, &tri);
     std::vector<Vec2i> corners;
-    triangulateEdges_(taken, vertexToKey, corners);
+    triangulateEdges_(plan.taken, vertexToKey, corners, triangulate);
+    plan.pieces = mappedPieces_(corners, keyToVertex);
+    return plan;
+}
 
+std::vector<std::array<TrisBoolOp::CutPlan, 2>> TrisBoolOp::planCuts_(const std::vector<size_t>& cut) const
+{
+    // Cuts cost much more than a chunk's triangulation takes to make.
+    constexpr size_t cutsPerTask = 16;
+    std::vector<std::array<CutPlan, 2>> plans(cut.size());
+    std::vector<size_t> tasks((cut.size() + cutsPerTask - 1) / cutsPerTask);
+    std::iota(tasks.begin(), tasks.end(), size_t(0));
+    QtConcurrent::blockingMap(tasks, [&](size_t task) {
+        Triangulate triangulate(scale, false);
+        for (size_t k = task * cutsPerTask; k < std::min(cut.size(), (task + 1) * cutsPerTask); ++k) {
+            const TrisBoolOpTri& tri = *triangles_[cut[k]];
+            plans[k] = {planCut_(tri, Outside, triangulate), planCut_(tri, Inside, triangulate)};
+        }
+    });
+    return plans;
+}
+
+void TrisBoolOp::addCutPieces_(const TrisBoolOpTri& tri, uint8_t pieceClass,
+                               const std::vector<TrisBoolOpSlivers::Corners>& pieces)
+{
     const uint8_t m = tri.mask;
-    for (const TrisBoolOpSlivers::Corners& v : mappedPieces_(corners, keyToVertex)) {
+    for (const TrisBoolOpSlivers::Corners& v : pieces) {
         if (addedAgainstFoldedTwin_(v.data(), m, pieceClass))
             continue;
         int64_t normal[3];
@@ -330,19 +381,26 @@ Vec3d TrisBoolOp::placeIn_(int vertex, const TrisBoolOpTri& cut) const
 void TrisBoolOp::triangulateEdges_(const std::vector<std::pair<int, int>>& edges,
                                    const std::map<int, Vec2i>& vertexToKey, std::vector<Vec2i>& corners)
 {
-    triangulate_->clear();
+    triangulateEdges_(edges, vertexToKey, corners, *triangulate_);
+}
+
+void TrisBoolOp::triangulateEdges_(const std::vector<std::pair<int, int>>& edges,
+                                   const std::map<int, Vec2i>& vertexToKey, std::vector<Vec2i>& corners,
+                                   Triangulate& triangulate)
+{
+    triangulate.clear();
     for (const auto& [a, b] : edges) {
         int i = 0, j = 0;
-        triangulate_->delaunay->addEdgePnts(vertexToKey.at(a), vertexToKey.at(b), i, j);
+        triangulate.delaunay->addEdgePnts(vertexToKey.at(a), vertexToKey.at(b), i, j);
         if (i != j)
-            triangulate_->constraintEdges.insert(printerHelper::edgeKey(i, j));
+            triangulate.constraintEdges.insert(printerHelper::edgeKey(i, j));
     }
     corners.clear();
-    if (triangulate_->delaunay->points.size() < 3)
+    if (triangulate.delaunay->points.size() < 3)
         return;
-    triangulate_->delaunay->triangulate();
-    triangulate_->run();
-    triangulate_->getTriIntPnts(TriangulateTri::Solid, corners);
+    triangulate.delaunay->triangulate();
+    triangulate.run();
+    triangulate.getTriIntPnts(TriangulateTri::Solid, corners);
 }
 
 bool TrisBoolOp::kept_(const TrisBoolOpTri& tri, bool& reversed) const
@@ -399,13 +457,19 @@ size_t TrisBoolOp::genResult_()
     const size_t leftOpen = repair.run();
     if (repair.changed())
         farPartAt = written_.size();
+    // Written in one batch, which the mesh merges into its new element on
+    // every core, with the vertices one triangle after the other gives.
+    std::vector<QVector3D> corners;
+    const bool withFarPartOfB = kind_ == Union && modelB_;
+    corners.reserve(3 * (written_.size() + (withFarPartOfB ? size_t(meshB_->triangleCount()) : 0)));
     for (size_t i = 0; i < farPartAt; ++i)
-        writeTriangle_(written_[i]);
-    if (kind_ == Union && modelB_)
-        appendFarPartOfB_();
+        writeTriangle_(written_[i], corners);
+    if (withFarPartOfB)
+        appendFarPartOfB_(corners);
     for (size_t i = farPartAt; i < written_.size(); ++i)
-        writeTriangle_(written_[i]);
+        writeTriangle_(written_[i], corners);
     written_.clear();
+    meshA_->addTriangles(corners.data(), qint64(corners.size() / 3));
     return leftOpen;
 }
 
@@ -436,7 +500,7 @@ void TrisBoolOp::removeReplacedFromA_()
     }
 }
 
-void TrisBoolOp::appendFarPartOfB_()
+void TrisBoolOp::appendFarPartOfB_(std::vector<QVector3D>& corners) const
 {
     // The box that took B's near part into the work data: a triangle just
     // outside the common box but within the growth was written from there
@@ -459,7 +523,8 @@ void TrisBoolOp::appendFarPartOfB_()
         printerHelper::triangleBoundingBox(v[0], v[1], v[2], box);
         if (overlap_ && box.intersects(near))
             continue;
-        meshA_->addTriangle(placed(v[0]), placed(v[1]), placed(v[2]));
+        for (const QVector3D& p : v)
+            corners.push_back(placed(p));
     }
 }
 
@@ -555,7 +620,8 @@ void TrisBoolOp::appendResult_(int a, int b, int c)
     written_.push_back({a, b, c});
 }
 
-void TrisBoolOp::writeTriangle_(const std::array<int, 3>& v)
+void TrisBoolOp::writeTriangle_(const std::array<int, 3>& v, std::vector<QVector3D>& corners) const
 {
-    meshA_->addTriangle(resultPosition_(v[0]), resultPosition_(v[1]), resultPosition_(v[2]));
+    for (int vertex : v)
+        corners.push_back(resultPosition_(vertex));
 }

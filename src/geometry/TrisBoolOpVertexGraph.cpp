@@ -1,6 +1,8 @@
 #include "geometry/TrisBoolOpVertexGraph.h"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 
 #include "core/ReleaseStorage.h"
 #include "geometry/ParallelChunks.h"
@@ -12,28 +14,35 @@ void TrisBoolOpVertexGraph::clear()
     releaseStorage(neighbours_);
 }
 
-void TrisBoolOpVertexGraph::link(int a, int b)
-{
-    links_.push_back(uint64_t(uint32_t(a)) << 32 | uint32_t(b));
-}
-
 void TrisBoolOpVertexGraph::build(size_t vertexCount)
 {
-    // Bucket each link under both its vertices, then sort each bucket.
+    // Bucket each link under both its vertices, then sort each bucket; the
+    // bucketing on the threads too, as the order within a bucket goes then.
+    std::unique_ptr<std::atomic<uint32_t>[]> fill(new std::atomic<uint32_t>[vertexCount]);
+    ParallelChunks::run(vertexCount, [&](size_t, size_t begin, size_t end) {
+        for (size_t v = begin; v < end; ++v)
+            fill[v].store(0, std::memory_order_relaxed);
+    });
+    ParallelChunks::run(links_.size(), [&](size_t, size_t begin, size_t end) {
+        for (size_t k = begin; k < end; ++k) {
+            fill[size_t(links_[k] >> 32)].fetch_add(1, std::memory_order_relaxed);
+            fill[size_t(uint32_t(links_[k]))].fetch_add(1, std::memory_order_relaxed);
+        }
+    });
     std::vector<uint32_t> bucketStart(vertexCount + 1, 0);
-    for (uint64_t link : links_) {
-        ++bucketStart[size_t(link >> 32) + 1];
-        ++bucketStart[size_t(uint32_t(link)) + 1];
+    for (size_t v = 0; v < vertexCount; ++v) {
+        bucketStart[v + 1] = bucketStart[v] + fill[v].load(std::memory_order_relaxed);
+        fill[v].store(bucketStart[v], std::memory_order_relaxed);
     }
-    for (size_t v = 0; v < vertexCount; ++v)
-        bucketStart[v + 1] += bucketStart[v];
     std::vector<int32_t, HugePageAllocator<int32_t>> bucketed(links_.size() * 2);
-    std::vector<uint32_t> fill(bucketStart.begin(), bucketStart.end() - 1);
-    for (uint64_t link : links_) {
-        const uint32_t a = uint32_t(link >> 32), b = uint32_t(link);
-        bucketed[fill[a]++] = int32_t(b);
-        bucketed[fill[b]++] = int32_t(a);
-    }
+    ParallelChunks::run(links_.size(), [&](size_t, size_t begin, size_t end) {
+        for (size_t k = begin; k < end; ++k) {
+            const uint32_t a = uint32_t(links_[k] >> 32), b = uint32_t(links_[k]);
+            bucketed[fill[a].fetch_add(1, std::memory_order_relaxed)] = int32_t(b);
+            bucketed[fill[b].fetch_add(1, std::memory_order_relaxed)] = int32_t(a);
+        }
+    });
+    fill.reset();
     releaseStorage(links_);
     // Each bucket sorted and its repeats dropped on the threads, then packed.
     std::vector<uint32_t> kept(vertexCount, 0);

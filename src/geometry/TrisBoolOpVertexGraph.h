@@ -21,8 +21,11 @@ public:
     };
 
     void clear();
-    // Both directions; repeated links count once.
-    void link(int a, int b);
+    // A link of both directions as link() takes it; repeated links count once.
+    static uint64_t linkBetween(int a, int b) { return uint64_t(uint32_t(a)) << 32 | uint32_t(b); }
+    // Links in any order: the lists come out the same.
+    void link(uint64_t link) { links_.push_back(link); }
+    void link(const std::vector<uint64_t>& links) { links_.insert(links_.end(), links.begin(), links.end()); }
     // Sorts the gathered links into the lists of vertices 0 .. vertexCount - 1.
     void build(size_t vertexCount);
     Range neighbours(int vertex) const;

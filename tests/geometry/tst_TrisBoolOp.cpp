@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <tuple>
 #include <memory>
@@ -19,6 +20,8 @@
 #include "support/MeshGenerators.h"
 
 using MeshGenerators::TriangleList;
+
+Q_DECLARE_METATYPE(TriangleList)
 
 namespace {
 
@@ -37,6 +40,14 @@ public:
         splitEdges_();
         if (classify)
             seeded = buildCutSegments_();
+    }
+    // Only the load of both meshes into the work data, and the cutting of
+    // their faces that share a plane.
+    void load(Model* a, Model* b)
+    {
+        clear();
+        setInputs_(a, b, Union);
+        prepareInput_();
     }
     bool seeded = false;
 };
@@ -277,6 +288,8 @@ private slots:
     void separateModels();
     void sameResultWhateverTheThreadCount_data();
     void sameResultWhateverTheThreadCount();
+    void parallelLoadMatchesOneThread_data();
+    void parallelLoadMatchesOneThread();
 };
 
 void TestTrisBoolOp::disjointBoxesLoadNothing()
@@ -899,6 +912,128 @@ void TestTrisBoolOp::sameResultWhateverTheThreadCount()
     QVERIFY(one == two);
     QVERIFY(one == four);
     QVERIFY(one == eight);
+}
+
+namespace {
+
+// The triangles again, each `step`-th one once more, turned round where `reversed`.
+TriangleList withRepeats(const TriangleList& triangles, size_t step, bool reversed)
+{
+    TriangleList out = triangles;
+    for (size_t i = 0; i + 2 < triangles.size(); i += 3 * step) {
+        out.push_back(triangles[i]);
+        out.push_back(triangles[i + (reversed ? 2 : 1)]);
+        out.push_back(triangles[i + (reversed ? 1 : 2)]);
+    }
+    return out;
+}
+
+// Triangles without area: two equal corners, three corners in a row, and
+// corners closer than the grid, which meet there.
+TriangleList withFlatTriangles(TriangleList triangles)
+{
+    const size_t count = triangles.size();
+    for (size_t i = 0; i + 2 < count; i += 3 * 37) {
+        const QVector3D a = triangles[i], b = triangles[i + 1];
+        for (const QVector3D& p : {a, a, b, a, (a + b) / 2, b, a, a + QVector3D(0.0004f, 0, 0), b})
+            triangles.push_back(p);
+    }
+    return triangles;
+}
+
+// Corners a little apart that round to one grid point: two input vertices
+// become one work vertex.
+TriangleList withNearlyEqualCorners(TriangleList triangles)
+{
+    for (size_t i = 0; i < triangles.size(); i += 5)
+        triangles[i] += QVector3D(0.0003f, 0, -0.0002f);
+    return triangles;
+}
+
+void compareWorkData(const TrisBoolOp& one, const TrisBoolOp& pool)
+{
+    QCOMPARE(pool.intVertices().size(), one.intVertices().size());
+    for (size_t v = 0; v < one.intVertices().size(); ++v) {
+        const Vec3i& p = one.intVertices()[v];
+        const Vec3i& q = pool.intVertices()[v];
+        QVERIFY2(p.x == q.x && p.y == q.y && p.z == q.z, qPrintable(QString("vertex %1").arg(v)));
+        QCOMPARE(int(pool.vertexMasks()[v]), int(one.vertexMasks()[v]));
+        QCOMPARE(pool.findVertex(p), int(v));
+    }
+    QCOMPARE(pool.edges().size(), one.edges().size());
+    for (size_t e = 0; e < one.edges().size(); ++e) {
+        const TrisBoolOpEdge& a = *one.edges()[e];
+        const TrisBoolOpEdge& b = *pool.edges()[e];
+        QVERIFY2(a.v0 == b.v0 && a.v1 == b.v1 && a.index == b.index && a.mask == b.mask && a.classBits == b.classBits,
+                 qPrintable(QString("edge %1").arg(e)));
+        QVERIFY(std::equal(a.triangles.begin(), a.triangles.end(), b.triangles.begin(), b.triangles.end()));
+        QVERIFY(std::equal(a.opposite.begin(), a.opposite.end(), b.opposite.begin(), b.opposite.end()));
+        QCOMPARE(pool.edgeIndex(a.v0, a.v1), int(e));
+    }
+    QCOMPARE(pool.triangles().size(), one.triangles().size());
+    for (size_t t = 0; t < one.triangles().size(); ++t) {
+        const TrisBoolOpTri& a = *one.triangles()[t];
+        const TrisBoolOpTri& b = *pool.triangles()[t];
+        QVERIFY2(std::equal(a.v, a.v + 3, b.v) && std::equal(a.normal, a.normal + 3, b.normal) && a.index == b.index
+                     && a.mask == b.mask && a.orientation[0] == b.orientation[0] && a.orientation[1] == b.orientation[1],
+                 qPrintable(QString("triangle %1").arg(t)));
+    }
+}
+
+} // namespace
+
+void TestTrisBoolOp::parallelLoadMatchesOneThread_data()
+{
+    QTest::addColumn<TriangleList>("first");
+    QTest::addColumn<TriangleList>("second");
+    const TriangleList sphere = MeshGenerators::sphere(10, 40, 40);
+    const TriangleList other = MeshGenerators::sphere(8, 30, 30, QVector3D(7, 2, 1));
+    QTest::newRow("two spheres") << sphere << other;
+    QTest::newRow("repeated triangles") << withRepeats(sphere, 7, false) << withRepeats(other, 5, false);
+    QTest::newRow("repeated triangles turned round") << withRepeats(sphere, 3, true) << withRepeats(other, 4, true);
+    // A triangle three times, the second turned round: the last one's facing holds.
+    QTest::newRow("repeated triangles both ways") << withRepeats(withRepeats(sphere, 3, true), 3, false) << sphere;
+    QTest::newRow("triangles without area") << withFlatTriangles(sphere) << withFlatTriangles(other);
+    QTest::newRow("corners that meet on the grid") << withNearlyEqualCorners(sphere) << other;
+    // Every vertex and triangle of B is one of A's.
+    QTest::newRow("the same sphere") << sphere << sphere;
+    QTest::newRow("the same sphere turned inside out") << sphere << MeshGenerators::insideOut(sphere);
+    // Part of B is A's, and faces of the two cubes share planes, which are
+    // cut and loaded again.
+    QTest::newRow("sphere and a part of it") << sphere << TriangleList(sphere.begin(), sphere.begin() + long(sphere.size() / 3));
+    QTest::newRow("cubes on one plane") << MeshGenerators::cube({0, 0, 0}, 10) << MeshGenerators::cube({5, 4, 0}, 10);
+    QTest::newRow("cube and sphere") << MeshGenerators::cube({0, 0, 0}, 10) << MeshGenerators::sphere(6, 30, 30, QVector3D(10, 5, 5));
+}
+
+// The load on the thread pool must give the work data item by item as one
+// thread does, and so the same result.
+void TestTrisBoolOp::parallelLoadMatchesOneThread()
+{
+    QFETCH(TriangleList, first);
+    QFETCH(TriangleList, second);
+    auto a = makeModel(first);
+    auto b = makeModel(second);
+    BoolOpProbe one, pool;
+    one.parallelFrom = std::numeric_limits<size_t>::max();
+    pool.parallelFrom = 0;
+    one.load(a.get(), b.get());
+    pool.load(a.get(), b.get());
+    QVERIFY(one.overlaps());
+    QVERIFY(!one.triangles().empty());
+    compareWorkData(one, pool);
+    if (QTest::currentTestFailed())
+        return;
+    auto combined = [&](size_t parallelFrom) {
+        auto x = makeModel(first);
+        auto y = makeModel(second);
+        TrisBoolOp op;
+        op.parallelFrom = parallelFrom;
+        (void)op.run(x.get(), y.get(), TrisBoolOp::Union);
+        std::vector<QVector3D> corners;
+        MeshChecks::forEachTriangle(x->_m_mesh, [&corners](const QVector3D* c) { corners.insert(corners.end(), c, c + 3); });
+        return corners;
+    };
+    QVERIFY(combined(std::numeric_limits<size_t>::max()) == combined(0));
 }
 
 QTEST_MAIN(TestTrisBoolOp)
