@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <cmath>
 #include <map>
+#include <set>
 #include <tuple>
 #include <unordered_map>
 
@@ -96,6 +97,44 @@ public:
                 }
             }
         return best;
+    }
+
+    // The open corners lying on the segment from a to b, strictly between
+    // them, in order from a. Where the cut left a rim edge shorter than the
+    // outline keeps (two corners a micrometre apart), the outline passes
+    // over one of them, and the band must take it in to meet the rim.
+    std::vector<QVector3D> cornersAlong(const QVector3D& a, const QVector3D& b) const
+    {
+        const QVector3D ab = b - a;
+        const float length = ab.length();
+        std::vector<std::pair<float, QVector3D>> found;
+        if (!(length > 0))
+            return {};
+        std::set<std::pair<int, int>> seen;
+        const int steps = int(length / (4 * tolerance)) + 1;
+        for (int i = 0; i <= steps; ++i) {
+            const QVector3D p = a + ab * (float(i) / float(steps));
+            const auto [cx, cy] = cellOf_(p.x(), p.y());
+            for (int dx = -1; dx <= 1; ++dx)
+                for (int dy = -1; dy <= 1; ++dy) {
+                    if (!seen.insert({cx + dx, cy + dy}).second)
+                        continue;
+                    const auto it = cells_.find({cx + dx, cy + dy});
+                    if (it == cells_.end())
+                        continue;
+                    for (const QVector3D& q : it->second) {
+                        const float t = QVector3D::dotProduct(q - a, ab) / (length * length);
+                        if (q != a && q != b && t > 0 && t < 1 && (a + ab * t - q).length() <= tolerance)
+                            found.push_back({t, q});
+                    }
+                }
+        }
+        std::sort(found.begin(), found.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+        std::vector<QVector3D> corners;
+        for (const auto& f : found)
+            if (corners.empty() || corners.back() != f.second)
+                corners.push_back(f.second);
+        return corners;
     }
 
 private:
@@ -311,7 +350,15 @@ void DigEmptyJob::rebuildBottom_(Model* model, const std::vector<std::vector<QVe
             const QVector3D a0(a, lowest), b0(b, lowest);
             const QVector3D a1 = rim.snap(QVector3D(a, cutHeight)), b1 = rim.snap(QVector3D(b, cutHeight));
             mesh.addTriangle(a0, b0, b1);
-            mesh.addTriangle(b1, a1, a0);
+            // The band's top edge runs from b1 back to a1 through the rim's
+            // corners on it, fanned from a0.
+            QVector3D upper = b1;
+            const std::vector<QVector3D> between = rim.cornersAlong(a1, b1);
+            for (auto m = between.rbegin(); m != between.rend(); ++m) {
+                mesh.addTriangle(upper, *m, a0);
+                upper = *m;
+            }
+            mesh.addTriangle(upper, a1, a0);
         }
     }
 }
