@@ -524,10 +524,11 @@ void TestDigHole::drainHoleInAHollowedScan_data()
     QTest::newRow("spider, side") << 2 << int(Turn::none) << QVector3D(0, -1, 0);
 }
 
-// A scan hollowed by the hollow operation and drilled where a user would
-// click on its outer surface: the hole joins the cavity to the outside
-// without a new defect, the plug is closed, and undo and redo, once or
-// back over the hollowing too, give back exactly what each step made.
+// A scan drilled where a user would click on its outer surface, first
+// solid, which changes nothing, then hollowed by the hollow operation: the
+// hole joins the cavity to the outside without a new defect, the plug is
+// closed, and undo and redo, once or back over the hollowing too, give back
+// exactly what each step made.
 void TestDigHole::drainHoleInAHollowedScan()
 {
     QFETCH(int, scan);
@@ -539,11 +540,6 @@ void TestDigHole::drainHoleInAHollowedScan()
         QSKIP("the assimp test models or assimp's command-line tool are not installed");
     Model* model = editscene::addModel(triangles);
     const std::vector<QVector3D> original = editscene::corners(model);
-    editscene::runAndWait(QStringLiteral("digEmpty"), QStringLiteral("params"), QStringLiteral("2,0,0,0,0,0"));
-    const std::vector<QVector3D> hollowed = editscene::corners(model);
-    QVERIFY(hollowed.size() > original.size());
-    const MeshChecks::EdgeReport before = MeshChecks::edgeReport(model->_m_mesh);
-
     QVector3D lo = original.front(), hi = lo;
     for (const QVector3D& p : original)
         for (int k = 0; k < 3; ++k) {
@@ -552,8 +548,20 @@ void TestDigHole::drainHoleInAHollowedScan()
         }
     QVector3D point, normal;
     QVERIFY(outermostCrossing(original, (lo + hi) / 2, direction, point, normal));
-    drill(model, model->_m_position + QVector3D(0, 0, model->_m_lift) + point, normal,
-          QStringLiteral("-1,5,6,88,0,1,0,0"));
+    auto drillThere = [&] {
+        drill(model, model->_m_position + QVector3D(0, 0, model->_m_lift) + point, normal,
+              QStringLiteral("-1,5,6,88,0,1,0,0"));
+    };
+    // Before the hollowing there is no cavity to drain: nothing changes.
+    drillThere();
+    QVERIFY(editscene::corners(model) == original);
+    QVERIFY(!plugOf(model));
+
+    editscene::runAndWait(QStringLiteral("digEmpty"), QStringLiteral("params"), QStringLiteral("2,0,0,0,0,0"));
+    const std::vector<QVector3D> hollowed = editscene::corners(model);
+    QVERIFY(hollowed.size() > original.size());
+    const MeshChecks::EdgeReport before = MeshChecks::edgeReport(model->_m_mesh);
+    drillThere();
     const std::vector<QVector3D> drilled = editscene::corners(model);
     QVERIFY2(drilled != hollowed, "the drilling was refused");
     const MeshChecks::EdgeReport after = MeshChecks::edgeReport(model->_m_mesh);
