@@ -8,7 +8,6 @@
 #include <cfloat>
 #include <cmath>
 #include <map>
-#include <set>
 #include <tuple>
 #include <unordered_map>
 
@@ -82,53 +81,34 @@ public:
     {
         QVector3D best = p;
         float bestDistance = tolerance;
-        const auto [cx, cy] = cellOf_(p.x(), p.y());
-        for (int dx = -1; dx <= 1; ++dx)
-            for (int dy = -1; dy <= 1; ++dy) {
-                const auto it = cells_.find({cx + dx, cy + dy});
-                if (it == cells_.end())
-                    continue;
-                for (const QVector3D& q : it->second) {
-                    const float d = (q - p).length();
-                    if (d <= bestDistance) {
-                        bestDistance = d;
-                        best = q;
-                    }
-                }
+        forEachWithinTolerance_(p, [&](const QVector3D& q) {
+            const float d = (q - p).length();
+            if (d <= bestDistance) {
+                bestDistance = d;
+                best = q;
             }
+        });
         return best;
     }
 
-    // The open corners lying on the segment from a to b, strictly between
-    // them, in order from a. Where the cut left a rim edge shorter than the
-    // outline keeps (two corners a micrometre apart), the outline passes
-    // over one of them, and the band must take it in to meet the rim.
-    std::vector<QVector3D> cornersAlong(const QVector3D& a, const QVector3D& b) const
+    // The open corners other than a and b within the tolerance of either
+    // end that lie on the segment between them, in order from a. Where the
+    // cut left a rim edge shorter than the tolerance (two corners a
+    // micrometre apart), its outline keeps one of them, and the band must
+    // take in the other to meet the rim.
+    std::vector<QVector3D> cornersNearEnds(const QVector3D& a, const QVector3D& b) const
     {
         const QVector3D ab = b - a;
-        const float length = ab.length();
+        const float squaredLength = ab.lengthSquared();
         std::vector<std::pair<float, QVector3D>> found;
-        if (!(length > 0))
+        if (!(squaredLength > 0))
             return {};
-        std::set<std::pair<int, int>> seen;
-        const int steps = int(length / (4 * tolerance)) + 1;
-        for (int i = 0; i <= steps; ++i) {
-            const QVector3D p = a + ab * (float(i) / float(steps));
-            const auto [cx, cy] = cellOf_(p.x(), p.y());
-            for (int dx = -1; dx <= 1; ++dx)
-                for (int dy = -1; dy <= 1; ++dy) {
-                    if (!seen.insert({cx + dx, cy + dy}).second)
-                        continue;
-                    const auto it = cells_.find({cx + dx, cy + dy});
-                    if (it == cells_.end())
-                        continue;
-                    for (const QVector3D& q : it->second) {
-                        const float t = QVector3D::dotProduct(q - a, ab) / (length * length);
-                        if (q != a && q != b && t > 0 && t < 1 && (a + ab * t - q).length() <= tolerance)
-                            found.push_back({t, q});
-                    }
-                }
-        }
+        for (const QVector3D& end : {a, b})
+            forEachWithinTolerance_(end, [&](const QVector3D& q) {
+                const float t = QVector3D::dotProduct(q - a, ab) / squaredLength;
+                if (q != a && q != b && t > 0 && t < 1 && (a + ab * t - q).length() <= tolerance)
+                    found.push_back({t, q});
+            });
         std::sort(found.begin(), found.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
         std::vector<QVector3D> corners;
         for (const auto& f : found)
@@ -138,6 +118,21 @@ public:
     }
 
 private:
+    template <typename Visit>
+    void forEachWithinTolerance_(const QVector3D& p, Visit visit) const
+    {
+        const auto [cx, cy] = cellOf_(p.x(), p.y());
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy) {
+                const auto it = cells_.find({cx + dx, cy + dy});
+                if (it == cells_.end())
+                    continue;
+                for (const QVector3D& q : it->second)
+                    if ((q - p).length() <= tolerance)
+                        visit(q);
+            }
+    }
+
     struct EdgeOrder
     {
         static bool less(const QVector3D& a, const QVector3D& b)
@@ -353,7 +348,7 @@ void DigEmptyJob::rebuildBottom_(Model* model, const std::vector<std::vector<QVe
             // The band's top edge runs from b1 back to a1 through the rim's
             // corners on it, fanned from a0.
             QVector3D upper = b1;
-            const std::vector<QVector3D> between = rim.cornersAlong(a1, b1);
+            const std::vector<QVector3D> between = rim.cornersNearEnds(a1, b1);
             for (auto m = between.rbegin(); m != between.rend(); ++m) {
                 mesh.addTriangle(upper, *m, a0);
                 upper = *m;
