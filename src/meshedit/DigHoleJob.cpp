@@ -116,11 +116,14 @@ bool DigHoleJob::drill_()
         setProgress(progress);
         return true;
     });
-    if (result == DigHoleSurfaceCut::Missed)
-        errorText = failureText();
-    if (result != DigHoleSurfaceCut::Done || cancelRequested)
+    if (result == DigHoleSurfaceCut::Stopped || cancelRequested)
         return false;
-    if (cut.leavesOpenSeams())
+    // A side of the cutter that finds no crossing in the surface patch
+    // around its axis (a cavity wall whose facets turn away from the hole,
+    // as a hollowed scan's often do) need not mean the hole misses the
+    // cavity: the boolean checks each long edge on its own, and refuses
+    // the hole where one does miss.
+    if (result == DigHoleSurfaceCut::Missed || cut.leavesOpenSeams())
         return drillWithBoolean_(nearby);
     if (keepHole_)
         makePlugModel_(cut);

@@ -81,24 +81,58 @@ public:
     {
         QVector3D best = p;
         float bestDistance = tolerance;
+        forEachWithinTolerance_(p, [&](const QVector3D& q) {
+            const float d = (q - p).length();
+            if (d <= bestDistance) {
+                bestDistance = d;
+                best = q;
+            }
+        });
+        return best;
+    }
+
+    // The open corners other than a and b within the tolerance of either
+    // end that lie on the segment between them, in order from a. Where the
+    // cut left a rim edge shorter than the tolerance (two corners a
+    // micrometre apart), its outline keeps one of them, and the band must
+    // take in the other to meet the rim.
+    std::vector<QVector3D> cornersNearEnds(const QVector3D& a, const QVector3D& b) const
+    {
+        const QVector3D ab = b - a;
+        const float squaredLength = ab.lengthSquared();
+        std::vector<std::pair<float, QVector3D>> found;
+        if (!(squaredLength > 0))
+            return {};
+        for (const QVector3D& end : {a, b})
+            forEachWithinTolerance_(end, [&](const QVector3D& q) {
+                const float t = QVector3D::dotProduct(q - a, ab) / squaredLength;
+                if (q != a && q != b && t > 0 && t < 1 && (a + ab * t - q).length() <= tolerance)
+                    found.push_back({t, q});
+            });
+        std::sort(found.begin(), found.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+        std::vector<QVector3D> corners;
+        for (const auto& f : found)
+            if (corners.empty() || corners.back() != f.second)
+                corners.push_back(f.second);
+        return corners;
+    }
+
+private:
+    template <typename Visit>
+    void forEachWithinTolerance_(const QVector3D& p, Visit visit) const
+    {
         const auto [cx, cy] = cellOf_(p.x(), p.y());
         for (int dx = -1; dx <= 1; ++dx)
             for (int dy = -1; dy <= 1; ++dy) {
                 const auto it = cells_.find({cx + dx, cy + dy});
                 if (it == cells_.end())
                     continue;
-                for (const QVector3D& q : it->second) {
-                    const float d = (q - p).length();
-                    if (d <= bestDistance) {
-                        bestDistance = d;
-                        best = q;
-                    }
-                }
+                for (const QVector3D& q : it->second)
+                    if ((q - p).length() <= tolerance)
+                        visit(q);
             }
-        return best;
     }
 
-private:
     struct EdgeOrder
     {
         static bool less(const QVector3D& a, const QVector3D& b)
@@ -311,7 +345,15 @@ void DigEmptyJob::rebuildBottom_(Model* model, const std::vector<std::vector<QVe
             const QVector3D a0(a, lowest), b0(b, lowest);
             const QVector3D a1 = rim.snap(QVector3D(a, cutHeight)), b1 = rim.snap(QVector3D(b, cutHeight));
             mesh.addTriangle(a0, b0, b1);
-            mesh.addTriangle(b1, a1, a0);
+            // The band's top edge runs from b1 back to a1 through the rim's
+            // corners on it, fanned from a0.
+            QVector3D upper = b1;
+            const std::vector<QVector3D> between = rim.cornersNearEnds(a1, b1);
+            for (auto m = between.rbegin(); m != between.rend(); ++m) {
+                mesh.addTriangle(upper, *m, a0);
+                upper = *m;
+            }
+            mesh.addTriangle(upper, a1, a0);
         }
     }
 }

@@ -760,8 +760,11 @@ void TestTrisBoolOp::shiftedCopiesCombineClosed_data()
     for (int shape = 0; shape < 3; ++shape) {
         QTest::addRow("%s 0.01 mm away", names[shape]) << shape << QVector3D(0.01f, 0.007f, 0) << 20.0f;
         QTest::addRow("%s 0.01 mm along x", names[shape]) << shape << QVector3D(0.01f, 0, 0) << 20.0f;
-        if (shape == 2)
+        if (shape == 2) {
             QTest::addRow("%s 0.01 mm along z", names[shape]) << shape << QVector3D(0, 0, 0.01f) << 20.0f;
+            QTest::addRow("%s 0.01 mm along a diagonal", names[shape])
+                << shape << QVector3D(0.01f, 0.01f, 0.01f) / std::sqrt(3.0f) << 20.0f;
+        }
         QTest::addRow("%s 5 mm away", names[shape]) << shape << QVector3D(5, 3, 0) << 20.0f;
     }
     // At the scans' 50 mm the faces are longer against the same shift.
@@ -774,10 +777,11 @@ void TestTrisBoolOp::shiftedCopiesCombineClosed_data()
 
 // A model and a copy of it moved a little: nearly the same surfaces. Every
 // result is closed and consistently wound, and the volumes fit together:
-// union + intersection = A + B, difference + intersection = A. A copy moved
-// by s much less than the model's features leaves s times A's shadow along s
-// in the difference. The volumes are checked first: a result that is not
-// closed yet must still not gain or lose volume.
+// union + intersection = A + B, A - B + intersection = A, B - A +
+// intersection = B. A copy moved by s much less than the model's features
+// leaves s times A's shadow along s in either difference. The volumes are
+// checked first: a result that is not closed yet must still not gain or lose
+// volume.
 void TestTrisBoolOp::shiftedCopiesCombineClosed()
 {
     QFETCH(int, shape);
@@ -789,23 +793,29 @@ void TestTrisBoolOp::shiftedCopiesCombineClosed()
     TriangleList moved = original;
     for (QVector3D& p : moved)
         p += shift;
-    double volumes[3] = {0, 0, 0};
-    double volumeA = 0;
-    MeshChecks::EdgeReport edges[3];
-    TrisBoolOp::Outcome outcomes[3];
-    for (int kind = 0; kind < 3; ++kind) {
+    // Union, A - B, intersection, and B - A with the copy as the first model.
+    double volumes[4] = {0, 0, 0, 0};
+    double volumeA = 0, volumeB = 0;
+    MeshChecks::EdgeReport edges[4];
+    TrisBoolOp::Outcome outcomes[4];
+    for (int kind = 0; kind < 4; ++kind) {
         auto a = makeModel(original);
         auto b = makeModel(moved);
         volumeA = meshVolume(*a);
+        volumeB = meshVolume(*b);
+        const bool copyFirst = kind == 3;
+        Model* first = copyFirst ? b.get() : a.get();
         TrisBoolOp op;
-        outcomes[kind] = op.run(a.get(), b.get(), uint8_t(kind));
-        edges[kind] = MeshChecks::edgeReport(a->_m_mesh);
-        volumes[kind] = meshVolume(*a);
+        outcomes[kind] = op.run(first, copyFirst ? a.get() : b.get(), uint8_t(copyFirst ? TrisBoolOp::Difference : kind));
+        edges[kind] = MeshChecks::edgeReport(first->_m_mesh);
+        volumes[kind] = meshVolume(*first);
     }
     QVERIFY2(std::abs(volumes[0] + volumes[2] - 2 * volumeA) < 1e-3 * volumeA,
              qPrintable(QStringLiteral("union %1, intersection %2").arg(volumes[0]).arg(volumes[2])));
     QVERIFY2(std::abs(volumes[1] + volumes[2] - volumeA) < 1e-3 * volumeA,
              qPrintable(QStringLiteral("difference %1, intersection %2").arg(volumes[1]).arg(volumes[2])));
+    QVERIFY2(std::abs(volumes[3] + volumes[2] - volumeB) < 1e-3 * volumeB,
+             qPrintable(QStringLiteral("copy minus model %1, intersection %2").arg(volumes[3]).arg(volumes[2])));
     if (shift.length() < 1) {
         double shadow = 0;
         const QVector3D along = shift.normalized();
@@ -814,10 +824,11 @@ void TestTrisBoolOp::shiftedCopiesCombineClosed()
             shadow += 0.25 * std::abs(double(QVector3D::dotProduct(n, along)));
         }
         const double expected = shadow * double(shift.length());
-        QVERIFY2(std::abs(volumes[1] - expected) <= 0.01 * expected,
-                 qPrintable(QStringLiteral("difference %1 instead of %2").arg(volumes[1]).arg(expected)));
+        for (int kind : {1, 3})
+            QVERIFY2(std::abs(volumes[kind] - expected) <= 0.01 * expected,
+                     qPrintable(QStringLiteral("kind %1: difference %2 instead of %3").arg(kind).arg(volumes[kind]).arg(expected)));
     }
-    for (int kind = 0; kind < 3; ++kind) {
+    for (int kind = 0; kind < 4; ++kind) {
         // A closed result is never reported as a failure.
         if (edges[kind].closedAndOriented())
             QVERIFY(outcomes[kind] == TrisBoolOp::Outcome::Combined);

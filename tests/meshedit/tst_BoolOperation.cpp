@@ -28,6 +28,8 @@ private slots:
     void nearlyCoincidentSurfacesCloseOrAreRefused();
     void openInputsAreRefused_data();
     void openInputsAreRefused();
+    void hollowedCopyCombinesWithItsSolid_data();
+    void hollowedCopyCombinesWithItsSolid();
 };
 
 namespace {
@@ -114,6 +116,35 @@ Outcome combine(QObject* context, const QString& value, Model* a, Model* b, cons
                     editscene::corners(a) == aCorners && editscene::corners(b) == bCorners &&
                     a->_m_position == aPlace && b->_m_position == bPlace;
     return out;
+}
+
+// Where the request was to be refused (nothing, or no closed surface, would
+// be left), it was, and both sources are as they were; else the one model
+// it left, closed and consistently wound. Null where it was refused or a
+// check failed.
+Model* closedResultOf(const Outcome& outcome, bool combines)
+{
+    if (!combines) {
+        [&] {
+            QVERIFY(outcome.untouched);
+            QVERIFY2(!outcome.texts.filter("nothing was changed").isEmpty(), qPrintable(outcome.texts.join(" | ")));
+        }();
+        return nullptr;
+    }
+    ModelSet* scene = ModelSet::getInstance();
+    if (scene->count() != 1) {
+        QTest::qFail(qPrintable(QStringLiteral("%1 models left").arg(scene->count())), __FILE__, __LINE__);
+        return nullptr;
+    }
+    Model* result = scene->modelAt(0);
+    const MeshChecks::EdgeReport edges = MeshChecks::edgeReport(result->_m_mesh);
+    if (!edges.closedAndOriented()) {
+        QTest::qFail(qPrintable(QStringLiteral("%1 open, %2 non-manifold, %3 misoriented")
+                                    .arg(edges.border).arg(edges.nonManifold).arg(edges.misoriented)),
+                     __FILE__, __LINE__);
+        return nullptr;
+    }
+    return result;
 }
 
 } // namespace
@@ -308,18 +339,9 @@ void TestBoolOperation::nearlyCoincidentSurfacesCloseOrAreRefused()
     Model* a = editscene::addModel(first);
     Model* b = editscene::addModel(shape == 0 ? MeshGenerators::cube({0, 0, 0}, sizeB) : first);
     const double volumeA = editscene::volume(a), volumeB = editscene::volume(b);
-    const Outcome outcome = combine(this, kindValue(kind), a, b, shift);
-    if (!combines) {
-        QVERIFY(outcome.untouched);
-        QVERIFY2(!outcome.texts.filter("nothing was changed").isEmpty(), qPrintable(outcome.texts.join(" | ")));
+    Model* result = closedResultOf(combine(this, kindValue(kind), a, b, shift), combines);
+    if (!result)
         return;
-    }
-    ModelSet* scene = ModelSet::getInstance();
-    QCOMPARE(scene->count(), 1);
-    Model* result = scene->modelAt(0);
-    const MeshChecks::EdgeReport edges = MeshChecks::edgeReport(result->_m_mesh);
-    QVERIFY2(edges.closedAndOriented(), qPrintable(QStringLiteral("%1 open, %2 non-manifold, %3 misoriented")
-                                                       .arg(edges.border).arg(edges.nonManifold).arg(edges.misoriented)));
     const double volume = editscene::volume(result);
     if (shape == 0) {
         const double common = boxOverlap({0, 0, 0}, 10, shift, sizeB);
@@ -374,6 +396,50 @@ void TestBoolOperation::openInputsAreRefused()
     QVERIFY(outcome.untouched);
     const QStringList said = outcome.texts.filter("\"holed\" is not a closed surface");
     QVERIFY2(!said.isEmpty() && said.first().contains(named), qPrintable(outcome.texts.join(" | ")));
+}
+
+void TestBoolOperation::hollowedCopyCombinesWithItsSolid_data()
+{
+    QTest::addColumn<bool>("turned"); // the pebble laid over about x
+    QTest::addColumn<QString>("value"); // the solid is the first model, its hollowed copy the second
+    QTest::addColumn<int>("shells"); // of the result; 0: refused, nothing being left
+    for (bool turned : {false, true}) {
+        const char* name = turned ? "turned pebble" : "pebble";
+        QTest::addRow("%s, union", name) << turned << "0,0,1,0,0" << 1;
+        QTest::addRow("%s, solid minus hollowed", name) << turned << "1,0,1,0,0" << 1;
+        QTest::addRow("%s, hollowed minus solid", name) << turned << "2,0,1,0,0" << 0;
+        QTest::addRow("%s, intersection", name) << turned << "3,0,1,0,0" << 2;
+    }
+}
+
+// A model and its hollowed copy in the same place: their outer surfaces
+// coincide exactly and the copy's cavity lies inside the solid. The union is
+// the solid, the solid minus the copy is the cavity, the intersection is the
+// copy, and nothing is left of the copy minus the solid.
+void TestBoolOperation::hollowedCopyCombinesWithItsSolid()
+{
+    QFETCH(bool, turned);
+    QFETCH(QString, value);
+    QFETCH(int, shells);
+    editscene::clear();
+    Model* solid = editscene::addModel(pebble(turned));
+    Model* copy = editscene::addModel(pebble(turned));
+    solid->_m_selected = false;
+    editscene::runAndWait("digEmpty", "params", "2,0,0,0,0,0");
+    QCOMPARE(int(copy->_m_hollowCount), 1);
+    copy->_m_selected = false;
+    const double volumeSolid = editscene::volume(solid), volumeCopy = editscene::volume(copy);
+    QVERIFY(volumeCopy < 0.9 * volumeSolid);
+
+    Model* result = closedResultOf(combine(this, value, solid, copy, {}), shells > 0);
+    if (!result)
+        return;
+    QCOMPARE(MeshChecks::edgeReport(result->_m_mesh).shells, shells);
+    const int kind = value.section(QLatin1Char(','), 0, 0).toInt();
+    const double expected = kind == 0 ? volumeSolid : kind == 1 ? volumeSolid - volumeCopy : volumeCopy;
+    const double volume = editscene::volume(result);
+    QVERIFY2(std::fabs(volume - expected) <= 0.01 * expected,
+             qPrintable(QStringLiteral("%1 instead of %2").arg(volume).arg(expected)));
 }
 
 QTEST_MAIN(TestBoolOperation)

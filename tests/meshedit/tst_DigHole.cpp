@@ -3,10 +3,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "app/CmdRecord.h"
 #include "common/PatientWaits.h"
+#include "common/ScannedMeshes.h"
 #include "console/CmdLineParse.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
@@ -110,6 +113,54 @@ void drill(Model* model, const QVector3D& scene, const QVector3D& normal, const 
 // Size 6, depth 5, straight walls, plug kept, along the normal, circle.
 const QString straightHole = QStringLiteral("-1,6,5,90,0,1,0,0");
 
+// The farthest crossing of the ray from `from` along `direction` with the
+// triangles, and the normal of the triangle crossed there: a point of the
+// outer surface, where a user would click to drill.
+bool outermostCrossing(const std::vector<QVector3D>& corners, const QVector3D& from, const QVector3D& direction,
+                       QVector3D& point, QVector3D& normal)
+{
+    float farthest = 0;
+    for (size_t i = 0; i + 2 < corners.size(); i += 3) {
+        const QVector3D* c = &corners[i];
+        const QVector3D e1 = c[1] - c[0], e2 = c[2] - c[0];
+        const QVector3D p = QVector3D::crossProduct(direction, e2);
+        const float det = QVector3D::dotProduct(e1, p);
+        if (std::fabs(det) < 1e-12f)
+            continue;
+        const QVector3D s = from - c[0];
+        const QVector3D q = QVector3D::crossProduct(s, e1);
+        const float u = QVector3D::dotProduct(s, p) / det, v = QVector3D::dotProduct(direction, q) / det;
+        const float t = QVector3D::dotProduct(e2, q) / det;
+        if (u < 0 || v < 0 || u + v > 1 || t <= farthest)
+            continue;
+        farthest = t;
+        point = from + t * direction;
+        normal = QVector3D::normal(c[0], c[1], c[2]);
+    }
+    return farthest > 0;
+}
+
+// The triangles whatever their order in the mesh and whichever corner each
+// starts from: what an undo that rebuilds the mesh must give back.
+std::vector<std::array<float, 9>> triangleSet(const std::vector<QVector3D>& corners)
+{
+    std::vector<std::array<float, 9>> out;
+    for (size_t i = 0; i + 2 < corners.size(); i += 3) {
+        std::array<float, 9> least{};
+        for (int start = 0; start < 3; ++start) {
+            std::array<float, 9> t;
+            for (int k = 0; k < 3; ++k)
+                for (int a = 0; a < 3; ++a)
+                    t[size_t(3 * k + a)] = corners[i + size_t((start + k) % 3)][a];
+            if (start == 0 || t < least)
+                least = t;
+        }
+        out.push_back(least);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 } // namespace
 
 class TestDigHole : public QObject
@@ -132,6 +183,8 @@ private slots:
     void redoPutsBackWhatTheDrillingMade_data();
     void redoPutsBackWhatTheDrillingMade();
     void supportsInTheHoleGoAndComeBack();
+    void drainHoleInAHollowedScan_data();
+    void drainHoleInAHollowedScan();
 };
 
 void TestDigHole::init()
@@ -449,6 +502,100 @@ void TestDigHole::supportsInTheHoleGoAndComeBack()
     QCOMPARE(group->parts, all);
     editscene::redoAndWait();
     QCOMPARE(group->parts, kept);
+}
+
+void TestDigHole::drainHoleInAHollowedScan_data()
+{
+    using ScannedMeshes::Turn;
+    QTest::addColumn<int>("scan"); // in ScannedMeshes::allScans()
+    QTest::addColumn<int>("turn");
+    // From the model's middle to the outer surface where the hole goes.
+    QTest::addColumn<QVector3D>("direction");
+    QTest::newRow("pebble, floor") << 6 << int(Turn::none) << QVector3D(0, 0, -1);
+    QTest::newRow("pebble laid over about x, slanting down") << 6 << int(Turn::quarterAboutX)
+                                                             << QVector3D(1, 1, -1).normalized();
+    QTest::newRow("pebble laid over about y, side") << 6 << int(Turn::quarterAboutY) << QVector3D(1, 0, 0);
+    QTest::newRow("duck refined, side") << 7 << int(Turn::none) << QVector3D(0, -1, 0);
+    QTest::newRow("ogre thing refined laid over about x, top") << 8 << int(Turn::quarterAboutX) << QVector3D(0, 0, 1);
+    // Open scans keep their own defects and gain none.
+    QTest::newRow("wuson, side") << 0 << int(Turn::none) << QVector3D(1, 0, 0);
+    // The facets of the cavity wall turn away from the hole there, so that
+    // the surface cut finds no crossing for one side of the cutter.
+    QTest::newRow("spider, side") << 2 << int(Turn::none) << QVector3D(0, -1, 0);
+}
+
+// A scan drilled where a user would click on its outer surface, first
+// solid, which changes nothing, then hollowed by the hollow operation: the
+// hole joins the cavity to the outside without a new defect, the plug is
+// closed, and undo and redo, once or back over the hollowing too, give back
+// exactly what each step made.
+void TestDigHole::drainHoleInAHollowedScan()
+{
+    QFETCH(int, scan);
+    QFETCH(int, turn);
+    QFETCH(QVector3D, direction);
+    const ScannedMeshes::Scan source = ScannedMeshes::allScans()[size_t(scan)];
+    const TriangleList triangles = ScannedMeshes::load(source, 50.0f, ScannedMeshes::Turn(turn));
+    if (triangles.empty())
+        QSKIP("the assimp test models or assimp's command-line tool are not installed");
+    Model* model = editscene::addModel(triangles);
+    const std::vector<QVector3D> original = editscene::corners(model);
+    QVector3D lo = original.front(), hi = lo;
+    for (const QVector3D& p : original)
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = std::min(lo[k], p[k]);
+            hi[k] = std::max(hi[k], p[k]);
+        }
+    QVector3D point, normal;
+    QVERIFY(outermostCrossing(original, (lo + hi) / 2, direction, point, normal));
+    auto drillThere = [&] {
+        drill(model, model->_m_position + QVector3D(0, 0, model->_m_lift) + point, normal,
+              QStringLiteral("-1,5,6,88,0,1,0,0"));
+    };
+    // Before the hollowing there is no cavity to drain: nothing changes.
+    drillThere();
+    QVERIFY(editscene::corners(model) == original);
+    QVERIFY(!plugOf(model));
+
+    editscene::runAndWait(QStringLiteral("digEmpty"), QStringLiteral("params"), QStringLiteral("2,0,0,0,0,0"));
+    const std::vector<QVector3D> hollowed = editscene::corners(model);
+    QVERIFY(hollowed.size() > original.size());
+    const MeshChecks::EdgeReport before = MeshChecks::edgeReport(model->_m_mesh);
+    drillThere();
+    const std::vector<QVector3D> drilled = editscene::corners(model);
+    QVERIFY2(drilled != hollowed, "the drilling was refused");
+    const MeshChecks::EdgeReport after = MeshChecks::edgeReport(model->_m_mesh);
+    QVERIFY2(after.border == before.border && after.nonManifold == before.nonManifold
+                 && after.misoriented == before.misoriented && after.shells < before.shells,
+             qPrintable(QStringLiteral("%1 open, %2 non-manifold, %3 misoriented edges, %4 shells; before %5, %6, %7, %8")
+                            .arg(after.border).arg(after.nonManifold).arg(after.misoriented).arg(after.shells)
+                            .arg(before.border).arg(before.nonManifold).arg(before.misoriented).arg(before.shells)));
+    if (source.closed) {
+        const KernelReport welded = kernelReport(model);
+        QVERIFY(welded.manifold);
+        QCOMPARE(welded.shells, 1);
+    }
+    Model* plug = plugOf(model);
+    QVERIFY(plug);
+    QVERIFY(editscene::closed(plug));
+    const std::vector<QVector3D> plugCorners = editscene::corners(plug);
+    const QVector3D drilledAt = model->_m_position;
+
+    auto isAsDrilled = [&] {
+        return editscene::corners(model) == drilled && model->_m_position == drilledAt && plugOf(model)
+               && editscene::corners(plugOf(model)) == plugCorners;
+    };
+    editscene::undoAndWait();
+    QVERIFY(editscene::corners(model) == hollowed);
+    QVERIFY(!plugOf(model));
+    editscene::redoAndWait();
+    QVERIFY(isAsDrilled());
+    editscene::undoAndWait();
+    editscene::undoAndWait();
+    QVERIFY(triangleSet(editscene::corners(model)) == triangleSet(original));
+    editscene::redoAndWait();
+    editscene::redoAndWait();
+    QVERIFY(isAsDrilled());
 }
 
 QTEST_MAIN(TestDigHole)

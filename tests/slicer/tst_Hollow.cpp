@@ -233,46 +233,59 @@ void TestHollow::cubeCavityKeepsItsDistance()
 
 void TestHollow::scannedHollowIsClosedAndRepeatable_data()
 {
+    using ScannedMeshes::Turn;
     QTest::addColumn<int>("scan");
+    QTest::addColumn<int>("turn");
     QTest::addColumn<float>("precision");
     QTest::addColumn<float>("thickness");
     QTest::addColumn<int>("cavities");
+    const int asStored = int(Turn::none), overX = int(Turn::quarterAboutX), overY = int(Turn::quarterAboutY);
     const std::vector<ScannedMeshes::Scan> scans = ScannedMeshes::scans();
     // How many separate cavities a 2 mm wall leaves in each at 50 mm.
     const int cavities[] = {1, 1, 3, 1, 1, 1, 1};
     for (size_t i = 0; i < scans.size(); ++i)
-        QTest::newRow(scans[i].name) << int(i) << 0.0f << 2.0f << cavities[i];
+        QTest::newRow(scans[i].name) << int(i) << asStored << 0.0f << 2.0f << cavities[i];
     // Finer levels cross more contours, where the stitches overlap most.
-    QTest::newRow("wuson, finer levels") << 0 << 0.5f << 2.0f << 1;
-    QTest::newRow("3ds max export, finer levels") << 3 << 0.5f << 2.0f << 1;
+    QTest::newRow("wuson, finer levels") << 0 << asStored << 0.5f << 2.0f << 1;
+    QTest::newRow("3ds max export, finer levels") << 3 << asStored << 0.5f << 2.0f << 1;
     // Other walls: a thinner one leaves room through the spider's narrow
     // waist, which joins its cavities into one, and in two thin parts of the
     // 3ds Max export that a 2 mm wall fills; a thicker one leaves the spider
     // two.
-    QTest::newRow("wuson, 1.5 mm wall, finest levels") << 0 << 1.0f << 1.5f << 1;
-    QTest::newRow("spider, 1.5 mm wall") << 2 << 0.0f << 1.5f << 1;
-    QTest::newRow("3ds max export, 1.5 mm wall") << 3 << 0.0f << 1.5f << 3;
-    QTest::newRow("spider, 3 mm wall, finest levels") << 2 << 1.0f << 3.0f << 2;
-    QTest::newRow("pebble, 3 mm wall, finest levels") << 6 << 1.0f << 3.0f << 1;
+    QTest::newRow("wuson, 1.5 mm wall, finest levels") << 0 << asStored << 1.0f << 1.5f << 1;
+    QTest::newRow("spider, 1.5 mm wall") << 2 << asStored << 0.0f << 1.5f << 1;
+    QTest::newRow("3ds max export, 1.5 mm wall") << 3 << asStored << 0.0f << 1.5f << 3;
+    QTest::newRow("3ds max export, 1 mm wall") << 3 << asStored << 0.0f << 1.0f << 5;
+    QTest::newRow("spider, 3 mm wall, finest levels") << 2 << asStored << 1.0f << 3.0f << 2;
+    QTest::newRow("pebble, 3 mm wall, finest levels") << 6 << asStored << 1.0f << 3.0f << 1;
+    // Laid over, the layers cut other contours from the same surface.
+    QTest::newRow("spider laid over about x") << 2 << overX << 0.0f << 2.0f << 3;
+    QTest::newRow("spider laid over about x, 1 mm wall") << 2 << overX << 0.0f << 1.0f << 1;
+    QTest::newRow("wuson laid over about y, 3 mm wall") << 0 << overY << 0.0f << 3.0f << 1;
+    QTest::newRow("pebble laid over about x, 1 mm wall") << 6 << overX << 0.0f << 1.0f << 1;
     // Meshes the program does not read itself: two closed ones, whose
     // hollowed model is closed as a whole, and a human figure.
     const std::vector<ScannedMeshes::Scan> all = ScannedMeshes::allScans();
     for (size_t i = scans.size(); i < all.size(); ++i)
-        QTest::newRow(all[i].name) << int(i) << 0.0f << 2.0f << 1;
+        QTest::newRow(all[i].name) << int(i) << asStored << 0.0f << 2.0f << 1;
+    QTest::newRow("duck refined laid over about y") << 7 << overY << 0.0f << 2.0f << 1;
+    // Laid over, the figure's layers part its cavity in three.
+    QTest::newRow("human laid over about y") << 9 << overY << 0.0f << 2.0f << 3;
 }
 
-// Scans at 50 mm with a 2 mm wall, and thinner and thicker ones: the inner
-// surface alone is closed and faces one way, the model with it keeps only
-// the defects its own surface had, and neither the run nor the number of
-// threads changes a triangle.
+// Scans at 50 mm with a 2 mm wall, and thinner and thicker ones, as stored
+// and laid over: the inner surface alone is closed and faces one way, the
+// model with it keeps only the defects its own surface had, and neither the
+// run nor the number of threads changes a triangle.
 void TestHollow::scannedHollowIsClosedAndRepeatable()
 {
     QFETCH(int, scan);
+    QFETCH(int, turn);
     QFETCH(float, precision);
     QFETCH(float, thickness);
     QFETCH(int, cavities);
     const ScannedMeshes::Scan source = ScannedMeshes::allScans()[size_t(scan)];
-    const MeshGenerators::TriangleList triangles = ScannedMeshes::load(source, 50.0f);
+    const MeshGenerators::TriangleList triangles = ScannedMeshes::load(source, 50.0f, ScannedMeshes::Turn(turn));
     if (triangles.empty())
         QSKIP("the assimp test models or assimp's command-line tool are not installed");
     Model* model = SceneModels::addModel(triangles);

@@ -311,25 +311,40 @@ void TestDigEmptyOp::undoWhileQueuedTakesBackTheRun()
 
 void TestDigEmptyOp::scannedModelStaysClosed_data()
 {
+    using ScannedMeshes::Turn;
+    QTest::addColumn<int>("scan"); // in ScannedMeshes::allScans()
+    QTest::addColumn<int>("turn");
     QTest::addColumn<QString>("params");
     QTest::addColumn<int>("shells");
+    const int pebble = 6, duck = 7;
     // The generated pebble, the one closed scan: its hollow is closed as a
     // whole, whichever side the wall is built on. The bottom side's cavity
     // is capped just above the rebuilt floor.
-    QTest::newRow("inner") << "2,0,0,0,0,0" << 2;
-    QTest::newRow("outer") << "2,0,1,0,0,0" << 1;
-    QTest::newRow("bottom") << "2,0,2,0,0,0" << 2;
-    QTest::newRow("inner with lattice") << "2,0,0,1,20,0" << -1;
-    QTest::newRow("inner with tiled infill") << "2,0,0,1,20,1" << -1;
-    QTest::newRow("inner with the other tiled infill") << "2,0,0,1,20,2" << -1;
+    QTest::newRow("inner") << pebble << int(Turn::none) << "2,0,0,0,0,0" << 2;
+    QTest::newRow("outer") << pebble << int(Turn::none) << "2,0,1,0,0,0" << 1;
+    QTest::newRow("bottom") << pebble << int(Turn::none) << "2,0,2,0,0,0" << 2;
+    QTest::newRow("inner with lattice") << pebble << int(Turn::none) << "2,0,0,1,20,0" << -1;
+    QTest::newRow("inner with tiled infill") << pebble << int(Turn::none) << "2,0,0,1,20,1" << -1;
+    QTest::newRow("inner with the other tiled infill") << pebble << int(Turn::none) << "2,0,0,1,20,2" << -1;
+    QTest::newRow("laid over about y, inner with lattice") << pebble << int(Turn::quarterAboutY) << "2,0,0,1,20,0" << -1;
+    // A closed scan the program does not read itself. Laid over, its cut
+    // at the bottom leaves two rim corners a micrometre apart, of which the
+    // cut's outline keeps one.
+    QTest::newRow("duck refined, inner with tiled infill") << duck << int(Turn::none) << "2,0,0,1,20,1" << -1;
+    QTest::newRow("duck refined laid over about y, bottom") << duck << int(Turn::quarterAboutY) << "2,0,2,0,0,0" << 2;
 }
 
 void TestDigEmptyOp::scannedModelStaysClosed()
 {
+    QFETCH(int, scan);
+    QFETCH(int, turn);
     QFETCH(QString, params);
     QFETCH(int, shells);
-    const ScannedMeshes::Scan pebble = ScannedMeshes::scans().back();
-    Model* model = addSelected(ScannedMeshes::load(pebble, 50.0f));
+    const ScannedMeshes::Scan source = ScannedMeshes::allScans()[size_t(scan)];
+    const MeshGenerators::TriangleList triangles = ScannedMeshes::load(source, 50.0f, ScannedMeshes::Turn(turn));
+    if (triangles.empty())
+        QSKIP("the assimp test models or assimp's command-line tool are not installed");
+    Model* model = addSelected(triangles);
     QVERIFY(MeshChecks::edgeReport(model->_m_mesh).closedAndOriented());
     hollow("params", params);
     QCOMPARE(int(model->_m_hollowCount), 1);
