@@ -16,9 +16,12 @@ template <typename Call>
 void runOnGuiThread(Call call, Qt::ConnectionType crossing)
 {
     QObject* gui = GuiThreadAnchor::get();
-    if (!gui || QThread::currentThread() == gui->thread())
+    if (!gui || QThread::currentThread() == gui->thread()) {
         call();
-    else
+        return;
+    }
+    const GuiThreadAnchor::PostWindow window;
+    if (window.open())
         QMetaObject::invokeMethod(gui, call, crossing);
 }
 
@@ -58,7 +61,11 @@ void callOnGuiThread(Call call)
     {
         auto signal = std::make_shared<Signal>();
         signal->done = done;
-        QMetaObject::invokeMethod(gui, [call, signal]() mutable { call(); }, Qt::QueuedConnection);
+        // Once the application is ending the call is not posted, and the
+        // signal going out of scope releases the caller at once.
+        const GuiThreadAnchor::PostWindow window;
+        if (window.open())
+            QMetaObject::invokeMethod(gui, [call, signal]() mutable { call(); }, Qt::QueuedConnection);
     }
     std::unique_lock<std::mutex> lock(done->mutex);
     done->woken.wait(lock, [&done] { return done->finished; });

@@ -102,7 +102,7 @@ void TestGuiThreadCall::programEndsWhileAJobHandsWorkOver_data()
     QTest::addColumn<int>("runs");
     // The post that meets the application mid-destruction is a matter of
     // timing: many short runs make it near certain.
-    QTest::newRow("posting while the application ends") << QString::fromLatin1(kPostWhileEnding) << 40;
+    QTest::newRow("posting while the application ends") << QString::fromLatin1(kPostWhileEnding) << 200;
     QTest::newRow("handing over after the application ended") << QString::fromLatin1(kAfterEnd) << 1;
 }
 
