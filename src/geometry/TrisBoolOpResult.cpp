@@ -62,6 +62,7 @@ TrisBoolOp::Outcome TrisBoolOp::execute_()
     modelA_->applyTransform(false, nullptr, nullptr);
     if (!secondPlaced)
         modelB_->applyTransform(false, nullptr, nullptr);
+    const MeshSealReport inputs = sealOfInputs_();
     prepareInput_();
     if (overlap_) {
         findIntersections_();
@@ -70,9 +71,41 @@ TrisBoolOp::Outcome TrisBoolOp::execute_()
         buildCutSegments_();
         retriangulateCut_();
     }
-    const size_t leftOpen = genResult_();
+    genResult_();
     finishModel_();
-    return leftOpen == 0 ? Outcome::Combined : Outcome::SeamLeftOpen;
+    return outcomeOf_(inputs);
+}
+
+MeshSealReport TrisBoolOp::sealOfInputs_() const
+{
+    MeshSealReport both;
+    for (Model* model : {modelA_, modelB_}) {
+        QMutexLocker lock(&model->_m_mutex);
+        const MeshSealReport own = MeshSealReport::of(&model->_m_mesh);
+        both.open += own.open;
+        both.nonManifold += own.nonManifold;
+        both.misoriented += own.misoriented;
+    }
+    return both;
+}
+
+// The seam repair's own count works on the grid's corners of the rewritten
+// part only and excuses the sides it takes for that part's border with the
+// triangles left as they were: such a side can stay open with nothing left
+// to join it, and a side it counts as a fault can be closed by a triangle
+// left as it was or by corners that come out as one float point.
+TrisBoolOp::Outcome TrisBoolOp::outcomeOf_(const MeshSealReport& inputs) const
+{
+    MeshSealReport result;
+    {
+        QMutexLocker lock(&modelA_->_m_mutex);
+        result = MeshSealReport::of(meshA_);
+    }
+    if (result.sealed())
+        return Outcome::Combined;
+    const bool noFaultGained = !inputs.sealed() && result.open <= inputs.open &&
+                               result.nonManifold <= inputs.nonManifold && result.misoriented <= inputs.misoriented;
+    return noFaultGained ? Outcome::Combined : Outcome::SeamLeftOpen;
 }
 
 void TrisBoolOp::finishModel_()
@@ -428,11 +461,11 @@ bool TrisBoolOp::kept_(const TrisBoolOpTri& tri, bool& reversed) const
     }
 }
 
-size_t TrisBoolOp::genResult_()
+void TrisBoolOp::genResult_()
 {
     if (!modelA_) {
         KernelLog::errorLine(2131, __FILE__, "TrisBoolOp::genResult_");
-        return 0;
+        return;
     }
     QMutexLocker lock(&modelA_->_m_mutex);
     meshA_->switchToNewElement();
@@ -454,7 +487,7 @@ size_t TrisBoolOp::genResult_()
     size_t farPartAt = written_.size();
     (void)fillOpenEdges_();
     TrisBoolOpSeamRepair repair(written_, intVertices_, [this](int a, int b) { return keptOpen_(a, b); });
-    const size_t leftOpen = repair.run();
+    (void)repair.run();
     if (repair.changed())
         farPartAt = written_.size();
     // Written in one batch, which the mesh merges into its new element on
@@ -470,7 +503,6 @@ size_t TrisBoolOp::genResult_()
         writeTriangle_(written_[i], corners);
     written_.clear();
     meshA_->addTriangles(corners.data(), qint64(corners.size() / 3));
-    return leftOpen;
 }
 
 bool TrisBoolOp::keptOpen_(int a, int b) const

@@ -284,6 +284,8 @@ private slots:
     void openScanGainsNoBadEdge();
     void shiftedCopiesCombineClosed_data();
     void shiftedCopiesCombineClosed();
+    void outcomeTellsWhetherTheResultIsClosed_data();
+    void outcomeTellsWhetherTheResultIsClosed();
     void separateModels_data();
     void separateModels();
     void sameResultWhateverTheThreadCount_data();
@@ -836,6 +838,53 @@ void TestTrisBoolOp::shiftedCopiesCombineClosed()
                  qPrintable(QStringLiteral("kind %1: %2 open, %3 non-manifold, %4 misoriented")
                                 .arg(kind).arg(edges[kind].border).arg(edges[kind].nonManifold)
                                 .arg(edges[kind].misoriented)));
+    }
+}
+
+void TestTrisBoolOp::outcomeTellsWhetherTheResultIsClosed_data()
+{
+    QTest::addColumn<int>("turn"); // how the duck is laid: as stored, over about x, over about y
+    QTest::addColumn<QVector3D>("shift");
+    const char* turns[] = {"duck", "duck over about x", "duck over about y"};
+    const std::pair<int, QVector3D> rows[] = {{0, {0.01f, 0, 0}}, {1, {0.01f, 0, 0}}, {2, {0, 0, 0.01f}},
+                                              {0, {0, 0, 0.01f}}, {1, {0, 0.01f, 0}}, {0, {0.01f, 0.007f, 0}}};
+    for (const auto& row : rows)
+        QTest::addRow("%s moved (%g, %g, %g)", turns[row.first], double(row.second.x()), double(row.second.y()),
+                      double(row.second.z()))
+            << row.first << row.second;
+}
+
+// The refined duck at 50 mm and a copy of it moved 0.01 mm, where the faces
+// of both nearly coincide all over. Whatever the kernel makes of that, what
+// it reports must be what it left: Combined for a closed, consistently wound
+// result and only for one. A caller that trusts the outcome would otherwise
+// hand over a broken mesh, or refuse a sound one.
+void TestTrisBoolOp::outcomeTellsWhetherTheResultIsClosed()
+{
+    QFETCH(int, turn);
+    QFETCH(QVector3D, shift);
+    const ScannedMeshes::Turn turns[] = {ScannedMeshes::Turn::none, ScannedMeshes::Turn::quarterAboutX,
+                                         ScannedMeshes::Turn::quarterAboutY};
+    const TriangleList original = ScannedMeshes::load(ScannedMeshes::convertedScans().front(), 50.0f, turns[turn]);
+    if (original.empty())
+        QSKIP("the assimp test models or assimp's command-line tool are not installed");
+    TriangleList moved = original;
+    for (QVector3D& p : moved)
+        p += shift;
+    // Union, A - B, intersection, and B - A with the copy as the first model.
+    for (int kind = 0; kind < 4; ++kind) {
+        auto a = makeModel(original);
+        auto b = makeModel(moved);
+        const bool copyFirst = kind == 3;
+        Model* first = copyFirst ? b.get() : a.get();
+        TrisBoolOp op;
+        const TrisBoolOp::Outcome outcome =
+            op.run(first, copyFirst ? a.get() : b.get(), uint8_t(copyFirst ? TrisBoolOp::Difference : kind));
+        const MeshChecks::EdgeReport edges = MeshChecks::edgeReport(first->_m_mesh);
+        QVERIFY2((outcome == TrisBoolOp::Outcome::Combined) == edges.closedAndOriented(),
+                 qPrintable(QStringLiteral("kind %1: outcome %2 for %3 open, %4 non-manifold, %5 misoriented")
+                                .arg(kind).arg(int(outcome)).arg(edges.border).arg(edges.nonManifold)
+                                .arg(edges.misoriented)));
     }
 }
 
