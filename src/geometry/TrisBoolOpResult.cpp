@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <tuple>
 
 #include "core/MeshElement.h"
 #include "core/MeshIterator.h"
@@ -40,6 +41,53 @@ int64_t planarKey(const Vec2i& p)
 bool isRemoved(int flags)
 {
     return uint32_t(flags) == (MeshElement::removedFlag >> 28);
+}
+
+// Two triangles on the same three corners wound against each other enclose
+// nothing and share each side only with each other: where nearly coincident
+// surfaces cross, the cut can keep such a pair, a loose shell the welded
+// check takes for closed. Taking a pair out leaves every other side's
+// triangles as they were. farPartAt moves with the triangles before it.
+void dropBackToBackPairs(std::vector<std::array<int, 3>>& triangles, size_t& farPartAt)
+{
+    struct Keyed
+    {
+        std::array<int, 3> corners; // ascending
+        bool ascending;             // the corner after the smallest is the smaller of the other two
+        size_t index;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(triangles.size());
+    for (size_t i = 0; i < triangles.size(); ++i) {
+        const std::array<int, 3>& t = triangles[i];
+        const size_t low = size_t(std::min_element(t.begin(), t.end()) - t.begin());
+        Keyed k{t, t[(low + 1) % 3] < t[(low + 2) % 3], i};
+        std::sort(k.corners.begin(), k.corners.end());
+        keyed.push_back(k);
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        return std::tie(a.corners, a.ascending, a.index) < std::tie(b.corners, b.ascending, b.index);
+    });
+    std::vector<bool> dropped(triangles.size(), false);
+    for (size_t begin = 0, end = 0; begin < keyed.size(); begin = end) {
+        size_t split = begin;
+        while (split < keyed.size() && keyed[split].corners == keyed[begin].corners && !keyed[split].ascending)
+            ++split;
+        end = split;
+        while (end < keyed.size() && keyed[end].corners == keyed[begin].corners)
+            ++end;
+        for (size_t i = begin, j = split; i < split && j < end; ++i, ++j)
+            dropped[keyed[i].index] = dropped[keyed[j].index] = true;
+    }
+    size_t kept = 0, keptBeforeFarPart = 0;
+    for (size_t i = 0; i < triangles.size(); ++i) {
+        if (dropped[i])
+            continue;
+        keptBeforeFarPart += i < farPartAt;
+        triangles[kept++] = triangles[i];
+    }
+    triangles.resize(kept);
+    farPartAt = keptBeforeFarPart;
 }
 
 } // namespace
@@ -490,6 +538,7 @@ void TrisBoolOp::genResult_()
     (void)repair.run();
     if (repair.changed())
         farPartAt = written_.size();
+    dropBackToBackPairs(written_, farPartAt);
     // Written in one batch, which the mesh merges into its new element on
     // every core, with the vertices one triangle after the other gives.
     std::vector<QVector3D> corners;
