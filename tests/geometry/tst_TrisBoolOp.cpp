@@ -771,11 +771,14 @@ void TestTrisBoolOp::openScanGainsNoBadEdge()
     const int inputOpen = MeshChecks::edgeReport(a->_m_mesh).border;
     QVERIFY(inputOpen > 0);
     TrisBoolOp op;
-    (void)op.run(a.get(), b.get(), uint8_t(kind));
+    const TrisBoolOp::Outcome outcome = op.run(a.get(), b.get(), uint8_t(kind));
     const MeshChecks::EdgeReport e = MeshChecks::edgeReport(a->_m_mesh);
     QVERIFY2(e.nonManifold == 0 && e.misoriented == 0 && e.border <= 2 * inputOpen,
              qPrintable(QStringLiteral("%1 open, %2 non-manifold, %3 misoriented")
                             .arg(e.border).arg(e.nonManifold).arg(e.misoriented)));
+    // Open inputs give an open result: it counts as combined while it has
+    // no fault beyond theirs.
+    QVERIFY(outcome == TrisBoolOp::Outcome::Combined);
 }
 
 void TestTrisBoolOp::shiftedCopiesCombineClosed_data()
