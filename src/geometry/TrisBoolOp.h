@@ -15,6 +15,7 @@
 #include "core/Vec2i.h"
 #include "core/Vec3d.h"
 #include "core/Vec3i.h"
+#include "geometry/MeshSealReport.h"
 #include "geometry/TrisBoolOpCrossingPlaces.h"
 #include "geometry/TrisBoolOpEdge.h"
 #include "geometry/TrisBoolOpIndexHash.h"
@@ -50,7 +51,7 @@ public:
     enum class Outcome : uint8_t {
         Combined,     // A holds the result
         MissingModel, // a model was not given: nothing was changed
-        SeamLeftOpen  // sides near the seam stay open or unpaired: A holds a result that is not closed
+        SeamLeftOpen  // A holds a result with open, non-manifold or misoriented edges its inputs did not have
     };
 
     static constexpr double scale = 500.0;
@@ -106,9 +107,7 @@ protected:
     // from where the parts lie (classifyUnreached_), which is no failure.
     bool buildCutSegments_();
     void retriangulateCut_();
-    // The count of sides near the seam left open, kept by more than two
-    // triangles or wound the same way by two.
-    [[nodiscard]] size_t genResult_();
+    void genResult_();
 
 private:
     using SideEdges = std::array<int32_t, 3>;
@@ -220,6 +219,11 @@ private:
     bool touchesOpposite_(int vertex, uint8_t mesh) const;
     [[nodiscard]] Outcome execute_();
     void finishModel_();
+    // Combined when the result, welded by equal coordinates as the next tool
+    // sees it, has no edge fault; inputs that had faults of their own keep
+    // Combined while the result has no more of any kind than both together.
+    Outcome outcomeOf_(const MeshSealReport& inputs) const;
+    MeshSealReport sealOfInputs_() const;
 
     // The cutting of a triangle into the pieces of one class, in two halves:
     // the pieces found from its seam segments of the class (only read, so

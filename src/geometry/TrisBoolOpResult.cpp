@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <tuple>
 
 #include "core/MeshElement.h"
 #include "core/MeshIterator.h"
@@ -42,6 +43,53 @@ bool isRemoved(int flags)
     return uint32_t(flags) == (MeshElement::removedFlag >> 28);
 }
 
+// Two triangles on the same three corners wound against each other enclose
+// nothing and share each side only with each other: where nearly coincident
+// surfaces cross, the cut can keep such a pair, a loose shell the welded
+// check takes for closed. Taking a pair out leaves every other side's
+// triangles as they were. farPartAt moves with the triangles before it.
+void dropBackToBackPairs(std::vector<std::array<int, 3>>& triangles, size_t& farPartAt)
+{
+    struct Keyed
+    {
+        std::array<int, 3> corners; // ascending
+        bool ascending;             // the corner after the smallest is the smaller of the other two
+        size_t index;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(triangles.size());
+    for (size_t i = 0; i < triangles.size(); ++i) {
+        const std::array<int, 3>& t = triangles[i];
+        const size_t low = size_t(std::min_element(t.begin(), t.end()) - t.begin());
+        Keyed k{t, t[(low + 1) % 3] < t[(low + 2) % 3], i};
+        std::sort(k.corners.begin(), k.corners.end());
+        keyed.push_back(k);
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        return std::tie(a.corners, a.ascending, a.index) < std::tie(b.corners, b.ascending, b.index);
+    });
+    std::vector<bool> dropped(triangles.size(), false);
+    for (size_t begin = 0, end = 0; begin < keyed.size(); begin = end) {
+        size_t split = begin;
+        while (split < keyed.size() && keyed[split].corners == keyed[begin].corners && !keyed[split].ascending)
+            ++split;
+        end = split;
+        while (end < keyed.size() && keyed[end].corners == keyed[begin].corners)
+            ++end;
+        for (size_t i = begin, j = split; i < split && j < end; ++i, ++j)
+            dropped[keyed[i].index] = dropped[keyed[j].index] = true;
+    }
+    size_t kept = 0, keptBeforeFarPart = 0;
+    for (size_t i = 0; i < triangles.size(); ++i) {
+        if (dropped[i])
+            continue;
+        keptBeforeFarPart += i < farPartAt;
+        triangles[kept++] = triangles[i];
+    }
+    triangles.resize(kept);
+    farPartAt = keptBeforeFarPart;
+}
+
 } // namespace
 
 TrisBoolOp::Outcome TrisBoolOp::run(Model* a, Model* b, uint8_t kind)
@@ -62,6 +110,7 @@ TrisBoolOp::Outcome TrisBoolOp::execute_()
     modelA_->applyTransform(false, nullptr, nullptr);
     if (!secondPlaced)
         modelB_->applyTransform(false, nullptr, nullptr);
+    const MeshSealReport inputs = sealOfInputs_();
     prepareInput_();
     if (overlap_) {
         findIntersections_();
@@ -70,9 +119,41 @@ TrisBoolOp::Outcome TrisBoolOp::execute_()
         buildCutSegments_();
         retriangulateCut_();
     }
-    const size_t leftOpen = genResult_();
+    genResult_();
     finishModel_();
-    return leftOpen == 0 ? Outcome::Combined : Outcome::SeamLeftOpen;
+    return outcomeOf_(inputs);
+}
+
+MeshSealReport TrisBoolOp::sealOfInputs_() const
+{
+    MeshSealReport both;
+    for (Model* model : {modelA_, modelB_}) {
+        QMutexLocker lock(&model->_m_mutex);
+        const MeshSealReport own = MeshSealReport::of(&model->_m_mesh);
+        both.open += own.open;
+        both.nonManifold += own.nonManifold;
+        both.misoriented += own.misoriented;
+    }
+    return both;
+}
+
+// The seam repair's own count works on the grid's corners of the rewritten
+// part only and excuses the sides it takes for that part's border with the
+// triangles left as they were: such a side can stay open with nothing left
+// to join it, and a side it counts as a fault can be closed by a triangle
+// left as it was or by corners that come out as one float point.
+TrisBoolOp::Outcome TrisBoolOp::outcomeOf_(const MeshSealReport& inputs) const
+{
+    MeshSealReport result;
+    {
+        QMutexLocker lock(&modelA_->_m_mutex);
+        result = MeshSealReport::of(meshA_);
+    }
+    if (result.sealed())
+        return Outcome::Combined;
+    const bool noFaultGained = !inputs.sealed() && result.open <= inputs.open &&
+                               result.nonManifold <= inputs.nonManifold && result.misoriented <= inputs.misoriented;
+    return noFaultGained ? Outcome::Combined : Outcome::SeamLeftOpen;
 }
 
 void TrisBoolOp::finishModel_()
@@ -428,11 +509,11 @@ bool TrisBoolOp::kept_(const TrisBoolOpTri& tri, bool& reversed) const
     }
 }
 
-size_t TrisBoolOp::genResult_()
+void TrisBoolOp::genResult_()
 {
     if (!modelA_) {
         KernelLog::errorLine(2131, __FILE__, "TrisBoolOp::genResult_");
-        return 0;
+        return;
     }
     QMutexLocker lock(&modelA_->_m_mutex);
     meshA_->switchToNewElement();
@@ -454,9 +535,10 @@ size_t TrisBoolOp::genResult_()
     size_t farPartAt = written_.size();
     (void)fillOpenEdges_();
     TrisBoolOpSeamRepair repair(written_, intVertices_, [this](int a, int b) { return keptOpen_(a, b); });
-    const size_t leftOpen = repair.run();
+    (void)repair.run();
     if (repair.changed())
         farPartAt = written_.size();
+    dropBackToBackPairs(written_, farPartAt);
     // Written in one batch, which the mesh merges into its new element on
     // every core, with the vertices one triangle after the other gives.
     std::vector<QVector3D> corners;
@@ -470,7 +552,6 @@ size_t TrisBoolOp::genResult_()
         writeTriangle_(written_[i], corners);
     written_.clear();
     meshA_->addTriangles(corners.data(), qint64(corners.size() / 3));
-    return leftOpen;
 }
 
 bool TrisBoolOp::keptOpen_(int a, int b) const

@@ -1,6 +1,7 @@
 #include <QTest>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -122,6 +123,30 @@ int checkEdgeClasses(const TrisBoolOp& op, uint8_t mesh, const Inside& other, do
         ++judged;
     }
     return judged;
+}
+
+// Triangles whose reversed copy (the same corners, rotated or not, wound the
+// other way) is also in the mesh: such a pair encloses nothing, yet every
+// side of it is used twice, once each way, so the welded check calls it
+// closed.
+int backToBackTriangles(ElementMesh& mesh)
+{
+    std::map<std::array<MeshChecks::Point, 3>, int> wound;
+    auto rotatedToLowest = [](std::array<MeshChecks::Point, 3> c) {
+        std::rotate(c.begin(), std::min_element(c.begin(), c.end()), c.end());
+        return c;
+    };
+    MeshChecks::forEachTriangle(mesh, [&](const QVector3D* c) {
+        ++wound[rotatedToLowest({MeshChecks::pointOf(c[0]), MeshChecks::pointOf(c[1]), MeshChecks::pointOf(c[2])})];
+    });
+    int paired = 0;
+    for (const auto& entry : wound) {
+        const auto& c = entry.first;
+        const auto back = wound.find(rotatedToLowest({c[0], c[2], c[1]}));
+        if (back != wound.end())
+            paired += entry.second;
+    }
+    return paired;
 }
 
 double meshVolume(Model& model)
@@ -284,6 +309,8 @@ private slots:
     void openScanGainsNoBadEdge();
     void shiftedCopiesCombineClosed_data();
     void shiftedCopiesCombineClosed();
+    void outcomeTellsWhetherTheResultIsClosed_data();
+    void outcomeTellsWhetherTheResultIsClosed();
     void separateModels_data();
     void separateModels();
     void sameResultWhateverTheThreadCount_data();
@@ -744,11 +771,14 @@ void TestTrisBoolOp::openScanGainsNoBadEdge()
     const int inputOpen = MeshChecks::edgeReport(a->_m_mesh).border;
     QVERIFY(inputOpen > 0);
     TrisBoolOp op;
-    op.run(a.get(), b.get(), uint8_t(kind));
+    const TrisBoolOp::Outcome outcome = op.run(a.get(), b.get(), uint8_t(kind));
     const MeshChecks::EdgeReport e = MeshChecks::edgeReport(a->_m_mesh);
     QVERIFY2(e.nonManifold == 0 && e.misoriented == 0 && e.border <= 2 * inputOpen,
              qPrintable(QStringLiteral("%1 open, %2 non-manifold, %3 misoriented")
                             .arg(e.border).arg(e.nonManifold).arg(e.misoriented)));
+    // Open inputs give an open result: it counts as combined while it has
+    // no fault beyond theirs.
+    QVERIFY(outcome == TrisBoolOp::Outcome::Combined);
 }
 
 void TestTrisBoolOp::shiftedCopiesCombineClosed_data()
@@ -776,7 +806,8 @@ void TestTrisBoolOp::shiftedCopiesCombineClosed_data()
 }
 
 // A model and a copy of it moved a little: nearly the same surfaces. Every
-// result is closed and consistently wound, and the volumes fit together:
+// result is closed and consistently wound, keeps no two triangles back to
+// back, and the volumes fit together:
 // union + intersection = A + B, A - B + intersection = A, B - A +
 // intersection = B. A copy moved by s much less than the model's features
 // leaves s times A's shadow along s in either difference. The volumes are
@@ -797,6 +828,7 @@ void TestTrisBoolOp::shiftedCopiesCombineClosed()
     double volumes[4] = {0, 0, 0, 0};
     double volumeA = 0, volumeB = 0;
     MeshChecks::EdgeReport edges[4];
+    int backToBack[4] = {0, 0, 0, 0};
     TrisBoolOp::Outcome outcomes[4];
     for (int kind = 0; kind < 4; ++kind) {
         auto a = makeModel(original);
@@ -808,6 +840,7 @@ void TestTrisBoolOp::shiftedCopiesCombineClosed()
         TrisBoolOp op;
         outcomes[kind] = op.run(first, copyFirst ? a.get() : b.get(), uint8_t(copyFirst ? TrisBoolOp::Difference : kind));
         edges[kind] = MeshChecks::edgeReport(first->_m_mesh);
+        backToBack[kind] = backToBackTriangles(first->_m_mesh);
         volumes[kind] = meshVolume(*first);
     }
     QVERIFY2(std::abs(volumes[0] + volumes[2] - 2 * volumeA) < 1e-3 * volumeA,
@@ -836,6 +869,55 @@ void TestTrisBoolOp::shiftedCopiesCombineClosed()
                  qPrintable(QStringLiteral("kind %1: %2 open, %3 non-manifold, %4 misoriented")
                                 .arg(kind).arg(edges[kind].border).arg(edges[kind].nonManifold)
                                 .arg(edges[kind].misoriented)));
+        QVERIFY2(backToBack[kind] == 0, qPrintable(QStringLiteral("kind %1: %2 triangles back to back")
+                                                        .arg(kind).arg(backToBack[kind])));
+    }
+}
+
+void TestTrisBoolOp::outcomeTellsWhetherTheResultIsClosed_data()
+{
+    QTest::addColumn<int>("turn"); // how the duck is laid: as stored, over about x, over about y
+    QTest::addColumn<QVector3D>("shift");
+    const char* turns[] = {"duck", "duck over about x", "duck over about y"};
+    const std::pair<int, QVector3D> rows[] = {{0, {0.01f, 0, 0}}, {1, {0.01f, 0, 0}}, {2, {0, 0, 0.01f}},
+                                              {0, {0, 0, 0.01f}}, {1, {0, 0.01f, 0}}, {0, {0.01f, 0.007f, 0}}};
+    for (const auto& row : rows)
+        QTest::addRow("%s moved (%g, %g, %g)", turns[row.first], double(row.second.x()), double(row.second.y()),
+                      double(row.second.z()))
+            << row.first << row.second;
+}
+
+// The refined duck at 50 mm and a copy of it moved 0.01 mm, where the faces
+// of both nearly coincide all over. Whatever the kernel makes of that, what
+// it reports must be what it left: Combined for a closed, consistently wound
+// result and only for one. A caller that trusts the outcome would otherwise
+// hand over a broken mesh, or refuse a sound one.
+void TestTrisBoolOp::outcomeTellsWhetherTheResultIsClosed()
+{
+    QFETCH(int, turn);
+    QFETCH(QVector3D, shift);
+    const ScannedMeshes::Turn turns[] = {ScannedMeshes::Turn::none, ScannedMeshes::Turn::quarterAboutX,
+                                         ScannedMeshes::Turn::quarterAboutY};
+    const TriangleList original = ScannedMeshes::load(ScannedMeshes::convertedScans().front(), 50.0f, turns[turn]);
+    if (original.empty())
+        QSKIP("the assimp test models or assimp's command-line tool are not installed");
+    TriangleList moved = original;
+    for (QVector3D& p : moved)
+        p += shift;
+    // Union, A - B, intersection, and B - A with the copy as the first model.
+    for (int kind = 0; kind < 4; ++kind) {
+        auto a = makeModel(original);
+        auto b = makeModel(moved);
+        const bool copyFirst = kind == 3;
+        Model* first = copyFirst ? b.get() : a.get();
+        TrisBoolOp op;
+        const TrisBoolOp::Outcome outcome =
+            op.run(first, copyFirst ? a.get() : b.get(), uint8_t(copyFirst ? TrisBoolOp::Difference : kind));
+        const MeshChecks::EdgeReport edges = MeshChecks::edgeReport(first->_m_mesh);
+        QVERIFY2((outcome == TrisBoolOp::Outcome::Combined) == edges.closedAndOriented(),
+                 qPrintable(QStringLiteral("kind %1: outcome %2 for %3 open, %4 non-manifold, %5 misoriented")
+                                .arg(kind).arg(int(outcome)).arg(edges.border).arg(edges.nonManifold)
+                                .arg(edges.misoriented)));
     }
 }
 

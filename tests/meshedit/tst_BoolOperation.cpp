@@ -74,6 +74,13 @@ double boxOverlap(const QVector3D& minA, float sizeA, const QVector3D& minB, flo
     return volume;
 }
 
+// The refined duck of the scanned meshes, 50 mm long; empty without the test models.
+MeshGenerators::TriangleList duck(bool turned)
+{
+    return ScannedMeshes::load(ScannedMeshes::convertedScans().front(), 50.0f,
+                               turned ? ScannedMeshes::Turn::quarterAboutX : ScannedMeshes::Turn::none);
+}
+
 // The pebble of the scanned meshes, 20 mm long.
 MeshGenerators::TriangleList pebble(bool turned = false)
 {
@@ -285,7 +292,9 @@ void TestBoolOperation::refusedRequestsRecordNothing()
 
 void TestBoolOperation::nearlyCoincidentSurfacesCloseOrAreRefused_data()
 {
-    QTest::addColumn<int>("shape"); // 0 cube of 10, 1 sphere of radius 10, 2 pebble, 3 it turned about x
+    // 0 cube of 10, 1 sphere of radius 10, 2 pebble, 3 it turned about x,
+    // 4 the refined duck at 50 mm, 5 it turned about x
+    QTest::addColumn<int>("shape");
     QTest::addColumn<float>("sizeB"); // the second cube's edge
     QTest::addColumn<QVector3D>("shift"); // of the second's lowest corner from the first's
     QTest::addColumn<int>("kind"); // 0 union, 1 first minus second, 2 intersection
@@ -320,6 +329,12 @@ void TestBoolOperation::nearlyCoincidentSurfacesCloseOrAreRefused_data()
     rows("pebble copy 0.01 mm along x", 2, 0, {0.01f, 0, 0}, 7, 7);
     rows("pebble copy 5 mm away", 2, 0, {5, 3, 0}, 7, 7);
     rows("sphere copy 12, 8, 1 mm away", 1, 0, {12, 8, 1}, 7, 7);
+    // The kernel leaves the union and the intersection open here: the
+    // request is refused rather than a broken mesh handed over.
+    rows("duck copy 0.01 mm along x", 4, 0, {0.01f, 0, 0}, 5, 0);
+    // Closed results the kernel once reported as left open.
+    rows("duck copy 0.01 mm along z", 4, 0, {0, 0, 0.01f}, 7, 7);
+    rows("turned duck copy 0.01 mm along y", 5, 0, {0, 0.01f, 0}, 7, 7);
 }
 
 // Surfaces that touch, share a face or nearly coincide: the boolean gives a
@@ -335,7 +350,10 @@ void TestBoolOperation::nearlyCoincidentSurfacesCloseOrAreRefused()
     editscene::clear();
     const MeshGenerators::TriangleList first = shape == 0   ? MeshGenerators::cube({0, 0, 0}, 10)
                                                : shape == 1 ? MeshGenerators::sphere(10, 24, 48)
-                                                            : pebble(shape == 3);
+                                               : shape <= 3 ? pebble(shape == 3)
+                                                            : duck(shape == 5);
+    if (first.empty())
+        QSKIP("the assimp test models or assimp's command-line tool are not installed");
     Model* a = editscene::addModel(first);
     Model* b = editscene::addModel(shape == 0 ? MeshGenerators::cube({0, 0, 0}, sizeB) : first);
     const double volumeA = editscene::volume(a), volumeB = editscene::volume(b);
