@@ -14,43 +14,6 @@ namespace ParallelFirstUse {
 // Marks a place in the list where nothing is first used.
 constexpr int32_t noMark = -1;
 
-// Replaces every mark by the number of marks before it; returns their count.
-inline size_t rankMarks(std::vector<int32_t>& marks)
-{
-    std::vector<size_t> before(ParallelChunks::chunkCount(marks.size()) + 1, 0);
-    ParallelChunks::run(marks.size(), [&](size_t chunk, size_t begin, size_t end) {
-        before[chunk + 1] = size_t(std::count_if(marks.begin() + long(begin), marks.begin() + long(end),
-                                                 [](int32_t m) { return m != noMark; }));
-    });
-    for (size_t c = 1; c < before.size(); ++c)
-        before[c] += before[c - 1];
-    ParallelChunks::run(marks.size(), [&](size_t chunk, size_t begin, size_t end) {
-        int32_t rank = int32_t(before[chunk]);
-        for (size_t i = begin; i < end; ++i)
-            if (marks[i] != noMark)
-                marks[i] = rank++;
-    });
-    return before.back();
-}
-
-// The starts of the runs of a sorted list whose heads lie in [begin, end):
-// work(head, end of its run) for each, reading past `end` where a run does.
-template <typename Same, typename Work>
-void forRunsStartingIn(size_t begin, size_t end, size_t count, const Same& same, const Work& work)
-{
-    for (size_t head = begin; head < end;) {
-        if (head > 0 && same(head - 1, head)) {
-            ++head;
-            continue;
-        }
-        size_t last = head + 1;
-        while (last < count && same(head, last))
-            ++last;
-        work(head, last);
-        head = last;
-    }
-}
-
 // Hands the items of [0, count) that `keep` takes to put(place, item), at
 // places 0, 1, 2 ... in their order; returns how many it took. keep() is
 // asked twice for each item.
@@ -73,6 +36,32 @@ size_t gatherInOrder(size_t count, const Keep& keep, const Put& put)
                 put(at++, i);
     });
     return before.back();
+}
+
+// Replaces every mark by the number of marks before it; returns their count.
+inline size_t rankMarks(std::vector<int32_t>& marks)
+{
+    return gatherInOrder(
+        marks.size(), [&marks](size_t i) { return marks[i] != noMark; },
+        [&marks](size_t place, size_t i) { marks[i] = int32_t(place); });
+}
+
+// The starts of the runs of a sorted list whose heads lie in [begin, end):
+// work(head, end of its run) for each, reading past `end` where a run does.
+template <typename Same, typename Work>
+void forRunsStartingIn(size_t begin, size_t end, size_t count, const Same& same, const Work& work)
+{
+    for (size_t head = begin; head < end;) {
+        if (head > 0 && same(head - 1, head)) {
+            ++head;
+            continue;
+        }
+        size_t last = head + 1;
+        while (last < count && same(head, last))
+            ++last;
+        work(head, last);
+        head = last;
+    }
 }
 
 } // namespace ParallelFirstUse
