@@ -1,5 +1,6 @@
 #include "formats/ZipArchiveStream.h"
 
+#include "formats/ZipArchiveStreamDevice.h"
 #include "formats/ZipImageArchive.h"
 
 #include "core/DiskSpace.h"
@@ -8,6 +9,7 @@
 #include <quazipfile.h>
 #include <quazipnewinfo.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,9 +27,6 @@ namespace {
 
 // Unix regular file, rw-r--r--, in the high half of the external attributes.
 const quint32 kRegularFileAttributes = (0100000u | 0644u) << 16;
-// How much the archive grows between two hints to start writing it to the
-// disk.
-const qint64 kWritebackBytes = qint64(4) << 20;
 
 // Entries are packed whole, so ISA-L's one-shot deflater serves: on layer
 // pictures, themselves deflate streams, its fastest level takes under half
@@ -112,8 +111,10 @@ ZipArchiveStream::ZipArchiveStream(const QString& targetPath) : out_(targetPath)
 
 ZipArchiveStream::~ZipArchiveStream()
 {
-    // The archive's own file handle goes before the output discards it.
+    // The archive, then the device it writes into, go before the output
+    // discards the file they write.
     zip_.reset();
+    device_.reset();
 }
 
 bool ZipArchiveStream::fail_(const QString& text)
@@ -132,7 +133,16 @@ bool ZipArchiveStream::open()
         return fail_(QStringLiteral("cannot create the folder of %1").arg(targetPath));
     if (!out_.open())
         return fail_(QStringLiteral("cannot create a file beside %1").arg(targetPath));
-    zip_ = std::make_unique<QuaZip>(&out_.file());
+    device_ = std::make_unique<ZipArchiveStreamDevice>(out_.file().handle());
+    if (!device_->start()) {
+        device_.reset();
+        return fail_(QStringLiteral("cannot write %1").arg(out_.temporaryPath()));
+    }
+    // The time of day is looked up once: per entry its time zone took a
+    // file status call.
+    entryInfo_ = std::make_unique<QuaZipNewInfo>(QString());
+    entryInfo_->externalAttr = kRegularFileAttributes;
+    zip_ = std::make_unique<QuaZip>(device_.get());
     // The output commits the file itself, after checking it.
     zip_->setAutoClose(false);
     zip_->setZip64Enabled(false);
@@ -151,8 +161,8 @@ bool ZipArchiveStream::add(const QString& name, const Packed& entry)
         return fail_(entry.error);
     if (!ZipImageArchive::isPlainFileName(name))
         return fail_(QStringLiteral("bad entry name %1").arg(name));
-    QuaZipNewInfo info(name);
-    info.externalAttr = kRegularFileAttributes;
+    QuaZipNewInfo info = *entryInfo_;
+    info.name = name;
     info.uncompressedSize = ulong(entry.size);
     QuaZipFile file(zip_.get());
     const int method = entry.deflated ? Z_DEFLATED : 0;
@@ -161,22 +171,22 @@ bool ZipArchiveStream::add(const QString& name, const Packed& entry)
         return fail_(QStringLiteral("cannot add %1").arg(name));
     const bool written = file.write(entry.bytes) == entry.bytes.size();
     file.close();
+    if (device_->failedErrno() != 0)
+        return failWrite_(name);
     if (!written || file.getZipError() != ZIP_OK)
         return fail_(QStringLiteral("cannot write %1").arg(name));
-    startWritebackEvery_(kWritebackBytes);
     return true;
 }
 
-// An archive of hundreds of layers takes tens of MB: the disk writes them
-// while the next entries are made, so that the fsync of commit() is left
-// with the last few only.
-void ZipArchiveStream::startWritebackEvery_(qint64 bytes)
+bool ZipArchiveStream::failWrite_(const QString& what)
 {
-    const qint64 end = out_.file().pos();
-    if (end - writtenBack_ < bytes)
-        return;
-    out_.startWriteback();
-    writtenBack_ = end;
+    // While the partial archive still takes its room; a full disk is told
+    // by the errno of the write.
+    const int error = device_->failedErrno();
+    if (error_.isEmpty())
+        error_ = QStringLiteral("cannot write %1").arg(what);
+    DiskSpace::noteFailedWrite(out_.temporaryPath(), error);
+    return false;
 }
 
 bool ZipArchiveStream::addFiles(const QDir& folder, const QStringList& names, int level)
@@ -196,6 +206,8 @@ bool ZipArchiveStream::commit()
     zip_->close();
     const bool closed = zip_->getZipError() == ZIP_OK;
     zip_.reset();
+    if (!device_->finish())
+        return failWrite_(out_.temporaryPath());
     if (!closed)
         return fail_(QStringLiteral("cannot finish %1").arg(out_.temporaryPath()));
     if (!out_.commit())

@@ -10,6 +10,8 @@
 
 class QDir;
 class QuaZip;
+struct QuaZipNewInfo;
+class ZipArchiveStreamDevice;
 
 // Writes a zip archive one entry at a time, in the order the entries come.
 // The costly part of an entry, its compression, is done apart by pack(),
@@ -17,7 +19,8 @@ class QuaZip;
 // workers packs them there and the archive only copies bytes. The archive
 // goes to a temporary file beside the target and replaces it only in
 // commit(), after every entry went in; a stream destroyed uncommitted leaves
-// the target as it was.
+// the target as it was. The archive's bytes reach the file on a thread of
+// their own.
 class ZipArchiveStream
 {
 public:
@@ -57,12 +60,15 @@ public:
 
 private:
     bool fail_(const QString& text);
-    // Hands what was written to the disk once `bytes` more are in.
-    void startWritebackEvery_(qint64 bytes);
+    // The first failed write of the device, told as the failure of `what`.
+    bool failWrite_(const QString& what);
 
+    // Declared in the order they are made: each goes before the one it
+    // writes into.
     SliceFileOutput out_;
+    std::unique_ptr<ZipArchiveStreamDevice> device_;
     std::unique_ptr<QuaZip> zip_;
+    // Every entry is stamped with the time the archive was opened.
+    std::unique_ptr<QuaZipNewInfo> entryInfo_;
     QString error_;
-    // The archive's size at the last writeback hint.
-    qint64 writtenBack_ = 0;
 };

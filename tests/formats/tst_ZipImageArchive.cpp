@@ -11,6 +11,7 @@
 #include <quazipfileinfo.h>
 #include <quazipnewinfo.h>
 
+#include "common/FileSizeLimit.h"
 #include "support/FileBytes.h"
 #include "core/SliceFileOutput.h"
 #include "formats/ZipArchiveStream.h"
@@ -72,6 +73,8 @@ private slots:
     void sizeCapCountsRealBytes();
     void nestedEntriesAreSkipped();
     void failedWriteKeepsTheTarget();
+    void writeFailingMidwayKeepsTheTarget_data();
+    void writeFailingMidwayKeepsTheTarget();
     void largeArchiveComesBackWhole();
     void packedEntriesInflateBack_data();
     void packedEntriesInflateBack();
@@ -215,6 +218,40 @@ void TestZipImageArchive::failedWriteKeepsTheTarget()
     QDir().mkpath(folderTarget + QStringLiteral("/inside"));
     QVERIFY(!ZipImageArchive::write({{QStringLiteral("a"), QString(), "a"}}, folderTarget, 1, &error));
     QVERIFY(QFileInfo(folderTarget).isDir());
+}
+
+void TestZipImageArchive::writeFailingMidwayKeepsTheTarget_data()
+{
+    QTest::addColumn<qint64>("bytesShort");
+    QTest::newRow("half the archive") << qint64(3600 * 1024);
+    QTest::newRow("its very last byte") << qint64(1);
+}
+
+// The disk fills while megabytes of entries are being written, long after
+// the first ones went in, or only at the last byte: the archive is refused
+// and the older file stays.
+void TestZipImageArchive::writeFailingMidwayKeepsTheTarget()
+{
+    QFETCH(qint64, bytesShort);
+    QTemporaryDir dir;
+    QVector<ZipImageArchive::Entry> entries;
+    for (int i = 0; i < 10; ++i)
+        entries.push_back({QStringLiteral("%1.png").arg(i), QString(), noise(700 * 1024, quint32(i)), true});
+    QString error;
+    const QString whole = dir.filePath(QStringLiteral("whole.zip"));
+    QVERIFY2(ZipImageArchive::write(entries, whole, 1, &error), qPrintable(error));
+    const QString target = dir.filePath(QStringLiteral("old.zip"));
+    QFile old(target);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("older file");
+    old.close();
+    {
+        FileSizeLimit limit(rlim_t(QFileInfo(whole).size() - bytesShort));
+        QVERIFY(!ZipImageArchive::write(entries, target, 1, &error));
+    }
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(contentOrMissing(target), QByteArray("older file"));
+    QVERIFY(SliceFileOutput::temporaryFilesOf(target).isEmpty());
 }
 
 // Past a few MB the archive hands its bytes to the disk while entries are

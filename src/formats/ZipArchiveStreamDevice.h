@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QByteArray>
+#include <QIODevice>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+// The device a zip archive stream's QuaZip writes into: it gathers what
+// QuaZip writes and hands it in pieces to a thread of its own, which writes
+// them to an open file at their places and asks the kernel to start moving
+// them to the disk every few megabytes. The copy into the page cache, some
+// third of the archive thread's work, thus runs beside the next entries.
+// Writes stay in order, so a header patched after its entry wins; how far
+// the thread may fall behind is bounded.
+class ZipArchiveStreamDevice : public QIODevice
+{
+    Q_OBJECT
+public:
+    // Writes to `handle` (open for writing, not closed here) from offset 0.
+    explicit ZipArchiveStreamDevice(int handle);
+    ~ZipArchiveStreamDevice() override;
+
+    // Opens for writing and starts the thread.
+    [[nodiscard]] bool start();
+    // Writes what is left, waits for it and stops the thread; false (with
+    // failedErrno()) when any write failed. Nothing may be written after.
+    [[nodiscard]] bool finish();
+    // The errno of the first failed write, 0 while none failed.
+    int failedErrno() const;
+
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return end_; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override;
+    qint64 writeData(const char* data, qint64 size) override;
+
+private:
+    struct Piece
+    {
+        qint64 offset = 0;
+        QByteArray bytes;
+    };
+
+    // Queues the gathered piece for the thread, waiting while too much is
+    // queued.
+    void handOver_();
+    void writePieces_();
+    bool writeAt_(const Piece& piece);
+    // Asks the kernel to start writing what lies between the last hint and
+    // `upTo`.
+    void hintWriteback_(qint64 upTo);
+
+    const int handle_;
+    // Archive thread only.
+    Piece gathered_;
+    qint64 end_ = 0;
+
+    mutable std::mutex mutex_;
+    std::condition_variable queued_;
+    std::condition_variable drained_;
+    std::deque<Piece> queue_;
+    qint64 queuedBytes_ = 0;
+    bool finishing_ = false;
+    int failedErrno_ = 0;
+    std::thread writer_;
+
+    // Writer thread only.
+    qint64 writtenEnd_ = 0;
+    qint64 hintedEnd_ = 0;
+};
