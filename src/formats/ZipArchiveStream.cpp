@@ -27,6 +27,9 @@ namespace {
 
 // Unix regular file, rw-r--r--, in the high half of the external attributes.
 const quint32 kRegularFileAttributes = (0100000u | 0644u) << 16;
+// How many bytes of entries may wait for the archive's thread: some dozens
+// of layer pictures.
+const qint64 kMaxQueuedEntryBytes = qint64(8) << 20;
 
 // Entries are packed whole, so ISA-L's one-shot deflater serves: on layer
 // pictures, themselves deflate streams, its fastest level takes under half
@@ -107,20 +110,30 @@ ZipArchiveStream::Packed ZipArchiveStream::packFile(const QString& path, int lev
     return packed;
 }
 
-ZipArchiveStream::ZipArchiveStream(const QString& targetPath) : out_(targetPath) {}
+ZipArchiveStream::ZipArchiveStream(const QString& targetPath) : out_(targetPath), entries_(kMaxQueuedEntryBytes) {}
 
 ZipArchiveStream::~ZipArchiveStream()
 {
-    // The archive, then the device it writes into, go before the output
-    // discards the file they write.
+    // The entries still queued, the archive, then the device it writes
+    // into go before the output discards the file they write.
+    entries_.abandon();
     zip_.reset();
     device_.reset();
 }
 
+QString ZipArchiveStream::errorText() const
+{
+    std::lock_guard<std::mutex> lock(errorMutex_);
+    return error_;
+}
+
 bool ZipArchiveStream::fail_(const QString& text)
 {
-    if (error_.isEmpty())
-        error_ = text;
+    {
+        std::lock_guard<std::mutex> lock(errorMutex_);
+        if (error_.isEmpty())
+            error_ = text;
+    }
     // While the partial archive still takes its room.
     DiskSpace::noteFailedWrite(out_.temporaryPath().isEmpty() ? out_.targetPath() : out_.temporaryPath());
     return false;
@@ -150,17 +163,26 @@ bool ZipArchiveStream::open()
         zip_.reset();
         return fail_(QStringLiteral("cannot create %1").arg(out_.temporaryPath()));
     }
+    if (!entries_.start()) {
+        zip_.reset();
+        return fail_(QStringLiteral("cannot write %1").arg(out_.temporaryPath()));
+    }
     return true;
 }
 
 bool ZipArchiveStream::add(const QString& name, const Packed& entry)
 {
-    if (!zip_)
+    if (!zip_ || !entries_.running())
         return fail_(QStringLiteral("the archive is not open"));
     if (!entry.error.isEmpty())
         return fail_(entry.error);
     if (!ZipImageArchive::isPlainFileName(name))
         return fail_(QStringLiteral("bad entry name %1").arg(name));
+    return entries_.post([this, name, entry] { return addNow_(name, entry); }, entry.bytes.size());
+}
+
+bool ZipArchiveStream::addNow_(const QString& name, const Packed& entry)
+{
     QuaZipNewInfo info = *entryInfo_;
     info.name = name;
     info.uncompressedSize = ulong(entry.size);
@@ -183,8 +205,11 @@ bool ZipArchiveStream::failWrite_(const QString& what)
     // While the partial archive still takes its room; a full disk is told
     // by the errno of the write.
     const int error = device_->failedErrno();
-    if (error_.isEmpty())
-        error_ = QStringLiteral("cannot write %1").arg(what);
+    {
+        std::lock_guard<std::mutex> lock(errorMutex_);
+        if (error_.isEmpty())
+            error_ = QStringLiteral("cannot write %1").arg(what);
+    }
     DiskSpace::noteFailedWrite(out_.temporaryPath(), error);
     return false;
 }
@@ -203,6 +228,9 @@ bool ZipArchiveStream::commit()
 {
     if (!zip_)
         return fail_(QStringLiteral("the archive is not open"));
+    // The failed entry told why.
+    if (!entries_.finish())
+        return false;
     zip_->close();
     const bool closed = zip_->getZipError() == ZIP_OK;
     zip_.reset();

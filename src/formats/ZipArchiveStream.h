@@ -1,12 +1,14 @@
 #pragma once
 
 #include "core/SliceFileOutput.h"
+#include "formats/ZipArchiveStreamThread.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <mutex>
 
 class QDir;
 class QuaZip;
@@ -19,8 +21,10 @@ class ZipArchiveStreamDevice;
 // workers packs them there and the archive only copies bytes. The archive
 // goes to a temporary file beside the target and replaces it only in
 // commit(), after every entry went in; a stream destroyed uncommitted leaves
-// the target as it was. The archive's bytes reach the file on a thread of
-// their own.
+// the target as it was. The entries go into the archive on a thread of its
+// own, and its bytes reach the file on another, so that the caller makes
+// the next entries meanwhile; a failure is told by the add() or commit()
+// after it.
 class ZipArchiveStream
 {
 public:
@@ -48,7 +52,8 @@ public:
 
     // Creates the temporary archive; false with errorText() on failure.
     [[nodiscard]] bool open();
-    // Adds one packed entry under a plain file name (no folders).
+    // Adds one packed entry under a plain file name (no folders); false
+    // once this or an earlier entry failed.
     bool add(const QString& name, const Packed& entry);
     // Adds those of the named files that the folder holds, under their
     // names, deflated at `level`.
@@ -56,9 +61,11 @@ public:
     // Finishes the archive and moves it over the target.
     [[nodiscard]] bool commit();
 
-    QString errorText() const { return error_; }
+    QString errorText() const;
 
 private:
+    // The archive's thread: the entry into the archive.
+    bool addNow_(const QString& name, const Packed& entry);
     bool fail_(const QString& text);
     // The first failed write of the device, told as the failure of `what`.
     bool failWrite_(const QString& what);
@@ -70,5 +77,7 @@ private:
     std::unique_ptr<QuaZip> zip_;
     // Every entry is stamped with the time the archive was opened.
     std::unique_ptr<QuaZipNewInfo> entryInfo_;
+    ZipArchiveStreamThread entries_;
+    mutable std::mutex errorMutex_;
     QString error_;
 };

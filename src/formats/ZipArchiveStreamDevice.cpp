@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <system_error>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -23,7 +22,7 @@ const qint64 kWritebackBytes = qint64(4) << 20;
 
 } // namespace
 
-ZipArchiveStreamDevice::ZipArchiveStreamDevice(int handle) : handle_(handle) {}
+ZipArchiveStreamDevice::ZipArchiveStreamDevice(int handle) : handle_(handle), writer_(kMaxQueuedBytes) {}
 
 ZipArchiveStreamDevice::~ZipArchiveStreamDevice()
 {
@@ -35,9 +34,7 @@ bool ZipArchiveStreamDevice::start()
 {
     if (handle_ < 0 || !open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
-    try {
-        writer_ = std::thread([this] { writePieces_(); });
-    } catch (const std::system_error&) {
+    if (!writer_.start()) {
         close();
         return false;
     }
@@ -46,24 +43,13 @@ bool ZipArchiveStreamDevice::start()
 
 bool ZipArchiveStreamDevice::finish()
 {
-    if (writer_.joinable()) {
+    if (writer_.running()) {
         handOver_();
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            finishing_ = true;
-        }
-        queued_.notify_one();
-        writer_.join();
+        (void)writer_.finish();
     }
     if (isOpen())
         close();
     return failedErrno() == 0;
-}
-
-int ZipArchiveStreamDevice::failedErrno() const
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    return failedErrno_;
 }
 
 qint64 ZipArchiveStreamDevice::readData(char* data, qint64 maxSize)
@@ -75,82 +61,53 @@ qint64 ZipArchiveStreamDevice::readData(char* data, qint64 maxSize)
 
 qint64 ZipArchiveStreamDevice::writeData(const char* data, qint64 size)
 {
-    if (!writer_.joinable() || failedErrno() != 0)
+    if (!writer_.running() || failedErrno() != 0)
         return -1;
     const qint64 at = pos();
-    const qint64 gatheredEnd = gathered_.offset + gathered_.bytes.size();
-    if (!gathered_.bytes.isEmpty() && at >= gathered_.offset && at + size <= gatheredEnd) {
-        std::memcpy(gathered_.bytes.data() + (at - gathered_.offset), data, size_t(size));
+    const qint64 gatheredEnd = gatheredAt_ + gathered_.size();
+    if (!gathered_.isEmpty() && at >= gatheredAt_ && at + size <= gatheredEnd) {
+        std::memcpy(gathered_.data() + (at - gatheredAt_), data, size_t(size));
     } else {
-        if (gathered_.bytes.isEmpty() || at != gatheredEnd) {
+        if (gathered_.isEmpty() || at != gatheredEnd) {
             handOver_();
-            gathered_.offset = at;
-            gathered_.bytes.reserve(int(std::max(kPieceBytes, size)));
+            gatheredAt_ = at;
+            gathered_.reserve(int(std::max(kPieceBytes, size)));
         }
-        gathered_.bytes.append(data, int(size));
+        gathered_.append(data, int(size));
     }
     end_ = std::max(end_, at + size);
-    if (gathered_.bytes.size() >= kPieceBytes && at + size == gathered_.offset + gathered_.bytes.size())
+    if (gathered_.size() >= kPieceBytes && at + size == gatheredAt_ + gathered_.size())
         handOver_();
     return size;
 }
 
 void ZipArchiveStreamDevice::handOver_()
 {
-    if (gathered_.bytes.isEmpty())
+    if (gathered_.isEmpty())
         return;
-    const qint64 bytes = gathered_.bytes.size();
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        drained_.wait(lock, [this] { return queuedBytes_ < kMaxQueuedBytes || failedErrno_ != 0; });
-        queue_.push_back(std::move(gathered_));
-        queuedBytes_ += bytes;
-    }
-    queued_.notify_one();
-    gathered_ = Piece();
+    const qint64 offset = gatheredAt_;
+    QByteArray bytes;
+    bytes.swap(gathered_);
+    const qint64 size = bytes.size();
+    // A write after a failed one is dropped: the archive is given up.
+    (void)writer_.post([this, offset, bytes] { return writeAt_(offset, bytes); }, size);
 }
 
-void ZipArchiveStreamDevice::writePieces_()
+bool ZipArchiveStreamDevice::writeAt_(qint64 offset, const QByteArray& bytes)
 {
-    std::unique_lock<std::mutex> lock(mutex_);
-    while (true) {
-        queued_.wait(lock, [this] { return !queue_.empty() || finishing_; });
-        if (queue_.empty())
-            return;
-        Piece piece = std::move(queue_.front());
-        queue_.pop_front();
-        // After a failed write the rest only leaves the queue: the archive
-        // is dropped.
-        const bool failed = failedErrno_ != 0;
-        lock.unlock();
-        const int error = failed || writeAt_(piece) ? 0 : (errno != 0 ? errno : EIO);
-        lock.lock();
-        queuedBytes_ -= piece.bytes.size();
-        if (error != 0 && failedErrno_ == 0)
-            failedErrno_ = error;
-        drained_.notify_all();
-    }
-}
-
-bool ZipArchiveStreamDevice::writeAt_(const Piece& piece)
-{
-    const char* bytes = piece.bytes.constData();
-    const qint64 size = piece.bytes.size();
+    const qint64 size = bytes.size();
     qint64 done = 0;
     while (done < size) {
-        const ssize_t n = ::pwrite(handle_, bytes + done, size_t(size - done), off_t(piece.offset + done));
+        const ssize_t n = ::pwrite(handle_, bytes.constData() + done, size_t(size - done), off_t(offset + done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
+            failedErrno_ = n == 0 || errno == 0 ? EIO : errno;
             return false;
         }
         done += n;
     }
-    const qint64 end = piece.offset + size;
-    if (end > writtenEnd_)
-        writtenEnd_ = end;
+    writtenEnd_ = std::max(writtenEnd_, offset + size);
     if (writtenEnd_ - hintedEnd_ >= kWritebackBytes)
         hintWriteback_(writtenEnd_);
     return true;

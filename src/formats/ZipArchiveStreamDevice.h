@@ -1,18 +1,17 @@
 #pragma once
 
+#include "formats/ZipArchiveStreamThread.h"
+
 #include <QByteArray>
 #include <QIODevice>
 
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <thread>
+#include <atomic>
 
 // The device a zip archive stream's QuaZip writes into: it gathers what
 // QuaZip writes and hands it in pieces to a thread of its own, which writes
 // them to an open file at their places and asks the kernel to start moving
 // them to the disk every few megabytes. The copy into the page cache, some
-// third of the archive thread's work, thus runs beside the next entries.
+// third of the archive's own work, thus runs beside the next entries.
 // Writes stay in order, so a header patched after its entry wins; how far
 // the thread may fall behind is bounded.
 class ZipArchiveStreamDevice : public QIODevice
@@ -29,7 +28,7 @@ public:
     // failedErrno()) when any write failed. Nothing may be written after.
     [[nodiscard]] bool finish();
     // The errno of the first failed write, 0 while none failed.
-    int failedErrno() const;
+    int failedErrno() const { return failedErrno_; }
 
     bool isSequential() const override { return false; }
     qint64 size() const override { return end_; }
@@ -39,34 +38,22 @@ protected:
     qint64 writeData(const char* data, qint64 size) override;
 
 private:
-    struct Piece
-    {
-        qint64 offset = 0;
-        QByteArray bytes;
-    };
-
-    // Queues the gathered piece for the thread, waiting while too much is
-    // queued.
+    // Hands the gathered bytes to the thread.
     void handOver_();
-    void writePieces_();
-    bool writeAt_(const Piece& piece);
+    // Writer thread.
+    bool writeAt_(qint64 offset, const QByteArray& bytes);
     // Asks the kernel to start writing what lies between the last hint and
     // `upTo`.
     void hintWriteback_(qint64 upTo);
 
     const int handle_;
-    // Archive thread only.
-    Piece gathered_;
+    // Archive side only.
+    qint64 gatheredAt_ = 0;
+    QByteArray gathered_;
     qint64 end_ = 0;
 
-    mutable std::mutex mutex_;
-    std::condition_variable queued_;
-    std::condition_variable drained_;
-    std::deque<Piece> queue_;
-    qint64 queuedBytes_ = 0;
-    bool finishing_ = false;
-    int failedErrno_ = 0;
-    std::thread writer_;
+    std::atomic<int> failedErrno_{0};
+    ZipArchiveStreamThread writer_;
 
     // Writer thread only.
     qint64 writtenEnd_ = 0;
