@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -16,9 +15,9 @@ const qint64 kPieceBytes = qint64(256) << 10;
 // How far the thread may fall behind: the page cache may stall writes when
 // much of the memory is dirty, and the archive must not pile up meanwhile.
 const qint64 kMaxQueuedBytes = qint64(8) << 20;
-// How much is written between two hints to start the disk writing it, so
-// that the fsync of the commit is left with the last few megabytes only.
-const qint64 kWritebackBytes = qint64(4) << 20;
+// How much is written between two syncs of what was written, so that the
+// fsync of the commit is left with the last few megabytes only.
+const qint64 kSyncedBytes = qint64(4) << 20;
 
 } // namespace
 
@@ -108,16 +107,22 @@ bool ZipArchiveStreamDevice::writeAt_(qint64 offset, const QByteArray& bytes)
         done += n;
     }
     writtenEnd_ = std::max(writtenEnd_, offset + size);
-    if (writtenEnd_ - hintedEnd_ >= kWritebackBytes)
-        hintWriteback_(writtenEnd_);
+    if (writtenEnd_ - syncedEnd_ >= kSyncedBytes)
+        return syncWritten_();
     return true;
 }
 
-void ZipArchiveStreamDevice::hintWriteback_(qint64 upTo)
+// Only started writeback (sync_file_range) left the final fsync some 20 ms
+// of an 18 MB archive on ext4: the blocks the writeback allocated were still
+// to be committed to the journal, behind the other files' writes. Synced
+// here, beside the next entries, the journal takes them in step by step.
+// The commit still syncs every byte before the file gets its name.
+bool ZipArchiveStreamDevice::syncWritten_()
 {
-#ifdef __linux__
-    // Only a hint: the commit still waits for every byte with fsync.
-    ::sync_file_range(handle_, off_t(hintedEnd_), off_t(upTo - hintedEnd_), SYNC_FILE_RANGE_WRITE);
-#endif
-    hintedEnd_ = upTo;
+    if (::fdatasync(handle_) != 0) {
+        failedErrno_ = errno == 0 ? EIO : errno;
+        return false;
+    }
+    syncedEnd_ = writtenEnd_;
+    return true;
 }

@@ -9,8 +9,8 @@
 
 // The device a zip archive stream's QuaZip writes into: it gathers what
 // QuaZip writes and hands it in pieces to a thread of its own, which writes
-// them to an open file at their places and asks the kernel to start moving
-// them to the disk every few megabytes. The copy into the page cache, some
+// them to an open file at their places and syncs them to the disk every few
+// megabytes. The copy into the page cache, some
 // third of the archive's own work, thus runs beside the next entries.
 // Writes stay in order, so a header patched after its entry wins; how far
 // the thread may fall behind is bounded.
@@ -42,9 +42,9 @@ private:
     void handOver_();
     // Writer thread.
     bool writeAt_(qint64 offset, const QByteArray& bytes);
-    // Asks the kernel to start writing what lies between the last hint and
-    // `upTo`.
-    void hintWriteback_(qint64 upTo);
+    // Syncs what was written to the disk; false (with the errno) when it
+    // fails.
+    bool syncWritten_();
 
     const int handle_;
     // Archive side only.
@@ -57,5 +57,5 @@ private:
 
     // Writer thread only.
     qint64 writtenEnd_ = 0;
-    qint64 hintedEnd_ = 0;
+    qint64 syncedEnd_ = 0;
 };

@@ -63,7 +63,7 @@ void TestZipArchiveStreamDevice::bytesLandWhereTheyWereWritten_data()
     QTest::addColumn<Writes>("writes");
     QTest::newRow("small entries, headers patched while gathered") << entries(40, 3000);
     QTest::newRow("entries larger than what is gathered at once") << entries(6, 300 * 1024);
-    QTest::newRow("megabytes past a writeback hint") << entries(200, 30 * 1024);
+    QTest::newRow("megabytes past a sync of what was written") << entries(200, 30 * 1024);
     QTest::newRow("one write larger than what is gathered at once") << Writes{{-1, 1 << 20}, {10, 5}};
     // A patch that begins in bytes handed over already and ends in the
     // gathered ones, then one across both again, and the last piece short.
