@@ -10,10 +10,10 @@
 // The device a zip archive stream's QuaZip writes into: it gathers what
 // QuaZip writes and hands it in pieces to a thread of its own, which writes
 // them to an open file at their places and syncs them to the disk every few
-// megabytes. The copy into the page cache, some
-// third of the archive's own work, thus runs beside the next entries.
-// Writes stay in order, so a header patched after its entry wins; how far
-// the thread may fall behind is bounded.
+// megabytes. The copy into the page cache, some third of the archive's own
+// work, thus runs beside the next entries. Writes stay in order, so a header
+// patched after its entry wins; how far the thread may fall behind is
+// bounded.
 class ZipArchiveStreamDevice : public QIODevice
 {
     Q_OBJECT
