@@ -756,9 +756,50 @@ std::vector<QVector3D> cornerSet(const std::vector<DigHoleTriangle>& triangles)
     return points;
 }
 
+// The edges and corners of the model's own triangles near the hole. A
+// corner of the model that lies on one of those edges was there before the
+// drilling, with the seam the model leaves open there (a scan's halves meet
+// at corners a few micrometres apart): splitting the edge there would close
+// a piece of that seam and open another, so such a pair stays as it is.
+class OwnEdges
+{
+public:
+    explicit OwnEdges(const std::vector<DigHoleTriTreeData*>& nearby)
+    {
+        for (const DigHoleTriTreeData* t : nearby)
+            for (int k = 0; k < 3; ++k) {
+                corners_.push_back(t->corners[k]);
+                edges_.push_back(keyOf_(t->corners[k], t->corners[(k + 1) % 3]));
+            }
+        std::sort(corners_.begin(), corners_.end(), lexLess);
+        std::sort(edges_.begin(), edges_.end());
+    }
+
+    // Whether q is a corner of the model and ab an edge of it.
+    bool holds(const QVector3D& a, const QVector3D& b, const QVector3D& q) const
+    {
+        return std::binary_search(corners_.begin(), corners_.end(), q, lexLess)
+               && std::binary_search(edges_.begin(), edges_.end(), keyOf_(a, b));
+    }
+
+private:
+    using Key = std::array<float, 6>;
+    static Key keyOf_(QVector3D a, QVector3D b)
+    {
+        if (lexLess(b, a))
+            std::swap(a, b);
+        return {a.x(), a.y(), a.z(), b.x(), b.y(), b.z()};
+    }
+
+    std::vector<QVector3D> corners_;
+    std::vector<Key> edges_;
+};
+
 // The triangle's border with every point that lies on one of its edges
-// inserted in order; just the corners when none does.
-std::vector<QVector3D> borderWithPointsOn(const QVector3D* corners, const std::vector<QVector3D>& points)
+// inserted in order, but for the model's own corners on its own edges; just
+// the corners when none does.
+std::vector<QVector3D> borderWithPointsOn(const QVector3D* corners, const std::vector<QVector3D>& points,
+                                          const OwnEdges& own)
 {
     std::vector<QVector3D> polygon;
     for (int k = 0; k < 3; ++k) {
@@ -772,7 +813,7 @@ std::vector<QVector3D> borderWithPointsOn(const QVector3D* corners, const std::v
         auto first = std::lower_bound(points.begin(), points.end(), QVector3D(box.minX - 1e-4f, -FLT_MAX, -FLT_MAX), lexLess);
         for (auto it = first; it != points.end() && it->x() <= box.maxX + 1e-4f; ++it) {
             const QVector3D& q = *it;
-            if (q == a || q == b || len2 <= 0)
+            if (q == a || q == b || len2 <= 0 || own.holds(a, b, q))
                 continue;
             const double along = double(QVector3D::dotProduct(q - a, d)) / len2;
             QVector3D c;
@@ -789,12 +830,12 @@ std::vector<QVector3D> borderWithPointsOn(const QVector3D* corners, const std::v
 
 // Every triangle of the list with a corner of another on one of its edges
 // is cut again with that point on its border.
-void splitAtPointsOnEdges(std::vector<DigHoleTriangle>& triangles)
+void splitAtPointsOnEdges(std::vector<DigHoleTriangle>& triangles, const OwnEdges& own)
 {
     const std::vector<QVector3D> points = cornerSet(triangles);
     std::vector<DigHoleTriangle> out;
     for (const DigHoleTriangle& t : triangles) {
-        const std::vector<QVector3D> polygon = borderWithPointsOn(t.corners, points);
+        const std::vector<QVector3D> polygon = borderWithPointsOn(t.corners, points, own);
         if (polygon.size() == 3) {
             out.push_back(t);
             continue;
@@ -810,14 +851,15 @@ void splitAtPointsOnEdges(std::vector<DigHoleTriangle>& triangles)
 
 void DigHoleSurfaceCut::closeSeams_()
 {
-    splitAtPointsOnEdges(newTriangles);
-    splitAtPointsOnEdges(plugTriangles);
+    const OwnEdges own(nearby_);
+    splitAtPointsOnEdges(newTriangles, own);
+    splitAtPointsOnEdges(plugTriangles, own);
     const std::vector<QVector3D> points = cornerSet(newTriangles);
     std::vector<DigHoleTriTreeData*> split;
     for (DigHoleTriTreeData* t : nearby_) {
         if (t->state != DigHoleTriTreeData::Untouched && t->state != DigHoleTriTreeData::InPatch)
             continue;
-        const std::vector<QVector3D> polygon = borderWithPointsOn(t->corners, points);
+        const std::vector<QVector3D> polygon = borderWithPointsOn(t->corners, points, own);
         if (polygon.size() == 3)
             continue;
         addPiece_(polygon, t->normal, false);
@@ -848,28 +890,36 @@ bool DigHoleSurfaceCut::leavesOpenSeams() const
     for (const auto& e : plug)
         if (e.second != 1 || count(plug, {e.first[3], e.first[4], e.first[5], e.first[0], e.first[1], e.first[2]}) != 1)
             return true;
-    // In the model, every edge with a new end is shared by the new and the
-    // kept triangles near the hole.
-    std::vector<QVector3D> original = topology_.vertices;
-    std::sort(original.begin(), original.end(), lexLess);
-    auto isOriginal = [&original](const QVector3D& p) {
-        return std::binary_search(original.begin(), original.end(), p, lexLess);
-    };
-    std::map<Edge, int> model;
-    for (const DigHoleTriangle& t : newTriangles)
-        countEdges(model, t.corners);
-    for (const DigHoleTriTreeData* t : nearby_)
+    // In the model, every edge the drilling makes or takes a triangle from is
+    // shared by one face each way, is gone with both its faces, or is as it
+    // was: an edge of the model's own seams may stay open, but none opens.
+    std::map<Edge, int> before, after;
+    for (const DigHoleTriTreeData* t : nearby_) {
+        countEdges(before, t->corners);
         if (t->state == DigHoleTriTreeData::Untouched || t->state == DigHoleTriTreeData::InPatch)
-            countEdges(model, t->corners);
+            countEdges(after, t->corners);
+    }
     for (const DigHoleTriangle& t : newTriangles)
-        for (int k = 0; k < 3; ++k) {
-            const QVector3D& a = t.corners[k];
-            const QVector3D& b = t.corners[(k + 1) % 3];
-            if (isOriginal(a) && isOriginal(b))
-                continue;
-            if (count(model, edgeOf(a, b)) != 1 || count(model, edgeOf(b, a)) != 1)
+        countEdges(after, t.corners);
+    auto worsened = [&](const QVector3D& a, const QVector3D& b) {
+        const std::pair<int, int> was{count(before, edgeOf(a, b)), count(before, edgeOf(b, a))};
+        const std::pair<int, int> is{count(after, edgeOf(a, b)), count(after, edgeOf(b, a))};
+        const std::pair<int, int> shared{1, 1}, gone{0, 0};
+        return is != shared && is != was && !(is == gone && was == shared);
+    };
+    auto worsensAnEdge = [&worsened](const QVector3D* c) {
+        for (int k = 0; k < 3; ++k)
+            if (worsened(c[k], c[(k + 1) % 3]))
                 return true;
-        }
+        return false;
+    };
+    for (const DigHoleTriangle& t : newTriangles)
+        if (worsensAnEdge(t.corners))
+            return true;
+    for (const DigHoleTriTreeData* t : nearby_)
+        if ((t->state == DigHoleTriTreeData::RemoveWhole || t->state == DigHoleTriTreeData::Crossed)
+            && worsensAnEdge(t->corners))
+            return true;
     return false;
 }
 

@@ -35,9 +35,10 @@ public:
     // not reach the cavity).
     Result run(const StepCheck& step);
 
-    // After a run: whether an edge the cut made is not met edge to edge by
-    // exactly one other face the other way round, in the model or in the
-    // plug. Then the result must not be used.
+    // After a run: whether an edge of the plug is not met edge to edge by
+    // exactly one other face the other way round, or an edge of the model
+    // the cut made or took a triangle from is left neither so met, nor gone
+    // with both its faces, nor as it was. Then the result must not be used.
     bool leavesOpenSeams() const;
 
     std::vector<DigHoleTriTreeData*> patches[2];

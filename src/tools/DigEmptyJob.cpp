@@ -24,6 +24,7 @@
 #include "slicer/HollowCellGrid.h"
 #include "slicer/SlicerJob.h"
 #include "slicer/TiledInfill.h"
+#include "tools/DigEmptyKeptCoordinates.h"
 #include "core/ViewStatePort.h"
 
 namespace {
@@ -194,6 +195,7 @@ void DigEmptyJob::exec()
                 model->_m_auxMesh2.clear();
             }
             model->_m_hollowed = false;
+            edits[i].kept = std::make_shared<const DigEmptyKeptCoordinates>(*model);
         }
         hollowModel_(model, edits[i]);
         if (!cancelRequested) {

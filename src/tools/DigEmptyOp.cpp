@@ -10,6 +10,7 @@
 #include "core/SimpleVertexBackup.h"
 #include "io/MeshLoaderProxy.h"
 #include "tools/DigEmptyJob.h"
+#include "tools/DigEmptyKeptCoordinates.h"
 #include "settings/ConfigSet.h"
 #include "core/ViewStatePort.h"
 #include "tools/ToolsLog.h"
@@ -22,7 +23,8 @@ constexpr int precisionSlot = 1;
 constexpr int infillKindSlot = 2;
 constexpr int densitySlot = 3;
 constexpr int twoFieldSlot = 4;
-constexpr int runIdSlot = 5;
+// The id of the step's first run.
+constexpr int stepIdSlot = 5;
 // Resource folder of the support data files.
 constexpr int supportResourceKind = 11;
 
@@ -120,7 +122,9 @@ void DigEmptyOp::gatherSelection_(OperationRecord& record)
 void DigEmptyOp::redo(OperationRecord& record)
 {
     const qint64 runId = nextRunId_++;
-    record.params[runIdSlot] = double(runId);
+    if (record.params[stepIdSlot] == 0)
+        record.params[stepIdSlot] = double(runId);
+    latestRun_.insert(qint64(record.params[stepIdSlot]), runId);
     auto* job = new DigEmptyJob(this, record, runId);
     job->thickness = float(record.params[thicknessSlot]);
     job->precision = std::min(1.0f, std::max(0.0f, float(record.params[precisionSlot])));
@@ -145,7 +149,8 @@ void DigEmptyOp::recordEdits(qint64 runId, const QVector<ModelEdit>& edits)
 
 void DigEmptyOp::undo(OperationRecord& record)
 {
-    const qint64 runId = qint64(record.params[runIdSlot]);
+    const qint64 step = qint64(record.params[stepIdSlot]);
+    const qint64 runId = latestRun_.value(step, step);
     const auto pending = pending_.find(runId);
     if (pending != pending_.end()) {
         // The job has not reported what it pushed: stop it, and take its
@@ -157,6 +162,14 @@ void DigEmptyOp::undo(OperationRecord& record)
         return;
     }
     revert_(record, edits_.take(runId));
+}
+
+void DigEmptyOp::forgetRecord(const OperationRecord& record, bool undone)
+{
+    ToolsBase::forgetRecord(record, undone);
+    // What the step's run applied can no longer be undone.
+    const qint64 step = qint64(record.params[stepIdSlot]);
+    edits_.remove(latestRun_.take(step));
 }
 
 void DigEmptyOp::revert_(const OperationRecord& record, const QVector<ModelEdit>& edits)
@@ -172,9 +185,12 @@ void DigEmptyOp::revert_(const OperationRecord& record, const QVector<ModelEdit>
         QMutexLocker lock(&model->_m_mutex);
         for (int k = 0; k < edit.backups; ++k)
             model->_m_mesh.restoreFromSimpleVertex(&model->_m_digEmptyBackups);
+        const bool placed = edit.applied && (side == outer || side == bottom);
+        if (placed)
+            model->backToLastStatus();
+        if (edit.backups > 0 && edit.kept && !edit.kept->restoreInto(*model, placed))
+            qCWarning(toolsLog) << "DigEmptyOp::undo: the mesh no longer has the elements it had before the hollow";
         if (edit.applied) {
-            if (side == outer || side == bottom)
-                model->backToLastStatus();
             --model->_m_hollowCount;
             if (model->_m_hollowCount < 0) {
                 qCWarning(toolsLog) << "DigEmptyOp::undo: hollow count below zero";

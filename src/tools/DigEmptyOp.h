@@ -9,6 +9,7 @@
 #include "tools/ToolsBase.h"
 
 class DigEmptyJob;
+class DigEmptyKeptCoordinates;
 class Model;
 
 // "digEmpty": hollows the selected models to a shell of the chosen wall
@@ -29,6 +30,8 @@ public:
     {
         int backups = 0;      // mesh backups pushed (cut and result)
         bool applied = false; // the inner surface was added
+        // The coordinates the undo writes back once the backups are undone.
+        std::shared_ptr<const DigEmptyKeptCoordinates> kept;
     };
 
     DigEmptyOp();
@@ -40,6 +43,7 @@ public:
     bool gatherOperation(OperationRecord& record, QString type, QString value) override;
     void redo(OperationRecord& record) override;
     void undo(OperationRecord& record) override;
+    void forgetRecord(const OperationRecord& record, bool undone) override;
 
     // Called by the job on the GUI thread with what it did to each model.
     // A run undone while it was still queued or running is taken back here.
@@ -70,6 +74,10 @@ private:
     };
 
     qint64 nextRunId_ = 1;
+    // A step's latest run, by the id of its first run, which its record
+    // keeps: the proxy hands redo a copy of the record, so a redo's own id
+    // would not reach the undo that follows it.
+    QHash<qint64, qint64> latestRun_;
     QHash<qint64, QVector<ModelEdit>> edits_;
     QHash<qint64, PendingRun> pending_;
     std::unique_ptr<Model> infillCellModel_;

@@ -161,6 +161,18 @@ std::vector<std::array<float, 9>> triangleSet(const std::vector<QVector3D>& corn
     return out;
 }
 
+// Empty where the edit left the open, non-manifold and misoriented edges
+// as they were; else the counts.
+QString defectsGained(const MeshChecks::EdgeReport& before, const MeshChecks::EdgeReport& after)
+{
+    if (after.border == before.border && after.nonManifold == before.nonManifold
+        && after.misoriented == before.misoriented)
+        return QString();
+    return QStringLiteral("%1 open, %2 non-manifold, %3 misoriented edges, %4 shells; before %5, %6, %7, %8")
+        .arg(after.border).arg(after.nonManifold).arg(after.misoriented).arg(after.shells)
+        .arg(before.border).arg(before.nonManifold).arg(before.misoriented).arg(before.shells);
+}
+
 } // namespace
 
 class TestDigHole : public QObject
@@ -185,6 +197,8 @@ private slots:
     void supportsInTheHoleGoAndComeBack();
     void drainHoleInAHollowedScan_data();
     void drainHoleInAHollowedScan();
+    void drillingBesideAScansOwnHole_data();
+    void drillingBesideAScansOwnHole();
 };
 
 void TestDigHole::init()
@@ -565,11 +579,9 @@ void TestDigHole::drainHoleInAHollowedScan()
     const std::vector<QVector3D> drilled = editscene::corners(model);
     QVERIFY2(drilled != hollowed, "the drilling was refused");
     const MeshChecks::EdgeReport after = MeshChecks::edgeReport(model->_m_mesh);
-    QVERIFY2(after.border == before.border && after.nonManifold == before.nonManifold
-                 && after.misoriented == before.misoriented && after.shells < before.shells,
-             qPrintable(QStringLiteral("%1 open, %2 non-manifold, %3 misoriented edges, %4 shells; before %5, %6, %7, %8")
-                            .arg(after.border).arg(after.nonManifold).arg(after.misoriented).arg(after.shells)
-                            .arg(before.border).arg(before.nonManifold).arg(before.misoriented).arg(before.shells)));
+    const QString gained = defectsGained(before, after);
+    QVERIFY2(gained.isEmpty(), qPrintable(gained));
+    QVERIFY(after.shells < before.shells);
     if (source.closed) {
         const KernelReport welded = kernelReport(model);
         QVERIFY(welded.manifold);
@@ -596,6 +608,62 @@ void TestDigHole::drainHoleInAHollowedScan()
     editscene::redoAndWait();
     editscene::redoAndWait();
     QVERIFY(isAsDrilled());
+}
+
+void TestDigHole::drillingBesideAScansOwnHole_data()
+{
+    // A triangle of Wuson as loaded, whose middle a user clicks on.
+    QTest::addColumn<int>("triangle");
+    QTest::addColumn<bool>("drills");
+    // The scan's halves meet there at corners less than a hundredth of a
+    // micrometre apart, which the cut must not join.
+    QTest::newRow("0.67 mm from the hole, where the halves meet") << 109 << true;
+    QTest::newRow("1.36 mm from the hole") << 68 << true;
+    // The cut would take whole triangles out of a surface it does not cut
+    // round, and the boolean cannot close the hole either.
+    QTest::newRow("0.78 mm from the hole, refused") << 107 << false;
+}
+
+// Wuson, hollowed, drilled beside one of the holes it has of its own: the
+// hole is made without a new open, non-manifold or misoriented edge, or it
+// is refused with the failure message and the model stays as it was.
+void TestDigHole::drillingBesideAScansOwnHole()
+{
+    QFETCH(int, triangle);
+    QFETCH(bool, drills);
+    const TriangleList triangles = ScannedMeshes::load(ScannedMeshes::allScans()[0], 50.0f);
+    if (triangles.empty())
+        QSKIP("the assimp test models are not installed");
+    Model* model = editscene::addModel(triangles);
+    const std::vector<QVector3D> given = editscene::corners(model);
+    const QVector3D* clicked = &given[3 * size_t(triangle)];
+    const QVector3D point = (clicked[0] + clicked[1] + clicked[2]) / 3;
+    const QVector3D normal = QVector3D::normal(clicked[0], clicked[1], clicked[2]);
+    editscene::runAndWait(QStringLiteral("digEmpty"), QStringLiteral("params"), QStringLiteral("2,0,0,0,0,0"));
+    const std::vector<QVector3D> hollowed = editscene::corners(model);
+    const MeshChecks::EdgeReport before = MeshChecks::edgeReport(model->_m_mesh);
+
+    QStringList texts;
+    WindowOpPara* view = WindowOpPara::getInstance();
+    auto watch = connect(view, &WindowOpPara::progressText_Notify, this,
+                         [&texts, view] { texts << view->getProgressText(); });
+    drill(model, model->_m_position + QVector3D(0, 0, model->_m_lift) + point, normal,
+          QStringLiteral("-1,5,6,88,0,1,0,0"));
+    disconnect(watch);
+    const MeshChecks::EdgeReport after = MeshChecks::edgeReport(model->_m_mesh);
+    const QString gained = defectsGained(before, after);
+    QVERIFY2(gained.isEmpty(), qPrintable(gained));
+    if (!drills) {
+        QVERIFY2(texts.contains(DigHoleJob::failureText()), qPrintable(texts.join(" | ")));
+        QVERIFY(editscene::corners(model) == hollowed);
+        QVERIFY(!plugOf(model));
+        return;
+    }
+    QVERIFY(after.shells < before.shells);
+    QVERIFY(plugOf(model));
+    QVERIFY(editscene::closed(plugOf(model)));
+    editscene::undoAndWait();
+    QVERIFY(editscene::corners(model) == hollowed);
 }
 
 QTEST_MAIN(TestDigHole)

@@ -1,7 +1,11 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <tuple>
+#include <vector>
 
 #include "common/PoolThreads.h"
 #include "common/ScannedMeshes.h"
@@ -37,14 +41,21 @@ Model* addSelected(const MeshGenerators::TriangleList& triangles)
 // minutes in a sanitizer build.
 constexpr int kJobBoundMs = 300000;
 
-// Runs the request and waits until the job is done and applied.
-void hollow(const QString& type, const QString& value)
+// Runs the step (a request, an undo or a redo) and waits until the job it
+// starts, if any, is done and applied.
+template <typename Step>
+void runAndWait(Step step)
 {
     QSignalSpy applied(WindowOpPara::getInstance(), &WindowOpPara::updateRequestSig);
-    ToolsProxy::getInstance()->doOperation("digEmpty", type, value);
+    step();
     QTRY_VERIFY_WITH_TIMEOUT(JobSequence::getInstance()->isIdle() && !applied.isEmpty(), kJobBoundMs);
     // The job's outcome is applied on this thread after its done signal.
     QTest::qWait(50);
+}
+
+void hollow(const QString& type, const QString& value)
+{
+    runAndWait([&] { ToolsProxy::getInstance()->doOperation("digEmpty", type, value); });
 }
 
 // Axis-aligned box from the origin with the given extents.
@@ -102,6 +113,50 @@ double litShare(double x0, double x1, double y0, double y1, double z0, double z1
     return all > 0 ? lit / all : -1.0;
 }
 
+// What an undo or a redo must give back bit for bit: every live triangle,
+// in the mesh's order or sorted, and where the model stands. Each triangle
+// starts from its least corner: the slicer's binning turns a triangle's
+// corners round in place, which changes nothing of its surface.
+struct Placed
+{
+    std::vector<QVector3D> corners;
+    QVector3D position;
+    QVector3D boxMin, boxMax;
+
+    Placed(Model* model, bool inMeshOrder)
+        : position(model->_m_position), boxMin(model->_m_boxMin), boxMax(model->_m_boxMax)
+    {
+        using Triangle = std::array<std::tuple<float, float, float>, 3>;
+        std::vector<Triangle> triangles;
+        MeshChecks::forEachTriangle(model->_m_mesh, [&](const QVector3D* c) {
+            Triangle t;
+            for (int k = 0; k < 3; ++k)
+                t[size_t(k)] = MeshChecks::pointOf(c[k]);
+            std::rotate(t.begin(), std::min_element(t.begin(), t.end()), t.end());
+            triangles.push_back(t);
+        });
+        if (!inMeshOrder)
+            std::sort(triangles.begin(), triangles.end());
+        for (const Triangle& t : triangles)
+            for (const auto& [x, y, z] : t)
+                corners.emplace_back(x, y, z);
+    }
+    bool operator==(const Placed& o) const
+    {
+        return corners == o.corners && position == o.position && boxMin == o.boxMin && boxMax == o.boxMax;
+    }
+    // The largest gap between corners in the same places, for the message.
+    float farthestFrom(const Placed& o) const
+    {
+        if (corners.size() != o.corners.size())
+            return INFINITY;
+        float d = (position - o.position).length();
+        for (size_t i = 0; i < corners.size(); ++i)
+            d = std::max(d, (corners[i] - o.corners[i]).length());
+        return d;
+    }
+};
+
 } // namespace
 
 class TestDigEmptyOp : public QObject
@@ -124,6 +179,8 @@ private slots:
     void scannedModelStaysClosed_data();
     void scannedModelStaysClosed();
     void tiledInfillIsTheSameOnEveryRun();
+    void undoAndRedoAreExact_data();
+    void undoAndRedoAreExact();
     void parametersOutOfRangeAreRefused_data();
     void parametersOutOfRangeAreRefused();
 };
@@ -381,6 +438,52 @@ void TestDigEmptyOp::tiledInfillIsTheSameOnEveryRun()
                                                     .arg(threads)
                                                     .arg(triangles.size() / 3)
                                                     .arg(first.size() / 3)));
+    }
+}
+
+void TestDigEmptyOp::undoAndRedoAreExact_data()
+{
+    QTest::addColumn<int>("scan"); // in ScannedMeshes::allScans()
+    QTest::addColumn<QString>("params");
+    // The bottom side's undo puts the triangles its cut removed back after
+    // the others.
+    QTest::addColumn<bool>("inMeshOrder");
+    const int wuson = 0, pebble = 6;
+    QTest::newRow("pebble, inner") << pebble << "2,0,0,0,0,0" << true;
+    QTest::newRow("pebble, outer") << pebble << "2,0,1,0,0,0" << true;
+    QTest::newRow("pebble, bottom") << pebble << "2,0,2,0,0,0" << false;
+    QTest::newRow("wuson, inner") << wuson << "2,0,0,0,0,0" << true;
+    QTest::newRow("wuson, outer") << wuson << "2,0,1,0,0,0" << true;
+}
+
+// Do, undo, redo, twice over: each undo gives back the model exactly as it
+// was, each redo exactly what the first run made, though the outer and the
+// bottom side move the mesh to the new surface's centre, and the outer side
+// drops the smaller surface onto the plate.
+void TestDigEmptyOp::undoAndRedoAreExact()
+{
+    QFETCH(int, scan);
+    QFETCH(QString, params);
+    QFETCH(bool, inMeshOrder);
+    const MeshGenerators::TriangleList triangles = ScannedMeshes::load(ScannedMeshes::allScans()[size_t(scan)], 50.0f);
+    if (triangles.empty())
+        QSKIP("the assimp test models are not installed");
+    Model* model = addSelected(triangles);
+    const Placed original(model, inMeshOrder);
+    hollow("params", params);
+    QCOMPARE(int(model->_m_hollowCount), 1);
+    const Placed hollowed(model, inMeshOrder);
+    QVERIFY(!(hollowed == original));
+    for (int round = 0; round < 2; ++round) {
+        runAndWait([] { ToolsProxy::getInstance()->undoOperation(); });
+        const Placed undone(model, inMeshOrder);
+        QVERIFY2(undone == original, qPrintable(QStringLiteral("round %1: undo off by %2 mm")
+                                                    .arg(round).arg(double(undone.farthestFrom(original)))));
+        QCOMPARE(int(model->_m_hollowCount), 0);
+        runAndWait([] { ToolsProxy::getInstance()->redoOperation(); });
+        const Placed redone(model, inMeshOrder);
+        QVERIFY2(redone == hollowed, qPrintable(QStringLiteral("round %1: redo off by %2 mm")
+                                                    .arg(round).arg(double(redone.farthestFrom(hollowed)))));
     }
 }
 
