@@ -28,7 +28,6 @@ constexpr double longestOverMean = 4.0;
 void SegmentSplitCheck::clear()
 {
     segments_.clear();
-    points_.clear();
 }
 
 inline void SegmentSplitCheck::pushSegment_(const Vec2i& a, const Vec2i& b)
@@ -42,15 +41,12 @@ void SegmentSplitCheck::addClosedPaths(const std::vector<std::vector<Vec2i>>& pa
     for (const std::vector<Vec2i>& path : paths)
         most += path.size();
     segments_.reserve(most);
-    points_.reserve(most);
     for (const std::vector<Vec2i>& path : paths) {
         const size_t n = path.size();
         for (size_t k = 0; k < n; ++k) {
             const Vec2i& next = path[k + 1 == n ? 0 : k + 1];
-            if (next == path[k])
-                continue;
-            points_.push_back(path[k]);
-            pushSegment_(path[k], next);
+            if (next != path[k])
+                pushSegment_(path[k], next);
         }
     }
 }
@@ -58,12 +54,24 @@ void SegmentSplitCheck::addClosedPaths(const std::vector<std::vector<Vec2i>>& pa
 SegmentSplitCheck::Outcome SegmentSplitCheck::run()
 {
     // Segments are numbered in the low half of an entry.
-    if (segments_.empty() || segments_.size() > UINT32_MAX)
+    if (segments_.empty() || segments_.size() > UINT32_MAX) {
+        listStarts_();
         return runBySweep_();
+    }
     const Extent extent = measure_();
     if (placeByCorners_(extent))
         return runByCorners_();
+    listStarts_();
     return placeInCells_(extent) ? runByCells_() : runBySweep_();
+}
+
+// The corner cells read each point from the segment it starts; the other
+// ways take them as a list of their own.
+void SegmentSplitCheck::listStarts_()
+{
+    points_.resize(segments_.size());
+    for (size_t i = 0; i < segments_.size(); ++i)
+        points_[i] = segments_[i].p1;
 }
 
 SegmentSplitCheck::Extent SegmentSplitCheck::measure_() const
@@ -269,11 +277,17 @@ SegmentSplitCheck::Outcome SegmentSplitCheck::runByCorners_()
         size_t aboveEnd = above;
         while (aboveEnd < count && keys[aboveEnd] <= key + rowStep + 1)
             ++aboveEnd;
+        const uint32_t column = key & columnMask, row = key >> columnBits_;
         for (size_t k = begin; k < end; ++k) {
             const Segment& s = segments[k];
-            for (size_t l = k + 1; l < nextEnd; ++l)
+            // A box that ends in its own column (row) meets none of the
+            // boxes that start in the next.
+            const size_t ownEnd = columnOf_(s.xmax) != column ? nextEnd : end;
+            for (size_t l = k + 1; l < ownEnd; ++l)
                 if (pairSplits(s, segments[l]))
                     return Outcome::needsSplit;
+            if (rowOf_(s.ymax) == row)
+                continue;
             for (size_t l = above; l < aboveEnd; ++l)
                 if (pairSplits(s, segments[l]))
                     return Outcome::needsSplit;

@@ -56,6 +56,7 @@ private:
     uint32_t columnOf_(int x) const;
     uint32_t rowOf_(int y) const;
     uint32_t cornerKey_(const Segment& s) const;
+    void listStarts_();
     Extent measure_() const;
     bool placeByCorners_(const Extent& extent);
     Outcome runByCorners_();
@@ -64,6 +65,7 @@ private:
     Outcome runBySweep_();
 
     std::vector<Segment> segments_;
+    // Point i is the start of segment i.
     std::vector<Vec2i> points_;
     // Cell of every segment's lower left box corner, for meeting each pair
     // in one cell only.
@@ -73,7 +75,7 @@ private:
     // The segments in the order of their corner cells, and those cells.
     std::vector<Segment> ordered_;
     std::vector<uint32_t> cornerKeys_;
-    // Point i is the start of segment i. The cell key of every start.
+    // The cell key of every start.
     std::vector<uint32_t> startCells_;
     std::vector<size_t> cellPoints_;
     std::vector<int> sweepOrder_;
