@@ -14,13 +14,20 @@ namespace {
 
 // Cell entries per segment before the segments are better swept.
 constexpr int64_t coverPerSegment = 16;
+int bitWidth(uint32_t v)
+{
+    return v == 0 ? 0 : 32 - __builtin_clz(v);
+}
+
+// Corner cells fit the longest segment: past this many times the mean,
+// they would hold too many of the others.
+constexpr double longestOverMean = 4.0;
 
 } // namespace
 
 void SegmentSplitCheck::clear()
 {
     segments_.clear();
-    points_.clear();
 }
 
 inline void SegmentSplitCheck::pushSegment_(const Vec2i& a, const Vec2i& b)
@@ -34,22 +41,52 @@ void SegmentSplitCheck::addClosedPaths(const std::vector<std::vector<Vec2i>>& pa
     for (const std::vector<Vec2i>& path : paths)
         most += path.size();
     segments_.reserve(most);
-    points_.reserve(most);
     for (const std::vector<Vec2i>& path : paths) {
         const size_t n = path.size();
         for (size_t k = 0; k < n; ++k) {
             const Vec2i& next = path[k + 1 == n ? 0 : k + 1];
-            if (next == path[k])
-                continue;
-            points_.push_back(path[k]);
-            pushSegment_(path[k], next);
+            if (next != path[k])
+                pushSegment_(path[k], next);
         }
     }
 }
 
 SegmentSplitCheck::Outcome SegmentSplitCheck::run()
 {
-    return placeInCells_() ? runByCells_() : runBySweep_();
+    // Segments are numbered in the low half of an entry.
+    if (segments_.empty() || segments_.size() > UINT32_MAX) {
+        listStarts_();
+        return runBySweep_();
+    }
+    const Extent extent = measure_();
+    if (placeByCorners_(extent))
+        return runByCorners_();
+    listStarts_();
+    return placeInCells_(extent) ? runByCells_() : runBySweep_();
+}
+
+// The corner cells read each point from the segment it starts; the other
+// ways take them as a list of their own.
+void SegmentSplitCheck::listStarts_()
+{
+    points_.resize(segments_.size());
+    for (size_t i = 0; i < segments_.size(); ++i)
+        points_[i] = segments_[i].p1;
+}
+
+SegmentSplitCheck::Extent SegmentSplitCheck::measure_() const
+{
+    Extent e{segments_[0].xmin, segments_[0].xmax, segments_[0].ymin, segments_[0].ymax, 0.0, 0};
+    for (const Segment& s : segments_) {
+        e.xmin = std::min(e.xmin, s.xmin);
+        e.xmax = std::max(e.xmax, s.xmax);
+        e.ymin = std::min(e.ymin, s.ymin);
+        e.ymax = std::max(e.ymax, s.ymax);
+        const int side = std::max(s.xmax - s.xmin, s.ymax - s.ymin);
+        e.sides += double(side);
+        e.longest = std::max(e.longest, side);
+    }
+    return e;
 }
 
 inline bool SegmentSplitCheck::splits_(const Vec2i& q, const Segment& s) const
@@ -68,37 +105,33 @@ inline bool SegmentSplitCheck::meet_(const Segment& s, const Segment& t)
            || intersectSegmentsInt(t.p1, t.p2, s.p1, s.p2, crossing, false);
 }
 
+inline uint32_t SegmentSplitCheck::columnOf_(int x) const
+{
+    return (uint32_t(x) - uint32_t(x0_)) >> shift_;
+}
+
+inline uint32_t SegmentSplitCheck::rowOf_(int y) const
+{
+    return (uint32_t(y) - uint32_t(y0_)) >> shift_;
+}
+
 // One entry for every cell a segment's box covers; false when that would
 // take too many entries or keys.
-bool SegmentSplitCheck::placeInCells_()
+bool SegmentSplitCheck::placeInCells_(const Extent& extent)
 {
     const size_t n = segments_.size();
-    // Segments are numbered in the low half of an entry.
-    if (n == 0 || n > UINT32_MAX)
-        return false;
-    int64_t xmin = segments_[0].xmin, xmax = segments_[0].xmax, ymin = segments_[0].ymin, ymax = segments_[0].ymax;
-    double extent = 0.0;
-    for (const Segment& s : segments_) {
-        xmin = std::min<int64_t>(xmin, s.xmin);
-        xmax = std::max<int64_t>(xmax, s.xmax);
-        ymin = std::min<int64_t>(ymin, s.ymin);
-        ymax = std::max<int64_t>(ymax, s.ymax);
-        extent += double(std::max(s.xmax - s.xmin, s.ymax - s.ymin));
-    }
-    x0_ = int(xmin);
-    y0_ = int(ymin);
+    x0_ = extent.xmin;
+    y0_ = extent.ymin;
     // Cells of a power of two on a side: cells by shifts, not divisions.
-    // Offsets from the corner fit 32 bits unsigned for any two ints.
-    const auto column = [this](int x) { return (uint32_t(x) - uint32_t(x0_)) >> shift_; };
-    const auto row = [this](int y) { return (uint32_t(y) - uint32_t(y0_)) >> shift_; };
-    const auto bitWidth = [](uint32_t v) { return v == 0 ? 0 : 32 - __builtin_clz(v); };
+    const auto column = [this](int x) { return columnOf_(x); };
+    const auto row = [this](int y) { return rowOf_(y); };
     shift_ = 0;
-    while (shift_ < 31 && double(1u << shift_) < 2.0 * extent / double(n))
+    while (shift_ < 31 && double(1u << shift_) < 2.0 * extent.sides / double(n))
         ++shift_;
     // Keys are the row above the column in 32 bits.
-    while (shift_ < 31 && bitWidth(column(int(xmax))) + bitWidth(row(int(ymax))) > 32)
+    while (shift_ < 31 && bitWidth(column(extent.xmax)) + bitWidth(row(extent.ymax)) > 32)
         ++shift_;
-    columnBits_ = bitWidth(column(int(xmax)));
+    columnBits_ = bitWidth(column(extent.xmax));
     int64_t cover = 0;
     firstCells_.resize(n);
     for (size_t i = 0; i < n; ++i) {
@@ -162,6 +195,102 @@ SegmentSplitCheck::Outcome SegmentSplitCheck::runByCells_()
                 if (meet_(s, segments_[j]))
                     return Outcome::needsSplit;
             }
+        }
+        begin = end;
+    }
+    return repeated ? Outcome::apart : Outcome::apartDistinct;
+}
+
+// Segments of much the same size, as a traced section's are, each go into
+// one cell, that of their box's lower left corner, with cells as large as
+// the largest box: a box then reaches at most one cell further in x and in
+// y, so two boxes that meet have corners in the same or in neighbouring
+// cells. False, with nothing placed, where a long segment would make the
+// cells too large or the keys do not fit.
+bool SegmentSplitCheck::placeByCorners_(const Extent& extent)
+{
+    const size_t n = segments_.size();
+    if (double(extent.longest) > longestOverMean * extent.sides / double(n))
+        return false;
+    x0_ = extent.xmin;
+    y0_ = extent.ymin;
+    shift_ = bitWidth(uint32_t(extent.longest));
+    // Keys are the row above the column in 32 bits, with room for the
+    // column after the last and the row above the last.
+    const auto keyBits = [&] { return bitWidth(columnOf_(extent.xmax) + 1) + bitWidth(rowOf_(extent.ymax) + 1); };
+    while (shift_ < 31 && keyBits() > 32)
+        ++shift_;
+    if (keyBits() > 32)
+        return false;
+    columnBits_ = bitWidth(columnOf_(extent.xmax) + 1);
+    entries_.resize(n);
+    for (size_t i = 0; i < n; ++i)
+        entries_[i] = uint64_t(cornerKey_(segments_[i])) << 32 | uint64_t(i);
+    HighWordSort::sort(entries_, sorted_);
+    // The pairs are met in cell order: the segments laid out in it.
+    ordered_.resize(n);
+    cornerKeys_.resize(n);
+    for (size_t e = 0; e < n; ++e) {
+        ordered_[e] = segments_[uint32_t(entries_[e])];
+        cornerKeys_[e] = uint32_t(entries_[e] >> 32);
+    }
+    return true;
+}
+
+inline uint32_t SegmentSplitCheck::cornerKey_(const Segment& s) const
+{
+    return (rowOf_(s.ymin) << columnBits_) | columnOf_(s.xmin);
+}
+
+// Every pair of segments whose boxes meet, met once: within a cell, and
+// from each cell with the one after it in its row and the three above it.
+SegmentSplitCheck::Outcome SegmentSplitCheck::runByCorners_()
+{
+    bool repeated = false;
+    const Segment* const segments = ordered_.data();
+    const uint32_t* const keys = cornerKeys_.data();
+    const size_t count = cornerKeys_.size();
+    // What a pair whose boxes meet tells: a split, or a point given twice.
+    const auto pairSplits = [&](const Segment& s, const Segment& t) {
+        if (s.xmax < t.xmin || t.xmax < s.xmin || s.ymax < t.ymin || t.ymax < s.ymin)
+            return false;
+        repeated = repeated || s.p1 == t.p1;
+        return splits_(s.p1, t) || splits_(t.p1, s) || meet_(s, t);
+    };
+    const uint32_t rowStep = uint32_t(1) << columnBits_;
+    const uint32_t columnMask = rowStep - 1;
+    size_t above = 0;
+    for (size_t begin = 0; begin < count;) {
+        const uint32_t key = keys[begin];
+        size_t end = begin + 1;
+        while (end < count && keys[end] == key)
+            ++end;
+        // The next cell in the row follows the cell's own segments.
+        size_t nextEnd = end;
+        while (nextEnd < count && keys[nextEnd] == key + 1)
+            ++nextEnd;
+        // The row above, from the column before to the column after: keys
+        // in one run, as a row has its columns in order.
+        const uint32_t aboveFirst = key + rowStep - ((key & columnMask) > 0 ? 1 : 0);
+        while (above < count && keys[above] < aboveFirst)
+            ++above;
+        size_t aboveEnd = above;
+        while (aboveEnd < count && keys[aboveEnd] <= key + rowStep + 1)
+            ++aboveEnd;
+        const uint32_t column = key & columnMask, row = key >> columnBits_;
+        for (size_t k = begin; k < end; ++k) {
+            const Segment& s = segments[k];
+            // A box that ends in its own column (row) meets none of the
+            // boxes that start in the next.
+            const size_t ownEnd = columnOf_(s.xmax) != column ? nextEnd : end;
+            for (size_t l = k + 1; l < ownEnd; ++l)
+                if (pairSplits(s, segments[l]))
+                    return Outcome::needsSplit;
+            if (rowOf_(s.ymax) == row)
+                continue;
+            for (size_t l = above; l < aboveEnd; ++l)
+                if (pairSplits(s, segments[l]))
+                    return Outcome::needsSplit;
         }
         begin = end;
     }

@@ -8,7 +8,10 @@
 // Whether the path intake's splitter would change anything: a point
 // strictly inside a segment, or two segments without a common end point
 // that meet, decided with the splitter's own predicates both ways round.
-// The candidates come from cells about twice a typical segment long, only
+// Segments of much the same length (a traced section's) each go into the
+// cell of their box's lower left corner, cells as large as the longest
+// box, and meet those of their own and the neighbouring cells. Otherwise
+// the candidates come from cells about twice a typical segment long, only
 // those the segments touch kept, sorted by cell: a contour of many short
 // edges meets a handful of neighbours in each of its cells, however large
 // the area it spans. Segments too long for such cells are swept in x
@@ -37,21 +40,42 @@ private:
         int xmin, xmax, ymin, ymax;
     };
 
+    // The segments' common box, the sum of their boxes' longer sides and
+    // the longest of those.
+    struct Extent
+    {
+        int xmin, xmax, ymin, ymax;
+        double sides;
+        int longest;
+    };
+
     void pushSegment_(const Vec2i& a, const Vec2i& b);
     bool splits_(const Vec2i& q, const Segment& s) const;
     static bool meet_(const Segment& s, const Segment& t);
-    bool placeInCells_();
+    // Offsets from the corner fit 32 bits unsigned for any two ints.
+    uint32_t columnOf_(int x) const;
+    uint32_t rowOf_(int y) const;
+    uint32_t cornerKey_(const Segment& s) const;
+    void listStarts_();
+    Extent measure_() const;
+    bool placeByCorners_(const Extent& extent);
+    Outcome runByCorners_();
+    bool placeInCells_(const Extent& extent);
     Outcome runByCells_();
     Outcome runBySweep_();
 
     std::vector<Segment> segments_;
+    // Point i is the start of segment i.
     std::vector<Vec2i> points_;
     // Cell of every segment's lower left box corner, for meeting each pair
     // in one cell only.
     std::vector<Vec2i> firstCells_;
     // Cell key in the high half, segment in the low.
     std::vector<uint64_t> entries_, sorted_;
-    // Point i is the start of segment i. The cell key of every start.
+    // The segments in the order of their corner cells, and those cells.
+    std::vector<Segment> ordered_;
+    std::vector<uint32_t> cornerKeys_;
+    // The cell key of every start.
     std::vector<uint32_t> startCells_;
     std::vector<size_t> cellPoints_;
     std::vector<int> sweepOrder_;

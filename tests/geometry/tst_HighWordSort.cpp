@@ -57,6 +57,13 @@ void TestHighWordSort::ordersAsAStableSortByKey_data()
     QTest::newRow("large, middle digit only") << numberedKeys(4000, 2048, 11);
     QTest::newRow("large, top digit only") << numberedKeys(4000, 1024, 22);
     QTest::newRow("large, many equal") << numberedKeys(20000, 300);
+    // Keys narrower than the widest digits: the bits shared out over fewer
+    // or narrower passes.
+    QTest::newRow("large, 5-bit keys") << numberedKeys(3000, 32);
+    QTest::newRow("large, 12-bit keys") << numberedKeys(5000, 4096);
+    QTest::newRow("large, 18-bit keys") << numberedKeys(6000, uint64_t(1) << 18);
+    QTest::newRow("large, 23-bit keys") << numberedKeys(9000, uint64_t(1) << 23);
+    QTest::newRow("large, 18-bit keys high up") << numberedKeys(6000, uint64_t(1) << 18, 14);
     QTest::newRow("low halves descending, keys equal") << [] {
         std::vector<uint64_t> entries(1000);
         for (size_t i = 0; i < entries.size(); ++i)

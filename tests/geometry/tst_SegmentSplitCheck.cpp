@@ -116,6 +116,10 @@ void TestSegmentSplitCheck::findsWhatTheSplitterWouldChange_data()
         << IntPaths{fineSquare, IntPath{{70025, -1}, {70000, -300}, {70100, -200}}} << Outcome::apartDistinct;
     QTest::newRow("crossing far from the corner")
         << IntPaths{fine, polygon(3, 2000, {fine[1300].x, fine[1300].y})} << Outcome::needsSplit;
+    // Cells of 512 from the ring's lower left corner: the triangle's corner
+    // lies a row of cells below that of the ring's top edge it crosses.
+    QTest::newRow("crossing from the row of cells below")
+        << IntPaths{fine, IntPath{{150, 99600}, {150, 100100}, {450, 99600}}} << Outcome::needsSplit;
     QTest::newRow("point given twice") << IntPaths{fine, IntPath{fine[5], {fine[5].x + 3000, fine[5].y + 7}}}
                                        << Outcome::apart;
     QTest::newRow("one loop through a point twice")
@@ -137,16 +141,24 @@ void TestSegmentSplitCheck::findsWhatTheSplitterWouldChange()
 }
 
 // Jagged loops close together, at every scale from a few grid steps to
-// far beyond the cells, on negative and huge coordinates.
+// far beyond the cells, on negative and huge coordinates. Edges of much
+// the same length go into one cell each; a sliver with edges many times
+// longer, through the loops or beside them, sends them all to the cells
+// they cover.
 void TestSegmentSplitCheck::agreesWithEveryPairTried_data()
 {
     QTest::addColumn<int>("seed");
     QTest::addColumn<int>("spread");
     QTest::addColumn<int>("offset");
+    QTest::addColumn<bool>("sliver");
     for (int seed = 1; seed <= 40; ++seed)
         for (int spread : {3, 40, 5000})
-            QTest::newRow(qPrintable(QStringLiteral("seed %1 spread %2").arg(seed).arg(spread)))
-                << seed << spread << (seed % 2 ? -2000000000 : 1500000000);
+            for (bool sliver : {false, true})
+                QTest::newRow(qPrintable(QStringLiteral("seed %1 spread %2%3")
+                                             .arg(seed)
+                                             .arg(spread)
+                                             .arg(sliver ? ", sliver" : "")))
+                    << seed << spread << (seed % 2 ? -2000000000 : 1500000000) << sliver;
 }
 
 void TestSegmentSplitCheck::agreesWithEveryPairTried()
@@ -154,6 +166,7 @@ void TestSegmentSplitCheck::agreesWithEveryPairTried()
     QFETCH(int, seed);
     QFETCH(int, spread);
     QFETCH(int, offset);
+    QFETCH(bool, sliver);
     std::mt19937 random{uint32_t(seed)};
     std::uniform_int_distribution<int> jitter(-spread, spread);
     IntPaths paths;
@@ -162,6 +175,10 @@ void TestSegmentSplitCheck::agreesWithEveryPairTried()
         for (Vec2i& p : path)
             p = Vec2i(p.x + jitter(random), p.y + jitter(random));
         paths.push_back(path);
+    }
+    if (sliver) {
+        const Vec2i from(offset - 50 * spread, offset / 2 + (seed % 3 - 1) * 45 * spread);
+        paths.push_back(IntPath{from, {from.x + 250 * spread, from.y + 1}, {from.x + 250 * spread, from.y + 3}});
     }
     QCOMPARE(checked(paths), everyPair(paths));
 }

@@ -135,6 +135,13 @@ void tst_LayerSectionCutter::sectionAreaOfKnownShapes_data()
         cube, MeshGenerators::insideOut(MeshGenerators::cube(QVector3D(-3, -3, 2), 6)));
     QTest::newRow("cube with a cavity") << hollowCube << QVector3D() << 5.0f << 64.0 << 2;
     QTest::newRow("above the cube") << cube << QVector3D() << 10.5f << 0.0 << 0;
+    // Two closed shells that never meet, a tenth of a micrometre apart:
+    // apart in the section's points, but on one grid line of the rebuild,
+    // where their facing sides overlap. A mesh being closed and free of
+    // crossings does not spare a layer the rebuild.
+    const TriangleList hairApart = MeshGenerators::joined(MeshGenerators::cube(QVector3D(-4.9967f, -5, 0), 5),
+                                                          MeshGenerators::cube(QVector3D(0.0034f, -5, 0), 5));
+    QTest::newRow("two cubes a hair apart") << hairApart << QVector3D() << 2.5f << 50.0 << 1;
 }
 
 void tst_LayerSectionCutter::sectionAreaOfKnownShapes()
