@@ -1,7 +1,9 @@
+#include <QProcess>
 #include <QSize>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "common/PatientWaits.h"
 #include "common/ScannedMeshes.h"
 #include "core/Model.h"
 #include "formats/CWSMesh.h"
@@ -36,6 +38,10 @@ struct Printer
     bool mirrored;
 };
 
+// The program's grey codings keep seven bits or 125 levels: a grey comes
+// back at most this much darker.
+constexpr int programGreyStep = 3;
+
 // A lit pixel of the slicer's picture is one whose grey is above half.
 inline bool lit(int grey)
 {
@@ -55,6 +61,13 @@ struct LayerMeasure
         top = std::min(top, y);
         bottom = std::max(bottom, y);
     }
+
+    // Whether the other's box lies in this box grown by margin pixels.
+    bool holds(const LayerMeasure& other, int margin) const
+    {
+        return other.left >= left - margin && other.right <= right + margin && other.top >= top - margin
+               && other.bottom <= bottom + margin;
+    }
 };
 
 } // namespace scannedslicefiles
@@ -73,14 +86,24 @@ private slots:
     void initTestCase();
     void savedScansOpenWithTheSlicedLayers_data();
     void savedScansOpenWithTheSlicedLayers();
+    void convertedScansComeBackWithTheSlicedLayers_data();
+    void convertedScansComeBackWithTheSlicedLayers();
 
 private:
     SlicedScan& sliced_(const QString& scan, const Printer& printer);
     void setPrinter_(const Printer& printer, int antiAliasLevel);
+    // Saves the sliced scan with the writer the registry picks for the path.
+    int save_(SlicedScan& s, const QString& path);
+    // Empty when the converter turned `from` into `to`; else what it said.
+    static QString convert_(const QString& from, const QString& to);
+    // Empty when the opened file's layers are the slicer's as the format
+    // keeps them; else the first that is not. Adds up the slicer's greys.
+    static QString openedLayersDiffer_(MeshLoaderBase& loader, SlicedScan& s, const Printer& p, int antiAliasLevel,
+                                       Kept kept, bool mirrorUndone, int greyStep, double* greys);
     // Empty when the layer read back shows the slicer's layer as the format
     // keeps it; else what differs.
     static QString layerDiffers_(Kept kept, const short* samples, const QVector<unsigned char>& got, QSize size,
-                                 int antiAliasLevel, bool mirrorUndone);
+                                 int antiAliasLevel, bool mirrorUndone, int greyStep);
 
     SlicedScene scene;
     QTemporaryDir dir;
@@ -173,42 +196,20 @@ void TestScannedSliceFiles::savedScansOpenWithTheSlicedLayers()
     const int layers = s.job->layerCount();
     QVERIFY(layers > 50);
     const QString path = dir.filePath(QStringLiteral("%1 %2.%3").arg(scan).arg(row).arg(suffix));
-    MeshLoaderBase* loader = MeshLoaderProxy::getInstance()->loaderForPath(path);
-    QVERIFY(loader);
-    for (ZipSlicerImage* zip : {ZipSlicerImage::getInstance(), static_cast<ZipSlicerImage*>(CWSMesh::getInstance())})
-        zip->stagingBase = dir.filePath(QStringLiteral("staging"));
     const PrintSummary before = scene.preview->printSummary();
-    const int saved = loader->save(path);
-    QVERIFY2(saved == 0, qPrintable(loader->errorText));
+    QCOMPARE(save_(s, path), 0);
+    MeshLoaderBase* loader = MeshLoaderProxy::getInstance()->loaderForPath(path);
 
     scene.preview->resetPrintInfo();
     QCOMPARE(loader->load(path, nullptr), 0);
     const PrintSummary summary = scene.preview->printSummary();
     QCOMPARE(summary.totalLayer, layers);
     QCOMPARE(float(summary.layerHeight), SlicedScan::layerHeight);
-    int count = 0;
-    loader->paintPreviewLayerCnt(count);
-    QCOMPARE(count, layers);
-    float first = 0, last = 0;
-    loader->paintPreviewGetIndexHeight(0, first);
-    loader->paintPreviewGetIndexHeight(layers - 1, last);
-    QVERIFY(qAbs(last - first - (layers - 1) * SlicedScan::layerHeight) < 1e-3f);
-    QSize size;
-    loader->getLayerImageSizeSlot(size);
-    QCOMPARE(size, QSize(p.width, p.height));
     double greys = 0;
+    const QString wrong = openedLayersDiffer_(*loader, s, p, antiAliasLevel, kept, r.mirrorUndone || !p.mirrored,
+                                             programGreyStep, &greys);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     const double pixelMl = p.plateWidth / p.width * p.plateDepth / p.height * SlicedScan::layerHeight / 1000;
-    for (int i = 0; i < layers; ++i) {
-        short* samples = nullptr;
-        QCOMPARE(s.job->getLayerImage(i, &samples, p.width, p.height, 7, true), 0);
-        for (int k = 0; k < p.width * p.height; ++k)
-            greys += std::min(int(samples[k]), 255) / 255.0;
-        QVector<unsigned char> got;
-        loader->getLayerImageDataSlot(i, got);
-        QCOMPARE(got.size(), p.width * p.height);
-        const QString wrong = layerDiffers_(kept, samples, got, size, antiAliasLevel, r.mirrorUndone || !p.mirrored);
-        QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("layer %1: %2").arg(i).arg(wrong)));
-    }
     if (r.figures & PrintTime)
         QVERIFY2(qAbs(summary.printTimeSeconds - before.printTimeSeconds) < 0.05,
                  qPrintable(QStringLiteral("%1 s, sliced %2 s").arg(summary.printTimeSeconds).arg(before.printTimeSeconds)));
@@ -220,6 +221,115 @@ void TestScannedSliceFiles::savedScansOpenWithTheSlicedLayers()
                  qPrintable(QStringLiteral("%1 ml, the layers' %2 ml").arg(summary.volume).arg(volume)));
     delete static_cast<Model*>(loader->result);
     loader->result = nullptr;
+}
+
+void TestScannedSliceFiles::convertedScansComeBackWithTheSlicedLayers_data()
+{
+    QTest::addColumn<QString>("scan");
+    QTest::addColumn<QString>("printer");
+    QTest::addColumn<QString>("suffix");
+    // The converter keeps as many greys as the file's anti-aliasing level.
+    QTest::addColumn<int>("antiAliasLevel");
+    QTest::newRow("wuson qfs") << "wuson" << "Kestrano Lumora Tovern" << "qfs" << 4;
+    QTest::newRow("pebble pair qfmb") << "pebble pair" << "Kestrano Lumora Nebbet" << "qfmb" << 8;
+}
+
+// A grey file of the program, converted for a printer of the converter's
+// and back, opens with the slicer's layers.
+void TestScannedSliceFiles::convertedScansComeBackWithTheSlicedLayers()
+{
+    QFETCH(QString, scan);
+    QFETCH(QString, printer);
+    QFETCH(QString, suffix);
+    QFETCH(int, antiAliasLevel);
+    const QByteArray machineType = printer.toLatin1();
+    // Mirrored, as the catalogue's printers are: the converter marks every
+    // file it writes so.
+    const Printer p{machineType.constData(), 160, 90, 120.96, 68.04, true};
+    setPrinter_(p, antiAliasLevel);
+    SlicedScan& s = sliced_(scan, p);
+    if (!s.job)
+        QSKIP("the scan is not installed");
+    QVERIFY(s.job->sliceDataValid);
+    const QString gf = dir.filePath(scan + QStringLiteral(".gf"));
+    const QString there = dir.filePath(scan + QStringLiteral(".") + suffix);
+    const QString back = dir.filePath(scan + QStringLiteral(" back.gf"));
+    QCOMPARE(save_(s, gf), 0);
+    QString said = convert_(gf, there);
+    QVERIFY2(said.isEmpty(), qPrintable(said));
+    said = convert_(there, back);
+    QVERIFY2(said.isEmpty(), qPrintable(said));
+
+    MeshLoaderBase* loader = MeshLoaderProxy::getInstance()->loaderForPath(back);
+    scene.preview->resetPrintInfo();
+    QCOMPARE(loader->load(back, nullptr), 0);
+    QCOMPARE(scene.preview->printSummary().totalLayer, s.job->layerCount());
+    double greys = 0;
+    const QString wrong = openedLayersDiffer_(*loader, s, p, antiAliasLevel, Kept::Area, true, 256 / antiAliasLevel, &greys);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    delete static_cast<Model*>(loader->result);
+    loader->result = nullptr;
+}
+
+int TestScannedSliceFiles::save_(SlicedScan& s, const QString& path)
+{
+    s.install(scene);
+    MeshLoaderBase* loader = MeshLoaderProxy::getInstance()->loaderForPath(path);
+    if (!loader)
+        return -1;
+    for (ZipSlicerImage* zip : {ZipSlicerImage::getInstance(), static_cast<ZipSlicerImage*>(CWSMesh::getInstance())})
+        zip->stagingBase = dir.filePath(QStringLiteral("staging"));
+    const int saved = loader->save(path);
+    if (saved != 0)
+        qWarning("%s", qPrintable(loader->errorText));
+    return saved;
+}
+
+QString TestScannedSliceFiles::convert_(const QString& from, const QString& to)
+{
+    QProcess converter;
+    converter.start(QStringLiteral(KESTRANO_PLUGIN_PATH), {from, to});
+    if (!converter.waitForFinished(kPatientWaitMs))
+        return QStringLiteral("the converter did not finish");
+    const QString said = QString::fromUtf8(converter.readAllStandardError() + converter.readAllStandardOutput());
+    if (converter.exitStatus() != QProcess::NormalExit || converter.exitCode() != 0)
+        return QStringLiteral("the converter ended with %1: %2").arg(converter.exitCode()).arg(said);
+    return QString();
+}
+
+QString TestScannedSliceFiles::openedLayersDiffer_(MeshLoaderBase& loader, SlicedScan& s, const Printer& p,
+                                                   int antiAliasLevel, Kept kept, bool mirrorUndone, int greyStep,
+                                                   double* greys)
+{
+    const int layers = s.job->layerCount();
+    int count = 0;
+    loader.paintPreviewLayerCnt(count);
+    if (count != layers)
+        return QStringLiteral("%1 layers opened of %2").arg(count).arg(layers);
+    float first = 0, last = 0;
+    loader.paintPreviewGetIndexHeight(0, first);
+    loader.paintPreviewGetIndexHeight(layers - 1, last);
+    if (qAbs(last - first - (layers - 1) * SlicedScan::layerHeight) > 1e-3f)
+        return QStringLiteral("layers from %1 mm to %2 mm").arg(first).arg(last);
+    QSize size;
+    loader.getLayerImageSizeSlot(size);
+    if (size != QSize(p.width, p.height))
+        return QStringLiteral("layers of %1 x %2 pixels").arg(size.width()).arg(size.height());
+    for (int i = 0; i < layers; ++i) {
+        short* samples = nullptr;
+        if (s.job->getLayerImage(i, &samples, p.width, p.height, 7, true) != 0)
+            return QStringLiteral("the slicer has no layer %1").arg(i);
+        for (int k = 0; k < p.width * p.height; ++k)
+            *greys += std::min(int(samples[k]), 255) / 255.0;
+        QVector<unsigned char> got;
+        loader.getLayerImageDataSlot(i, got);
+        if (got.size() != p.width * p.height)
+            return QStringLiteral("layer %1 has %2 pixels").arg(i).arg(got.size());
+        const QString wrong = layerDiffers_(kept, samples, got, size, antiAliasLevel, mirrorUndone, greyStep);
+        if (!wrong.isEmpty())
+            return QStringLiteral("layer %1: %2").arg(i).arg(wrong);
+    }
+    return QString();
 }
 
 SlicedScan& TestScannedSliceFiles::sliced_(const QString& scan, const Printer& printer)
@@ -252,33 +362,34 @@ void TestScannedSliceFiles::setPrinter_(const Printer& printer, int antiAliasLev
 }
 
 QString TestScannedSliceFiles::layerDiffers_(Kept kept, const short* samples, const QVector<unsigned char>& got,
-                                             QSize size, int antiAliasLevel, bool mirrorUndone)
+                                             QSize size, int antiAliasLevel, bool mirrorUndone, int greyStep)
 {
-    LayerMeasure want, back;
-    // Greys just above half that a coding in fewer levels may keep below it.
-    long long borderline = 0;
+    // What the slicer lit (for an outline: covered at all), what of it no
+    // coding keeps below half, and what came back. Greys just above half
+    // may come back below it in a coding of fewer levels, greyStep apart.
+    LayerMeasure want, sure, back;
     for (int y = 0; y < size.height(); ++y)
         for (int x = 0; x < size.width(); ++x) {
             const int k = y * size.width() + x;
+            const int grey = std::min(int(samples[mirrorUndone ? k : y * size.width() + size.width() - 1 - x]), 255);
             // An outline runs through the pixels the section's edge covers
             // in part.
-            const int grey = std::min(int(samples[mirrorUndone ? k : y * size.width() + size.width() - 1 - x]), 255);
-            if (kept == Kept::Outline ? grey > 0 : lit(grey))
+            const bool outline = kept == Kept::Outline;
+            if (outline ? grey > 0 : lit(grey))
                 want.add(x, y);
-            borderline += lit(grey) && !lit(grey - 3);
-            if (kept == Kept::Outline ? got[k] > 0 : lit(got[k]))
+            if (outline ? grey > 0 : lit(grey - greyStep))
+                sure.add(x, y);
+            if (outline ? got[k] > 0 : lit(got[k]))
                 back.add(x, y);
         }
-    if (kept == Kept::Outline ? (back.area > 0) != (want.area > 0)
-                              : back.area > want.area || back.area < want.area - borderline)
+    if (kept == Kept::Outline ? (back.area > 0) != (want.area > 0) : back.area > want.area || back.area < sure.area)
         return QStringLiteral("%1 pixels back, the slicer's %2").arg(back.area).arg(want.area);
     if (back.area == 0)
         return QString();
-    // A grey coded in fewer bits may fall on the other side of half; an
-    // outline is drawn within a pixel of the section's edge.
+    // Anti-aliased greys move the edge by a pixel; an outline is drawn
+    // within a pixel of the section's edge.
     const int edge = kept == Kept::Outline || antiAliasLevel > 1 ? 1 : 0;
-    if (std::abs(want.left - back.left) > edge || std::abs(want.right - back.right) > edge
-        || std::abs(want.top - back.top) > edge || std::abs(want.bottom - back.bottom) > edge)
+    if (!want.holds(back, edge) || (sure.area > 0 && !back.holds(sure, edge)))
         return QStringLiteral("lit from %1,%2 to %3,%4, the slicer's from %5,%6 to %7,%8")
             .arg(back.left).arg(back.top).arg(back.right).arg(back.bottom)
             .arg(want.left).arg(want.top).arg(want.right).arg(want.bottom);
