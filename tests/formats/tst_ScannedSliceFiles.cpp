@@ -114,7 +114,7 @@ namespace scannedslicefiles {
 
 const Printer marsThree{"ELEGOO MARS 3", 256, 160, 143.43, 89.6, true};
 const Printer saturnTwo{"ELEGOO SATURN 2", 240, 135, 219.46, 123.12, false};
-const Printer oneZiduv{"ZIDUV-ONE", 160, 101, 130.56, 82.62, true};
+const Printer oneZiduv{"ZIDUV-ONE", 160, 101, 127, 80, true};
 const Printer magePro{"ZIDUV-MAGE PRO", 240, 135, 228, 128, true};
 const Printer plainPrinter{"", 160, 90, 120.96, 68.04, true};
 const Printer plainUnmirrored{"", 192, 108, 120.96, 68.04, false};
