@@ -1,0 +1,400 @@
+#include <QProcess>
+#include <QSize>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "common/PatientWaits.h"
+#include "common/ScannedMeshes.h"
+#include "core/Model.h"
+#include "formats/CWSMesh.h"
+#include "formats/CxDlp.h"
+#include "formats/SliceFileFormat.h"
+#include "formats/ZipSlicerImage.h"
+#include "io/MeshLoaderProxy.h"
+#include "settings/CurrentMachinePara.h"
+#include "support/SlicedScan.h"
+
+#include <algorithm>
+#include <climits>
+#include <iterator>
+#include <map>
+#include <memory>
+
+namespace scannedslicefiles {
+
+// How a format gives its layers back: as grey pictures whose lit part is the
+// slicer's, or as the section's outline only.
+enum class Kept { Area, Outline };
+
+struct Printer
+{
+    const char* machineType;
+    // A coarse grid over the printer's own plate, so a 50 mm scan covers
+    // about a hundred pixels each way.
+    int width;
+    int height;
+    double plateWidth;
+    double plateDepth;
+    bool mirrored;
+};
+
+// The program's grey codings keep seven bits or 125 levels: a grey comes
+// back at most this much darker.
+constexpr int programGreyStep = 3;
+
+// A lit pixel of the slicer's picture is one whose grey is above half.
+inline bool lit(int grey)
+{
+    return grey > 127;
+}
+
+struct LayerMeasure
+{
+    long long area = 0;
+    int left = INT_MAX, right = -1, top = INT_MAX, bottom = -1;
+
+    void add(int x, int y)
+    {
+        ++area;
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+
+    // Whether the other's box lies in this box grown by margin pixels.
+    bool holds(const LayerMeasure& other, int margin) const
+    {
+        return other.left >= left - margin && other.right <= right + margin && other.top >= top - margin
+               && other.bottom <= bottom + margin;
+    }
+};
+
+} // namespace scannedslicefiles
+
+using namespace scannedslicefiles;
+
+// Scans as users export them: sliced by the slicer and saved by the writer
+// the registry picks for the suffix, for printers of the catalogue (their
+// plate, their mirror, a coarse grid), then opened by the registry's reader.
+// The layers come back with the slicer's lit area and place, the layer
+// count and height the print was sliced with.
+class TestScannedSliceFiles : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void savedScansOpenWithTheSlicedLayers_data();
+    void savedScansOpenWithTheSlicedLayers();
+    void convertedScansComeBackWithTheSlicedLayers_data();
+    void convertedScansComeBackWithTheSlicedLayers();
+
+private:
+    SlicedScan& sliced_(const QString& scan, const Printer& printer);
+    void setPrinter_(const Printer& printer, int antiAliasLevel);
+    // Saves the sliced scan with the writer the registry picks for the path.
+    int save_(SlicedScan& s, const QString& path);
+    // Empty when the converter turned `from` into `to`; else what it said.
+    static QString convert_(const QString& from, const QString& to);
+    // Empty when the opened file's layers are the slicer's as the format
+    // keeps them; else the first that is not. Adds up the slicer's greys.
+    static QString openedLayersDiffer_(MeshLoaderBase& loader, SlicedScan& s, const Printer& p, int antiAliasLevel,
+                                       Kept kept, bool mirrorUndone, int greyStep, double* greys);
+    // Empty when the layer read back shows the slicer's layer as the format
+    // keeps it; else what differs.
+    static QString layerDiffers_(Kept kept, const short* samples, const QVector<unsigned char>& got, QSize size,
+                                 int antiAliasLevel, bool mirrorUndone, int greyStep);
+
+    SlicedScene scene;
+    QTemporaryDir dir;
+    std::map<QString, std::unique_ptr<SlicedScan>> slices;
+};
+
+namespace scannedslicefiles {
+
+const Printer marsThree{"ELEGOO MARS 3", 256, 160, 143.43, 89.6, true};
+const Printer saturnTwo{"ELEGOO SATURN 2", 240, 135, 219.46, 123.12, false};
+const Printer oneZiduv{"ZIDUV-ONE", 160, 101, 127, 80, true};
+const Printer magePro{"ZIDUV-MAGE PRO", 240, 135, 228, 128, true};
+const Printer plainPrinter{"", 160, 90, 120.96, 68.04, true};
+const Printer plainUnmirrored{"", 192, 108, 120.96, 68.04, false};
+
+// What of the print an opened file shows again besides its layers.
+enum Figures { LayersOnly = 0, PrintTime = 1, Volume = 2 };
+
+struct Row
+{
+    const char* scan;
+    const char* suffix;
+    const Printer& printer;
+    int antiAliasLevel;
+    Kept kept;
+    int figures;
+    // The reader shows the layers as the slicer drew them, a mirror of the
+    // printer undone; else as the printer shows them.
+    bool mirrorUndone = true;
+};
+
+const Row rows[] = {
+    {"wuson", "goo", marsThree, 4, Kept::Area, PrintTime | Volume},
+    {"pebble pair", "goo", saturnTwo, 1, Kept::Area, PrintTime | Volume},
+    {"wuson", "cxdlp", oneZiduv, 4, Kept::Area, Volume},
+    // Version 4 layers are stored and read back as the printer shows them.
+    {"pebble pair", "cxdlpv4", magePro, 1, Kept::Area, Volume, false},
+    {"wuson", "zip", plainPrinter, 4, Kept::Area, Volume},
+    {"pebble pair", "zip", plainUnmirrored, 1, Kept::Area, Volume},
+    {"wuson", "vxr", plainPrinter, 4, Kept::Area, Volume},
+    {"pebble pair", "zeldlp", plainUnmirrored, 1, Kept::Area, Volume},
+    // The file does not say whether its pictures were mirrored.
+    {"wuson", "cws", plainPrinter, 4, Kept::Area, Volume, false},
+    {"pebble pair", "cws", plainUnmirrored, 1, Kept::Area, Volume},
+    {"wuson", "wow", plainPrinter, 1, Kept::Area, LayersOnly},
+    {"pebble pair", "fhd", plainUnmirrored, 4, Kept::Area, LayersOnly},
+    {"wuson", "lumoras", plainPrinter, 4, Kept::Area, Volume},
+    {"wuson", "lumora", plainUnmirrored, 1, Kept::Area, Volume},
+    {"wuson", "phz", plainPrinter, 4, Kept::Area, Volume},
+    {"wuson", "gf", plainUnmirrored, 4, Kept::Area, Volume},
+    {"wuson", "prz", plainPrinter, 1, Kept::Area, PrintTime | Volume},
+    {"pebble pair", "slc", plainPrinter, 1, Kept::Outline, LayersOnly},
+    {"wuson", "slc", plainUnmirrored, 1, Kept::Outline, LayersOnly},
+};
+
+} // namespace scannedslicefiles
+
+void TestScannedSliceFiles::initTestCase()
+{
+    scene.setUp();
+}
+
+void TestScannedSliceFiles::savedScansOpenWithTheSlicedLayers_data()
+{
+    QTest::addColumn<int>("row");
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const Row& r = rows[i];
+        const QString printer = QLatin1String(r.printer.machineType);
+        QTest::newRow(qPrintable(QStringLiteral("%1 %2 %3%4").arg(QLatin1String(r.scan), QLatin1String(r.suffix),
+                                                                  printer.isEmpty() ? QStringLiteral("plain") : printer,
+                                                                  r.printer.mirrored ? QStringLiteral(" mirrored") : QString())))
+            << int(i);
+    }
+}
+
+void TestScannedSliceFiles::savedScansOpenWithTheSlicedLayers()
+{
+    QFETCH(int, row);
+    const Row& r = rows[row];
+    const Printer& p = r.printer;
+    const QString scan = QString::fromLatin1(r.scan), suffix = QString::fromLatin1(r.suffix);
+    const int antiAliasLevel = r.antiAliasLevel;
+    const Kept kept = r.kept;
+    setPrinter_(p, antiAliasLevel);
+    SlicedScan& s = sliced_(scan, p);
+    if (!s.job)
+        QSKIP("the scan is not installed");
+    QVERIFY(s.job->sliceDataValid);
+    s.install(scene);
+    const int layers = s.job->layerCount();
+    QVERIFY(layers > 50);
+    const QString path = dir.filePath(QStringLiteral("%1 %2.%3").arg(scan).arg(row).arg(suffix));
+    const PrintSummary before = scene.preview->printSummary();
+    QCOMPARE(save_(s, path), 0);
+    MeshLoaderBase* loader = MeshLoaderProxy::getInstance()->loaderForPath(path);
+
+    scene.preview->resetPrintInfo();
+    QCOMPARE(loader->load(path, nullptr), 0);
+    const PrintSummary summary = scene.preview->printSummary();
+    QCOMPARE(summary.totalLayer, layers);
+    QCOMPARE(float(summary.layerHeight), SlicedScan::layerHeight);
+    double greys = 0;
+    const QString wrong = openedLayersDiffer_(*loader, s, p, antiAliasLevel, kept, r.mirrorUndone || !p.mirrored,
+                                             programGreyStep, &greys);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    const double pixelMl = p.plateWidth / p.width * p.plateDepth / p.height * SlicedScan::layerHeight / 1000;
+    if (r.figures & PrintTime)
+        QVERIFY2(qAbs(summary.printTimeSeconds - before.printTimeSeconds) < 0.05,
+                 qPrintable(QStringLiteral("%1 s, sliced %2 s").arg(summary.printTimeSeconds).arg(before.printTimeSeconds)));
+    // The resin volume of the slicer's greys, each pixel a column of one
+    // layer's height.
+    const double volume = greys * pixelMl;
+    if (r.figures & Volume)
+        QVERIFY2(qAbs(summary.volume - volume) < 0.005 * volume,
+                 qPrintable(QStringLiteral("%1 ml, the layers' %2 ml").arg(summary.volume).arg(volume)));
+    delete static_cast<Model*>(loader->result);
+    loader->result = nullptr;
+}
+
+void TestScannedSliceFiles::convertedScansComeBackWithTheSlicedLayers_data()
+{
+    QTest::addColumn<QString>("scan");
+    QTest::addColumn<QString>("printer");
+    QTest::addColumn<QString>("suffix");
+    // The converter keeps as many greys as the file's anti-aliasing level.
+    QTest::addColumn<int>("antiAliasLevel");
+    QTest::newRow("wuson qfs") << "wuson" << "Kestrano Lumora Tovern" << "qfs" << 4;
+    QTest::newRow("pebble pair qfmb") << "pebble pair" << "Kestrano Lumora Nebbet" << "qfmb" << 8;
+}
+
+// A grey file of the program, converted for a printer of the converter's
+// and back, opens with the slicer's layers.
+void TestScannedSliceFiles::convertedScansComeBackWithTheSlicedLayers()
+{
+    QFETCH(QString, scan);
+    QFETCH(QString, printer);
+    QFETCH(QString, suffix);
+    QFETCH(int, antiAliasLevel);
+    const QByteArray machineType = printer.toLatin1();
+    // Mirrored, as the catalogue's printers are: the converter marks every
+    // file it writes so.
+    const Printer p{machineType.constData(), 160, 90, 120.96, 68.04, true};
+    setPrinter_(p, antiAliasLevel);
+    SlicedScan& s = sliced_(scan, p);
+    if (!s.job)
+        QSKIP("the scan is not installed");
+    QVERIFY(s.job->sliceDataValid);
+    const QString gf = dir.filePath(scan + QStringLiteral(".gf"));
+    const QString there = dir.filePath(scan + QStringLiteral(".") + suffix);
+    const QString back = dir.filePath(scan + QStringLiteral(" back.gf"));
+    QCOMPARE(save_(s, gf), 0);
+    QString said = convert_(gf, there);
+    QVERIFY2(said.isEmpty(), qPrintable(said));
+    said = convert_(there, back);
+    QVERIFY2(said.isEmpty(), qPrintable(said));
+
+    MeshLoaderBase* loader = MeshLoaderProxy::getInstance()->loaderForPath(back);
+    scene.preview->resetPrintInfo();
+    QCOMPARE(loader->load(back, nullptr), 0);
+    QCOMPARE(scene.preview->printSummary().totalLayer, s.job->layerCount());
+    double greys = 0;
+    const QString wrong = openedLayersDiffer_(*loader, s, p, antiAliasLevel, Kept::Area, true, 256 / antiAliasLevel, &greys);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    delete static_cast<Model*>(loader->result);
+    loader->result = nullptr;
+}
+
+int TestScannedSliceFiles::save_(SlicedScan& s, const QString& path)
+{
+    s.install(scene);
+    MeshLoaderBase* loader = MeshLoaderProxy::getInstance()->loaderForPath(path);
+    if (!loader)
+        return -1;
+    for (ZipSlicerImage* zip : {ZipSlicerImage::getInstance(), static_cast<ZipSlicerImage*>(CWSMesh::getInstance())})
+        zip->stagingBase = dir.filePath(QStringLiteral("staging"));
+    const int saved = loader->save(path);
+    if (saved != 0)
+        qWarning("%s", qPrintable(loader->errorText));
+    return saved;
+}
+
+QString TestScannedSliceFiles::convert_(const QString& from, const QString& to)
+{
+    QProcess converter;
+    converter.start(QStringLiteral(KESTRANO_PLUGIN_PATH), {from, to});
+    if (!converter.waitForFinished(kPatientWaitMs))
+        return QStringLiteral("the converter did not finish");
+    const QString said = QString::fromUtf8(converter.readAllStandardError() + converter.readAllStandardOutput());
+    if (converter.exitStatus() != QProcess::NormalExit || converter.exitCode() != 0)
+        return QStringLiteral("the converter ended with %1: %2").arg(converter.exitCode()).arg(said);
+    return QString();
+}
+
+QString TestScannedSliceFiles::openedLayersDiffer_(MeshLoaderBase& loader, SlicedScan& s, const Printer& p,
+                                                   int antiAliasLevel, Kept kept, bool mirrorUndone, int greyStep,
+                                                   double* greys)
+{
+    const int layers = s.job->layerCount();
+    int count = 0;
+    loader.paintPreviewLayerCnt(count);
+    if (count != layers)
+        return QStringLiteral("%1 layers opened of %2").arg(count).arg(layers);
+    float first = 0, last = 0;
+    loader.paintPreviewGetIndexHeight(0, first);
+    loader.paintPreviewGetIndexHeight(layers - 1, last);
+    if (qAbs(last - first - (layers - 1) * SlicedScan::layerHeight) > 1e-3f)
+        return QStringLiteral("layers from %1 mm to %2 mm").arg(first).arg(last);
+    QSize size;
+    loader.getLayerImageSizeSlot(size);
+    if (size != QSize(p.width, p.height))
+        return QStringLiteral("layers of %1 x %2 pixels").arg(size.width()).arg(size.height());
+    for (int i = 0; i < layers; ++i) {
+        short* samples = nullptr;
+        if (s.job->getLayerImage(i, &samples, p.width, p.height, 7, true) != 0)
+            return QStringLiteral("the slicer has no layer %1").arg(i);
+        for (int k = 0; k < p.width * p.height; ++k)
+            *greys += std::min(int(samples[k]), 255) / 255.0;
+        QVector<unsigned char> got;
+        loader.getLayerImageDataSlot(i, got);
+        if (got.size() != p.width * p.height)
+            return QStringLiteral("layer %1 has %2 pixels").arg(i).arg(got.size());
+        const QString wrong = layerDiffers_(kept, samples, got, size, antiAliasLevel, mirrorUndone, greyStep);
+        if (!wrong.isEmpty())
+            return QStringLiteral("layer %1: %2").arg(i).arg(wrong);
+    }
+    return QString();
+}
+
+SlicedScan& TestScannedSliceFiles::sliced_(const QString& scan, const Printer& printer)
+{
+    const QString key = QStringLiteral("%1 %2 %3 %4").arg(scan).arg(printer.width).arg(printer.height).arg(printer.plateWidth);
+    std::unique_ptr<SlicedScan>& s = slices[key];
+    if (!s) {
+        s = std::make_unique<SlicedScan>();
+        s->slice(scan, printer.width, printer.height, printer.plateWidth, printer.plateDepth);
+    }
+    return *s;
+}
+
+void TestScannedSliceFiles::setPrinter_(const Printer& printer, int antiAliasLevel)
+{
+    // The print values of a fresh slicing run, not those an earlier row's
+    // opened file left.
+    scene.preview->editPrintSummary([](PrintSummary& s) { s = PrintSummary(); });
+    scene.resetPrinter(QString::fromLatin1(printer.machineType));
+    CurrentMachinePara* m = CurrentMachinePara::getInstance();
+    m->isZIDUV = m->machineType.startsWith(QLatin1String("ZIDUV"));
+    CxDlp::getInstance()->onMachineTypeChanged();
+    m->resolutionX = printer.width;
+    m->resolutionY = printer.height;
+    m->machineWidth = printer.plateWidth;
+    m->machineDepth = printer.plateDepth;
+    m->projectType = printer.mirrored ? QStringLiteral("LCD_mirror") : QStringLiteral("Normal");
+    m->bAntiAliasing = antiAliasLevel > 1;
+    m->antiAliasLevel = antiAliasLevel;
+}
+
+QString TestScannedSliceFiles::layerDiffers_(Kept kept, const short* samples, const QVector<unsigned char>& got,
+                                             QSize size, int antiAliasLevel, bool mirrorUndone, int greyStep)
+{
+    // What the slicer lit (for an outline: covered at all), what of it no
+    // coding keeps below half, and what came back. Greys just above half
+    // may come back below it in a coding of fewer levels, greyStep apart.
+    LayerMeasure want, sure, back;
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            const int k = y * size.width() + x;
+            const int grey = std::min(int(samples[mirrorUndone ? k : y * size.width() + size.width() - 1 - x]), 255);
+            // An outline runs through the pixels the section's edge covers
+            // in part.
+            const bool outline = kept == Kept::Outline;
+            if (outline ? grey > 0 : lit(grey))
+                want.add(x, y);
+            if (outline ? grey > 0 : lit(grey - greyStep))
+                sure.add(x, y);
+            if (outline ? got[k] > 0 : lit(got[k]))
+                back.add(x, y);
+        }
+    if (kept == Kept::Outline ? (back.area > 0) != (want.area > 0) : back.area > want.area || back.area < sure.area)
+        return QStringLiteral("%1 pixels back, the slicer's %2").arg(back.area).arg(want.area);
+    if (back.area == 0)
+        return QString();
+    // Anti-aliased greys move the edge by a pixel; an outline is drawn
+    // within a pixel of the section's edge.
+    const int edge = kept == Kept::Outline || antiAliasLevel > 1 ? 1 : 0;
+    if (!want.holds(back, edge) || (sure.area > 0 && !back.holds(sure, edge)))
+        return QStringLiteral("lit from %1,%2 to %3,%4, the slicer's from %5,%6 to %7,%8")
+            .arg(back.left).arg(back.top).arg(back.right).arg(back.bottom)
+            .arg(want.left).arg(want.top).arg(want.right).arg(want.bottom);
+    return QString();
+}
+
+QTEST_MAIN(TestScannedSliceFiles)
+#include "tst_ScannedSliceFiles.moc"
