@@ -26,6 +26,14 @@ const QHash<QString, MotionFactors>& motionFactorTable()
     return table;
 }
 
+// An opened file that stores no rest times leaves them at -1, "unset": such a
+// rest adds no time, where summing it would take a second a layer off the
+// estimate for each.
+double restOrNothing(double seconds)
+{
+    return seconds > 0 ? seconds : 0.0;
+}
+
 } // namespace
 
 double PrintTimeEstimate::motionTime(const PrintSummary& s, bool bottom)
@@ -77,7 +85,8 @@ bool PrintTimeEstimate::update(PrintSummary& s, double c)
     const double mb = motionTime(s, true);
     double gn, gb;
     if (s.printWaitMode == 0) {
-        const double rests = s.normalRestTimeBeforeLift + s.normalRestTimeAfterLift + s.normalRestTimeAfterRetract;
+        const double rests = restOrNothing(s.normalRestTimeBeforeLift) + restOrNothing(s.normalRestTimeAfterLift)
+                             + restOrNothing(s.normalRestTimeAfterRetract);
         gn = mn + rests;
         gb = mb + rests;
     } else {

@@ -35,6 +35,7 @@ private slots:
     void instanceFollowsLastItem();
     void motionTime_data();
     void motionTime();
+    void printTimeOfWholeJob_data();
     void printTimeOfWholeJob();
     void lightOffModeTakesTheLonger_data();
     void lightOffModeTakesTheLonger();
@@ -103,11 +104,20 @@ void TestPreviewPaiter::motionTime()
     QVERIFY(qAbs(preview.layerMotionTime(false) - seconds) < 1e-4);
 }
 
+void TestPreviewPaiter::printTimeOfWholeJob_data()
+{
+    QTest::addColumn<double>("rest");
+    QTest::newRow("no rests") << 0.0;
+    // What an opened file that stores no rest times leaves behind.
+    QTest::newRow("rests unset") << -1.0;
+}
+
 void TestPreviewPaiter::printTimeOfWholeJob()
 {
+    QFETCH(double, rest);
     PreviewPaiter preview;
     QSignalSpy times(&preview, &PreviewPaiter::time_Notify);
-    preview.editPrintSummary([](Summary& s) {
+    preview.editPrintSummary([rest](Summary& s) {
         s.totalLayer = 100;
         s.bottomLayerCount = 5;
         s.normalExposureTime = 2;
@@ -115,6 +125,7 @@ void TestPreviewPaiter::printTimeOfWholeJob()
         s.normalLayerLiftHeight = s.bottomLayerLiftHeight = 5;
         s.normalLayerLiftSpeed = s.bottomLayerLiftSpeed = 60;
         s.normalLayerDropSpeed = s.bottomLayerDropSpeed = 150;
+        s.normalRestTimeBeforeLift = s.normalRestTimeAfterLift = s.normalRestTimeAfterRetract = rest;
         s.printWaitMode = 0;
     });
     QCOMPARE(preview.printSummary().printTimeSeconds, 1040.0);
