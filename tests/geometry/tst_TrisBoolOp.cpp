@@ -149,6 +149,20 @@ int backToBackTriangles(ElementMesh& mesh)
     return paired;
 }
 
+// What a closed surface sweeps when moved by a shift much smaller than its
+// features: its shadow along the shift times the shift's length. Each
+// triangle's area seen along the shift counts once in front and once behind.
+double sweptVolume(const TriangleList& surface, const QVector3D& shift)
+{
+    double shadow = 0;
+    const QVector3D along = shift.normalized();
+    for (size_t i = 0; i + 2 < surface.size(); i += 3) {
+        const QVector3D n = QVector3D::crossProduct(surface[i + 1] - surface[i], surface[i + 2] - surface[i]);
+        shadow += 0.25 * std::abs(double(QVector3D::dotProduct(n, along)));
+    }
+    return shadow * double(shift.length());
+}
+
 double meshVolume(Model& model)
 {
     double volume = 0;
@@ -850,13 +864,7 @@ void TestTrisBoolOp::shiftedCopiesCombineClosed()
     QVERIFY2(std::abs(volumes[3] + volumes[2] - volumeB) < 1e-3 * volumeB,
              qPrintable(QStringLiteral("copy minus model %1, intersection %2").arg(volumes[3]).arg(volumes[2])));
     if (shift.length() < 1) {
-        double shadow = 0;
-        const QVector3D along = shift.normalized();
-        for (size_t i = 0; i + 2 < original.size(); i += 3) {
-            const QVector3D n = QVector3D::crossProduct(original[i + 1] - original[i], original[i + 2] - original[i]);
-            shadow += 0.25 * std::abs(double(QVector3D::dotProduct(n, along)));
-        }
-        const double expected = shadow * double(shift.length());
+        const double expected = sweptVolume(original, shift);
         for (int kind : {1, 3})
             QVERIFY2(std::abs(volumes[kind] - expected) <= 0.01 * expected,
                      qPrintable(QStringLiteral("kind %1: difference %2 instead of %3").arg(kind).arg(volumes[kind]).arg(expected)));
@@ -890,8 +898,11 @@ void TestTrisBoolOp::outcomeTellsWhetherTheResultIsClosed_data()
 // The refined duck at 50 mm and a copy of it moved 0.01 mm, where the faces
 // of both nearly coincide all over. Whatever the kernel makes of that, what
 // it reports must be what it left: Combined for a closed, consistently wound
-// result and only for one. A caller that trusts the outcome would otherwise
-// hand over a broken mesh, or refuse a sound one.
+// result of the pair's volume, and only for one. A caller that trusts the
+// outcome would otherwise hand over a broken mesh or a wrong solid, or
+// refuse a sound one. The duck's surface passes through itself in a few
+// places, where the copy's crossings do not tell inside from outside; the
+// differences, a sliver of the swept volume, are combined all the same.
 void TestTrisBoolOp::outcomeTellsWhetherTheResultIsClosed()
 {
     QFETCH(int, turn);
@@ -904,10 +915,13 @@ void TestTrisBoolOp::outcomeTellsWhetherTheResultIsClosed()
     TriangleList moved = original;
     for (QVector3D& p : moved)
         p += shift;
+    const double swept = sweptVolume(original, shift);
     // Union, A - B, intersection, and B - A with the copy as the first model.
     for (int kind = 0; kind < 4; ++kind) {
         auto a = makeModel(original);
         auto b = makeModel(moved);
+        const double volumeA = meshVolume(*a);
+        const double expected[] = {volumeA + swept, swept, volumeA - swept, swept};
         const bool copyFirst = kind == 3;
         Model* first = copyFirst ? b.get() : a.get();
         TrisBoolOp op;
@@ -918,6 +932,12 @@ void TestTrisBoolOp::outcomeTellsWhetherTheResultIsClosed()
                  qPrintable(QStringLiteral("kind %1: outcome %2 for %3 open, %4 non-manifold, %5 misoriented")
                                 .arg(kind).arg(int(outcome)).arg(edges.border).arg(edges.nonManifold)
                                 .arg(edges.misoriented)));
+        const double volume = meshVolume(*first);
+        if (kind == 1 || kind == 3)
+            QVERIFY2(outcome == TrisBoolOp::Outcome::Combined, qPrintable(QStringLiteral("kind %1 refused").arg(kind)));
+        if (outcome == TrisBoolOp::Outcome::Combined)
+            QVERIFY2(std::abs(volume - expected[kind]) <= 0.01 * expected[kind],
+                     qPrintable(QStringLiteral("kind %1: %2 instead of %3").arg(kind).arg(volume).arg(expected[kind])));
     }
 }
 
