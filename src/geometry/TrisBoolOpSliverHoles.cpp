@@ -17,6 +17,15 @@ void TrisBoolOp::countLoadedEdges_()
     for (const SideEdges& side : sides)
         for (int32_t edge : side)
             ++loadedEdgeCounts_[size_t(edge)];
+    // The border of a loaded part runs along sides of the mesh's own
+    // triangles, between its own corners. A side with a corner the run made
+    // lies where faces of both meshes in one plane were cut, against a
+    // neighbour of one mesh that kept the whole side: a hole without area
+    // to close, not a border to leave open.
+    for (size_t e = 0; e < loadedEdgeCounts_.size(); ++e)
+        if (loadedEdgeCounts_[e] == 1 &&
+            (inputWorkVertex_[size_t(edges_[e]->v0)] < 0 || inputWorkVertex_[size_t(edges_[e]->v1)] < 0))
+            loadedEdgeCounts_[e] = 0;
 }
 
 bool TrisBoolOp::openInResult_(size_t edge) const

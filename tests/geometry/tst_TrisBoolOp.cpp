@@ -901,8 +901,10 @@ void TestTrisBoolOp::outcomeTellsWhetherTheResultIsClosed_data()
 // result of the pair's volume, and only for one. A caller that trusts the
 // outcome would otherwise hand over a broken mesh or a wrong solid, or
 // refuse a sound one. The duck's surface passes through itself in a few
-// places, where the copy's crossings do not tell inside from outside; the
-// differences, a sliver of the swept volume, are combined all the same.
+// places, where the copy's crossings do not tell inside from outside, and
+// its flat side lies in one plane with the copy's when moved along it:
+// every result is combined all the same, the differences a sliver of the
+// swept volume.
 void TestTrisBoolOp::outcomeTellsWhetherTheResultIsClosed()
 {
     QFETCH(int, turn);
@@ -933,11 +935,9 @@ void TestTrisBoolOp::outcomeTellsWhetherTheResultIsClosed()
                                 .arg(kind).arg(int(outcome)).arg(edges.border).arg(edges.nonManifold)
                                 .arg(edges.misoriented)));
         const double volume = meshVolume(*first);
-        if (kind == 1 || kind == 3)
-            QVERIFY2(outcome == TrisBoolOp::Outcome::Combined, qPrintable(QStringLiteral("kind %1 refused").arg(kind)));
-        if (outcome == TrisBoolOp::Outcome::Combined)
-            QVERIFY2(std::abs(volume - expected[kind]) <= 0.01 * expected[kind],
-                     qPrintable(QStringLiteral("kind %1: %2 instead of %3").arg(kind).arg(volume).arg(expected[kind])));
+        QVERIFY2(outcome == TrisBoolOp::Outcome::Combined, qPrintable(QStringLiteral("kind %1 refused").arg(kind)));
+        QVERIFY2(std::abs(volume - expected[kind]) <= 0.01 * expected[kind],
+                 qPrintable(QStringLiteral("kind %1: %2 instead of %3").arg(kind).arg(volume).arg(expected[kind])));
     }
 }
 

@@ -329,10 +329,9 @@ void TestBoolOperation::nearlyCoincidentSurfacesCloseOrAreRefused_data()
     rows("pebble copy 0.01 mm along x", 2, 0, {0.01f, 0, 0}, 7, 7);
     rows("pebble copy 5 mm away", 2, 0, {5, 3, 0}, 7, 7);
     rows("sphere copy 12, 8, 1 mm away", 1, 0, {12, 8, 1}, 7, 7);
-    // The kernel leaves the union and the intersection open here: the
-    // request is refused rather than a broken mesh handed over. The
-    // difference, a sliver, combines.
-    rows("duck copy 0.01 mm along x", 4, 0, {0.01f, 0, 0}, 7, 2);
+    // The duck passes through itself in places, and moved along x its flat
+    // side lies in one plane with the copy's.
+    rows("duck copy 0.01 mm along x", 4, 0, {0.01f, 0, 0}, 7, 7);
     // Closed results the kernel once reported as left open.
     rows("duck copy 0.01 mm along z", 4, 0, {0, 0, 0.01f}, 7, 7);
     rows("turned duck copy 0.01 mm along y", 5, 0, {0, 0.01f, 0}, 7, 7);
