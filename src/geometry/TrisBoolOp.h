@@ -212,10 +212,10 @@ private:
     // wrong class at the border would spread over the whole part. A part
     // whose border has both classes takes the one of where it lies.
     void settleDisagreeingParts_();
-    // Inside or Outside for the vertices of a part, by the winding of the
-    // other mesh about those clear of it; Unclassified without one clear,
-    // or when they disagree.
-    uint8_t whereLies_(const std::vector<int>& part) const;
+    // Inside or Outside for each part of `mesh`, by the winding of the other
+    // mesh about vertices of the part clear of it; Unclassified without one
+    // clear, or where they disagree.
+    std::vector<uint8_t> whereLie_(const std::vector<std::vector<int>>& parts, uint8_t mesh) const;
     bool propagateClass_();
     // `visited`: the candidate seeds, which the spreading does not enter
     // unless they are seeds (taken out of it here); `touches`: the vertices

@@ -346,11 +346,19 @@ void TrisBoolOp::settleDisagreeingParts_()
     for (size_t v = 0; v < intVertices_.size(); ++v)
         if (ofOneMesh(v) && borderClasses[parts.find(uint32_t(v))] == (Outside | Inside))
             disagreeing[parts.find(uint32_t(v))].push_back(int(v));
+    std::vector<uint32_t> ids[2];
+    std::vector<std::vector<int>> members[2];
+    for (auto& [part, vertices] : disagreeing) {
+        const size_t mesh = vertexMasks_[size_t(vertices.front())] - MeshA;
+        ids[mesh].push_back(part);
+        members[mesh].push_back(std::move(vertices));
+    }
     std::map<uint32_t, uint8_t> settled;
-    for (const auto& [part, members] : disagreeing) {
-        const uint8_t value = whereLies_(members);
-        if (value != Unclassified)
-            settled[part] = value;
+    for (size_t mesh = 0; mesh < 2; ++mesh) {
+        const std::vector<uint8_t> values = whereLie_(members[mesh], uint8_t(MeshA + mesh));
+        for (size_t k = 0; k < ids[mesh].size(); ++k)
+            if (values[k] != Unclassified)
+                settled[ids[mesh][k]] = values[k];
     }
     if (settled.empty())
         return;
@@ -361,22 +369,33 @@ void TrisBoolOp::settleDisagreeingParts_()
     });
 }
 
-uint8_t TrisBoolOp::whereLies_(const std::vector<int>& part) const
+std::vector<uint8_t> TrisBoolOp::whereLie_(const std::vector<std::vector<int>>& parts, uint8_t mesh) const
 {
-    constexpr size_t samples = 16;
+    // A few vertices spread over each part, all looked up in one pass over
+    // the other model.
+    constexpr size_t samplesPerPart = 8;
     std::vector<Vec3d> points;
-    for (size_t k = 0; k < std::min(samples, part.size()); ++k)
-        points.push_back(Vec3d::fromPoint3i(intVertices_[size_t(part[k * part.size() / std::min(samples, part.size())])]) / scale);
-    uint8_t found = Unclassified;
-    for (const WindingSample& sample : windingsOfOther_(points, vertexMasks_[size_t(part.front())])) {
-        if (!sample.clear)
-            continue;
-        const uint8_t value = sample.winding != 0 ? Inside : Outside;
-        if (found != Unclassified && found != value)
-            return Unclassified;
-        found = value;
+    std::vector<size_t> firstSample{0};
+    for (const std::vector<int>& part : parts) {
+        const size_t count = std::min(samplesPerPart, part.size());
+        for (size_t k = 0; k < count; ++k)
+            points.push_back(Vec3d::fromPoint3i(intVertices_[size_t(part[k * part.size() / count])]) / scale);
+        firstSample.push_back(points.size());
     }
-    return found;
+    const std::vector<WindingSample> samples = points.empty() ? std::vector<WindingSample>() : windingsOfOther_(points, mesh);
+    std::vector<uint8_t> values(parts.size(), Unclassified);
+    for (size_t p = 0; p < parts.size(); ++p)
+        for (size_t k = firstSample[p]; k < firstSample[p + 1]; ++k) {
+            if (!samples[k].clear)
+                continue;
+            const uint8_t value = samples[k].winding != 0 ? Inside : Outside;
+            if (values[p] != Unclassified && values[p] != value) {
+                values[p] = Unclassified;
+                break;
+            }
+            values[p] = value;
+        }
+    return values;
 }
 
 bool TrisBoolOp::seedAllowed_(int vertex, uint8_t mesh, int rounds) const
