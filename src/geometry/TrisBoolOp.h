@@ -322,6 +322,7 @@ private:
     // Loaded triangles on each edge: 1 on the border of the part of a mesh
     // that was loaded near the other.
     void countLoadedEdges_();
+    void unborderFlatTriangles_();
     bool openInResult_(size_t edge) const;
     // Where the kept triangles leave a hole without area (a side of one with
     // the sides of others along it), or a spike (an open side running back

@@ -26,6 +26,33 @@ void TrisBoolOp::countLoadedEdges_()
         if (loadedEdgeCounts_[e] == 1 &&
             (inputWorkVertex_[size_t(edges_[e]->v0)] < 0 || inputWorkVertex_[size_t(edges_[e]->v1)] < 0))
             loadedEdgeCounts_[e] = 0;
+    unborderFlatTriangles_();
+}
+
+void TrisBoolOp::unborderFlatTriangles_()
+{
+    // A triangle of a mesh whose corners lie on one line on the grid is not
+    // loaded, and its three sides each keep one loaded triangle: they are
+    // no border, but a hole without area between its neighbours.
+    std::unordered_map<int, std::vector<int>> onceAround;
+    for (size_t e = 0; e < loadedEdgeCounts_.size(); ++e)
+        if (loadedEdgeCounts_[e] == 1) {
+            onceAround[edges_[e]->v0].push_back(edges_[e]->v1);
+            onceAround[edges_[e]->v1].push_back(edges_[e]->v0);
+        }
+    std::vector<int> flatSides;
+    for (const auto& [from, ends] : onceAround)
+        for (int to : ends)
+            for (int middle : ends) {
+                const int third = edgeIndex(middle, to);
+                if (middle != to && third >= 0 && size_t(third) < loadedEdgeCounts_.size() &&
+                    loadedEdgeCounts_[size_t(third)] == 1 &&
+                    TrisBoolOpMath::strictlyBetween(intVertices_[size_t(from)], intVertices_[size_t(middle)],
+                                                    intVertices_[size_t(to)]))
+                    flatSides.insert(flatSides.end(), {edgeIndex(from, to), edgeIndex(from, middle), third});
+            }
+    for (int e : flatSides)
+        loadedEdgeCounts_[size_t(e)] = 0;
 }
 
 bool TrisBoolOp::openInResult_(size_t edge) const

@@ -327,6 +327,8 @@ private slots:
     void outcomeTellsWhetherTheResultIsClosed();
     void separateModels_data();
     void separateModels();
+    void flatTriangleLeavesNoHole_data();
+    void flatTriangleLeavesNoHole();
     void sameResultWhateverTheThreadCount_data();
     void sameResultWhateverTheThreadCount();
     void parallelLoadMatchesOneThread_data();
@@ -973,6 +975,56 @@ void TestTrisBoolOp::separateModels()
     QVERIFY(op.run(a.get(), b.get(), uint8_t(kind)) == TrisBoolOp::Outcome::Combined);
     QCOMPARE(borderEdges(*a), 0);
     QVERIFY2(std::abs(meshVolume(*a) - volume) <= 1e-3 * volume, qPrintable(QString::number(meshVolume(*a))));
+}
+
+void TestTrisBoolOp::flatTriangleLeavesNoHole_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<double>("volume");
+    // The other cube overlaps a block of 5 by 4 by 4.
+    QTest::newRow("union") << int(TrisBoolOp::Union) << 1920.0;
+    QTest::newRow("difference") << int(TrisBoolOp::Difference) << 920.0;
+    QTest::newRow("intersection") << int(TrisBoolOp::Intersection) << 80.0;
+}
+
+// A closed cube with a triangle without area on the diagonal of its face
+// x = 10, the diagonal's midpoint its third corner: one neighbour has the
+// diagonal whole, the other is split at the midpoint. The boolean drops the
+// flat triangle; where the other cube cuts that face beside the diagonal,
+// the diagonal and its halves are then the sides of one triangle each: not
+// the border of the loaded part, but a hole to close.
+void TestTrisBoolOp::flatTriangleLeavesNoHole()
+{
+    QFETCH(int, kind);
+    QFETCH(double, volume);
+    TriangleList cube = MeshGenerators::cube({0, 0, 0}, 10);
+    size_t first = cube.size();
+    int side = -1;
+    for (size_t i = 0; i + 2 < cube.size() && side < 0; i += 3)
+        for (int k = 0; k < 3 && side < 0; ++k) {
+            const QVector3D &p = cube[i + size_t(k)], &q = cube[i + size_t(k + 1) % 3];
+            if (p.x() == 10 && q.x() == 10 && p.y() != q.y() && p.z() != q.z()) {
+                first = i;
+                side = k;
+            }
+        }
+    QVERIFY(side >= 0);
+    const QVector3D a = cube[first + size_t(side)], b = cube[first + size_t(side + 1) % 3];
+    const QVector3D c = cube[first + size_t(side + 2) % 3], m = (a + b) / 2;
+    cube.erase(cube.begin() + long(first), cube.begin() + long(first) + 3);
+    cube.insert(cube.end(), {a, m, c, m, b, c, a, b, m});
+    auto model = makeModel(cube);
+    QVERIFY(MeshChecks::edgeReport(model->_m_mesh).closedAndOriented());
+    // Through the face at y, z >= 6 or at y >= 6, z <= 4, off the diagonal.
+    const bool rising = (b.y() - a.y()) * (b.z() - a.z()) > 0;
+    auto other = makeModel(MeshGenerators::cube({5, 6, rising ? -6.0f : 6.0f}, 10));
+    TrisBoolOp op;
+    const TrisBoolOp::Outcome outcome = op.run(model.get(), other.get(), uint8_t(kind));
+    const MeshChecks::EdgeReport edges = MeshChecks::edgeReport(model->_m_mesh);
+    QVERIFY2(edges.closedAndOriented(), qPrintable(QStringLiteral("%1 open, %2 non-manifold, %3 misoriented")
+                                                      .arg(edges.border).arg(edges.nonManifold).arg(edges.misoriented)));
+    QVERIFY(outcome == TrisBoolOp::Outcome::Combined);
+    QVERIFY2(std::abs(meshVolume(*model) - volume) <= 1e-3 * volume, qPrintable(QString::number(meshVolume(*model))));
 }
 
 void TestTrisBoolOp::sameResultWhateverTheThreadCount_data()
