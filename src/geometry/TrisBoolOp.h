@@ -28,6 +28,7 @@
 class ElementMesh;
 class MeshTopology;
 class Model;
+class ParallelUnionFind;
 class QuadTreeIntBase;
 class Triangulate;
 class TrisBoolOpEdge;
@@ -204,11 +205,26 @@ private:
     // mesh pierces it, the triangle to `pierced`; changes only `tri`.
     void addTriangleToGraph_(TrisBoolOpTri& tri, const SideEdges& sides, std::vector<uint64_t>& links,
                              std::vector<int>& pierced) const;
+    // A part of a mesh between seams lies wholly inside or wholly outside
+    // the other mesh, so the crossings round it give its border one class.
+    // Where the other mesh passes through itself, its surface bounds a region
+    // twice there, and a crossing's direction no longer tells which: a
+    // wrong class at the border would spread over the whole part. A part
+    // whose border has both classes takes the one of where it lies.
+    void settleDisagreeingParts_();
+    // Inside or Outside for each part of `mesh`, by the winding of the other
+    // mesh about vertices of the part clear of it; Unclassified without one
+    // clear, or where they disagree.
+    std::vector<uint8_t> whereLie_(const std::vector<std::vector<int>>& parts, uint8_t mesh) const;
     bool propagateClass_();
     // `visited`: the candidate seeds, which the spreading does not enter
     // unless they are seeds (taken out of it here); `touches`: the vertices
     // on an edge of the opposite class.
     void spreadFromSeeds_(const std::vector<int>& seeds, std::vector<char>& visited, const std::vector<char>& touches);
+    // Joins the neighbours in the graph of one mesh both of which `joins`
+    // takes, on the threads.
+    template <typename Joins>
+    void joinParts_(ParallelUnionFind& parts, const Joins& joins) const;
     bool seedAllowed_(int vertex, uint8_t mesh, int rounds) const;
     // Triangles that the other mesh meets only inside (it pierces them, or
     // touches them in a closed seam): their sides lie on one side of it. A
@@ -269,6 +285,12 @@ private:
     // whether a point of theirs lies inside the other model.
     void classifyUnreached_();
     bool insideOther_(const Vec3d& point, uint8_t mesh) const;
+    struct WindingSample
+    {
+        int winding = 0; // of the other model about the point
+        bool clear = true; // farther from its surface than the grid's rounding
+    };
+    std::vector<WindingSample> windingsOfOther_(const std::vector<Vec3d>& points, uint8_t mesh) const;
     uint8_t tableKind_() const;
     bool mapCorners_(const Vec2i* corners, const std::map<int64_t, int>& keyToVertex, int* v) const;
     // Corner triples of planar triangles mapped back to vertices, with the
@@ -300,6 +322,7 @@ private:
     // Loaded triangles on each edge: 1 on the border of the part of a mesh
     // that was loaded near the other.
     void countLoadedEdges_();
+    void unborderFlatTriangles_();
     bool openInResult_(size_t edge) const;
     // Where the kept triangles leave a hole without area (a side of one with
     // the sides of others along it), or a spike (an open side running back

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <memory>
 #include <deque>
+#include <functional>
+#include <map>
 
 #include "core/printerHelper.h"
 #include "geometry/KernelLog.h"
@@ -65,6 +67,7 @@ bool TrisBoolOp::buildCutSegments_()
     triangleLeaves_->clear();
     edgeTriangleMap_.clear();
     buildVertexGraph_();
+    settleDisagreeingParts_();
     table_ = unionTable;
     const bool outsideSeeded = propagateClass_();
     table_ = intersectionTable;
@@ -244,6 +247,22 @@ bool TrisBoolOp::propagateClass_()
     return true;
 }
 
+template <typename Joins>
+void TrisBoolOp::joinParts_(ParallelUnionFind& parts, const Joins& joins) const
+{
+    ParallelChunks::run(intVertices_.size(), [&](size_t, size_t begin, size_t end) {
+        for (size_t v = begin; v < end; ++v) {
+            if (!joins(v))
+                continue;
+            for (uint32_t link = vertexGraph_.firstLink(int(v)); link < vertexGraph_.endLink(int(v)); ++link) {
+                const size_t w = size_t(vertexGraph_.neighbourAt(link));
+                if (w > v && vertexMasks_[w] == vertexMasks_[v] && joins(w))
+                    parts.unite(uint32_t(v), uint32_t(w));
+            }
+        }
+    });
+}
+
 void TrisBoolOp::spreadFromSeeds_(const std::vector<int>& seeds, std::vector<char>& visited,
                                   const std::vector<char>& touches)
 {
@@ -258,17 +277,7 @@ void TrisBoolOp::spreadFromSeeds_(const std::vector<int>& seeds, std::vector<cha
         return (m == MeshA || m == MeshB) && !visited[v] && !touches[v];
     };
     ParallelUnionFind parts(intVertices_.size());
-    ParallelChunks::run(intVertices_.size(), [&](size_t, size_t begin, size_t end) {
-        for (size_t v = begin; v < end; ++v) {
-            if (!spreads(v))
-                continue;
-            for (uint32_t link = vertexGraph_.firstLink(int(v)); link < vertexGraph_.endLink(int(v)); ++link) {
-                const size_t w = size_t(vertexGraph_.neighbourAt(link));
-                if (w > v && vertexMasks_[w] == vertexMasks_[v] && spreads(w))
-                    parts.unite(uint32_t(v), uint32_t(w));
-            }
-        }
-    });
+    joinParts_(parts, spreads);
     std::vector<char> seededPart(intVertices_.size(), 0);
     for (int seed : seeds)
         seededPart[parts.find(uint32_t(seed))] = 1;
@@ -311,6 +320,82 @@ void TrisBoolOp::classifyPiercedSides_()
             side->classBits = value;
     }
     piercedTriangles_.clear();
+}
+
+void TrisBoolOp::settleDisagreeingParts_()
+{
+    // The parts: the vertices of one mesh joined by links of the graph; the
+    // seam's vertices belong to both meshes and to no part.
+    auto ofOneMesh = [this](size_t v) { return vertexMasks_[v] == MeshA || vertexMasks_[v] == MeshB; };
+    ParallelUnionFind parts(intVertices_.size());
+    joinParts_(parts, ofOneMesh);
+    // The classes that the crossings gave the sides at each part's border.
+    auto forEachBorderSide = [&](const std::function<void(TrisBoolOpEdge&, uint32_t)>& visit) {
+        for (const auto& edge : edges_) {
+            const uint8_t m = edge->mask;
+            if ((m != MeshA && m != MeshB) || (edge->classBits != Outside && edge->classBits != Inside))
+                continue;
+            for (int v : {edge->v0, edge->v1})
+                if (vertexMasks_[size_t(v)] == m)
+                    visit(*edge, parts.find(uint32_t(v)));
+        }
+    };
+    std::vector<uint8_t> borderClasses(intVertices_.size(), 0);
+    forEachBorderSide([&](TrisBoolOpEdge& edge, uint32_t part) { borderClasses[part] |= edge.classBits; });
+    std::map<uint32_t, std::vector<int>> disagreeing;
+    for (size_t v = 0; v < intVertices_.size(); ++v)
+        if (ofOneMesh(v) && borderClasses[parts.find(uint32_t(v))] == (Outside | Inside))
+            disagreeing[parts.find(uint32_t(v))].push_back(int(v));
+    std::vector<uint32_t> ids[2];
+    std::vector<std::vector<int>> members[2];
+    for (auto& [part, vertices] : disagreeing) {
+        const size_t mesh = vertexMasks_[size_t(vertices.front())] - MeshA;
+        ids[mesh].push_back(part);
+        members[mesh].push_back(std::move(vertices));
+    }
+    std::map<uint32_t, uint8_t> settled;
+    for (size_t mesh = 0; mesh < 2; ++mesh) {
+        const std::vector<uint8_t> values = whereLie_(members[mesh], uint8_t(MeshA + mesh));
+        for (size_t k = 0; k < ids[mesh].size(); ++k)
+            if (values[k] != Unclassified)
+                settled[ids[mesh][k]] = values[k];
+    }
+    if (settled.empty())
+        return;
+    forEachBorderSide([&](TrisBoolOpEdge& edge, uint32_t part) {
+        const auto it = settled.find(part);
+        if (it != settled.end())
+            edge.classBits = it->second;
+    });
+}
+
+std::vector<uint8_t> TrisBoolOp::whereLie_(const std::vector<std::vector<int>>& parts, uint8_t mesh) const
+{
+    // A few vertices spread over each part, all looked up in one pass over
+    // the other model.
+    constexpr size_t samplesPerPart = 8;
+    std::vector<Vec3d> points;
+    std::vector<size_t> firstSample{0};
+    for (const std::vector<int>& part : parts) {
+        const size_t count = std::min(samplesPerPart, part.size());
+        for (size_t k = 0; k < count; ++k)
+            points.push_back(Vec3d::fromPoint3i(intVertices_[size_t(part[k * part.size() / count])]) / scale);
+        firstSample.push_back(points.size());
+    }
+    const std::vector<WindingSample> samples = points.empty() ? std::vector<WindingSample>() : windingsOfOther_(points, mesh);
+    std::vector<uint8_t> values(parts.size(), Unclassified);
+    for (size_t p = 0; p < parts.size(); ++p)
+        for (size_t k = firstSample[p]; k < firstSample[p + 1]; ++k) {
+            if (!samples[k].clear)
+                continue;
+            const uint8_t value = samples[k].winding != 0 ? Inside : Outside;
+            if (values[p] != Unclassified && values[p] != value) {
+                values[p] = Unclassified;
+                break;
+            }
+            values[p] = value;
+        }
+    return values;
 }
 
 bool TrisBoolOp::seedAllowed_(int vertex, uint8_t mesh, int rounds) const

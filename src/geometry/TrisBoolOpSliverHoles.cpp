@@ -17,6 +17,42 @@ void TrisBoolOp::countLoadedEdges_()
     for (const SideEdges& side : sides)
         for (int32_t edge : side)
             ++loadedEdgeCounts_[size_t(edge)];
+    // The border of a loaded part runs along sides of the mesh's own
+    // triangles, between its own corners. A side with a corner the run made
+    // lies where faces of both meshes in one plane were cut, against a
+    // neighbour of one mesh that kept the whole side: a hole without area
+    // to close, not a border to leave open.
+    for (size_t e = 0; e < loadedEdgeCounts_.size(); ++e)
+        if (loadedEdgeCounts_[e] == 1 &&
+            (inputWorkVertex_[size_t(edges_[e]->v0)] < 0 || inputWorkVertex_[size_t(edges_[e]->v1)] < 0))
+            loadedEdgeCounts_[e] = 0;
+    unborderFlatTriangles_();
+}
+
+void TrisBoolOp::unborderFlatTriangles_()
+{
+    // A triangle of a mesh whose corners lie on one line on the grid is not
+    // loaded, and its three sides each keep one loaded triangle: they are
+    // no border, but a hole without area between its neighbours.
+    std::unordered_map<int, std::vector<int>> onceAround;
+    for (size_t e = 0; e < loadedEdgeCounts_.size(); ++e)
+        if (loadedEdgeCounts_[e] == 1) {
+            onceAround[edges_[e]->v0].push_back(edges_[e]->v1);
+            onceAround[edges_[e]->v1].push_back(edges_[e]->v0);
+        }
+    std::vector<int> flatSides;
+    for (const auto& [from, ends] : onceAround)
+        for (int to : ends)
+            for (int middle : ends) {
+                const int third = edgeIndex(middle, to);
+                if (middle != to && third >= 0 && size_t(third) < loadedEdgeCounts_.size() &&
+                    loadedEdgeCounts_[size_t(third)] == 1 &&
+                    TrisBoolOpMath::strictlyBetween(intVertices_[size_t(from)], intVertices_[size_t(middle)],
+                                                    intVertices_[size_t(to)]))
+                    flatSides.insert(flatSides.end(), {edgeIndex(from, to), edgeIndex(from, middle), third});
+            }
+    for (int e : flatSides)
+        loadedEdgeCounts_[size_t(e)] = 0;
 }
 
 bool TrisBoolOp::openInResult_(size_t edge) const

@@ -3,6 +3,9 @@
 
 #include <QVector3D>
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/MeshIterator.h"
 #include "geometry/TrisBoolOpEdge.h"
 #include "geometry/TrisBoolOpTri.h"
@@ -35,6 +38,37 @@ bool rayMeets(const Vec3d& origin, const Vec3d* c)
     if (v < 0.0 || u + v > 1.0)
         return false;
     return Vec3d::dot(e2, q) / det > 0.0;
+}
+
+double squaredLength(const Vec3d& v)
+{
+    return Vec3d::dot(v, v);
+}
+
+double squaredDistanceToSegment(const Vec3d& p, const Vec3d& a, const Vec3d& b)
+{
+    const Vec3d ab = b - a;
+    const double length = squaredLength(ab);
+    const double t = length > 0.0 ? std::clamp(Vec3d::dot(p - a, ab) / length, 0.0, 1.0) : 0.0;
+    return squaredLength(p - (a + ab * t));
+}
+
+// Squared distance from p to the nearest point of the triangle.
+double squaredDistanceToTriangle(const Vec3d& p, const Vec3d* c)
+{
+    const Vec3d n = Vec3d::cross(c[1] - c[0], c[2] - c[0]);
+    const double area = squaredLength(n);
+    if (area > 0.0) {
+        bool within = true;
+        for (int k = 0; k < 3; ++k)
+            within &= Vec3d::dot(Vec3d::cross(c[(k + 1) % 3] - c[k], p - c[k]), n) >= 0.0;
+        if (within) {
+            const double height = Vec3d::dot(p - c[0], n);
+            return height * height / area;
+        }
+    }
+    return std::min({squaredDistanceToSegment(p, c[0], c[1]), squaredDistanceToSegment(p, c[1], c[2]),
+                     squaredDistanceToSegment(p, c[2], c[0])});
 }
 
 } // namespace
@@ -72,6 +106,35 @@ void TrisBoolOp::classifyUnreached_()
         for (int t : component)
             triangles_[size_t(t)]->classValue = value;
     }
+}
+
+std::vector<TrisBoolOp::WindingSample> TrisBoolOp::windingsOfOther_(const std::vector<Vec3d>& points,
+                                                                     uint8_t mesh) const
+{
+    // Rounding moves a corner this far at most, and every point of a
+    // triangle with it: farther off, the grid's surface winds about a point
+    // as the model's does.
+    const double rounding = std::sqrt(3.0) / 2.0 / scale;
+    std::vector<WindingSample> samples(points.size());
+    ElementMesh* other = mesh == MeshA ? meshB_ : meshA_;
+    const Vec3d offset = toVec3d(mesh == MeshA ? offsetB_ : offsetA_);
+    MeshIterator it(other);
+    QVector3D v[3];
+    while (it.nextLiveTriangle(v)) {
+        const Vec3d c[3] = {toVec3d(v[0]) + offset, toVec3d(v[1]) + offset, toVec3d(v[2]) + offset};
+        const Vec3d n = Vec3d::cross(c[1] - c[0], c[2] - c[0]);
+        const double area = squaredLength(n);
+        for (size_t i = 0; i < points.size(); ++i) {
+            WindingSample& sample = samples[i];
+            if (rayMeets(points[i], c))
+                sample.winding += Vec3d::dot(rayDirection, n) > 0.0 ? 1 : -1;
+            const double height = Vec3d::dot(points[i] - c[0], n);
+            if (sample.clear && height * height <= rounding * rounding * area &&
+                squaredDistanceToTriangle(points[i], c) <= rounding * rounding)
+                sample.clear = false;
+        }
+    }
+    return samples;
 }
 
 bool TrisBoolOp::insideOther_(const Vec3d& point, uint8_t mesh) const

@@ -149,6 +149,20 @@ int backToBackTriangles(ElementMesh& mesh)
     return paired;
 }
 
+// What a closed surface sweeps when moved by a shift much smaller than its
+// features: its shadow along the shift times the shift's length. Each
+// triangle's area seen along the shift counts once in front and once behind.
+double sweptVolume(const TriangleList& surface, const QVector3D& shift)
+{
+    double shadow = 0;
+    const QVector3D along = shift.normalized();
+    for (size_t i = 0; i + 2 < surface.size(); i += 3) {
+        const QVector3D n = QVector3D::crossProduct(surface[i + 1] - surface[i], surface[i + 2] - surface[i]);
+        shadow += 0.25 * std::abs(double(QVector3D::dotProduct(n, along)));
+    }
+    return shadow * double(shift.length());
+}
+
 double meshVolume(Model& model)
 {
     double volume = 0;
@@ -313,6 +327,8 @@ private slots:
     void outcomeTellsWhetherTheResultIsClosed();
     void separateModels_data();
     void separateModels();
+    void flatTriangleLeavesNoHole_data();
+    void flatTriangleLeavesNoHole();
     void sameResultWhateverTheThreadCount_data();
     void sameResultWhateverTheThreadCount();
     void parallelLoadMatchesOneThread_data();
@@ -850,13 +866,7 @@ void TestTrisBoolOp::shiftedCopiesCombineClosed()
     QVERIFY2(std::abs(volumes[3] + volumes[2] - volumeB) < 1e-3 * volumeB,
              qPrintable(QStringLiteral("copy minus model %1, intersection %2").arg(volumes[3]).arg(volumes[2])));
     if (shift.length() < 1) {
-        double shadow = 0;
-        const QVector3D along = shift.normalized();
-        for (size_t i = 0; i + 2 < original.size(); i += 3) {
-            const QVector3D n = QVector3D::crossProduct(original[i + 1] - original[i], original[i + 2] - original[i]);
-            shadow += 0.25 * std::abs(double(QVector3D::dotProduct(n, along)));
-        }
-        const double expected = shadow * double(shift.length());
+        const double expected = sweptVolume(original, shift);
         for (int kind : {1, 3})
             QVERIFY2(std::abs(volumes[kind] - expected) <= 0.01 * expected,
                      qPrintable(QStringLiteral("kind %1: difference %2 instead of %3").arg(kind).arg(volumes[kind]).arg(expected)));
@@ -890,8 +900,13 @@ void TestTrisBoolOp::outcomeTellsWhetherTheResultIsClosed_data()
 // The refined duck at 50 mm and a copy of it moved 0.01 mm, where the faces
 // of both nearly coincide all over. Whatever the kernel makes of that, what
 // it reports must be what it left: Combined for a closed, consistently wound
-// result and only for one. A caller that trusts the outcome would otherwise
-// hand over a broken mesh, or refuse a sound one.
+// result of the pair's volume, and only for one. A caller that trusts the
+// outcome would otherwise hand over a broken mesh or a wrong solid, or
+// refuse a sound one. The duck's surface passes through itself in a few
+// places, where the copy's crossings do not tell inside from outside, and
+// its flat side lies in one plane with the copy's when moved along it:
+// every result is combined all the same, the differences a sliver of the
+// swept volume.
 void TestTrisBoolOp::outcomeTellsWhetherTheResultIsClosed()
 {
     QFETCH(int, turn);
@@ -904,10 +919,13 @@ void TestTrisBoolOp::outcomeTellsWhetherTheResultIsClosed()
     TriangleList moved = original;
     for (QVector3D& p : moved)
         p += shift;
+    const double swept = sweptVolume(original, shift);
     // Union, A - B, intersection, and B - A with the copy as the first model.
     for (int kind = 0; kind < 4; ++kind) {
         auto a = makeModel(original);
         auto b = makeModel(moved);
+        const double volumeA = meshVolume(*a);
+        const double expected[] = {volumeA + swept, swept, volumeA - swept, swept};
         const bool copyFirst = kind == 3;
         Model* first = copyFirst ? b.get() : a.get();
         TrisBoolOp op;
@@ -918,6 +936,10 @@ void TestTrisBoolOp::outcomeTellsWhetherTheResultIsClosed()
                  qPrintable(QStringLiteral("kind %1: outcome %2 for %3 open, %4 non-manifold, %5 misoriented")
                                 .arg(kind).arg(int(outcome)).arg(edges.border).arg(edges.nonManifold)
                                 .arg(edges.misoriented)));
+        const double volume = meshVolume(*first);
+        QVERIFY2(outcome == TrisBoolOp::Outcome::Combined, qPrintable(QStringLiteral("kind %1 refused").arg(kind)));
+        QVERIFY2(std::abs(volume - expected[kind]) <= 0.01 * expected[kind],
+                 qPrintable(QStringLiteral("kind %1: %2 instead of %3").arg(kind).arg(volume).arg(expected[kind])));
     }
 }
 
@@ -953,6 +975,56 @@ void TestTrisBoolOp::separateModels()
     QVERIFY(op.run(a.get(), b.get(), uint8_t(kind)) == TrisBoolOp::Outcome::Combined);
     QCOMPARE(borderEdges(*a), 0);
     QVERIFY2(std::abs(meshVolume(*a) - volume) <= 1e-3 * volume, qPrintable(QString::number(meshVolume(*a))));
+}
+
+void TestTrisBoolOp::flatTriangleLeavesNoHole_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<double>("volume");
+    // The other cube overlaps a block of 5 by 4 by 4.
+    QTest::newRow("union") << int(TrisBoolOp::Union) << 1920.0;
+    QTest::newRow("difference") << int(TrisBoolOp::Difference) << 920.0;
+    QTest::newRow("intersection") << int(TrisBoolOp::Intersection) << 80.0;
+}
+
+// A closed cube with a triangle without area on the diagonal of its face
+// x = 10, the diagonal's midpoint its third corner: one neighbour has the
+// diagonal whole, the other is split at the midpoint. The boolean drops the
+// flat triangle; where the other cube cuts that face beside the diagonal,
+// the diagonal and its halves are then the sides of one triangle each: not
+// the border of the loaded part, but a hole to close.
+void TestTrisBoolOp::flatTriangleLeavesNoHole()
+{
+    QFETCH(int, kind);
+    QFETCH(double, volume);
+    TriangleList cube = MeshGenerators::cube({0, 0, 0}, 10);
+    size_t first = cube.size();
+    int side = -1;
+    for (size_t i = 0; i + 2 < cube.size() && side < 0; i += 3)
+        for (int k = 0; k < 3 && side < 0; ++k) {
+            const QVector3D &p = cube[i + size_t(k)], &q = cube[i + size_t(k + 1) % 3];
+            if (p.x() == 10 && q.x() == 10 && p.y() != q.y() && p.z() != q.z()) {
+                first = i;
+                side = k;
+            }
+        }
+    QVERIFY(side >= 0);
+    const QVector3D a = cube[first + size_t(side)], b = cube[first + size_t(side + 1) % 3];
+    const QVector3D c = cube[first + size_t(side + 2) % 3], m = (a + b) / 2;
+    cube.erase(cube.begin() + long(first), cube.begin() + long(first) + 3);
+    cube.insert(cube.end(), {a, m, c, m, b, c, a, b, m});
+    auto model = makeModel(cube);
+    QVERIFY(MeshChecks::edgeReport(model->_m_mesh).closedAndOriented());
+    // Through the face at y, z >= 6 or at y >= 6, z <= 4, off the diagonal.
+    const bool rising = (b.y() - a.y()) * (b.z() - a.z()) > 0;
+    auto other = makeModel(MeshGenerators::cube({5, 6, rising ? -6.0f : 6.0f}, 10));
+    TrisBoolOp op;
+    const TrisBoolOp::Outcome outcome = op.run(model.get(), other.get(), uint8_t(kind));
+    const MeshChecks::EdgeReport edges = MeshChecks::edgeReport(model->_m_mesh);
+    QVERIFY2(edges.closedAndOriented(), qPrintable(QStringLiteral("%1 open, %2 non-manifold, %3 misoriented")
+                                                      .arg(edges.border).arg(edges.nonManifold).arg(edges.misoriented)));
+    QVERIFY(outcome == TrisBoolOp::Outcome::Combined);
+    QVERIFY2(std::abs(meshVolume(*model) - volume) <= 1e-3 * volume, qPrintable(QString::number(meshVolume(*model))));
 }
 
 void TestTrisBoolOp::sameResultWhateverTheThreadCount_data()

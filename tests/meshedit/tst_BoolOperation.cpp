@@ -329,9 +329,9 @@ void TestBoolOperation::nearlyCoincidentSurfacesCloseOrAreRefused_data()
     rows("pebble copy 0.01 mm along x", 2, 0, {0.01f, 0, 0}, 7, 7);
     rows("pebble copy 5 mm away", 2, 0, {5, 3, 0}, 7, 7);
     rows("sphere copy 12, 8, 1 mm away", 1, 0, {12, 8, 1}, 7, 7);
-    // The kernel leaves the union and the intersection open here: the
-    // request is refused rather than a broken mesh handed over.
-    rows("duck copy 0.01 mm along x", 4, 0, {0.01f, 0, 0}, 5, 0);
+    // The duck passes through itself in places, and moved along x its flat
+    // side lies in one plane with the copy's.
+    rows("duck copy 0.01 mm along x", 4, 0, {0.01f, 0, 0}, 7, 7);
     // Closed results the kernel once reported as left open.
     rows("duck copy 0.01 mm along z", 4, 0, {0, 0, 0.01f}, 7, 7);
     rows("turned duck copy 0.01 mm along y", 5, 0, {0, 0.01f, 0}, 7, 7);
@@ -418,30 +418,34 @@ void TestBoolOperation::openInputsAreRefused()
 
 void TestBoolOperation::hollowedCopyCombinesWithItsSolid_data()
 {
-    QTest::addColumn<bool>("turned"); // the pebble laid over about x
+    QTest::addColumn<int>("shape"); // 0 the pebble, 1 it laid over about x, 2 the refined duck at 50 mm
     QTest::addColumn<QString>("value"); // the solid is the first model, its hollowed copy the second
     QTest::addColumn<int>("shells"); // of the result; 0: refused, nothing being left
-    for (bool turned : {false, true}) {
-        const char* name = turned ? "turned pebble" : "pebble";
-        QTest::addRow("%s, union", name) << turned << "0,0,1,0,0" << 1;
-        QTest::addRow("%s, solid minus hollowed", name) << turned << "1,0,1,0,0" << 1;
-        QTest::addRow("%s, hollowed minus solid", name) << turned << "2,0,1,0,0" << 0;
-        QTest::addRow("%s, intersection", name) << turned << "3,0,1,0,0" << 2;
+    for (int shape : {0, 1, 2}) {
+        const char* name = shape == 2 ? "duck" : shape == 1 ? "turned pebble" : "pebble";
+        QTest::addRow("%s, union", name) << shape << "0,0,1,0,0" << 1;
+        QTest::addRow("%s, solid minus hollowed", name) << shape << "1,0,1,0,0" << 1;
+        QTest::addRow("%s, hollowed minus solid", name) << shape << "2,0,1,0,0" << 0;
+        QTest::addRow("%s, intersection", name) << shape << "3,0,1,0,0" << 2;
     }
 }
 
 // A model and its hollowed copy in the same place: their outer surfaces
 // coincide exactly and the copy's cavity lies inside the solid. The union is
 // the solid, the solid minus the copy is the cavity, the intersection is the
-// copy, and nothing is left of the copy minus the solid.
+// copy, and nothing is left of the copy minus the solid. The duck's cavity
+// has triangles whose corners lie on one line.
 void TestBoolOperation::hollowedCopyCombinesWithItsSolid()
 {
-    QFETCH(bool, turned);
+    QFETCH(int, shape);
     QFETCH(QString, value);
     QFETCH(int, shells);
     editscene::clear();
-    Model* solid = editscene::addModel(pebble(turned));
-    Model* copy = editscene::addModel(pebble(turned));
+    const MeshGenerators::TriangleList own = shape == 2 ? duck(false) : pebble(shape == 1);
+    if (own.empty())
+        QSKIP("the assimp test models or assimp's command-line tool are not installed");
+    Model* solid = editscene::addModel(own);
+    Model* copy = editscene::addModel(own);
     solid->_m_selected = false;
     editscene::runAndWait("digEmpty", "params", "2,0,0,0,0,0");
     QCOMPARE(int(copy->_m_hollowCount), 1);
