@@ -1,94 +1,226 @@
 #include "geometry/MeshSealReport.h"
 
-#include <QHash>
 #include <QVector3D>
 
-#include <unordered_map>
+#include <algorithm>
+#include <atomic>
+#include <cstring>
 
 #include "core/ElementMesh.h"
+#include "core/MeshElement.h"
 #include "core/MeshIterator.h"
-#include "core/VertexKey.h"
+#include "geometry/CornerUse.h"
+#include "geometry/ParallelChunks.h"
+#include "geometry/ParallelFirstUse.h"
+#include "geometry/ParallelSort.h"
 
+// Meshes of a million triangles are checked before and after every boolean:
+// the corners and the sides are each sorted into hashed buckets on the
+// thread pool, and equal ones come out side by side there. Only the counts
+// are kept, which do not depend on the buckets or on how the corners are
+// numbered, so the report is the same on any number of threads.
 namespace {
 
-struct EdgeUse
+// Items per bucket, on average: a bucket is sorted on its own.
+constexpr size_t itemsPerBucket = 4;
+// Marks a side whose ends are one point: no side at all.
+constexpr uint64_t noSide = ~uint64_t(0);
+
+// A side by its two points, the smaller first, and which way a triangle runs it.
+struct SideUse
 {
-    int forward = 0; // run from the smaller vertex index to the larger
-    int backward = 0;
+    uint64_t ends;
+    uint32_t forward; // 1 from the smaller point to the larger
+
+    bool operator<(const SideUse& o) const { return ends != o.ends ? ends < o.ends : forward < o.forward; }
 };
 
-uint64_t undirectedKey(int a, int b)
+uint64_t mixed(uint64_t h)
 {
-    return a < b ? (uint64_t(uint32_t(a)) << 32) | uint32_t(b) : (uint64_t(uint32_t(b)) << 32) | uint32_t(a);
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ull;
+    h ^= h >> 33;
+    return h;
 }
 
-// Counts each undirected side once by how many triangles run it which way.
-class SideTally
+// A bucket in [0, count) from a hash's high bits.
+size_t bucketOfHash(uint64_t h, size_t count)
+{
+    return size_t(((h >> 32) * uint64_t(count)) >> 32);
+}
+
+size_t bucketCountFor(size_t items)
+{
+    return std::min<size_t>(items / itemsPerBucket + 1, UINT32_MAX);
+}
+
+CornerUse cornerUse(const QVector3D& p, uint32_t corner)
+{
+    // Adding zero makes -0 and 0 one coordinate, as they are one point.
+    const QVector3D q = p + QVector3D(0.0f, 0.0f, 0.0f);
+    const float xyz[3] = {q.x(), q.y(), q.z()};
+    CornerUse use;
+    std::memcpy(use.bits.data(), xyz, sizeof xyz);
+    use.corner = corner;
+    return use;
+}
+
+SideUse sideUse(uint32_t a, uint32_t b)
+{
+    if (a == b)
+        return {noSide, 0};
+    return a < b ? SideUse{uint64_t(a) << 32 | b, 1} : SideUse{uint64_t(b) << 32 | a, 0};
+}
+
+// The point of every corner (three to a triangle, in the list's order),
+// named by one of the corners at the same position.
+std::vector<uint32_t> pointsOfCorners(std::vector<CornerUse>& uses)
+{
+    const size_t buckets = bucketCountFor(uses.size());
+    ParallelSort::sortByBuckets(uses, buckets, [buckets](const CornerUse& u) {
+        return bucketOfHash(mixed((uint64_t(u.bits[0]) << 32 | u.bits[1]) ^ mixed(u.bits[2])), buckets);
+    });
+    std::vector<uint32_t> point(uses.size());
+    const auto samePosition = [&uses](size_t a, size_t b) { return uses[a].samePosition(uses[b]); };
+    ParallelChunks::run(uses.size(), [&](size_t, size_t begin, size_t end) {
+        ParallelFirstUse::forRunsStartingIn(begin, end, uses.size(), samePosition, [&](size_t head, size_t last) {
+            for (size_t u = head; u < last; ++u)
+                point[uses[u].corner] = uses[head].corner;
+        });
+    });
+    return point;
+}
+
+// Counts each side once by how many triangles run it which way.
+void tellSidesInto(std::vector<SideUse>& sides, MeshSealReport& report)
+{
+    const size_t buckets = bucketCountFor(sides.size());
+    ParallelSort::sortByBuckets(sides, buckets,
+                                [buckets](const SideUse& s) { return bucketOfHash(mixed(s.ends), buckets); });
+    std::atomic<int> open{0}, nonManifold{0}, misoriented{0};
+    const auto sameSide = [&sides](size_t a, size_t b) { return sides[a].ends == sides[b].ends; };
+    ParallelChunks::run(sides.size(), [&](size_t, size_t begin, size_t end) {
+        int faults[3] = {0, 0, 0};
+        ParallelFirstUse::forRunsStartingIn(begin, end, sides.size(), sameSide, [&](size_t head, size_t last) {
+            if (sides[head].ends == noSide)
+                return;
+            const size_t total = last - head;
+            size_t forward = 0;
+            for (size_t s = head; s < last; ++s)
+                forward += sides[s].forward;
+            if (total == 1)
+                ++faults[0];
+            else if (total > 2)
+                ++faults[1];
+            else if (forward != 1)
+                ++faults[2];
+        });
+        open += faults[0];
+        nonManifold += faults[1];
+        misoriented += faults[2];
+    });
+    report.open = open;
+    report.nonManifold = nonManifold;
+    report.misoriented = misoriented;
+}
+
+// The three sides of each triangle whose corners are points[3 t .. 3 t + 2].
+std::vector<SideUse> sidesOfTriangles(size_t triangles, const std::vector<uint32_t>& points)
+{
+    std::vector<SideUse> sides(3 * triangles);
+    ParallelChunks::run(triangles, [&](size_t, size_t begin, size_t end) {
+        for (size_t t = begin; t < end; ++t)
+            for (size_t k = 0; k < 3; ++k)
+                sides[3 * t + k] = sideUse(points[3 * t + k], points[3 * t + (k + 1) % 3]);
+    });
+    return sides;
+}
+
+// The live triangles of a mesh, as its walk gives them, with their corners.
+class LiveTriangles
 {
 public:
-    void add(int a, int b)
+    explicit LiveTriangles(ElementMesh* mesh)
+        : walk_(mesh)
     {
-        if (a == b)
-            return;
-        EdgeUse& use = edges_[undirectedKey(a, b)];
-        ++(a < b ? use.forward : use.backward);
+        firstOfElement_.push_back(0);
+        for (const MeshElement* element : walk_.elements)
+            firstOfElement_.push_back(firstOfElement_.back() + size_t(element->triangleSlots()));
+        const size_t slotCount = firstOfElement_.back();
+        slotOfTriangle_.resize(slotCount);
+        slotOfTriangle_.resize(ParallelFirstUse::gatherInOrder(
+            slotCount, [this](size_t slot) { return live_(slot); },
+            [this](size_t place, size_t slot) { slotOfTriangle_[place] = slot; }));
     }
-    void tellInto(MeshSealReport& report) const
+
+    size_t count() const { return slotOfTriangle_.size(); }
+
+    void corners(size_t triangle, QVector3D* out) const
     {
-        for (const auto& entry : edges_) {
-            const EdgeUse& use = entry.second;
-            const int total = use.forward + use.backward;
-            if (total == 1)
-                ++report.open;
-            else if (total > 2)
-                ++report.nonManifold;
-            else if (use.forward != 1)
-                ++report.misoriented;
-        }
+        const size_t slot = slotOfTriangle_[triangle];
+        const size_t e = elementOf_(slot);
+        const MeshElement* element = walk_.elements[int(e)];
+        element->triangle(int(slot - firstOfElement_[e]), out, nullptr, nullptr);
     }
 
 private:
-    std::unordered_map<uint64_t, EdgeUse> edges_;
+    size_t elementOf_(size_t slot) const
+    {
+        return size_t(std::upper_bound(firstOfElement_.begin(), firstOfElement_.end(), slot) - firstOfElement_.begin()) - 1;
+    }
+    bool live_(size_t slot) const
+    {
+        const size_t e = elementOf_(slot);
+        const MeshElement* element = walk_.elements[int(e)];
+        const uint32_t firstWord = element->_m_indexDat.at(int(3 * (slot - firstOfElement_[e])));
+        return (firstWord >> 28) != (MeshElement::removedFlag >> 28);
+    }
+
+    const MeshIterator walk_;
+    std::vector<size_t> firstOfElement_;
+    std::vector<size_t> slotOfTriangle_;
 };
 
 } // namespace
 
 MeshSealReport MeshSealReport::of(ElementMesh* mesh)
 {
+    const LiveTriangles live(mesh);
+    const size_t count = live.count();
     MeshSealReport report;
-    QHash<VertexKey, int> vertexIndex;
-    auto indexOf = [&vertexIndex](const QVector3D& p) {
-        // Adding zero makes -0 and 0 one coordinate, as they are one point.
-        const VertexKey key = VertexKey::ofPosition(p + QVector3D(0.0f, 0.0f, 0.0f));
-        auto it = vertexIndex.find(key);
-        if (it == vertexIndex.end())
-            it = vertexIndex.insert(key, vertexIndex.size());
-        return it.value();
-    };
-    SideTally sides;
-    MeshIterator walk(mesh);
-    QVector3D corners[3];
-    while (walk.nextLiveTriangle(corners)) {
-        ++report.triangles;
-        report.volume +=
-            double(QVector3D::dotProduct(corners[0], QVector3D::crossProduct(corners[1], corners[2]))) / 6.0;
-        const int v[3] = {indexOf(corners[0]), indexOf(corners[1]), indexOf(corners[2])};
-        for (int k = 0; k < 3; ++k)
-            sides.add(v[k], v[(k + 1) % 3]);
-    }
-    sides.tellInto(report);
+    report.triangles = int(count);
+    std::vector<CornerUse> uses(3 * count);
+    std::vector<double> volumes(count);
+    ParallelChunks::run(count, [&](size_t, size_t begin, size_t end) {
+        for (size_t t = begin; t < end; ++t) {
+            QVector3D c[3];
+            live.corners(t, c);
+            volumes[t] = double(QVector3D::dotProduct(c[0], QVector3D::crossProduct(c[1], c[2]))) / 6.0;
+            for (size_t k = 0; k < 3; ++k)
+                uses[3 * t + k] = cornerUse(c[k], uint32_t(3 * t + k));
+        }
+    });
+    // Summed in the walk's order, so that the volume keeps its last bit.
+    for (double v : volumes)
+        report.volume += v;
+    std::vector<SideUse> sides = sidesOfTriangles(count, pointsOfCorners(uses));
+    tellSidesInto(sides, report);
     return report;
 }
 
 MeshSealReport MeshSealReport::ofIndexed(const std::vector<std::array<int, 3>>& triangles)
 {
     MeshSealReport report;
-    SideTally sides;
-    for (const std::array<int, 3>& t : triangles) {
-        ++report.triangles;
-        for (size_t k = 0; k < 3; ++k)
-            sides.add(t[k], t[(k + 1) % 3]);
-    }
-    sides.tellInto(report);
+    report.triangles = int(triangles.size());
+    std::vector<uint32_t> points(3 * triangles.size());
+    ParallelChunks::run(triangles.size(), [&](size_t, size_t begin, size_t end) {
+        for (size_t t = begin; t < end; ++t)
+            for (size_t k = 0; k < 3; ++k)
+                points[3 * t + k] = uint32_t(triangles[t][k]);
+    });
+    std::vector<SideUse> sides = sidesOfTriangles(triangles.size(), points);
+    tellSidesInto(sides, report);
     return report;
 }
