@@ -76,7 +76,9 @@ void ParallelMeshTopology::buildFromBox(MeshTopology& topology, ElementMesh* mes
                     uses[corner].corner = corner;
                 }
     });
-    ParallelSort::sort(uses);
+    // Only the corners at one position need to stand together, the first
+    // of them first.
+    ParallelSort::groupByHash(uses, [](const CornerUse& u) { return u.positionHash(); });
     const auto samePosition = [&uses](size_t a, size_t b) { return uses[a].samePosition(uses[b]); };
     std::vector<int32_t> vertexAtCorner(count * 3, ParallelFirstUse::noMark);
     ParallelChunks::run(uses.size(), [&](size_t, size_t begin, size_t end) {

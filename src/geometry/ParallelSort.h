@@ -3,6 +3,7 @@
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
+#include <cstdint>
 #include <numeric>
 #include <vector>
 
@@ -95,6 +96,31 @@ void sortByBuckets(std::vector<T>& list, size_t bucketCount, const BucketOf& buc
                 std::sort(list.begin() + long(rangeStart[r] + start[b]), list.begin() + long(rangeStart[r] + start[b + 1]),
                           less);
     });
+}
+
+// Spreads the bits of a hash over all 64 of them.
+inline uint64_t mixedHash(uint64_t h)
+{
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ull;
+    h ^= h >> 33;
+    return h;
+}
+
+// Items of one key side by side, in the order of `less` (which orders by
+// the key first), the keys in an order of their hashes': for grouping
+// where the order of the keys does not matter, without the merge rounds of
+// sort(), whose last runs on one thread. hashOf() gives equal keys one hash.
+template <typename T, typename HashOf, typename Less = std::less<T>>
+void groupByHash(std::vector<T>& list, const HashOf& hashOf, Less less = Less())
+{
+    constexpr size_t itemsPerBucket = 4;
+    const uint64_t buckets = std::min<uint64_t>(list.size() / itemsPerBucket + 1, UINT32_MAX);
+    sortByBuckets(
+        list, size_t(buckets),
+        [&hashOf, buckets](const T& item) { return size_t(((mixedHash(hashOf(item)) >> 32) * buckets) >> 32); }, less);
 }
 
 } // namespace ParallelSort
