@@ -6,10 +6,8 @@
 #include <atomic>
 #include <cstring>
 
-#include "core/ElementMesh.h"
-#include "core/MeshElement.h"
-#include "core/MeshIterator.h"
 #include "geometry/CornerUse.h"
+#include "geometry/MeshSlotWalk.h"
 #include "geometry/ParallelChunks.h"
 #include "geometry/ParallelFirstUse.h"
 #include "geometry/ParallelSort.h"
@@ -21,8 +19,6 @@
 // numbered, so the report is the same on any number of threads.
 namespace {
 
-// Items per bucket, on average: a bucket is sorted on its own.
-constexpr size_t itemsPerBucket = 4;
 // Marks a side whose ends are one point: no side at all.
 constexpr uint64_t noSide = ~uint64_t(0);
 
@@ -34,27 +30,6 @@ struct SideUse
 
     bool operator<(const SideUse& o) const { return ends != o.ends ? ends < o.ends : forward < o.forward; }
 };
-
-uint64_t mixed(uint64_t h)
-{
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdull;
-    h ^= h >> 33;
-    h *= 0xc4ceb9fe1a85ec53ull;
-    h ^= h >> 33;
-    return h;
-}
-
-// A bucket in [0, count) from a hash's high bits.
-size_t bucketOfHash(uint64_t h, size_t count)
-{
-    return size_t(((h >> 32) * uint64_t(count)) >> 32);
-}
-
-size_t bucketCountFor(size_t items)
-{
-    return std::min<size_t>(items / itemsPerBucket + 1, UINT32_MAX);
-}
 
 CornerUse cornerUse(const QVector3D& p, uint32_t corner)
 {
@@ -78,10 +53,7 @@ SideUse sideUse(uint32_t a, uint32_t b)
 // named by one of the corners at the same position.
 std::vector<uint32_t> pointsOfCorners(std::vector<CornerUse>& uses)
 {
-    const size_t buckets = bucketCountFor(uses.size());
-    ParallelSort::sortByBuckets(uses, buckets, [buckets](const CornerUse& u) {
-        return bucketOfHash(mixed((uint64_t(u.bits[0]) << 32 | u.bits[1]) ^ mixed(u.bits[2])), buckets);
-    });
+    ParallelSort::groupByHash(uses, [](const CornerUse& u) { return u.positionHash(); });
     std::vector<uint32_t> point(uses.size());
     const auto samePosition = [&uses](size_t a, size_t b) { return uses[a].samePosition(uses[b]); };
     ParallelChunks::run(uses.size(), [&](size_t, size_t begin, size_t end) {
@@ -96,9 +68,7 @@ std::vector<uint32_t> pointsOfCorners(std::vector<CornerUse>& uses)
 // Counts each side once by how many triangles run it which way.
 void tellSidesInto(std::vector<SideUse>& sides, MeshSealReport& report)
 {
-    const size_t buckets = bucketCountFor(sides.size());
-    ParallelSort::sortByBuckets(sides, buckets,
-                                [buckets](const SideUse& s) { return bucketOfHash(mixed(s.ends), buckets); });
+    ParallelSort::groupByHash(sides, [](const SideUse& s) { return s.ends; });
     std::atomic<int> open{0}, nonManifold{0}, misoriented{0};
     const auto sameSide = [&sides](size_t a, size_t b) { return sides[a].ends == sides[b].ends; };
     ParallelChunks::run(sides.size(), [&](size_t, size_t begin, size_t end) {
@@ -143,43 +113,19 @@ class LiveTriangles
 {
 public:
     explicit LiveTriangles(ElementMesh* mesh)
-        : walk_(mesh)
+        : slots_(mesh),
+          slotOfTriangle_(slots_.slotCount())
     {
-        firstOfElement_.push_back(0);
-        for (const MeshElement* element : walk_.elements)
-            firstOfElement_.push_back(firstOfElement_.back() + size_t(element->triangleSlots()));
-        const size_t slotCount = firstOfElement_.back();
-        slotOfTriangle_.resize(slotCount);
         slotOfTriangle_.resize(ParallelFirstUse::gatherInOrder(
-            slotCount, [this](size_t slot) { return live_(slot); },
+            slots_.slotCount(), [this](size_t slot) { return slots_.live(slot); },
             [this](size_t place, size_t slot) { slotOfTriangle_[place] = slot; }));
     }
 
     size_t count() const { return slotOfTriangle_.size(); }
-
-    void corners(size_t triangle, QVector3D* out) const
-    {
-        const size_t slot = slotOfTriangle_[triangle];
-        const size_t e = elementOf_(slot);
-        const MeshElement* element = walk_.elements[int(e)];
-        element->triangle(int(slot - firstOfElement_[e]), out, nullptr, nullptr);
-    }
+    void corners(size_t triangle, QVector3D* out) const { slots_.corners(slotOfTriangle_[triangle], out); }
 
 private:
-    size_t elementOf_(size_t slot) const
-    {
-        return size_t(std::upper_bound(firstOfElement_.begin(), firstOfElement_.end(), slot) - firstOfElement_.begin()) - 1;
-    }
-    bool live_(size_t slot) const
-    {
-        const size_t e = elementOf_(slot);
-        const MeshElement* element = walk_.elements[int(e)];
-        const uint32_t firstWord = element->_m_indexDat.at(int(3 * (slot - firstOfElement_[e])));
-        return (firstWord >> 28) != (MeshElement::removedFlag >> 28);
-    }
-
-    const MeshIterator walk_;
-    std::vector<size_t> firstOfElement_;
+    const MeshSlotWalk slots_;
     std::vector<size_t> slotOfTriangle_;
 };
 

@@ -1,0 +1,33 @@
+#include "geometry/MeshSlotWalk.h"
+
+#include <algorithm>
+
+#include "core/MeshElement.h"
+
+MeshSlotWalk::MeshSlotWalk(ElementMesh* mesh)
+    : walk_(mesh)
+{
+    firstOfElement_.push_back(0);
+    for (const MeshElement* element : walk_.elements)
+        firstOfElement_.push_back(firstOfElement_.back() + size_t(element->triangleSlots()));
+}
+
+size_t MeshSlotWalk::elementOf_(size_t slot) const
+{
+    return size_t(std::upper_bound(firstOfElement_.begin(), firstOfElement_.end(), slot) - firstOfElement_.begin()) - 1;
+}
+
+bool MeshSlotWalk::live(size_t slot) const
+{
+    const size_t e = elementOf_(slot);
+    const MeshElement* element = walk_.elements[int(e)];
+    const uint32_t firstWord = element->_m_indexDat.at(int(3 * (slot - firstOfElement_[e])));
+    return (firstWord >> 28) != (MeshElement::removedFlag >> 28);
+}
+
+void MeshSlotWalk::corners(size_t slot, QVector3D* out) const
+{
+    const size_t e = elementOf_(slot);
+    const MeshElement* element = walk_.elements[int(e)];
+    element->triangle(int(slot - firstOfElement_[e]), out, nullptr, nullptr);
+}
