@@ -681,12 +681,20 @@ void TrisBoolOp::writeKeptPieces_()
 std::vector<TrisBoolOp::SideEdges> TrisBoolOp::sideEdges_(size_t count,
                                                           const std::function<const int*(size_t)>& corners) const
 {
+    // Nearly every look-up misses the cache: those of the items a few ahead
+    // are started while the item at hand waits for its own.
+    constexpr size_t lookAhead = 8;
     std::vector<SideEdges> sides(count, SideEdges{-1, -1, -1});
     ParallelChunks::run(count, [&](size_t, size_t begin, size_t end) {
-        for (size_t i = begin; i < end; ++i)
+        for (size_t i = begin; i < end; ++i) {
+            if (i + lookAhead < end)
+                if (const int* ahead = corners(i + lookAhead))
+                    for (int k = 0; k < 3; ++k)
+                        edgeHash_.prefetch(printerHelper::edgeKey(ahead[k], ahead[(k + 1) % 3]));
             if (const int* v = corners(i))
                 for (int k = 0; k < 3; ++k)
                     sides[i][size_t(k)] = edgeIndex(v[k], v[(k + 1) % 3]);
+        }
     });
     return sides;
 }
