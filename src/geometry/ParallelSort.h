@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <numeric>
 #include <vector>
 
@@ -71,7 +72,9 @@ void sortByBuckets(std::vector<T>& list, size_t bucketCount, const BucketOf& buc
         }
     }
     rangeStart[ranges] = count;
-    std::vector<T> dealt(count);
+    // Left uninitialised: the threads dealing into it touch its pages first,
+    // side by side, where a vector would clear them all on this thread.
+    const std::unique_ptr<T[]> dealt(new T[count]);
     ParallelChunks::run(count, [&](size_t chunk, size_t begin, size_t end) {
         size_t* own = place.data() + chunk * ranges;
         for (size_t i = begin; i < end; ++i)
