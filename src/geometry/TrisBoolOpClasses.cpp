@@ -161,9 +161,14 @@ void TrisBoolOp::buildVertexGraph_()
     vertexGraph_.build(intVertices_.size());
     graphEdges_.assign(vertexGraph_.linkCount(), -1);
     ParallelChunks::run(vertexGraph_.vertexCount(), [this](size_t, size_t begin, size_t end) {
-        for (size_t v = begin; v < end; ++v)
+        for (size_t v = begin; v < end; ++v) {
+            // Those of the next vertex start while these wait for the memory.
+            if (v + 1 < end)
+                for (uint32_t link = vertexGraph_.firstLink(int(v + 1)); link < vertexGraph_.endLink(int(v + 1)); ++link)
+                    edgeHash_.prefetch(printerHelper::edgeKey(int(v + 1), vertexGraph_.neighbourAt(link)));
             for (uint32_t link = vertexGraph_.firstLink(int(v)); link < vertexGraph_.endLink(int(v)); ++link)
                 graphEdges_[link] = edgeIndex(int(v), vertexGraph_.neighbourAt(link));
+        }
     });
 }
 
