@@ -50,7 +50,9 @@ void sortByBuckets(std::vector<T>& list, size_t bucketCount, const BucketOf& buc
     const size_t count = list.size();
     if (count == 0 || bucketCount == 0)
         return;
-    constexpr size_t itemsPerRange = 512, mostRanges = 4096;
+    // A chunk deals into as many places at once as there are ranges: a few
+    // hundred stay in the cache, thousands miss it at every item.
+    constexpr size_t itemsPerRange = 512, mostRanges = 256;
     const size_t ranges = std::min({bucketCount, mostRanges, std::max<size_t>(1, count / itemsPerRange)});
     // Monotone in the bucket, so the ranges keep the buckets' order.
     const auto rangeOf = [&](size_t bucket) { return size_t(uint64_t(bucket) * ranges / bucketCount); };
