@@ -49,9 +49,8 @@ SideUse sideUse(uint32_t a, uint32_t b)
     return a < b ? SideUse{uint64_t(a) << 32 | b, 1} : SideUse{uint64_t(b) << 32 | a, 0};
 }
 
-// The point of every corner (three to a triangle, in the list's order),
-// named by one of the corners at the same position.
-std::vector<uint32_t> pointsOfCorners(std::vector<CornerUse>& uses)
+// The point of every stored position, named by one of the positions equal to it.
+std::vector<uint32_t> pointsOfPositions(std::vector<CornerUse>& uses)
 {
     ParallelSort::groupByHash(uses, [](const CornerUse& u) { return u.positionHash(); });
     std::vector<uint32_t> point(uses.size());
@@ -123,6 +122,8 @@ public:
 
     size_t count() const { return slotOfTriangle_.size(); }
     void corners(size_t triangle, QVector3D* out) const { slots_.corners(slotOfTriangle_[triangle], out); }
+    void cornerPoints(size_t triangle, uint32_t* out) const { slots_.cornerPoints(slotOfTriangle_[triangle], out); }
+    const MeshSlotWalk& walk() const { return slots_; }
 
 private:
     const MeshSlotWalk slots_;
@@ -137,21 +138,34 @@ MeshSealReport MeshSealReport::of(ElementMesh* mesh)
     const size_t count = live.count();
     MeshSealReport report;
     report.triangles = int(count);
-    std::vector<CornerUse> uses(3 * count);
     std::vector<double> volumes(count);
     ParallelChunks::run(count, [&](size_t, size_t begin, size_t end) {
         for (size_t t = begin; t < end; ++t) {
             QVector3D c[3];
             live.corners(t, c);
             volumes[t] = double(QVector3D::dotProduct(c[0], QVector3D::crossProduct(c[1], c[2]))) / 6.0;
-            for (size_t k = 0; k < 3; ++k)
-                uses[3 * t + k] = cornerUse(c[k], uint32_t(3 * t + k));
         }
     });
     // Summed in the walk's order, so that the volume keeps its last bit.
     for (double v : volumes)
         report.volume += v;
-    std::vector<SideUse> sides = sidesOfTriangles(count, pointsOfCorners(uses));
+    // The stored positions are welded, fewer than the corners that use them.
+    const MeshSlotWalk& walk = live.walk();
+    std::vector<CornerUse> uses(walk.pointCount());
+    ParallelChunks::run(uses.size(), [&](size_t, size_t begin, size_t end) {
+        for (size_t p = begin; p < end; ++p)
+            uses[p] = cornerUse(walk.point(p), uint32_t(p));
+    });
+    const std::vector<uint32_t> pointOfPosition = pointsOfPositions(uses);
+    std::vector<uint32_t> points(3 * count);
+    ParallelChunks::run(count, [&](size_t, size_t begin, size_t end) {
+        for (size_t t = begin; t < end; ++t) {
+            live.cornerPoints(t, &points[3 * t]);
+            for (size_t k = 0; k < 3; ++k)
+                points[3 * t + k] = pointOfPosition[points[3 * t + k]];
+        }
+    });
+    std::vector<SideUse> sides = sidesOfTriangles(count, points);
     tellSidesInto(sides, report);
     return report;
 }

@@ -22,9 +22,18 @@ public:
     bool live(size_t slot) const;
     void corners(size_t slot, QVector3D* out) const;
 
+    // The stored positions of all elements, one after the other, each
+    // element's followed by the origin, which a corner naming no stored
+    // position reads.
+    size_t pointCount() const { return firstPointOfElement_.back(); }
+    QVector3D point(size_t index) const;
+    // The points the corners of a slot read, as corners() gives them.
+    void cornerPoints(size_t slot, uint32_t* out) const;
+
 private:
     size_t elementOf_(size_t slot) const;
 
     const MeshIterator walk_;
     std::vector<size_t> firstOfElement_;
+    std::vector<size_t> firstPointOfElement_;
 };
