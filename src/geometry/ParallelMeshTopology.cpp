@@ -10,30 +10,12 @@
 #include "core/MeshElement.h"
 #include "core/MeshIterator.h"
 #include "core/MeshTopology.h"
+#include "geometry/CornerUse.h"
 #include "geometry/ParallelChunks.h"
 #include "geometry/ParallelFirstUse.h"
 #include "geometry/ParallelSort.h"
 
 namespace {
-
-// A corner by the bits of its position, as the topology tells vertices apart.
-struct CornerUse
-{
-    std::array<uint32_t, 3> bits;
-    uint32_t corner;
-
-    bool samePosition(const CornerUse& o) const
-    {
-        return bits[0] == o.bits[0] && bits[1] == o.bits[1] && bits[2] == o.bits[2];
-    }
-    bool operator<(const CornerUse& o) const
-    {
-        for (size_t k = 0; k < 3; ++k)
-            if (bits[k] != o.bits[k])
-                return bits[k] < o.bits[k];
-        return corner < o.corner;
-    }
-};
 
 struct AcceptedTriangle
 {
@@ -94,7 +76,9 @@ void ParallelMeshTopology::buildFromBox(MeshTopology& topology, ElementMesh* mes
                     uses[corner].corner = corner;
                 }
     });
-    ParallelSort::sort(uses);
+    // Only the corners at one position need to stand together, the first
+    // of them first.
+    ParallelSort::groupByHash(uses, [](const CornerUse& u) { return u.positionHash(); });
     const auto samePosition = [&uses](size_t a, size_t b) { return uses[a].samePosition(uses[b]); };
     std::vector<int32_t> vertexAtCorner(count * 3, ParallelFirstUse::noMark);
     ParallelChunks::run(uses.size(), [&](size_t, size_t begin, size_t end) {

@@ -3,8 +3,9 @@
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
-#include <atomic>
+#include <cstdint>
 #include <memory>
+#include <numeric>
 #include <vector>
 
 #include "geometry/ParallelChunks.h"
@@ -38,36 +39,93 @@ void sort(std::vector<T>& list, Less less = Less())
 
 // The same order as sort(list, less) for items that bucketOf() puts in
 // buckets 0 .. bucketCount - 1 along that order (an item of a lower bucket
-// is less): the items are dealt into their buckets side by side, then each
-// bucket is sorted. Cheaper where the buckets are many and small.
+// is less): the items are dealt into ranges of buckets side by side, then
+// each range into its buckets, which are sorted. Cheaper where the buckets
+// are many and small. Each chunk counts and places its items in counters of
+// its own: counters that all threads share cost more than the sorting, as
+// every step moves a cache line from core to core.
 template <typename T, typename BucketOf, typename Less = std::less<T>>
 void sortByBuckets(std::vector<T>& list, size_t bucketCount, const BucketOf& bucketOf, Less less = Less())
 {
-    std::unique_ptr<std::atomic<size_t>[]> fill(new std::atomic<size_t>[bucketCount]);
-    ParallelChunks::run(bucketCount, [&](size_t, size_t begin, size_t end) {
-        for (size_t b = begin; b < end; ++b)
-            fill[b].store(0, std::memory_order_relaxed);
-    });
-    ParallelChunks::run(list.size(), [&](size_t, size_t begin, size_t end) {
+    const size_t count = list.size();
+    if (count == 0 || bucketCount == 0)
+        return;
+    // A chunk deals into as many places at once as there are ranges: a few
+    // hundred stay in the cache, thousands miss it at every item.
+    constexpr size_t itemsPerRange = 512, mostRanges = 256;
+    const size_t ranges = std::min({bucketCount, mostRanges, std::max<size_t>(1, count / itemsPerRange)});
+    // Monotone in the bucket, so the ranges keep the buckets' order.
+    const auto rangeOf = [&](size_t bucket) { return size_t(uint64_t(bucket) * ranges / bucketCount); };
+    const size_t chunks = ParallelChunks::chunkCount(count);
+    // place[chunk * ranges + r]: where the chunk's next item of range r goes.
+    std::vector<size_t> place(chunks * ranges, 0);
+    ParallelChunks::run(count, [&](size_t chunk, size_t begin, size_t end) {
+        size_t* own = place.data() + chunk * ranges;
         for (size_t i = begin; i < end; ++i)
-            fill[bucketOf(list[i])].fetch_add(1, std::memory_order_relaxed);
+            ++own[rangeOf(bucketOf(list[i]))];
     });
-    std::vector<size_t> start(bucketCount + 1, 0);
-    for (size_t b = 0; b < bucketCount; ++b) {
-        start[b + 1] = start[b] + fill[b].load(std::memory_order_relaxed);
-        fill[b].store(start[b], std::memory_order_relaxed);
+    std::vector<size_t> rangeStart(ranges + 1, 0);
+    for (size_t r = 0, at = 0; r < ranges; ++r) {
+        rangeStart[r] = at;
+        for (size_t chunk = 0; chunk < chunks; ++chunk) {
+            const size_t n = place[chunk * ranges + r];
+            place[chunk * ranges + r] = at;
+            at += n;
+        }
     }
-    std::vector<T> dealt(list.size());
-    ParallelChunks::run(list.size(), [&](size_t, size_t begin, size_t end) {
+    rangeStart[ranges] = count;
+    // Left uninitialised: the threads dealing into it touch its pages first,
+    // side by side, where a vector would clear them all on this thread.
+    const std::unique_ptr<T[]> dealt(new T[count]);
+    ParallelChunks::run(count, [&](size_t chunk, size_t begin, size_t end) {
+        size_t* own = place.data() + chunk * ranges;
         for (size_t i = begin; i < end; ++i)
-            dealt[fill[bucketOf(list[i])].fetch_add(1, std::memory_order_relaxed)] = list[i];
+            dealt[own[rangeOf(bucketOf(list[i]))]++] = list[i];
     });
-    fill.reset();
-    ParallelChunks::run(bucketCount, [&](size_t, size_t begin, size_t end) {
-        for (size_t b = begin; b < end; ++b)
-            std::sort(dealt.begin() + long(start[b]), dealt.begin() + long(start[b + 1]), less);
+    std::vector<size_t> rangeIndices(ranges);
+    std::iota(rangeIndices.begin(), rangeIndices.end(), size_t(0));
+    QtConcurrent::blockingMap(rangeIndices, [&](size_t r) {
+        // The first bucket of range r: the least b with b * ranges / bucketCount >= r.
+        const auto firstBucket = [&](size_t range) { return size_t((uint64_t(range) * bucketCount + ranges - 1) / ranges); };
+        const size_t low = firstBucket(r), buckets = firstBucket(r + 1) - low;
+        std::vector<size_t> start(buckets + 1, 0);
+        for (size_t i = rangeStart[r]; i < rangeStart[r + 1]; ++i)
+            ++start[bucketOf(dealt[i]) - low + 1];
+        for (size_t b = 0; b < buckets; ++b)
+            start[b + 1] += start[b];
+        std::vector<size_t> fill(start.begin(), start.end() - 1);
+        for (size_t i = rangeStart[r]; i < rangeStart[r + 1]; ++i)
+            list[rangeStart[r] + fill[bucketOf(dealt[i]) - low]++] = dealt[i];
+        for (size_t b = 0; b < buckets; ++b)
+            if (start[b + 1] - start[b] > 1)
+                std::sort(list.begin() + long(rangeStart[r] + start[b]), list.begin() + long(rangeStart[r] + start[b + 1]),
+                          less);
     });
-    list.swap(dealt);
+}
+
+// Spreads the bits of a hash over all 64 of them.
+inline uint64_t mixedHash(uint64_t h)
+{
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ull;
+    h ^= h >> 33;
+    return h;
+}
+
+// Items of one key side by side, in the order of `less` (which orders by
+// the key first), the keys in an order of their hashes': for grouping
+// where the order of the keys does not matter, without the merge rounds of
+// sort(), whose last runs on one thread. hashOf() gives equal keys one hash.
+template <typename T, typename HashOf, typename Less = std::less<T>>
+void groupByHash(std::vector<T>& list, const HashOf& hashOf, Less less = Less())
+{
+    constexpr size_t itemsPerBucket = 4;
+    const uint64_t buckets = std::min<uint64_t>(list.size() / itemsPerBucket + 1, UINT32_MAX);
+    sortByBuckets(
+        list, size_t(buckets),
+        [&hashOf, buckets](const T& item) { return size_t(((mixedHash(hashOf(item)) >> 32) * buckets) >> 32); }, less);
 }
 
 } // namespace ParallelSort

@@ -344,7 +344,6 @@ private:
     void countResultEdges_(const int* v, const int32_t* sides);
     QVector3D resultPosition_(int vertex) const;
     void appendResult_(int a, int b, int c);
-    void writeTriangle_(const std::array<int, 3>& v, std::vector<QVector3D>& corners) const;
     // A side left open on purpose: the border of a mesh's loaded part.
     bool keptOpen_(int a, int b) const;
 

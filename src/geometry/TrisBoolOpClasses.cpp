@@ -14,6 +14,7 @@
 #include "core/printerHelper.h"
 #include "geometry/KernelLog.h"
 #include "geometry/ParallelChunks.h"
+#include "geometry/ParallelFirstUse.h"
 #include "geometry/ParallelUnionFind.h"
 #include "geometry/QuadTreeIntBase.h"
 #include "core/ReleaseStorage.h"
@@ -164,9 +165,14 @@ void TrisBoolOp::buildVertexGraph_()
     vertexGraph_.build(intVertices_.size());
     graphEdges_.assign(vertexGraph_.linkCount(), -1);
     ParallelChunks::run(vertexGraph_.vertexCount(), [this](size_t, size_t begin, size_t end) {
-        for (size_t v = begin; v < end; ++v)
+        for (size_t v = begin; v < end; ++v) {
+            // Those of the next vertex start while these wait for the memory.
+            if (v + 1 < end)
+                for (uint32_t link = vertexGraph_.firstLink(int(v + 1)); link < vertexGraph_.endLink(int(v + 1)); ++link)
+                    edgeHash_.prefetch(printerHelper::edgeKey(int(v + 1), vertexGraph_.neighbourAt(link)));
             for (uint32_t link = vertexGraph_.firstLink(int(v)); link < vertexGraph_.endLink(int(v)); ++link)
                 graphEdges_[link] = edgeIndex(int(v), vertexGraph_.neighbourAt(link));
+        }
     });
 }
 
@@ -227,20 +233,29 @@ bool TrisBoolOp::propagateClass_()
                 touches[v] = touchesOpposite_(int(v), m);
         }
     });
+    // The candidate seeds are the vertices of one mesh on its edges of the
+    // kept class, and which of them are seeds depends on no other: both are
+    // found on the threads, and the seeds listed in the vertices' order.
     std::vector<char> visited(intVertices_.size(), 0);
-    std::vector<int> seeds;
-    for (const auto& edge : edges_) {
-        const uint8_t m = edge->mask;
-        if ((m != MeshA && m != MeshB) || !(edge->classBits & keepClass_(m)))
-            continue;
-        for (int v : {edge->v0, edge->v1}) {
-            if (vertexMasks_[size_t(v)] != m || visited[size_t(v)])
+    ParallelChunks::run(edges_.size(), [&](size_t, size_t begin, size_t end) {
+        for (size_t e = begin; e < end; ++e) {
+            const TrisBoolOpEdge& edge = *edges_[e];
+            const uint8_t m = edge.mask;
+            if ((m != MeshA && m != MeshB) || !(edge.classBits & keepClass_(m)))
                 continue;
-            visited[size_t(v)] = 1;
-            if (seedAllowed_(v, m, seedCheckRounds))
-                seeds.push_back(v);
+            for (int v : {edge.v0, edge.v1})
+                if (vertexMasks_[size_t(v)] == m)
+                    __atomic_store_n(&visited[size_t(v)], char(1), __ATOMIC_RELAXED);
         }
-    }
+    });
+    std::vector<char> seed(intVertices_.size(), 0);
+    ParallelChunks::run(seed.size(), [&](size_t, size_t begin, size_t end) {
+        for (size_t v = begin; v < end; ++v)
+            seed[v] = visited[v] && seedAllowed_(int(v), vertexMasks_[v], seedCheckRounds);
+    });
+    std::vector<int> seeds(seed.size());
+    seeds.resize(ParallelFirstUse::gatherInOrder(
+        seed.size(), [&seed](size_t v) { return seed[v] != 0; }, [&seeds](size_t at, size_t v) { seeds[at] = int(v); }));
     if (seeds.empty())
         return false;
     spreadFromSeeds_(seeds, visited, touches);

@@ -6,6 +6,7 @@
 
 #include "core/IntPredicates.h"
 #include "core/printerHelper.h"
+#include "geometry/ParallelFirstUse.h"
 #include "geometry/QuadTreeIntBase.h"
 #include "core/ReleaseStorage.h"
 #include "geometry/TrisBoolOpEdge.h"
@@ -297,12 +298,18 @@ void TrisBoolOp::addToEdgeTriangleMap_(int edge, int tri, int vertex)
 
 void TrisBoolOp::splitEdges_()
 {
-    const size_t count = edges_.size();
-    for (size_t i = 0; i < count; ++i) {
-        TrisBoolOpEdge& edge = *edges_[i];
-        if ((edge.mask == MeshA || edge.mask == MeshB) && !edge.points.empty())
-            splitEdge_(edge);
-    }
+    const auto toSplit = [this](size_t i) {
+        const TrisBoolOpEdge& edge = *edges_[i];
+        return (edge.mask == MeshA || edge.mask == MeshB) && !edge.points.empty();
+    };
+    // Found among all edges on the threads; a split can only add mesh bits
+    // to a later one, so each is asked again when its turn comes.
+    std::vector<size_t> candidates(edges_.size());
+    candidates.resize(ParallelFirstUse::gatherInOrder(
+        edges_.size(), toSplit, [&candidates](size_t at, size_t i) { candidates[at] = i; }));
+    for (size_t i : candidates)
+        if (toSplit(i))
+            splitEdge_(*edges_[i]);
     // The sides of points only: what follows holds these lists' memory.
     releaseStorage(vertexTriangleStart_);
     releaseStorage(vertexTriangleList_);

@@ -122,7 +122,8 @@ std::vector<TrisBoolOp::MeshCorners> TrisBoolOp::numberVerticesInParallel_()
                         firstUse[w].load(std::memory_order_relaxed), int32_t(w)};
         }));
     firstUse.reset();
-    ParallelSort::sort(uses);
+    // Only the uses of one column need to stand together, in their order.
+    ParallelSort::groupByHash(uses, [](const VertexUse& u) { return printerHelper::packIntPairUnsigned(u.p.x, u.p.y); });
     const auto samePlace = [&uses](size_t a, size_t b) { return uses[a].samePlace(uses[b]); };
     std::vector<int32_t> vertexAtCorner(list.size() * 3, noMark);
     ParallelChunks::run(uses.size(), [&](size_t, size_t begin, size_t end) {

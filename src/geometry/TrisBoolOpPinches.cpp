@@ -5,6 +5,8 @@
 #include <set>
 #include <unordered_map>
 
+#include "geometry/ParallelChunks.h"
+#include "geometry/ParallelFirstUse.h"
 #include "geometry/ParallelSort.h"
 #include "geometry/TrisBoolOpMath.h"
 
@@ -227,30 +229,36 @@ int TrisBoolOpPinches::open(std::vector<Piece>& pieces, const std::vector<std::p
 std::vector<std::pair<int, int>> TrisBoolOpPinches::faultySides(const std::vector<Piece>& pieces)
 {
     // Each side as its two corners, smaller first, and a last bit set where
-    // the piece runs from the larger to the smaller: sorted, the runs of one
-    // side stand together, up before down, and the sides in corner order.
-    std::vector<uint64_t> runs;
-    runs.reserve(pieces.size() * 3);
-    for (const Piece& piece : pieces) {
-        if (piece.removed)
-            continue;
-        for (int k = 0; k < 3; ++k) {
-            const int from = piece.v[size_t(k)], to = piece.v[size_t((k + 1) % 3)];
-            const auto [low, high] = std::minmax(from, to);
-            runs.push_back((uint64_t(uint32_t(low)) << 32 | uint32_t(high)) << 1 | (from < to ? 0u : 1u));
-        }
-    }
-    ParallelSort::sort(runs);
+    // the piece runs from the larger to the smaller: grouped, the runs of one
+    // side stand together, up before down. Found on the threads, the faulty
+    // sides are then put in corner order.
+    std::vector<uint64_t> runs(pieces.size() * 3);
+    const size_t kept = ParallelFirstUse::gatherInOrder(
+        pieces.size(), [&pieces](size_t i) { return !pieces[i].removed; },
+        [&](size_t at, size_t i) {
+            for (size_t k = 0; k < 3; ++k) {
+                const int from = pieces[i].v[k], to = pieces[i].v[(k + 1) % 3];
+                const auto [low, high] = std::minmax(from, to);
+                runs[3 * at + k] = (uint64_t(uint32_t(low)) << 32 | uint32_t(high)) << 1 | (from < to ? 0u : 1u);
+            }
+        });
+    runs.resize(3 * kept);
+    ParallelSort::groupByHash(runs, [](uint64_t run) { return run >> 1; });
+    const auto sameSide = [&runs](size_t a, size_t b) { return runs[a] >> 1 == runs[b] >> 1; };
+    std::vector<std::vector<std::pair<int, int>>> faultyOfChunk(ParallelChunks::chunkCount(runs.size()));
+    ParallelChunks::run(runs.size(), [&](size_t chunk, size_t begin, size_t end) {
+        ParallelFirstUse::forRunsStartingIn(begin, end, runs.size(), sameSide, [&](size_t first, size_t last) {
+            int up = 0, down = 0;
+            for (size_t r = first; r < last; ++r)
+                ++(runs[r] & 1 ? down : up);
+            if (up + down > 2 || up == 2 || down == 2)
+                faultyOfChunk[chunk].emplace_back(int(runs[first] >> 33), int(uint32_t(runs[first] >> 1)));
+        });
+    });
     std::vector<std::pair<int, int>> faulty;
-    for (size_t first = 0; first < runs.size();) {
-        size_t end = first;
-        int up = 0, down = 0;
-        for (; end < runs.size() && runs[end] >> 1 == runs[first] >> 1; ++end)
-            ++(runs[end] & 1 ? down : up);
-        if (up + down > 2 || up == 2 || down == 2)
-            faulty.emplace_back(int(runs[first] >> 33), int(uint32_t(runs[first] >> 1)));
-        first = end;
-    }
+    for (const auto& found : faultyOfChunk)
+        faulty.insert(faulty.end(), found.begin(), found.end());
+    std::sort(faulty.begin(), faulty.end());
     return faulty;
 }
 

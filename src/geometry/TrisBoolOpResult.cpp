@@ -16,7 +16,10 @@
 #include "core/Quatd.h"
 #include "core/printerHelper.h"
 #include "geometry/KernelLog.h"
+#include "geometry/MeshSlotWalk.h"
 #include "geometry/ParallelChunks.h"
+#include "geometry/ParallelFirstUse.h"
+#include "geometry/ParallelSort.h"
 #include "geometry/Triangulate.h"
 #include "geometry/TrisBoolOpEdge.h"
 #include "geometry/TrisBoolOpMath.h"
@@ -48,6 +51,7 @@ bool isRemoved(int flags)
 // surfaces cross, the cut can keep such a pair, a loose shell the welded
 // check takes for closed. Taking a pair out leaves every other side's
 // triangles as they were. farPartAt moves with the triangles before it.
+// The triangles on one set of corners are found on the threads.
 void dropBackToBackPairs(std::vector<std::array<int, 3>>& triangles, size_t& farPartAt)
 {
     struct Keyed
@@ -55,38 +59,48 @@ void dropBackToBackPairs(std::vector<std::array<int, 3>>& triangles, size_t& far
         std::array<int, 3> corners; // ascending
         bool ascending;             // the corner after the smallest is the smaller of the other two
         size_t index;
+
+        bool operator<(const Keyed& o) const
+        {
+            return std::tie(corners, ascending, index) < std::tie(o.corners, o.ascending, o.index);
+        }
+        uint64_t cornerHash() const
+        {
+            return (uint64_t(uint32_t(corners[0])) << 32 | uint32_t(corners[1])) ^
+                   (uint64_t(uint32_t(corners[2])) * 0x9e3779b97f4a7c15ull);
+        }
     };
-    std::vector<Keyed> keyed;
-    keyed.reserve(triangles.size());
-    for (size_t i = 0; i < triangles.size(); ++i) {
-        const std::array<int, 3>& t = triangles[i];
-        const size_t low = size_t(std::min_element(t.begin(), t.end()) - t.begin());
-        Keyed k{t, t[(low + 1) % 3] < t[(low + 2) % 3], i};
-        std::sort(k.corners.begin(), k.corners.end());
-        keyed.push_back(k);
-    }
-    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-        return std::tie(a.corners, a.ascending, a.index) < std::tie(b.corners, b.ascending, b.index);
+    const size_t count = triangles.size();
+    std::vector<Keyed> keyed(count);
+    ParallelChunks::run(count, [&](size_t, size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            const std::array<int, 3>& t = triangles[i];
+            const size_t low = size_t(std::min_element(t.begin(), t.end()) - t.begin());
+            Keyed k{t, t[(low + 1) % 3] < t[(low + 2) % 3], i};
+            std::sort(k.corners.begin(), k.corners.end());
+            keyed[i] = k;
+        }
     });
-    std::vector<bool> dropped(triangles.size(), false);
-    for (size_t begin = 0, end = 0; begin < keyed.size(); begin = end) {
-        size_t split = begin;
-        while (split < keyed.size() && keyed[split].corners == keyed[begin].corners && !keyed[split].ascending)
-            ++split;
-        end = split;
-        while (end < keyed.size() && keyed[end].corners == keyed[begin].corners)
-            ++end;
-        for (size_t i = begin, j = split; i < split && j < end; ++i, ++j)
-            dropped[keyed[i].index] = dropped[keyed[j].index] = true;
-    }
-    size_t kept = 0, keptBeforeFarPart = 0;
-    for (size_t i = 0; i < triangles.size(); ++i) {
-        if (dropped[i])
-            continue;
-        keptBeforeFarPart += i < farPartAt;
-        triangles[kept++] = triangles[i];
-    }
-    triangles.resize(kept);
+    ParallelSort::groupByHash(keyed, [](const Keyed& k) { return k.cornerHash(); });
+    std::vector<char> dropped(count, 0);
+    const auto sameCorners = [&keyed](size_t a, size_t b) { return keyed[a].corners == keyed[b].corners; };
+    ParallelChunks::run(count, [&](size_t, size_t begin, size_t end) {
+        ParallelFirstUse::forRunsStartingIn(begin, end, count, sameCorners, [&](size_t head, size_t last) {
+            size_t split = head;
+            while (split < last && !keyed[split].ascending)
+                ++split;
+            for (size_t i = head, j = split; i < split && j < last; ++i, ++j)
+                dropped[keyed[i].index] = dropped[keyed[j].index] = 1;
+        });
+    });
+    size_t keptBeforeFarPart = 0;
+    for (size_t i = 0; i < farPartAt; ++i)
+        keptBeforeFarPart += dropped[i] == 0;
+    std::vector<std::array<int, 3>> kept(count);
+    kept.resize(ParallelFirstUse::gatherInOrder(
+        count, [&dropped](size_t i) { return dropped[i] == 0; },
+        [&](size_t at, size_t i) { kept[at] = triangles[i]; }));
+    triangles.swap(kept);
     farPartAt = keptBeforeFarPart;
 }
 
@@ -541,15 +555,18 @@ void TrisBoolOp::genResult_()
     dropBackToBackPairs(written_, farPartAt);
     // Written in one batch, which the mesh merges into its new element on
     // every core, with the vertices one triangle after the other gives.
-    std::vector<QVector3D> corners;
-    const bool withFarPartOfB = kind_ == Union && modelB_;
-    corners.reserve(3 * (written_.size() + (withFarPartOfB ? size_t(meshB_->triangleCount()) : 0)));
-    for (size_t i = 0; i < farPartAt; ++i)
-        writeTriangle_(written_[i], corners);
-    if (withFarPartOfB)
+    std::vector<QVector3D> corners(3 * farPartAt);
+    if (kind_ == Union && modelB_)
         appendFarPartOfB_(corners);
-    for (size_t i = farPartAt; i < written_.size(); ++i)
-        writeTriangle_(written_[i], corners);
+    const size_t afterFarPart = corners.size();
+    corners.resize(afterFarPart + 3 * (written_.size() - farPartAt));
+    ParallelChunks::run(written_.size(), [&](size_t, size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            const size_t at = i < farPartAt ? 3 * i : afterFarPart + 3 * (i - farPartAt);
+            for (size_t k = 0; k < 3; ++k)
+                corners[at + k] = resultPosition_(written_[i][k]);
+        }
+    });
     written_.clear();
     meshA_->addTriangles(corners.data(), qint64(corners.size() / 3));
 }
@@ -594,19 +611,29 @@ void TrisBoolOp::appendFarPartOfB_(std::vector<QVector3D>& corners) const
     // for bit the same; adding the offsets' difference instead cracked the
     // border between the two parts open where it rounds otherwise.
     auto placed = [this](const QVector3D& p) { return p + offsetB_ - offsetA_; };
-    MeshIterator it(meshB_);
-    QVector3D v[3];
-    int flags = 0;
-    while (it.nextTriangle(v, nullptr, &flags)) {
-        if (isRemoved(flags))
-            continue;
+    const MeshSlotWalk walkB(meshB_);
+    const auto far = [&](size_t slot) {
+        if (!walkB.live(slot))
+            return false;
+        QVector3D v[3];
+        walkB.corners(slot, v);
         Box3f box;
         printerHelper::triangleBoundingBox(v[0], v[1], v[2], box);
-        if (overlap_ && box.intersects(near))
-            continue;
-        for (const QVector3D& p : v)
-            corners.push_back(placed(p));
-    }
+        return !(overlap_ && box.intersects(near));
+    };
+    std::vector<size_t> farSlots(walkB.slotCount());
+    farSlots.resize(ParallelFirstUse::gatherInOrder(walkB.slotCount(), far,
+                                                    [&farSlots](size_t at, size_t slot) { farSlots[at] = slot; }));
+    const size_t first = corners.size();
+    corners.resize(first + 3 * farSlots.size());
+    ParallelChunks::run(farSlots.size(), [&](size_t, size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            QVector3D v[3];
+            walkB.corners(farSlots[i], v);
+            for (size_t k = 0; k < 3; ++k)
+                corners[first + 3 * i + k] = placed(v[k]);
+        }
+    });
 }
 
 void TrisBoolOp::writeKeptPieces_()
@@ -654,12 +681,20 @@ void TrisBoolOp::writeKeptPieces_()
 std::vector<TrisBoolOp::SideEdges> TrisBoolOp::sideEdges_(size_t count,
                                                           const std::function<const int*(size_t)>& corners) const
 {
+    // Nearly every look-up misses the cache: those of the items a few ahead
+    // are started while the item at hand waits for its own.
+    constexpr size_t lookAhead = 8;
     std::vector<SideEdges> sides(count, SideEdges{-1, -1, -1});
     ParallelChunks::run(count, [&](size_t, size_t begin, size_t end) {
-        for (size_t i = begin; i < end; ++i)
+        for (size_t i = begin; i < end; ++i) {
+            if (i + lookAhead < end)
+                if (const int* ahead = corners(i + lookAhead))
+                    for (int k = 0; k < 3; ++k)
+                        edgeHash_.prefetch(printerHelper::edgeKey(ahead[k], ahead[(k + 1) % 3]));
             if (const int* v = corners(i))
                 for (int k = 0; k < 3; ++k)
                     sides[i][size_t(k)] = edgeIndex(v[k], v[(k + 1) % 3]);
+        }
     });
     return sides;
 }
@@ -699,10 +734,4 @@ QVector3D TrisBoolOp::resultPosition_(int vertex) const
 void TrisBoolOp::appendResult_(int a, int b, int c)
 {
     written_.push_back({a, b, c});
-}
-
-void TrisBoolOp::writeTriangle_(const std::array<int, 3>& v, std::vector<QVector3D>& corners) const
-{
-    for (int vertex : v)
-        corners.push_back(resultPosition_(vertex));
 }

@@ -8,6 +8,7 @@
 #include "core/MeshTopology.h"
 #include "geometry/ParallelMeshTopology.h"
 #include "support/MeshGenerators.h"
+#include "support/ThreeElementMesh.h"
 
 using MeshGenerators::TriangleList;
 
@@ -67,16 +68,7 @@ void TestParallelMeshTopology::sameAsOneThread_data()
     QTest::newRow("part of a sphere") << MeshMaker([](ElementMesh& m) { MeshGenerators::addTo(m, sphere()); }) << half;
     QTest::newRow("nothing in the box") << MeshMaker([](ElementMesh& m) { MeshGenerators::addTo(m, sphere()); }) << nothing;
     // The halves share the vertices along their border.
-    QTest::newRow("three elements") << MeshMaker([](ElementMesh& m) {
-        const TriangleList list = sphere();
-        const size_t third = (list.size() / 9) * 3;
-        MeshGenerators::addTo(m, TriangleList(list.begin(), list.begin() + long(third)));
-        m.switchToNewElement();
-        m.switchToNewElement();
-        MeshGenerators::addTo(m, TriangleList(list.begin() + long(third), list.begin() + long(2 * third)));
-        m.switchToNewElement();
-        MeshGenerators::addTo(m, TriangleList(list.begin() + long(2 * third), list.end()));
-    }) << half;
+    QTest::newRow("three elements") << MeshMaker([](ElementMesh& m) { addInThreeElements(m, sphere()); }) << half;
     QTest::newRow("the sphere twice") << MeshMaker([](ElementMesh& m) {
         MeshGenerators::addTo(m, sphere());
         MeshGenerators::addTo(m, sphere());

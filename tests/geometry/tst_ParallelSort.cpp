@@ -64,15 +64,17 @@ void TestParallelSort::sortsAsOneThreadWould()
         std::vector<int64_t> sorted = list;
         ParallelSort::sort(sorted);
         QVERIFY2(sorted == expected, qPrintable(QString("%1 threads").arg(count)));
-        // Dealt into buckets of equal width along the values, a few items each.
-        std::vector<int64_t> dealt = list;
-        if (!list.empty()) {
-            const int64_t lo = expected.front(), hi = expected.back();
-            const size_t buckets = std::max<size_t>(1, list.size() / 4);
-            const uint64_t width = uint64_t(hi - lo) / buckets + 1;
-            ParallelSort::sortByBuckets(dealt, buckets, [&](int64_t v) { return size_t(uint64_t(v - lo) / width); });
+        // Dealt into buckets of equal width along the values: a few items
+        // each, all in one, and more buckets than items, most of them empty.
+        for (size_t buckets : {std::max<size_t>(1, list.size() / 4), size_t(1), 4 * list.size() + 1}) {
+            std::vector<int64_t> dealt = list;
+            if (!list.empty()) {
+                const int64_t lo = expected.front(), hi = expected.back();
+                const uint64_t width = uint64_t(hi - lo) / buckets + 1;
+                ParallelSort::sortByBuckets(dealt, buckets, [&](int64_t v) { return size_t(uint64_t(v - lo) / width); });
+            }
+            QVERIFY2(dealt == expected, qPrintable(QString("%1 buckets, %2 threads").arg(buckets).arg(count)));
         }
-        QVERIFY2(dealt == expected, qPrintable(QString("by buckets, %1 threads").arg(count)));
     }
     QThreadPool::globalInstance()->setMaxThreadCount(threads);
 }
