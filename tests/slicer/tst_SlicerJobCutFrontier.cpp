@@ -6,6 +6,7 @@
 #include "../support/MeshGenerators.h"
 #include "../support/SlicingPool.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <future>
@@ -25,6 +26,7 @@ private slots:
     void layersRenderedDuringTheCutAreThoseOfTheResult();
     void aRunThatFailsMidwayKeepsThePreviousResult_data();
     void aRunThatFailsMidwayKeepsThePreviousResult();
+    void thePatternOfThePreviousRunIsNotDrawnDuringTheNext();
 };
 
 namespace {
@@ -197,6 +199,27 @@ void tst_SlicerJobCutFrontier::aRunThatFailsMidwayKeepsThePreviousResult()
     QVERIFY(run.job.sliceDataValid);
     QCOMPARE(run.job.layerCount(), 10);
     QVERIFY(run.render(10, nullptr) == before);
+}
+
+void tst_SlicerJobCutFrontier::thePatternOfThePreviousRunIsNotDrawnDuringTheNext()
+{
+    CubeRun run;
+    run.job.exec();
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("grey.txt")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::number(width * height).prepend("128/"));
+    file.close();
+    QVERIFY(run.job.loadLayerPattern(file.fileName()));
+    const std::vector<std::vector<int16_t>> patterned = run.render(10, nullptr);
+
+    SlicerJobCutFrontier frontier;
+    QVERIFY(run.job.startRun(&frontier));
+    const std::vector<std::vector<int16_t>> during = run.render(10, &frontier);
+    run.job.finishRun();
+    QVERIFY(run.job.sliceDataValid);
+    QVERIFY(during != patterned);
+    QVERIFY(during == run.render(10, nullptr));
 }
 
 QTEST_GUILESS_MAIN(tst_SlicerJobCutFrontier)
