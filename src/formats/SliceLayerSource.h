@@ -56,13 +56,25 @@ public:
     virtual void setWallThicknessWanted(bool wanted) { (void)wanted; }
     // Slices for a file that carries no wall thickness, without measuring
     // it; writers after it get the figures again.
-    bool ensureSlicedWithoutWallThickness()
+    bool ensureSlicedWithoutWallThickness() { return withoutWallThickness_([this] { return ensureSliced(); }); }
+    // Slices as ensureSliced does, but may return as soon as the layer list
+    // is known, the layers being cut on other threads meanwhile: layerCount,
+    // layerTopHeight and layerWalkInputs then give the run's, renderLayer
+    // and renderLayerRuns wait for the layer they are asked for, and
+    // finishSlicing tells whether the run's result holds. False when no
+    // result can be had.
+    virtual bool startSlicing() { return ensureSliced(); }
+    bool startSlicingWithoutWallThickness() { return withoutWallThickness_([this] { return startSlicing(); }); }
+    // Any thread: waits until the layer of a slicing started is cut; false
+    // when that slicing ended without it (a failure or a cancel).
+    virtual bool waitForLayer(int index)
     {
-        setWallThicknessWanted(false);
-        const bool sliced = ensureSliced();
-        setWallThicknessWanted(true);
-        return sliced;
+        (void)index;
+        return true;
     }
+    // Waits for the end of the slicing started, once nothing renders its
+    // layers any more; whether the result is valid and has layers.
+    virtual bool finishSlicing() { return true; }
     // What the layer walk of the result went through, so that writers walk
     // the very layers that were sliced; null for a result of plain layers.
     virtual std::shared_ptr<const LayerWalkInputs> layerWalkInputs() const { return nullptr; }
@@ -135,4 +147,14 @@ public:
     virtual double resinVolume() const = 0;
     // Pixels the island tools set for a layer, in their stored order.
     virtual std::vector<IslandPixel> islandPixels(int layer) const = 0;
+
+private:
+    template <typename Slice>
+    bool withoutWallThickness_(Slice slice)
+    {
+        setWallThicknessWanted(false);
+        const bool sliced = slice();
+        setWallThicknessWanted(true);
+        return sliced;
+    }
 };

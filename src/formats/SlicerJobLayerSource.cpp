@@ -22,17 +22,17 @@ SlicerJobLayerSource::SlicerJobLayerSource(SlicerJob& main, SlicerJobPool& pool)
 
 int SlicerJobLayerSource::layerCount() const
 {
-    return main_.result()->layerCount();
+    return runUnderWay_ ? frontier_.layerCount() : main_.result()->layerCount();
 }
 
 float SlicerJobLayerSource::layerTopHeight(int index) const
 {
-    return main_.result()->layerIndexToHeight(index);
+    return runUnderWay_ ? frontier_.layerTop(index) : main_.result()->layerIndexToHeight(index);
 }
 
 std::shared_ptr<const LayerWalkInputs> SlicerJobLayerSource::layerWalkInputs() const
 {
-    return main_.result()->walk;
+    return runUnderWay_ ? main_.runWalkInputs() : main_.result()->walk;
 }
 
 SlicerJobLayerSource::SliceInputs SlicerJobLayerSource::captureNow_()
@@ -59,24 +59,75 @@ std::optional<SlicerJobLayerSource::SliceInputs> SlicerJobLayerSource::takeCaptu
     return inputs;
 }
 
-bool SlicerJobLayerSource::ensureSliced()
+bool SlicerJobLayerSource::setUpRun_()
 {
     std::optional<SliceInputs> inputs = takeCaptured_();
     // A result without the wall figures is sliced again for a writer that
     // wants them; one with them serves every writer.
-    if (!main_.sliceDataValid || (wallThicknessWanted_ && !main_.result()->wallThicknessMeasured)) {
-        // The run reads only copies of the settings and the scene: those the
-        // request captured, or for a save asked for from code (or a result
-        // that lost its wall figures), taken where they live now.
-        if (!inputs)
-            callOnGuiThread([&inputs] { inputs = captureNow_(); });
-        main_.setRunSettings(inputs->settings, inputs->scene);
-        main_.cancelRequested = false;
-        main_.measureWallThickness = wallThicknessWanted_;
+    if (main_.sliceDataValid && !(wallThicknessWanted_ && !main_.result()->wallThicknessMeasured))
+        return false;
+    // The run reads only copies of the settings and the scene: those the
+    // request captured, or for a save asked for from code (or a result that
+    // lost its wall figures), taken where they live now.
+    if (!inputs)
+        callOnGuiThread([&inputs] { inputs = captureNow_(); });
+    main_.setRunSettings(inputs->settings, inputs->scene);
+    main_.cancelRequested = false;
+    main_.measureWallThickness = wallThicknessWanted_;
+    return true;
+}
+
+bool SlicerJobLayerSource::hasLayers_() const
+{
+    return main_.sliceDataValid && main_.result()->layerCount() > 0;
+}
+
+bool SlicerJobLayerSource::ensureSliced()
+{
+    if (setUpRun_()) {
         main_.exec();
         main_.measureWallThickness = true;
     }
-    return main_.sliceDataValid && main_.result()->layerCount() > 0;
+    return hasLayers_();
+}
+
+bool SlicerJobLayerSource::startSlicing()
+{
+    if (!setUpRun_())
+        return hasLayers_();
+    if (!main_.startRun(&frontier_)) {
+        main_.measureWallThickness = true;
+        return hasLayers_();
+    }
+    runUnderWay_ = true;
+    return frontier_.layerCount() > 0 || finishSlicing();
+}
+
+bool SlicerJobLayerSource::waitForLayer(int index)
+{
+    return !runUnderWay_ || frontier_.waitFor(index) != nullptr;
+}
+
+bool SlicerJobLayerSource::finishSlicing()
+{
+    if (runUnderWay_) {
+        main_.finishRun();
+        main_.measureWallThickness = true;
+        runUnderWay_ = false;
+        frontier_.reset();
+    }
+    return hasLayers_();
+}
+
+bool SlicerJobLayerSource::takeRunCut_(SlicerJob& job, int index)
+{
+    if (!runUnderWay_)
+        return true;
+    std::shared_ptr<const LayerCut> cut = frontier_.waitFor(index);
+    if (!cut)
+        return false;
+    job.adoptLayerCut(index, std::move(cut));
+    return true;
 }
 
 int SlicerJobLayerSource::beginRender(int count, const std::vector<int>& flips)
@@ -100,7 +151,8 @@ const uint16_t* SlicerJobLayerSource::renderLayer(int worker, int index, int wid
     SlicerJob* job = worker_(worker);
     short* samples = nullptr;
     const QMatrix4x4* correction = correction_ ? &*correction_ : nullptr;
-    if (!job || job->getLayerImage(index, &samples, width, height, composeEverything, true, correction) != 0)
+    if (!job || !takeRunCut_(*job, index)
+        || job->getLayerImage(index, &samples, width, height, composeEverything, true, correction) != 0)
         return nullptr;
     return reinterpret_cast<const uint16_t*>(samples);
 }
@@ -109,7 +161,9 @@ const LayerRunImage* SlicerJobLayerSource::renderLayerRuns(int worker, int index
 {
     SlicerJob* job = worker_(worker);
     const QMatrix4x4* correction = correction_ ? &*correction_ : nullptr;
-    return job ? job->getLayerRunImage(index, width, height, composeEverything, correction) : nullptr;
+    if (!job || !takeRunCut_(*job, index))
+        return nullptr;
+    return job->getLayerRunImage(index, width, height, composeEverything, correction);
 }
 
 QString SlicerJobLayerSource::renderError(int worker) const

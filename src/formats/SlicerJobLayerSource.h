@@ -3,9 +3,11 @@
 #include "formats/SliceLayerSource.h"
 
 #include "slicer/SliceRunSettings.h"
+#include "slicer/SlicerJobCutFrontier.h"
 
 #include <QMatrix4x4>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -23,6 +25,9 @@ public:
     int layerCount() const override;
     float layerTopHeight(int index) const override;
     bool ensureSliced() override;
+    bool startSlicing() override;
+    bool waitForLayer(int index) override;
+    bool finishSlicing() override;
     void captureSliceInputs() override;
     void setWallThicknessWanted(bool wanted) override { wallThicknessWanted_ = wanted; }
     std::shared_ptr<const LayerWalkInputs> layerWalkInputs() const override;
@@ -55,6 +60,13 @@ private:
 
     // The pool's render worker of that index, or null.
     SlicerJob* worker_(int worker) const;
+    // Whether the result must be sliced (again) before it is written; sets
+    // the main job up for that run when so.
+    bool setUpRun_();
+    bool hasLayers_() const;
+    // While a run is cut: the worker gets the layer's cut once it is kept;
+    // false when the run ended without it.
+    bool takeRunCut_(SlicerJob& job, int index);
 
     std::mutex capturedMutex_;
     std::optional<SliceInputs> captured_;
@@ -64,4 +76,8 @@ private:
     // A copy: the matrix the loaders hand out is shared by every save.
     std::optional<QMatrix4x4> correction_;
     bool wallThicknessWanted_ = true;
+    // From startSlicing to finishSlicing when those started a run: the
+    // layers of the run, handed over as they are cut.
+    SlicerJobCutFrontier frontier_;
+    std::atomic<bool> runUnderWay_{false};
 };

@@ -58,7 +58,8 @@ bool ZipImagePictureWriter::takeNext_(Queue& queue, Layer& layer, int& place)
 {
     // The walk is over for everyone once one worker has seen its end.
     return queue.take(place, [&](int) {
-        if ((cancel_ && *cancel_) || !MultiProfileWalk::next(walk_, -1) || walk_.layerIndex >= layerCount_)
+        if ((cancel_ && *cancel_) || slicingEnded_ || !MultiProfileWalk::next(walk_, -1)
+            || walk_.layerIndex >= layerCount_)
             return false;
         layer = Layer();
         layer.walk = walk_;
@@ -76,7 +77,13 @@ void ZipImagePictureWriter::work_(Queue& queue, int worker, const QString& folde
     int place = 0;
     while (takeNext_(queue, done.layer, place)) {
         done.layer.fileName = fileName(done.layer.walk.layerIndex);
-        if (renderPictures_) {
+        if (!source_.waitForLayer(done.layer.walk.layerIndex)) {
+            // The slicing stopped short of this layer: no layer after it
+            // is taken, and the caller learns why from the source.
+            slicingEnded_ = true;
+            done.layer.rendered = false;
+            done.saved = false;
+        } else if (renderPictures_) {
             done.saved = writeLayer_(done.layer, worker, folder, encode);
         } else {
             done.layer.rendered = true;
@@ -143,6 +150,7 @@ int ZipImagePictureWriter::run(const QString& folder, int workers, const FileNam
                       != nullptr;
     walk_ = in_.layerWalk(source_);
     layerCount_ = layerCount;
+    slicingEnded_ = false;
 
     workers = std::max(1, std::min(workers, std::max(layerCount, 1)));
     if (renderPictures_) {
@@ -168,7 +176,7 @@ int ZipImagePictureWriter::run(const QString& folder, int workers, const FileNam
             error_ = QCoreApplication::translate("ZipSlicerImage", "The picture of layer %1 could not be written.")
                          .arg(layer.layer.walk.layerIndex + 1);
             failed = true;
-        } else if (!(cancel_ && *cancel_) && !done(layer.layer)) {
+        } else if (!(cancel_ && *cancel_) && !slicingEnded_ && !done(layer.layer)) {
             failed = true;
         }
     }

@@ -79,7 +79,9 @@ public:
     void setArchiveLevel(int level) { archiveLevel_ = level; }
 
     // 0, or -2 when a picture could not be written (error set). A cancel
-    // stops after the layers under way and returns 0.
+    // stops after the layers under way and returns 0. Layers a source is
+    // still slicing are taken as they are cut; a slicing that ends without
+    // one stops the workers there (0, the source tells why).
     int run(const QString& folder, int workers, const FileName& fileName, const Encode& encode, const Done& done);
     QString errorText() const { return error_; }
 
@@ -112,6 +114,8 @@ private:
     // queue's lock.
     LayerParaContext walk_;
     int layerCount_ = 0;
+    // A source still slicing ended without a layer a worker waited for.
+    std::atomic<bool> slicingEnded_{false};
     QVector<int> mask_;
     bool hasMask_ = false;
     QString error_;

@@ -164,8 +164,6 @@ int ZipImageWriter::write(const QString& path)
 {
     printTimeCost("cost time", true);
     const Variant variant = variantForPath(path, extras_.zipExportFormat);
-    const bool svg = variant == Variant::SvgArchive || variant == Variant::RawSvg || variant == Variant::RawSvgPng;
-    const bool png = variant != Variant::SvgArchive && variant != Variant::RawSvg;
     const ZipImageStaging::Folder staging =
         ZipImageStaging::acquire(stagingBase_.isEmpty() ? ZipImageStaging::defaultBase() : stagingBase_);
     const QString folder = staging.path();
@@ -177,11 +175,29 @@ int ZipImageWriter::write(const QString& path)
         qCWarning(formatsLog) << "ZipSlicerImage::save: no print summary";
         return MeshLoaderBase::errOpen;
     }
-    const bool sliced = source_.ensureSlicedWithoutWallThickness();
-    if (!sliced || in_.resolutionX <= 0 || in_.resolutionY <= 0) {
-        error_ = ZipSlicerImage::tr("There are no sliced layers to save.");
-        return MeshLoaderBase::errOwnMessage;
-    }
+    // The PNG pictures are rendered as their layers are cut; the SVG ones
+    // take each layer's outlines from the finished result.
+    const bool sliced = hasSvg(variant) ? source_.ensureSlicedWithoutWallThickness() : source_.startSlicingWithoutWallThickness();
+    const int code = sliced ? writeSliced_(path, variant, folder) : noLayers_();
+    // Whatever ended the save, the slicing it started is over before it
+    // returns.
+    source_.finishSlicing();
+    printTimeCost("cost time");
+    return code;
+}
+
+int ZipImageWriter::noLayers_()
+{
+    error_ = ZipSlicerImage::tr("There are no sliced layers to save.");
+    return MeshLoaderBase::errOwnMessage;
+}
+
+int ZipImageWriter::writeSliced_(const QString& path, Variant variant, const QString& folder)
+{
+    const bool svg = hasSvg(variant);
+    const bool png = variant != Variant::SvgArchive && variant != Variant::RawSvg;
+    if (in_.resolutionX <= 0 || in_.resolutionY <= 0)
+        return noLayers_();
     const QDir dir(folder);
     const int layerCount = source_.layerCount();
     const ProfilePrintPara& p = in_.profile;
@@ -286,6 +302,12 @@ int ZipImageWriter::write(const QString& path)
         });
     const int written = pictures.run(
         folder, workers, [&](int index) { return ZipImageGcode::pngName(index, image.width); }, encode, done);
+    // The layers were rendered as they were cut: only a slicing that
+    // succeeded makes them a file.
+    if (!source_.finishSlicing()) {
+        removeDirRecursively(folder);
+        return noLayers_();
+    }
     const bool cancelled = cancel_ && *cancel_;
     if (written != 0) {
         if (archive && !archive->errorText().isEmpty())
@@ -326,6 +348,5 @@ int ZipImageWriter::write(const QString& path)
         }
         removeDirRecursively(folder);
     }
-    printTimeCost("cost time");
     return result;
 }

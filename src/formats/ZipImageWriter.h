@@ -39,6 +39,7 @@ public:
 
     static Variant variantForPath(const QString& path, const QString& zipExportFormat);
     static bool isRaw(Variant v) { return v != Variant::PngArchive && v != Variant::SvgArchive; }
+    static bool hasSvg(Variant v) { return v == Variant::SvgArchive || v == Variant::RawSvg || v == Variant::RawSvgPng; }
 
     // The header lines of "run.gcode" (without the start block).
     static QString headerText(const SliceSaveInputs& in, const Extras& extras, int layerCount);
@@ -55,6 +56,10 @@ public:
     void setStagingBase(const QString& base) { stagingBase_ = base; }
 
 private:
+    // The save of a result whose slicing has started.
+    int writeSliced_(const QString& path, Variant variant, const QString& folder);
+    // The refusal of a save without layers.
+    int noLayers_();
     // The archive's error as the save's, the working folder removed.
     int failArchive_(const ZipArchiveStream& archive, const QString& folder);
     // Through a text stream of the codec, the locale's when null.

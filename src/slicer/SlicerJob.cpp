@@ -326,12 +326,10 @@ void SlicerJob::publishResult_()
 {
     const double volume = resinVolume();
     // The walk a scene run went through; plain layers have none.
-    const std::shared_ptr<const LayerWalkInputs> walk = sceneRun_ ? walkInputs_ : nullptr;
+    const std::shared_ptr<const LayerWalkInputs> walk = runWalkInputs();
     replaceResult_([&](SliceResult& r) {
         r.runGeneration = runCounter_;
-        r.layerTops.clear();
-        for (const SliceLayer* layer : layers_.records())
-            r.layerTops.push_back(layer->topHeight);
+        r.layerTops = layerTops_();
         r.machineWidth = settings_.machineWidth;
         r.machineDepth = settings_.machineDepth;
         r.resolutionX = settings_.resolutionX;

@@ -30,6 +30,7 @@
 class LayerCut;
 class LayerPattern;
 class Model;
+class SlicerJobCutFrontier;
 class SlicerJobPool;
 struct LayerParaContext;
 struct SlicerElement;
@@ -100,7 +101,19 @@ public:
     // every layer on the pool workers and keeps the previous result when it
     // is cancelled or fails.
     void exec() override;
-    void runLayerWorkers();
+    // The same run in two steps, for a writer that renders layers while
+    // later ones are still being cut: startRun builds the layer list and
+    // sets the cut going on threads of its own, handing every layer cut to
+    // `frontier`; false when there is nothing to run (the result stays).
+    // finishRun waits for the cut and keeps its result, or the previous
+    // one; call it once nothing renders the run's layers any more.
+    bool startRun(SlicerJobCutFrontier* frontier);
+    void finishRun();
+    // The walk the run went through; null for plain layers.
+    std::shared_ptr<const LayerWalkInputs> runWalkInputs() const { return sceneRun_ ? walkInputs_ : nullptr; }
+    // A render worker made while the run is cut renders a layer with the
+    // cut the frontier handed over.
+    void adoptLayerCut(int index, std::shared_ptr<const LayerCut> cut);
     void syncWorkerFromMain(SlicerJob& worker) const;
     // A render worker done with its layers gives back its image and run
     // buffers on its own thread; the next composition makes them again.
@@ -281,8 +294,16 @@ private:
     std::shared_ptr<const LayerPattern> patternFor_(int width, int height) const;
     std::vector<SliceLayer*> buildLayers_(float height, float top) const;
     std::vector<SliceLayer*> walkLayers_() const;
+    std::vector<float> layerTops_() const;
     float highestTop_() const;
-    void dispatchLayers_(int workers);
+    void launchLayerWorkers_();
+    void awaitLayerWorkers_();
+    struct RunUnderWay_;
+    // From startRun to finishRun, on the thread that runs them.
+    std::shared_ptr<RunUnderWay_> run_;
+    // A render worker made while a run was cut: the layer pattern, valid
+    // for the previous run only, is not drawn.
+    bool madeDuringRun_ = false;
     // Measures one layer and keeps its contours for rendering (on the main
     // job's layer record once the run has succeeded); true stops the run.
     bool measureLayer_(int workerIndex, int layerIndex);

@@ -41,6 +41,8 @@ void SlicerJob::loadPatternFile(const QString& path)
 
 std::shared_ptr<const LayerPattern> SlicerJob::activeLayerPattern() const
 {
+    if (madeDuringRun_)
+        return nullptr;
     // Workers serve the pattern of the job they work for.
     const SlicerJob* owner = mainJob_ ? mainJob_ : this;
     QMutexLocker lock(&owner->patternMutex_);

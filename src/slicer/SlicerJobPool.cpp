@@ -28,13 +28,17 @@ SlicerJobPool::~SlicerJobPool()
 void SlicerJobPool::init(int n, const SlicerJob& main)
 {
     clear();
-    for (int i = 0; i < n; ++i) {
-        auto* worker = new SlicerJob(this, i, const_cast<SlicerJob*>(&main));
-        main.syncWorkerFromMain(*worker);
-        workers.push_back(worker);
-    }
+    for (int i = 0; i < n; ++i)
+        workers.push_back(makeWorker(i, main));
     futures.assign(size_t(n), QFuture<bool>());
     rowRuns = false;
+}
+
+SlicerJob* SlicerJobPool::makeWorker(int index, const SlicerJob& main)
+{
+    auto* worker = new SlicerJob(this, index, const_cast<SlicerJob*>(&main));
+    main.syncWorkerFromMain(*worker);
+    return worker;
 }
 
 void SlicerJobPool::clear()

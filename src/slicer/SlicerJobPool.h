@@ -36,6 +36,8 @@ public:
 
     // Makes n workers set up from `main`, after releasing the previous ones.
     void init(int n, const SlicerJob& main);
+    // One worker of this pool set up from `main`, owned by the caller.
+    SlicerJob* makeWorker(int index, const SlicerJob& main);
     // Releases the workers.
     void clear();
     void clearInputs();

@@ -9,6 +9,7 @@
 #include "slicer/LayerCut.h"
 #include "slicer/LayerWallThickness.h"
 #include "slicer/SlicerElement.h"
+#include "slicer/SlicerJobCutFrontier.h"
 #include "slicer/SlicerJobPool.h"
 #include "core/ViewStatePort.h"
 #include "core/ReleaseStorage.h"
@@ -72,12 +73,49 @@ std::vector<SliceLayer*> SlicerJob::walkLayers_() const
     return layers;
 }
 
+namespace {
+// The progress shown after `layers` of `count` are done, in whole percent.
+int progressPercent(int layers, int count)
+{
+    return int(layers * 75.0 / count + 25);
+}
+} // namespace
+
+// What a run under way replaces (put back when it fails) and the tasks
+// that cut its layers.
+struct SlicerJob::RunUnderWay_
+{
+    std::vector<SliceLayer*> previous;
+    SlicerJobPool::Inputs previousInputs;
+    double previousVolume = 0.0;
+    bool previousValid = false;
+    SlicerJobCutFrontier* frontier = nullptr;
+    // A writer that waits for layers on the shared pool's threads would
+    // keep the cut's tasks from starting there: the cut has threads of its
+    // own then.
+    std::unique_ptr<QThreadPool> ownThreads;
+    std::vector<std::unique_ptr<SlicerJob>> workers;
+    std::vector<QFuture<bool>> futures;
+    std::atomic<int> next{0};
+    std::atomic<bool> stop{false};
+    std::atomic<int> finished{0};
+    QMutex mutex;
+    QWaitCondition progressed;
+    int exited = 0;
+};
+
 void SlicerJob::exec()
+{
+    if (startRun(nullptr))
+        finishRun();
+}
+
+bool SlicerJob::startRun(SlicerJobCutFrontier* frontier)
 {
     const bool empty = sceneRun_ ? !scene_ || scene_->empty() : (!pool_ || pool_->models.empty());
     if (!pool_ || empty) {
         cancelRequested = true;
-        return;
+        return false;
     }
     emit infoSig(tr("Slicing..."));
     setProgress(0.02f);
@@ -91,19 +129,19 @@ void SlicerJob::exec()
 
     // The new run works on its own layer list and element lists; the
     // previous result stays whole until the run has succeeded.
-    std::vector<SliceLayer*> previous;
-    SlicerJobPool::Inputs previousInputs;
-    const double previousVolume = resinVolume();
-    const bool previousValid = sliceDataValid;
+    run_ = std::make_shared<RunUnderWay_>();
+    run_->frontier = frontier;
+    run_->previousVolume = resinVolume();
+    run_->previousValid = sliceDataValid;
     {
         QMutexLocker lock(&layers_.mutex());
-        layers_.swap(previous);
+        layers_.swap(run_->previous);
         cacheLayer_ = nullptr;
     }
     if (sceneRun_)
-        previousInputs = pool_->takeInputs();
+        run_->previousInputs = pool_->takeInputs();
     else
-        previousInputs.layerStats = pool_->layerStats;
+        run_->previousInputs.layerStats = pool_->layerStats;
     {
         QMutexLocker lock(&resultMutex_);
         resinVolume_ = 0.0;
@@ -118,28 +156,37 @@ void SlicerJob::exec()
     for (size_t i = 0; i < layers.size(); ++i)
         pool_->layerStats[i].height = layers[i]->cutHeight;
 
-    runLayerWorkers();
+    launchLayerWorkers_();
+    return true;
+}
 
+void SlicerJob::finishRun()
+{
+    if (!run_)
+        return;
+    awaitLayerWorkers_();
+    const SliceLayerStore::Records& layers = layers_.records();
     collided = !collidedModelIds().isEmpty();
     const bool failed = cancelRequested || layersStopped_ || layers.empty();
+    const std::shared_ptr<RunUnderWay_> run = std::move(run_);
     QMutexLocker lock(&layers_.mutex());
     if (failed) {
         releaseStorage(runCuts_);
-        layers_.replace(std::move(previous));
+        layers_.replace(std::move(run->previous));
         if (sceneRun_)
-            pool_->restoreInputs(std::move(previousInputs));
+            pool_->restoreInputs(std::move(run->previousInputs));
         else
-            pool_->layerStats = previousInputs.layerStats;
+            pool_->layerStats = run->previousInputs.layerStats;
         QMutexLocker volumeLock(&resultMutex_);
-        resinVolume_ = previousVolume;
-        sliceDataValid = previousValid;
+        resinVolume_ = run->previousVolume;
+        sliceDataValid = run->previousValid;
         if (!cancelRequested)
             cancelRequested = true;
         return;
     }
-    for (SliceLayer* layer : previous)
+    for (SliceLayer* layer : run->previous)
         delete layer;
-    previous.clear();
+    run->previous.clear();
     attachLayerCuts_();
     cacheLayer_ = nullptr;
     ++runCounter_;
@@ -152,11 +199,28 @@ void SlicerJob::exec()
         emit ViewStatePort::instance()->updateRequestSig();
 }
 
-void SlicerJob::runLayerWorkers()
+std::vector<float> SlicerJob::layerTops_() const
 {
+    std::vector<float> tops;
+    for (const SliceLayer* layer : layers_.records())
+        tops.push_back(layer->topHeight);
+    return tops;
+}
+
+// Every worker takes the next layer as soon as it is free, from one shared
+// counter; a task that returns true (a collision, a failure) or a cancel
+// stops the others from taking more.
+void SlicerJob::launchLayerWorkers_()
+{
+    RunUnderWay_& run = *run_;
+    if (run.frontier)
+        run.frontier->begin(layerTops_());
     const int count = int(layers_.records().size());
-    if (count == 0 || cancelRequested)
+    if (count == 0 || cancelRequested) {
+        if (run.frontier)
+            run.frontier->end();
         return;
+    }
     // The output does not depend on how many workers share the layers, so
     // every thread the free memory allows takes part.
     const int allowed = workerLimit > 0 ? workerLimit : std::max(PcInfo::threadWorkerCount(), 2);
@@ -166,73 +230,79 @@ void SlicerJob::runLayerWorkers()
     else
         cutter_.wallThickness().clear();
     runCuts_.assign(size_t(count), nullptr);
-    pool_->init(n, *this);
-    dispatchLayers_(n);
-    pool_->clear();
-}
-
-// Every worker takes the next layer as soon as it is free, from one shared
-// counter; a task that returns true (a collision, a failure) or a cancel
-// stops the others from taking more. This thread reports the progress.
-void SlicerJob::dispatchLayers_(int n)
-{
-    const int count = int(layers_.records().size());
-    std::atomic<int> next{0};
-    std::atomic<bool> stop{false};
-    QMutex mutex;
-    QWaitCondition progressed;
-    std::atomic<int> finished{0};
-    int exited = 0;
-    // The progress shown after `layers` are done, in whole percent.
-    const auto percentAfter = [count](int layers) { return int(layers * 75.0 / count + 25); };
+    for (int k = 0; k < n; ++k)
+        run.workers.emplace_back(pool_->makeWorker(k, *this));
+    QThreadPool* threads = QThreadPool::globalInstance();
+    if (run.frontier) {
+        run.ownThreads = std::make_unique<QThreadPool>();
+        run.ownThreads->setMaxThreadCount(n);
+        threads = run.ownThreads.get();
+    }
+    const auto percentAfter = [count](int layers) { return progressPercent(layers, count); };
     for (int k = 0; k < n; ++k) {
-        SlicerJob* job = pool_->workers[size_t(k)];
-        pool_->futures[size_t(k)] = QtConcurrent::run(QThreadPool::globalInstance(), [&, job, k] {
+        SlicerJob* job = run.workers[size_t(k)].get();
+        run.futures.push_back(QtConcurrent::run(threads, [this, &run, job, k, count, n, percentAfter] {
             HugePages::adviseThreadHeap();
             bool stopped = false;
-            for (int layer = next++; layer < count && !stop; layer = next++) {
+            for (int layer = run.next++; layer < count && !run.stop && !cancelRequested; layer = run.next++) {
                 stopped = measureLayerTask_(*job, k, layer);
-                if (stopped)
-                    stop = true;
-                // This thread is woken when the percent it shows changes, not
-                // for every layer: the workers would queue on its lock.
-                const int done = ++finished;
+                if (stopped) {
+                    run.stop = true;
+                    if (run.frontier)
+                        run.frontier->stop();
+                }
+                // The waiting thread is woken when the percent it shows
+                // changes, not for every layer: the workers would queue on
+                // its lock.
+                const int done = ++run.finished;
                 if (stopped || percentAfter(done) != percentAfter(done - 1)) {
-                    QMutexLocker lock(&mutex);
-                    progressed.wakeAll();
+                    QMutexLocker lock(&run.mutex);
+                    run.progressed.wakeAll();
                 }
                 if (stopped)
                     break;
             }
             // Each worker frees what it built up on its own thread, so the
-            // pool's release after the pass has little left to do.
+            // release after the pass has little left to do.
             job->releaseCutScratch_();
-            QMutexLocker lock(&mutex);
-            ++exited;
-            progressed.wakeAll();
+            QMutexLocker lock(&run.mutex);
+            if (++run.exited == n && run.frontier)
+                run.frontier->end();
+            run.progressed.wakeAll();
             return stopped;
-        });
+        }));
     }
+}
+
+// This thread reports the progress until every worker has left.
+void SlicerJob::awaitLayerWorkers_()
+{
+    RunUnderWay_& run = *run_;
+    const int n = int(run.workers.size());
+    const int count = int(layers_.records().size());
+    const auto percentAfter = [count](int layers) { return progressPercent(layers, count); };
     int shown = 25;
     {
-        QMutexLocker lock(&mutex);
-        while (exited < n) {
+        QMutexLocker lock(&run.mutex);
+        while (run.exited < n) {
             if (cancelRequested)
-                stop = true;
-            const int percent = percentAfter(finished);
+                run.stop = true;
+            const int percent = percentAfter(run.finished);
             if (percent != shown) {
                 setProgress(percent / 100.0f);
                 shown = percent;
             }
-            progressed.wait(&mutex, 100);
+            run.progressed.wait(&run.mutex, 100);
         }
     }
-    for (int k = 0; k < n; ++k) {
-        QFuture<bool>& f = pool_->futures[size_t(k)];
+    for (QFuture<bool>& f : run.futures) {
         f.waitForFinished();
         if (f.result())
             layersStopped_ = true;
     }
+    run.futures.clear();
+    run.workers.clear();
+    run.ownThreads.reset();
 }
 
 bool SlicerJob::measureLayerTask_(SlicerJob& worker, int workerIndex, int layerIndex)
@@ -257,8 +327,11 @@ void SlicerJob::releaseCutScratch_()
 void SlicerJob::keepLayerCut_(int layerIndex, std::shared_ptr<const LayerCut> cut)
 {
     SlicerJob* owner = mainJob_ ? mainJob_ : this;
-    if (layerIndex >= 0 && size_t(layerIndex) < owner->runCuts_.size())
-        owner->runCuts_[size_t(layerIndex)] = std::move(cut);
+    if (layerIndex < 0 || size_t(layerIndex) >= owner->runCuts_.size())
+        return;
+    if (owner->run_ && owner->run_->frontier)
+        owner->run_->frontier->layerCut(layerIndex, cut);
+    owner->runCuts_[size_t(layerIndex)] = std::move(cut);
 }
 
 // Layer records of a successful run take the cuts its pass kept.
@@ -280,7 +353,16 @@ void SlicerJob::syncWorkerFromMain(SlicerJob& worker) const
     worker.volumeWhenSlicing = volumeWhenSlicing;
     worker.resinVolume_ = 0.0;
     worker.cutter_.wallThickness().setupLike(cutter_.wallThickness());
+    worker.madeDuringRun_ = run_ != nullptr;
     worker.layers_.replace(layers_.headerCopies());
+}
+
+void SlicerJob::adoptLayerCut(int index, std::shared_ptr<const LayerCut> cut)
+{
+    QMutexLocker lock(&layers_.mutex());
+    const SliceLayerStore::Records& layers = layers_.records();
+    if (index >= 0 && size_t(index) < layers.size() && !layers[size_t(index)]->cut)
+        layers[size_t(index)]->cut = std::move(cut);
 }
 
 bool SlicerJob::measureLayer_(int /*workerIndex*/, int layerIndex)

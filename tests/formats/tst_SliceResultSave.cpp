@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -48,6 +49,7 @@ private slots:
     void cleanupTestCase();
     void layerFileWithoutPreview();
     void imageArchiveWithoutPreview();
+    void imageArchiveRenderedWhileItsLayersAreCut();
 
 private:
     SettingsFixture fixture;
@@ -122,6 +124,50 @@ void TestSliceResultSave::imageArchiveWithoutPreview()
     QVERIFY(std::fabs(headerNumber(lines, "volume") - 1.0) < 0.01);
     QVERIFY(std::fabs(headerNumber(lines, "weight") - 1.0) < 0.01);
     QVERIFY(headerNumber(lines, "estimatedPrintTime") > 3 * 30 + 97 * 2.5);
+}
+
+namespace {
+// Every file of an archive, by name.
+QMap<QString, QByteArray> archiveFiles(const QString& path)
+{
+    QMap<QString, QByteArray> files;
+    QTemporaryDir out;
+    if (!ZipImageArchive::extract(path, out.path(), ZipImageArchive::Limits(), nullptr))
+        return files;
+    const QDir dir(out.path());
+    for (const QString& name : dir.entryList(QDir::Files)) {
+        QFile file(dir.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            files.insert(name, file.readAll());
+    }
+    return files;
+}
+} // namespace
+
+// A save that has to slice first renders each layer as soon as it is cut:
+// the archive holds what it holds when the layers were sliced beforehand.
+void TestSliceResultSave::imageArchiveRenderedWhileItsLayersAreCut()
+{
+    ZipSlicerImage* format = ZipSlicerImage::getInstance();
+    format->cancelRequested = false;
+    const QString before = dir.filePath(QStringLiteral("sliced-before.zip"));
+    SliceFileFormat::captureForSave(before);
+    QCOMPARE(format->save(before), 0);
+
+    SlicerJob* job = SlicerJob::getInstance();
+    const int generation = job->result()->runGeneration;
+    job->sliceDataValid = false;
+    const QString during = dir.filePath(QStringLiteral("sliced-during.zip"));
+    SliceFileFormat::captureForSave(during);
+    QCOMPARE(format->save(during), 0);
+    QVERIFY(job->sliceDataValid);
+    QVERIFY(job->result()->runGeneration != generation);
+    QCOMPARE(job->result()->layerCount(), 100);
+
+    const QMap<QString, QByteArray> expected = archiveFiles(before);
+    // The layers and the G-code: a scene never drawn has no previews.
+    QCOMPARE(expected.size(), 100 + 1);
+    QVERIFY(archiveFiles(during) == expected);
 }
 
 QTEST_MAIN(TestSliceResultSave)

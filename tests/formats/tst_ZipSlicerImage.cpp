@@ -142,6 +142,8 @@ private slots:
     void unrenderableLayerLeavesAGap();
     void failedArchiveKeepsOlderFile();
     void cancelWritesNoArchive();
+    void slicingThatEndsShortWritesNoFile_data();
+    void slicingThatEndsShortWritesNoFile();
     void fullDiskIsNamed_data();
     void fullDiskIsNamed();
     void stagingFolderOfARecentSaveIsKept();
@@ -610,6 +612,41 @@ void TestZipSlicerImage::cancelWritesNoArchive()
     QVERIFY(!QFile::exists(zip->stagingBase));
     // The archive being written beside the target goes too.
     QVERIFY(SliceFileOutput::temporaryFilesOf(path).isEmpty());
+}
+
+void TestZipSlicerImage::slicingThatEndsShortWritesNoFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("endsAt");
+    QTest::newRow("archive, before the first layer") << QStringLiteral("first.zip") << 0;
+    QTest::newRow("archive, midway") << QStringLiteral("midway.zip") << 3;
+    QTest::newRow("raw folder, midway") << QStringLiteral("midway.zip_raw_png") << 3;
+}
+
+// The layers are rendered while the slicing still cuts later ones: a
+// slicing that fails or is cancelled there stops the rendering, names no
+// layers, and leaves the older file as it was.
+void TestZipSlicerImage::slicingThatEndsShortWritesNoFile()
+{
+    QFETCH(QString, name);
+    QFETCH(int, endsAt);
+    const QString path = dir.filePath(name);
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("older file");
+    old.close();
+    source->slicingEndsAt = endsAt;
+    QCOMPARE(zip->save(path), int(MeshLoaderBase::errOwnMessage));
+    QCOMPARE(zip->errorText, QStringLiteral("There are no sliced layers to save."));
+    QCOMPARE(contentOrMissing(path), QByteArray("older file"));
+    QVERIFY(SliceFileOutput::temporaryFilesOf(path).isEmpty());
+    QVERIFY(!QFile::exists(zip->stagingBase));
+    QCOMPARE(source->slicingsStarted.load(), 1);
+    QVERIFY(source->slicingsFinished.load() >= 1);
+    for (int layer : source->rendered)
+        QVERIFY2(layer < endsAt, qPrintable(QStringLiteral("layer %1 rendered").arg(layer)));
+    QVERIFY(!source->waitedFor.empty());
+    QVERIFY(QFile::remove(path));
 }
 
 void TestZipSlicerImage::stagingFolderOfARecentSaveIsKept()

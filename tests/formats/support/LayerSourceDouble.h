@@ -56,6 +56,26 @@ public:
         slicedWithWallThickness = wallThicknessWanted;
         return layers > 0;
     }
+    bool startSlicing() override
+    {
+        ++slicingsStarted;
+        return ensureSliced();
+    }
+    // A slicing that ends at slicingEndsAt gives no layer from there on,
+    // and no result.
+    bool waitForLayer(int index) override
+    {
+        {
+            QMutexLocker lock(&mutex);
+            waitedFor.push_back(index);
+        }
+        return slicingEndsAt < 0 || index < slicingEndsAt;
+    }
+    bool finishSlicing() override
+    {
+        ++slicingsFinished;
+        return slicingEndsAt < 0 && layers > 0;
+    }
     void setWallThicknessWanted(bool wanted) override { wallThicknessWanted = wanted; }
     int beginRender(int count, const std::vector<int>& f) override
     {
@@ -116,6 +136,11 @@ public:
     int layers, width, height;
     float layerHeight;
     int failingLayer = -1;
+    int slicingEndsAt = -1;
+    std::atomic<int> slicingsStarted{0};
+    std::atomic<int> slicingsFinished{0};
+    // The layers writers waited for, in the order they asked.
+    std::vector<int> waitedFor;
     // Layers after this one repeat the height of the layer before them.
     int sameHeightAfter = -1;
     int islandLayer = -1;
