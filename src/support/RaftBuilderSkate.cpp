@@ -190,14 +190,20 @@ void RaftBuilder::buildSkateRaft(Polyline& outline)
         return;
     }
     const IntPath base = toUnits(closedOutline, unitScale);
+    // The outer rim is the footprint grown farthest, and it bridges notches
+    // that a ring grown less keeps. The other rings are taken inward from the
+    // rim, so that all four follow one outline: a ring with a notch the rim
+    // has not would make the walls between them fold across the floor.
     IntPath rings[4];
-    for (int i = 0; i < 4; ++i) {
-        rings[i] = offsetOnce(base, ClipperLib::jtRound, ringOffsets[i]);
-        if (rings[i].size() < 3) {
+    rings[2] = offsetOnce(base, ClipperLib::jtRound, ringOffsets[2]);
+    for (int i : {0, 1, 3})
+        if (rings[2].size() >= 3)
+            rings[i] = offsetOnce(rings[2], ClipperLib::jtRound, ringOffsets[i] - ringOffsets[2]);
+    for (const IntPath& ring : rings)
+        if (ring.size() < 3) {
             outline.clear();
             return;
         }
-    }
     Loop3 foot = liftRing(rings[0], unitScale, baseHeight);
     Loop3 floorTop = liftRing(rings[1], unitScale, baseHeight + thickness);
     Loop3 outerRim = liftRing(rings[2], unitScale, baseHeight + thickness + halfRise);

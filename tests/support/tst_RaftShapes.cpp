@@ -4,6 +4,7 @@
 #include "MeshGenerators.h"
 #include "SupportTestKit.h"
 #include "core/Box2f.h"
+#include "core/MeshIterator.h"
 #include "core/Model.h"
 #include "support/RaftBuilder.h"
 #include "support/SupportGroup.h"
@@ -23,6 +24,8 @@ private slots:
     void skateRaftIsATrayOnThePlatform();
     void skateRaftIsClosedAndConsistentlyWound_data();
     void skateRaftIsClosedAndConsistentlyWound();
+    void skateRaftOuterWallLeansOutAroundNotches_data();
+    void skateRaftOuterWallLeansOutAroundNotches();
     void slopeAngleIsKeptWithinRange_data();
     void slopeAngleIsKeptWithinRange();
     void areaRatioGrowsTheBox();
@@ -154,6 +157,58 @@ void TestRaftShapes::skateRaftIsClosedAndConsistentlyWound()
         QCOMPARE(edges.misoriented, 0);
         QVERIFY(MeshChecks::signedVolume(raft->mesh) > 0.0);
     }
+}
+
+void TestRaftShapes::skateRaftOuterWallLeansOutAroundNotches_data()
+{
+    QTest::addColumn<float>("notch");
+    // The rim stands (0.5 + 2.75) / tan 45° = 3.25 outside the foot: it
+    // bridges a notch up to 6.5 wide that the foot keeps.
+    QTest::newRow("notch the rim bridges") << 5.5f;
+    QTest::newRow("notch the rim keeps") << 9.0f;
+}
+
+// A model whose footprint is a U: its raft's outer wall rises from the foot
+// to the rim leaning outward everywhere, so that no triangle of it faces up
+// and cuts through the floor the supports stand on.
+void TestRaftShapes::skateRaftOuterWallLeansOutAroundNotches()
+{
+    QFETCH(float, notch);
+    para->raftHeight = 6.0;
+    const float arm = 4.0f;
+    MeshGenerators::TriangleList triangles;
+    for (const QVector3D& corner : {QVector3D(0, 0, 0), QVector3D(0, arm, 0), QVector3D(0, 2 * arm, 0),
+                                    QVector3D(arm + notch, 0, 0), QVector3D(arm + notch, arm, 0),
+                                    QVector3D(arm + notch, 2 * arm, 0)}) {
+        const MeshGenerators::TriangleList block = MeshGenerators::cube(corner, arm);
+        triangles.insert(triangles.end(), block.begin(), block.end());
+    }
+    for (float x = arm; x < arm + notch; x += arm) {
+        const MeshGenerators::TriangleList bar = MeshGenerators::cube(QVector3D(x, 0, 0), std::min(arm, arm + notch - x));
+        triangles.insert(triangles.end(), bar.begin(), bar.end());
+    }
+    loadModel_(triangles);
+    RaftBuilder().build(model, false, 10000);
+    const QList<SupportPart*> rafts = raftParts_();
+    QCOMPARE(rafts.size(), 1);
+    QVector3D min, max;
+    rafts.front()->mesh.boundingBox(&min, &max);
+    const float rim = min.z() + 0.5f + 2.75f;
+    int facingUp = 0, wall = 0;
+    MeshIterator it(&rafts.front()->mesh);
+    QVector3D t[3];
+    while (it.nextTriangle(t)) {
+        const float low = std::min({t[0].z(), t[1].z(), t[2].z()});
+        const float high = std::max({t[0].z(), t[1].z(), t[2].z()});
+        if (std::fabs(low - min.z()) > 1e-4f || std::fabs(high - rim) > 1e-4f)
+            continue;
+        ++wall;
+        // A sliver on two nearly equal foot points may stand a hair past
+        // upright; a fold lies across the floor, facing up.
+        facingUp += QVector3D::normal(t[0], t[1], t[2]).z() > 0.5f ? 1 : 0;
+    }
+    QVERIFY(wall > 0);
+    QCOMPARE(facingUp, 0);
 }
 
 void TestRaftShapes::slopeAngleIsKeptWithinRange_data()
