@@ -26,6 +26,8 @@ private slots:
     void skateRaftIsClosedAndConsistentlyWound();
     void skateRaftOuterWallLeansOutAroundNotches_data();
     void skateRaftOuterWallLeansOutAroundNotches();
+    void skateRaftWithoutNotchesKeepsItsShape_data();
+    void skateRaftWithoutNotchesKeepsItsShape();
     void slopeAngleIsKeptWithinRange_data();
     void slopeAngleIsKeptWithinRange();
     void areaRatioGrowsTheBox();
@@ -209,6 +211,44 @@ void TestRaftShapes::skateRaftOuterWallLeansOutAroundNotches()
     }
     QVERIFY(wall > 0);
     QCOMPARE(facingUp, 0);
+}
+
+void TestRaftShapes::skateRaftWithoutNotchesKeepsItsShape_data()
+{
+    QTest::addColumn<bool>("round");
+    QTest::addColumn<int>("triangles");
+    QTest::addColumn<QVector2D>("firstTooth");
+    QTest::newRow("square") << false << 532 << QVector2D(7.44692f, -1.33462f);
+    QTest::newRow("round") << true << 820 << QVector2D(0.67f, -6.27f);
+}
+
+// A footprint without notches keeps the raft its rings, grown straight from
+// it, have always given: the same triangles, the teeth in the same places.
+// Taken inward from the rim, the rings had other points and the teeth stood
+// elsewhere, in front of a pillar foot a user clicks.
+void TestRaftShapes::skateRaftWithoutNotchesKeepsItsShape()
+{
+    QFETCH(bool, round);
+    QFETCH(int, triangles);
+    QFETCH(QVector2D, firstTooth);
+    loadModel_(round ? MeshGenerators::sphere(5.0f, 12, 24, QVector3D(0, 0, 5)) : MeshGenerators::cube({0, 0, 0}, 8));
+    RaftBuilder().build(model, false, 10000);
+    const QList<SupportPart*> rafts = raftParts_();
+    QCOMPARE(rafts.size(), 1);
+    QVector3D min, max;
+    rafts.front()->mesh.boundingBox(&min, &max);
+    // The first corner at the teeth's height the mesh holds: on the first tooth.
+    QVector2D top;
+    MeshIterator it(&rafts.front()->mesh);
+    QVector3D t[3];
+    while (it.nextTriangle(t) && top.isNull())
+        for (const QVector3D& corner : t)
+            if (std::fabs(corner.z() - max.z()) < 1e-4f) {
+                top = corner.toVector2D();
+                break;
+            }
+    QCOMPARE(int(rafts.front()->mesh.triangleCount()), triangles);
+    QVERIFY((top - firstTooth).length() < 1e-3f);
 }
 
 void TestRaftShapes::slopeAngleIsKeptWithinRange_data()
