@@ -172,7 +172,7 @@ void TestRaftShapes::skateRaftOuterWallLeansOutAroundNotches_data()
 
 // A model whose footprint is a U: its raft's outer wall rises from the foot
 // to the rim leaning outward everywhere, so that no triangle of it faces up
-// and cuts through the floor the supports stand on.
+// and cuts through the floor the supports stand on, and the raft is a solid.
 void TestRaftShapes::skateRaftOuterWallLeansOutAroundNotches()
 {
     QFETCH(float, notch);
@@ -211,6 +211,12 @@ void TestRaftShapes::skateRaftOuterWallLeansOutAroundNotches()
     }
     QVERIFY(wall > 0);
     QCOMPARE(facingUp, 0);
+    // Taken inward from the rim or grown from the footprint, the rings
+    // still make one closed solid.
+    const MeshChecks::EdgeReport edges = MeshChecks::edgeReport(rafts.front()->mesh);
+    QCOMPARE(edges.border, 0);
+    QCOMPARE(edges.misoriented, 0);
+    QVERIFY(MeshChecks::signedVolume(rafts.front()->mesh) > 0.0);
 }
 
 void TestRaftShapes::skateRaftWithoutNotchesKeepsItsShape_data()
