@@ -39,6 +39,39 @@ IntPath offsetOnce(const IntPath& path, ClipperLib::JoinType join, double delta)
     return solution.empty() ? IntPath() : solution.front();
 }
 
+// Rings closer than this (millimetres) everywhere follow one outline; a
+// bridged notch parts them by millimetres.
+constexpr float kSameOutlineTolerance = 0.05f;
+
+QVector2D pointOf(const ClipperLib::IntPoint& p)
+{
+    return QVector2D(float(p.X), float(p.Y));
+}
+
+// Whether every point of `points` lies within tolerance of an edge of the
+// closed `ring`.
+bool liesAlong(const IntPath& points, const IntPath& ring, float tolerance)
+{
+    QVector2D nearest;
+    for (const ClipperLib::IntPoint& p : points) {
+        bool near = false;
+        for (size_t k = 0; k < ring.size() && !near; ++k)
+            near = printerHelper::distancePointToSegment2f(pointOf(p), pointOf(ring[k]),
+                                                           pointOf(ring[(k + 1) % ring.size()]), nearest)
+                   <= double(tolerance);
+        if (!near)
+            return false;
+    }
+    return true;
+}
+
+bool sameOutline(const IntPath& a, const IntPath& b, float tolerance)
+{
+    if (a.size() < 3 || b.size() < 3)
+        return a.size() < 3 && b.size() < 3;
+    return liesAlong(a, b, tolerance) && liesAlong(b, a, tolerance);
+}
+
 bool withinBoth(const QVector2D& a, const QVector2D& b, float tolerance)
 {
     return std::fabs(a.x() - b.x()) < tolerance && std::fabs(a.y() - b.y()) < tolerance;
@@ -190,14 +223,27 @@ void RaftBuilder::buildSkateRaft(Polyline& outline)
         return;
     }
     const IntPath base = toUnits(closedOutline, unitScale);
+    // The outer rim is the footprint grown farthest, and it bridges notches
+    // that a ring grown less keeps. The other rings are taken inward from the
+    // rim, so that all four follow one outline: a ring with a notch the rim
+    // has not would make the walls between them fold across the floor.
     IntPath rings[4];
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 4; ++i)
         rings[i] = offsetOnce(base, ClipperLib::jtRound, ringOffsets[i]);
-        if (rings[i].size() < 3) {
+    // Where no notch is bridged, the ring grown from the footprint is kept as
+    // it is: the inward one has the same outline, only other points, and the
+    // teeth, which start at the inner rim's first point, would move.
+    if (rings[2].size() >= 3)
+        for (int i : {0, 1, 3}) {
+            IntPath inward = offsetOnce(rings[2], ClipperLib::jtRound, ringOffsets[i] - ringOffsets[2]);
+            if (!sameOutline(rings[i], inward, unitScale * kSameOutlineTolerance))
+                rings[i].swap(inward);
+        }
+    for (const IntPath& ring : rings)
+        if (ring.size() < 3) {
             outline.clear();
             return;
         }
-    }
     Loop3 foot = liftRing(rings[0], unitScale, baseHeight);
     Loop3 floorTop = liftRing(rings[1], unitScale, baseHeight + thickness);
     Loop3 outerRim = liftRing(rings[2], unitScale, baseHeight + thickness + halfRise);

@@ -127,6 +127,7 @@ private slots:
 
 private:
     SettingsFixture settings;
+    QString shippedRaftShape;
 };
 
 void TestScannedMeshSupports::initTestCase()
@@ -136,14 +137,17 @@ void TestScannedMeshSupports::initTestCase()
     para->updateUI();
     // The shipped printer: middle weight supports.
     QCOMPARE(para->supportWeight, QString("middle"));
-    // The raft's own mesh is not what is measured here: without it, what
-    // floats comes from the model's supports alone.
+    // Without the raft, what floats comes from the model's supports alone;
+    // the rows that want the shipped raft ask for it.
+    shippedRaftShape = para->raftShape;
+    QCOMPARE(shippedRaftShape, QString("Skate"));
     para->raftShape = QStringLiteral("None");
 }
 
 void TestScannedMeshSupports::cleanup()
 {
     QTRY_VERIFY(JobSequence::getInstance()->isIdle());
+    SupportPara::getInstance()->raftShape = QStringLiteral("None");
     SupportTestKit::clearScene();
     SupportSet::getInstance()->clearUndoRedoList();
 }
@@ -203,40 +207,50 @@ void TestScannedMeshSupports::fullSizeScansLeaveNothingFloating_data()
     using ScannedMeshes::Turn;
     QTest::addColumn<int>("scan");
     QTest::addColumn<Turn>("turn");
+    QTest::addColumn<bool>("shippedRaft");
     const std::vector<ScannedMeshes::Scan> scans = ScannedMeshes::scans();
+    // The scans first, then the meshes written as STL.
+    const std::vector<ScannedMeshes::Scan> all = ScannedMeshes::allScans();
     auto indexOf = [&](const char* name) {
-        for (size_t i = 0; i < scans.size(); ++i)
-            if (qstrcmp(scans[i].name, name) == 0)
+        for (size_t i = 0; i < all.size(); ++i)
+            if (qstrcmp(all[i].name, name) == 0)
                 return int(i);
         return -1;
     };
     for (size_t i = 0; i < scans.size(); ++i)
         if (scans[i].refinements == 0)
-            QTest::addRow("%s", scans[i].name) << int(i) << Turn::none;
+            QTest::addRow("%s", scans[i].name) << int(i) << Turn::none << false;
     // Laid over, the scans turn other faces down. Wuson about x shows a
     // shallow dip in a nearly flat face, held only by a support beyond a
     // low ridge, about y the open seam between its mirror halves lying
     // level; the 3ds Max export about x a low spot on the outline of its
     // underside, between the sample columns; about y a bumpy bowl and low
     // points a fraction of a millimetre above faces of the model below.
-    QTest::newRow("wuson, turned about x") << indexOf("wuson") << Turn::quarterAboutX;
-    QTest::newRow("wuson, turned about y") << indexOf("wuson") << Turn::quarterAboutY;
-    QTest::newRow("3ds max export, turned about x") << indexOf("3ds max export") << Turn::quarterAboutX;
-    QTest::newRow("3ds max export, turned about y") << indexOf("3ds max export") << Turn::quarterAboutY;
+    QTest::newRow("wuson, turned about x") << indexOf("wuson") << Turn::quarterAboutX << false;
+    QTest::newRow("wuson, turned about y") << indexOf("wuson") << Turn::quarterAboutY << false;
+    QTest::newRow("3ds max export, turned about x") << indexOf("3ds max export") << Turn::quarterAboutX << false;
+    QTest::newRow("3ds max export, turned about y") << indexOf("3ds max export") << Turn::quarterAboutY << false;
     // Meshes the program does not read itself, written as STL first.
-    const std::vector<ScannedMeshes::Scan> all = ScannedMeshes::allScans();
     for (size_t i = scans.size(); i < all.size(); ++i)
-        QTest::addRow("%s", all[i].name) << int(i) << Turn::none;
+        QTest::addRow("%s", all[i].name) << int(i) << Turn::none << false;
+    // On the shipped raft the supports stand on its floor. Where the rim
+    // bridged a notch of the footprint, the raft's outer wall folded across
+    // that floor, and supports standing there began in mid-air.
+    QTest::newRow("3ds max export, shipped raft") << indexOf("3ds max export") << Turn::none << true;
+    QTest::newRow("human, shipped raft") << indexOf("human") << Turn::none << true;
 }
 
 // The scanned meshes of the engine tests at 50 mm (the OBJ export and the
 // generated pebble too), standing as stored or laid over, lifted 5 mm, whole
-// model: every region of the sliced layers grows from the plate, a support
-// or the layer below.
+// model, two on the shipped raft too: every region of the sliced layers, the
+// raft's among them, grows from the plate, a support or the layer below.
 void TestScannedMeshSupports::fullSizeScansLeaveNothingFloating()
 {
     QFETCH(int, scan);
     QFETCH(ScannedMeshes::Turn, turn);
+    QFETCH(bool, shippedRaft);
+    if (shippedRaft)
+        SupportPara::getInstance()->raftShape = shippedRaftShape;
     const TriangleList triangles = ScannedMeshes::load(ScannedMeshes::allScans()[size_t(scan)], 50.0f, turn);
     if (triangles.empty())
         QSKIP("the assimp test models (assimp-testmodels) or assimp's command-line tool are not installed");

@@ -4,6 +4,7 @@
 #include "MeshGenerators.h"
 #include "SupportTestKit.h"
 #include "core/Box2f.h"
+#include "core/MeshIterator.h"
 #include "core/Model.h"
 #include "support/RaftBuilder.h"
 #include "support/SupportGroup.h"
@@ -23,6 +24,10 @@ private slots:
     void skateRaftIsATrayOnThePlatform();
     void skateRaftIsClosedAndConsistentlyWound_data();
     void skateRaftIsClosedAndConsistentlyWound();
+    void skateRaftOuterWallLeansOutAroundNotches_data();
+    void skateRaftOuterWallLeansOutAroundNotches();
+    void skateRaftWithoutNotchesKeepsItsShape_data();
+    void skateRaftWithoutNotchesKeepsItsShape();
     void slopeAngleIsKeptWithinRange_data();
     void slopeAngleIsKeptWithinRange();
     void areaRatioGrowsTheBox();
@@ -154,6 +159,102 @@ void TestRaftShapes::skateRaftIsClosedAndConsistentlyWound()
         QCOMPARE(edges.misoriented, 0);
         QVERIFY(MeshChecks::signedVolume(raft->mesh) > 0.0);
     }
+}
+
+void TestRaftShapes::skateRaftOuterWallLeansOutAroundNotches_data()
+{
+    QTest::addColumn<float>("notch");
+    // The rim stands (0.5 + 2.75) / tan 45° = 3.25 outside the foot: it
+    // bridges a notch up to 6.5 wide that the foot keeps.
+    QTest::newRow("notch the rim bridges") << 5.5f;
+    QTest::newRow("notch the rim keeps") << 9.0f;
+}
+
+// A model whose footprint is a U: its raft's outer wall rises from the foot
+// to the rim leaning outward everywhere, so that no triangle of it faces up
+// and cuts through the floor the supports stand on, and the raft is a solid.
+void TestRaftShapes::skateRaftOuterWallLeansOutAroundNotches()
+{
+    QFETCH(float, notch);
+    para->raftHeight = 6.0;
+    const float arm = 4.0f;
+    MeshGenerators::TriangleList triangles;
+    for (const QVector3D& corner : {QVector3D(0, 0, 0), QVector3D(0, arm, 0), QVector3D(0, 2 * arm, 0),
+                                    QVector3D(arm + notch, 0, 0), QVector3D(arm + notch, arm, 0),
+                                    QVector3D(arm + notch, 2 * arm, 0)}) {
+        const MeshGenerators::TriangleList block = MeshGenerators::cube(corner, arm);
+        triangles.insert(triangles.end(), block.begin(), block.end());
+    }
+    for (float x = arm; x < arm + notch; x += arm) {
+        const MeshGenerators::TriangleList bar = MeshGenerators::cube(QVector3D(x, 0, 0), std::min(arm, arm + notch - x));
+        triangles.insert(triangles.end(), bar.begin(), bar.end());
+    }
+    loadModel_(triangles);
+    RaftBuilder().build(model, false, 10000);
+    const QList<SupportPart*> rafts = raftParts_();
+    QCOMPARE(rafts.size(), 1);
+    QVector3D min, max;
+    rafts.front()->mesh.boundingBox(&min, &max);
+    const float rim = min.z() + 0.5f + 2.75f;
+    int facingUp = 0, wall = 0;
+    MeshIterator it(&rafts.front()->mesh);
+    QVector3D t[3];
+    while (it.nextTriangle(t)) {
+        const float low = std::min({t[0].z(), t[1].z(), t[2].z()});
+        const float high = std::max({t[0].z(), t[1].z(), t[2].z()});
+        if (std::fabs(low - min.z()) > 1e-4f || std::fabs(high - rim) > 1e-4f)
+            continue;
+        ++wall;
+        // A sliver on two nearly equal foot points may stand a hair past
+        // upright; a fold lies across the floor, facing up.
+        facingUp += QVector3D::normal(t[0], t[1], t[2]).z() > 0.5f ? 1 : 0;
+    }
+    QVERIFY(wall > 0);
+    QCOMPARE(facingUp, 0);
+    // Taken inward from the rim or grown from the footprint, the rings
+    // still make one closed solid.
+    const MeshChecks::EdgeReport edges = MeshChecks::edgeReport(rafts.front()->mesh);
+    QCOMPARE(edges.border, 0);
+    QCOMPARE(edges.misoriented, 0);
+    QVERIFY(MeshChecks::signedVolume(rafts.front()->mesh) > 0.0);
+}
+
+void TestRaftShapes::skateRaftWithoutNotchesKeepsItsShape_data()
+{
+    QTest::addColumn<bool>("round");
+    QTest::addColumn<int>("triangles");
+    QTest::addColumn<QVector2D>("firstTooth");
+    QTest::newRow("square") << false << 532 << QVector2D(7.44692f, -1.33462f);
+    QTest::newRow("round") << true << 820 << QVector2D(0.67f, -6.27f);
+}
+
+// A footprint without notches keeps the raft its rings, grown straight from
+// it, have always given: the same triangles, the teeth in the same places.
+// Taken inward from the rim, the rings had other points and the teeth stood
+// elsewhere, in front of a pillar foot a user clicks.
+void TestRaftShapes::skateRaftWithoutNotchesKeepsItsShape()
+{
+    QFETCH(bool, round);
+    QFETCH(int, triangles);
+    QFETCH(QVector2D, firstTooth);
+    loadModel_(round ? MeshGenerators::sphere(5.0f, 12, 24, QVector3D(0, 0, 5)) : MeshGenerators::cube({0, 0, 0}, 8));
+    RaftBuilder().build(model, false, 10000);
+    const QList<SupportPart*> rafts = raftParts_();
+    QCOMPARE(rafts.size(), 1);
+    QVector3D min, max;
+    rafts.front()->mesh.boundingBox(&min, &max);
+    // The first corner at the teeth's height the mesh holds: on the first tooth.
+    QVector2D top;
+    MeshIterator it(&rafts.front()->mesh);
+    QVector3D t[3];
+    while (it.nextTriangle(t) && top.isNull())
+        for (const QVector3D& corner : t)
+            if (std::fabs(corner.z() - max.z()) < 1e-4f) {
+                top = corner.toVector2D();
+                break;
+            }
+    QCOMPARE(int(rafts.front()->mesh.triangleCount()), triangles);
+    QVERIFY((top - firstTooth).length() < 1e-3f);
 }
 
 void TestRaftShapes::slopeAngleIsKeptWithinRange_data()

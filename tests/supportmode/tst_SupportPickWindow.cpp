@@ -38,7 +38,9 @@ private:
     // Where a support point (the group's frame) shows in the window.
     QPoint screenPointOf_(const QVector3D& local) const;
     // Hovers the point until the frame's pick finds the part, then clicks.
-    void clickPart_(const SupportPart* part, const QVector3D& local, Qt::KeyboardModifiers modifiers);
+    // False, with the failure recorded, when the part never came under the
+    // mouse: the caller stops there rather than wait for the click's answer.
+    bool clickPart_(const SupportPart* part, const QVector3D& local, Qt::KeyboardModifiers modifiers);
     std::vector<SupportPart*> partsOfType_(int type, bool vertical) const;
     QStringList highlightedTypes_() const;
     void closeUp_();
@@ -75,7 +77,7 @@ QPoint TestSupportPickWindow::screenPointOf_(const QVector3D& local) const
     return sceneView->mapToScene(inView).toPoint();
 }
 
-void TestSupportPickWindow::clickPart_(const SupportPart* part, const QVector3D& local,
+bool TestSupportPickWindow::clickPart_(const SupportPart* part, const QVector3D& local,
                                        Qt::KeyboardModifiers modifiers)
 {
     const WindowOpPara* view = WindowOpPara::getInstance();
@@ -94,10 +96,15 @@ void TestSupportPickWindow::clickPart_(const SupportPart* part, const QVector3D&
             return screenPointOf_(local) + QPoint(step % 3 - 1, (step / 3) % 3 - 1);
         },
         picked);
-    QVERIFY2(at.x() >= 0, qPrintable(QString("part %1 not under the mouse (hovered %2)")
-                                         .arg(part->type)
-                                         .arg(view->hoveredSupportIndex)));
+    if (at.x() < 0) {
+        QTest::qFail(qPrintable(QString("part %1 not under the mouse (hovered %2)")
+                                    .arg(part->type)
+                                    .arg(view->hoveredSupportIndex)),
+                     __FILE__, __LINE__);
+        return false;
+    }
     QTest::mouseClick(program.window(), Qt::LeftButton, modifiers, at);
+    return true;
 }
 
 std::vector<SupportPart*> TestSupportPickWindow::partsOfType_(int type, bool vertical) const
@@ -175,7 +182,8 @@ void TestSupportPickWindow::pickSupportsForEditing()
 
     // A tip: the tip with its contact ball, the tip page and its sizes.
     SupportPart* tip = tips.front();
-    clickPart_(tip, (tip->start + tip->end) / 2.0f, Qt::NoModifier);
+    if (!clickPart_(tip, (tip->start + tip->end) / 2.0f, Qt::NoModifier))
+        return;
     QTRY_COMPARE(renderLocked([editor] { return editor->dragKind; }), 1);
     {
         QMutexLocker lock(&ViewStatePort::renderMutex());
@@ -208,7 +216,8 @@ void TestSupportPickWindow::pickSupportsForEditing()
     SupportPart* pillar = pillars.front();
     // Low on the pillar, away from the joint at its top, which a press near
     // it would take instead.
-    clickPart_(pillar, pillar->start + 0.8f * (pillar->end - pillar->start), Qt::NoModifier);
+    if (!clickPart_(pillar, pillar->start + 0.8f * (pillar->end - pillar->start), Qt::NoModifier))
+        return;
     QTRY_COMPARE(renderLocked([editor] { return editor->dragKind; }), 3);
     {
         QMutexLocker lock(&ViewStatePort::renderMutex());
@@ -232,7 +241,8 @@ void TestSupportPickWindow::pickSupportsForEditing()
             }
     }
     QVERIFY(joint);
-    clickPart_(joint, (joint->start + joint->end) / 2.0f, Qt::NoModifier);
+    if (!clickPart_(joint, (joint->start + joint->end) / 2.0f, Qt::NoModifier))
+        return;
     QTRY_COMPARE(renderLocked([editor] { return editor->dragKind; }), 6);
     {
         QMutexLocker lock(&ViewStatePort::renderMutex());
@@ -247,10 +257,12 @@ void TestSupportPickWindow::pickSupportsForEditing()
     // support of the joint: the hub's gizmo arrow stands over its tip.)
     SupportPart* first = tips[1];
     SupportPart* second = tips[2];
-    clickPart_(first, (first->start + first->end) / 2.0f, Qt::NoModifier);
+    if (!clickPart_(first, (first->start + first->end) / 2.0f, Qt::NoModifier))
+        return;
     QTRY_COMPARE(renderLocked([editor] { return editor->dragKind; }), 1);
     QVERIFY(renderLocked([&] { return editor->editSelection.value(model->_m_id).isEmpty(); }));
-    clickPart_(second, (second->start + second->end) / 2.0f, Qt::ControlModifier);
+    if (!clickPart_(second, (second->start + second->end) / 2.0f, Qt::ControlModifier))
+        return;
     QTRY_VERIFY(renderLocked([&] { return editor->editSelection.value(model->_m_id).contains(second); }));
     {
         QMutexLocker lock(&ViewStatePort::renderMutex());
