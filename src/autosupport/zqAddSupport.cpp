@@ -318,9 +318,10 @@ void zqAddSupport::runAutoSupport()
     if (cancelled_())
         return;
     if (!isNone(para->raftShape)) {
-        // The raft is built for all the supports again, the kept ones too.
-        if (area.active)
-            takeOutRaft_();
+        // The raft is built for all the supports again, the kept ones too;
+        // the one there already (support mode builds it alone while the
+        // group is empty) goes, or the model would stand on two.
+        takeOutRaft_();
         RaftBuilder().build(model, para->raftShape == QLatin1String("Bottom connected"), 10000);
         group->collectRaftOutlines();
     }

@@ -54,6 +54,8 @@ private slots:
     void preparedOnlyWhenTheModelChanged();
     void raftShapes_data();
     void raftShapes();
+    void runReplacesTheRaftBuiltAlone_data();
+    void runReplacesTheRaftBuiltAlone();
     void repeatedRunsGiveTheSameSupports();
     void appliedMirrorLinePairsEveryTip();
     void undoTakesBackTheWholeRun();
@@ -328,6 +330,38 @@ void TestAutoSupportRun::raftShapes()
     }
     QVERIFY(tips > 0);
     QCOMPARE(rafts > 0, raft);
+}
+
+void TestAutoSupportRun::runReplacesTheRaftBuiltAlone_data()
+{
+    QTest::addColumn<bool>("wholeModel");
+    QTest::newRow("from the plate") << false;
+    QTest::newRow("whole model") << true;
+}
+
+// Support mode builds the raft alone while the group has no parts; a run
+// builds the raft for its supports, and must not leave that first raft under
+// it. Undo gives the first raft back.
+void TestAutoSupportRun::runReplacesTheRaftBuiltAlone()
+{
+    QFETCH(bool, wholeModel);
+    SupportPara::getInstance()->raftShape = QStringLiteral("Skate");
+    const auto raftPieces = [this] {
+        return std::count_if(group->parts.begin(), group->parts.end(),
+                             [](const SupportPart* p) { return p->type == RaftPiece; });
+    };
+    model = addModel(MeshGenerators::sphere(5.0f, 24, 32), 5.0f);
+    group = SupportSet::getInstance()->getSupportGroup(model->_m_id);
+    QVERIFY(group && group->engine);
+    group->buildRaftOnly();
+    const auto alone = raftPieces();
+    QVERIFY(alone > 0);
+    run(group, wholeModel);
+    QCOMPARE(raftPieces(), alone);
+    QVERIFY(group->parts.size() > alone);
+    SupportSet::getInstance()->undo();
+    QCOMPARE(raftPieces(), alone);
+    QCOMPARE(group->parts.size(), int(alone));
 }
 
 void TestAutoSupportRun::repeatedRunsGiveTheSameSupports()
