@@ -888,13 +888,18 @@ void TestTrisBoolOp::outcomeTellsWhetherTheResultIsClosed_data()
 {
     QTest::addColumn<int>("turn"); // how the duck is laid: as stored, over about x, over about y
     QTest::addColumn<QVector3D>("shift");
+    // Where the copy's surface runs inside the copy itself, through the
+    // lens where it passes through itself, and there just outside the duck:
+    // that inner wall is classed only against the duck, so the union keeps
+    // it, and the seam's fill closes it into a small shell of its own.
+    QTest::addColumn<bool>("innerWallKept");
     const char* turns[] = {"duck", "duck over about x", "duck over about y"};
-    const std::pair<int, QVector3D> rows[] = {{0, {0.01f, 0, 0}}, {1, {0.01f, 0, 0}}, {2, {0, 0, 0.01f}},
-                                              {0, {0, 0, 0.01f}}, {1, {0, 0.01f, 0}}, {0, {0.01f, 0.007f, 0}}};
-    for (const auto& row : rows)
-        QTest::addRow("%s moved (%g, %g, %g)", turns[row.first], double(row.second.x()), double(row.second.y()),
-                      double(row.second.z()))
-            << row.first << row.second;
+    const std::tuple<int, QVector3D, bool> rows[] = {{0, {0.01f, 0, 0}, false}, {1, {0.01f, 0, 0}, false},
+                                                     {2, {0, 0, 0.01f}, true},  {0, {0, 0, 0.01f}, false},
+                                                     {1, {0, 0.01f, 0}, true},  {0, {0.01f, 0.007f, 0}, false}};
+    for (const auto& [turn, shift, innerWallKept] : rows)
+        QTest::addRow("%s moved (%g, %g, %g)", turns[turn], double(shift.x()), double(shift.y()), double(shift.z()))
+            << turn << shift << innerWallKept;
 }
 
 // The refined duck at 50 mm and a copy of it moved 0.01 mm, where the faces
@@ -911,6 +916,7 @@ void TestTrisBoolOp::outcomeTellsWhetherTheResultIsClosed()
 {
     QFETCH(int, turn);
     QFETCH(QVector3D, shift);
+    QFETCH(bool, innerWallKept);
     const ScannedMeshes::Turn turns[] = {ScannedMeshes::Turn::none, ScannedMeshes::Turn::quarterAboutX,
                                          ScannedMeshes::Turn::quarterAboutY};
     const TriangleList original = ScannedMeshes::load(ScannedMeshes::convertedScans().front(), 50.0f, turns[turn]);
@@ -940,6 +946,12 @@ void TestTrisBoolOp::outcomeTellsWhetherTheResultIsClosed()
         QVERIFY2(outcome == TrisBoolOp::Outcome::Combined, qPrintable(QStringLiteral("kind %1 refused").arg(kind)));
         QVERIFY2(std::abs(volume - expected[kind]) <= 0.01 * expected[kind],
                  qPrintable(QStringLiteral("kind %1: %2 instead of %3").arg(kind).arg(volume).arg(expected[kind])));
+        // The two overlap all over: their union is one solid, one shell.
+        if (kind == TrisBoolOp::Union) {
+            if (innerWallKept)
+                QEXPECT_FAIL("", "the copy's inner wall, outside the duck, is kept as a shell of its own", Continue);
+            QVERIFY2(edges.shells == 1, qPrintable(QStringLiteral("%1 shells").arg(edges.shells)));
+        }
     }
 }
 
