@@ -333,9 +333,12 @@ void CxDlp::showVersion3Summary_(const QString& path)
         s.machineType = L::machineTypeFor(modelCode);
         s.plateSizeX = displayWidth;
         s.plateSizeY = displayDepth;
-        s.normalExposureTime = p[0] / 10;
+        // Tenths of a second: an integer division would drop the fraction.
+        s.normalExposureTime = p[0] / 10.0;
         s.bottomLayerExposureTime = p[2];
         s.normalLayerDropSpeed = p[8] * 60.0;
+        // One retract speed serves every layer, bottom ones too.
+        s.bottomLayerDropSpeed = s.normalLayerDropSpeed;
         s.normalLayerLiftHeight = p[6];
         s.printHeight = layerCount * double(layerHeight);
         s.normalLayerLiftSpeed = p[7] * 60.0;

@@ -157,7 +157,8 @@ void LumorasMesh::fillSummary_(const QString& path) const
         s.normalExposureTime = h.exposureTime;
         s.bottomLayerExposureTime = h.bottomExposureTime;
         s.printTimeSeconds = 0;
-        s.normalLayerDropSpeed = h.dropSpeed * 60;
+        // The head holds one lift and one retract for every layer.
+        s.normalLayerDropSpeed = s.bottomLayerDropSpeed = h.dropSpeed * 60;
         s.normalLayerLiftHeight = s.bottomLayerLiftHeight = h.liftHeight;
         s.zSlowUpDistance = 0;
         s.normalLayerLiftSpeed = s.bottomLayerLiftSpeed = h.liftSpeed * 60;

@@ -289,6 +289,24 @@ void ZelDlpReader::logCreation_() const
     qCDebug(formatsLog) << "slicer version" << MeshLoaderBase::versionToString(f_.records.slicer.u32(R::SlicerVersion));
 }
 
+void ZelDlpReader::fillMotion_(const ZelDlpRecords& r, PrintSummary& s)
+{
+    s.normalLayerLiftHeight2 = r.slicer.f32(R::SlicerLift2);
+    s.normalLayerLiftSpeed2 = r.slicer.f32(R::SlicerLiftSpeed2);
+    s.bottomLayerLiftHeight2 = r.slicer.f32(R::SlicerBottomLift2);
+    s.bottomLayerLiftSpeed2 = r.slicer.f32(R::SlicerBottomLiftSpeed2);
+    s.normalLayerDropHeight2 = r.slicer.f32(R::SlicerRetract2);
+    s.normalLayerDropSpeed2 = r.slicer.f32(R::SlicerRetractSpeed2);
+    // The file keeps one retract for every layer: bottom layers retract as
+    // the others do.
+    s.bottomLayerDropSpeed = s.normalLayerDropSpeed;
+    s.bottomLayerDropHeight2 = s.normalLayerDropHeight2;
+    s.bottomLayerDropSpeed2 = s.normalLayerDropSpeed2;
+    s.normalRestTimeBeforeLift = r.slicer.f32(R::SlicerRestBeforeLift);
+    s.normalRestTimeAfterLift = r.slicer.f32(R::SlicerRestAfterLift);
+    s.normalRestTimeAfterRetract = r.slicer.f32(R::SlicerRestAfterRetract);
+}
+
 void ZelDlpReader::fillSummary(const ZelDlpOpenFile& file, PrintSummary& s)
 {
     const R& r = file.records;
@@ -310,6 +328,7 @@ void ZelDlpReader::fillSummary(const ZelDlpOpenFile& file, PrintSummary& s)
     s.bottomLightOffTime = r.print.f32(R::PrintBottomLightOff);
     s.lightOffTime = r.print.f32(R::PrintLightOff);
     s.bottomLayerCount = int(r.print.u32(R::PrintBottomCount));
+    fillMotion_(r, s);
     s.previewSaveFilter = LayerPreviewPort::saveFilterForFile(file.path);
     s.machineType = file.machineName;
     s.currFileName = QFileInfo(file.path).fileName();

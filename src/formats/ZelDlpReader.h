@@ -6,6 +6,7 @@
 #include <QString>
 
 struct ZelDlpOpenFile;
+class ZelDlpRecords;
 
 // Opens a file of the family into a ZelDlpOpenFile: recognises the
 // generation by its first bytes, reads (or deciphers) the records into the
@@ -32,6 +33,8 @@ public:
     static void fillSummary(const ZelDlpOpenFile& file, PrintSummary& summary);
 
 private:
+    // The second stages, retract and rests of the file's records.
+    static void fillMotion_(const ZelDlpRecords& records, PrintSummary& summary);
     int openPlain_();
     int openVariant_(uint32_t magic);
     int openProtected_();

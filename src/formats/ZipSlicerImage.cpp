@@ -482,6 +482,9 @@ int ZipSlicerImage::load(const QString& path, Model* target)
             s.bottomLayerExposureTime = numbers.toFloat("bottomLayerExposureTime");
             s.printTimeSeconds = numbers.toFloat("estimatedPrintTime");
             s.normalLayerDropSpeed = numbers.toFloat("normalDropSpeed");
+            // The layer code retracts every layer, bottom ones too, at the
+            // one drop speed the header names.
+            s.bottomLayerDropSpeed = s.normalLayerDropSpeed;
             s.normalLayerLiftHeight = numbers.toFloat("normalLayerLiftHeight");
             s.zSlowUpDistance = numbers.toFloat("zSlowUpDistance");
             s.normalLayerLiftSpeed = numbers.toFloat("normalLayerLiftSpeed");

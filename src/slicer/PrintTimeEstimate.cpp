@@ -34,6 +34,13 @@ double restOrNothing(double seconds)
     return seconds > 0 ? seconds : 0.0;
 }
 
+// A second stage a file does not store is unset (-1) too: it moves nothing,
+// where taking it as it stands would shorten the retract by a millimetre.
+double distanceOrNothing(double mm)
+{
+    return mm > 0 ? mm : 0.0;
+}
+
 } // namespace
 
 double PrintTimeEstimate::motionTime(const PrintSummary& s, bool bottom)
@@ -56,10 +63,10 @@ double PrintTimeEstimate::motionTime(const PrintSummary& s, bool bottom)
     }
     const float liftHeight = float(bottom ? s.bottomLayerLiftHeight : s.normalLayerLiftHeight);
     const float liftSpeed = float(bottom ? s.bottomLayerLiftSpeed : s.normalLayerLiftSpeed);
-    const float liftHeight2 = float(bottom ? s.bottomLayerLiftHeight2 : s.normalLayerLiftHeight2);
+    const float liftHeight2 = float(distanceOrNothing(bottom ? s.bottomLayerLiftHeight2 : s.normalLayerLiftHeight2));
     const float liftSpeed2 = float(bottom ? s.bottomLayerLiftSpeed2 : s.normalLayerLiftSpeed2);
     const float dropSpeed = float(bottom ? s.bottomLayerDropSpeed : s.normalLayerDropSpeed);
-    const float dropHeight2 = float(bottom ? s.bottomLayerDropHeight2 : s.normalLayerDropHeight2);
+    const float dropHeight2 = float(distanceOrNothing(bottom ? s.bottomLayerDropHeight2 : s.normalLayerDropHeight2));
     const float dropSpeed2 = float(bottom ? s.bottomLayerDropSpeed2 : s.normalLayerDropSpeed2);
     float t = 0.0f;
     if (liftHeight > 0.001f && liftSpeed > 0.001f)

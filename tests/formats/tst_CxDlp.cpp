@@ -324,6 +324,10 @@ void TestCxDlp::roundTrip()
     QCOMPARE(s.machineType, machineType);
     QCOMPARE(s.bottomLayerCount, 2);
     QCOMPARE(int(s.bottomLayerExposureTime), 30);
+    // Version 3 keeps tenths of a second.
+    QCOMPARE(s.normalExposureTime, 2.5);
+    // One retract speed for every layer.
+    QCOMPARE(s.bottomLayerDropSpeed, s.normalLayerDropSpeed);
     delete static_cast<Model*>(f->result);
     f->result = nullptr;
 }

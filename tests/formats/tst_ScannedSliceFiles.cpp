@@ -138,22 +138,25 @@ struct Row
 const Row rows[] = {
     {"wuson", "goo", marsThree, 4, Kept::Area, PrintTime | Volume},
     {"pebble pair", "goo", saturnTwo, 1, Kept::Area, PrintTime | Volume},
+    // Version 3 keeps speeds as whole mm/s, too coarse for the same time.
     {"wuson", "cxdlp", oneZiduv, 4, Kept::Area, Volume},
     // Version 4 layers are stored and read back as the printer shows them.
-    {"pebble pair", "cxdlpv4", magePro, 1, Kept::Area, Volume, false},
-    {"wuson", "zip", plainPrinter, 4, Kept::Area, Volume},
-    {"pebble pair", "zip", plainUnmirrored, 1, Kept::Area, Volume},
-    {"wuson", "vxr", plainPrinter, 4, Kept::Area, Volume},
-    {"pebble pair", "zeldlp", plainUnmirrored, 1, Kept::Area, Volume},
+    {"pebble pair", "cxdlpv4", magePro, 1, Kept::Area, PrintTime | Volume, false},
+    {"wuson", "zip", plainPrinter, 4, Kept::Area, PrintTime | Volume},
+    {"pebble pair", "zip", plainUnmirrored, 1, Kept::Area, PrintTime | Volume},
+    {"wuson", "vxr", plainPrinter, 4, Kept::Area, PrintTime | Volume},
+    {"pebble pair", "zeldlp", plainUnmirrored, 1, Kept::Area, PrintTime | Volume},
     // The file does not say whether its pictures were mirrored.
-    {"wuson", "cws", plainPrinter, 4, Kept::Area, Volume, false},
-    {"pebble pair", "cws", plainUnmirrored, 1, Kept::Area, Volume},
+    {"wuson", "cws", plainPrinter, 4, Kept::Area, PrintTime | Volume, false},
+    {"pebble pair", "cws", plainUnmirrored, 1, Kept::Area, PrintTime | Volume},
+    // Neither the bottom count nor a second lift is in the file.
     {"wuson", "wow", plainPrinter, 1, Kept::Area, LayersOnly},
     {"pebble pair", "fhd", plainUnmirrored, 4, Kept::Area, LayersOnly},
+    // One lift for all layers: the bottom layers' own lift is not kept.
     {"wuson", "lumoras", plainPrinter, 4, Kept::Area, Volume},
-    {"wuson", "lumora", plainUnmirrored, 1, Kept::Area, Volume},
-    {"wuson", "phz", plainPrinter, 4, Kept::Area, Volume},
-    {"wuson", "gf", plainUnmirrored, 4, Kept::Area, Volume},
+    {"wuson", "lumora", plainUnmirrored, 1, Kept::Area, PrintTime | Volume},
+    {"wuson", "phz", plainPrinter, 4, Kept::Area, PrintTime | Volume},
+    {"wuson", "gf", plainUnmirrored, 4, Kept::Area, PrintTime | Volume},
     {"wuson", "prz", plainPrinter, 1, Kept::Area, PrintTime | Volume},
     {"pebble pair", "slc", plainPrinter, 1, Kept::Outline, LayersOnly},
     {"wuson", "slc", plainUnmirrored, 1, Kept::Outline, LayersOnly},

@@ -261,6 +261,16 @@ void TestZelDlpReader::printValuesComeBack()
     QCOMPARE(s.normalLayerDropSpeed, 150.0);
     QCOMPARE(s.bottomLayerLiftHeight, 6.0);
     QCOMPARE(s.bottomLayerLiftSpeed, 50.0);
+    // The one retract of the file serves the bottom layers too.
+    QCOMPARE(s.bottomLayerDropSpeed, 150.0);
+    const auto asStored = [](double v) { return double(float(v)); };
+    for (double PrintSummary::*stored :
+         {&PrintSummary::normalLayerLiftHeight2, &PrintSummary::normalLayerLiftSpeed2,
+          &PrintSummary::bottomLayerLiftHeight2, &PrintSummary::bottomLayerLiftSpeed2,
+          &PrintSummary::normalLayerDropHeight2, &PrintSummary::normalLayerDropSpeed2,
+          &PrintSummary::normalRestTimeBeforeLift, &PrintSummary::normalRestTimeAfterLift,
+          &PrintSummary::normalRestTimeAfterRetract})
+        QCOMPARE(s.*stored, asStored(saved.*stored));
     QCOMPARE(s.machineType, QStringLiteral("Reader Printer"));
     QCOMPARE(s.plateSizeX, 128.0);
     QCOMPARE(s.plateSizeY, 80.0);

@@ -107,17 +107,22 @@ void TestPreviewPaiter::motionTime()
 void TestPreviewPaiter::printTimeOfWholeJob_data()
 {
     QTest::addColumn<double>("rest");
-    QTest::newRow("no rests") << 0.0;
+    QTest::addColumn<double>("secondStage");
+    QTest::newRow("no rests") << 0.0 << 0.0;
     // What an opened file that stores no rest times leaves behind.
-    QTest::newRow("rests unset") << -1.0;
+    QTest::newRow("rests unset") << -1.0 << 0.0;
+    // Nor second lift and retract stages; the bottom layers' second retract
+    // keeps what the last preview left.
+    QTest::newRow("second stages unset") << 0.0 << -1.0;
 }
 
 void TestPreviewPaiter::printTimeOfWholeJob()
 {
     QFETCH(double, rest);
+    QFETCH(double, secondStage);
     PreviewPaiter preview;
     QSignalSpy times(&preview, &PreviewPaiter::time_Notify);
-    preview.editPrintSummary([rest](Summary& s) {
+    preview.editPrintSummary([rest, secondStage](Summary& s) {
         s.totalLayer = 100;
         s.bottomLayerCount = 5;
         s.normalExposureTime = 2;
@@ -126,6 +131,10 @@ void TestPreviewPaiter::printTimeOfWholeJob()
         s.normalLayerLiftSpeed = s.bottomLayerLiftSpeed = 60;
         s.normalLayerDropSpeed = s.bottomLayerDropSpeed = 150;
         s.normalRestTimeBeforeLift = s.normalRestTimeAfterLift = s.normalRestTimeAfterRetract = rest;
+        s.normalLayerLiftHeight2 = s.bottomLayerLiftHeight2 = s.normalLayerDropHeight2 = secondStage;
+        s.normalLayerLiftSpeed2 = s.bottomLayerLiftSpeed2 = s.normalLayerDropSpeed2 = s.bottomLayerDropSpeed2 =
+            secondStage;
+        s.bottomLayerDropHeight2 = 0;
         s.printWaitMode = 0;
     });
     QCOMPARE(preview.printSummary().printTimeSeconds, 1040.0);
