@@ -267,6 +267,8 @@ bool ProgramUnderTest::waitHoverPickAt(const QPoint& at, int timeoutMs)
 void ProgramUnderTest::chooseFromMenu(const QString& menu, const QString& entry, const QString& shotName)
 {
     click(item(menu));
+    if (QTest::currentTestFailed())
+        return;
     QQuickItem* choice = item(entry);
     QVERIFY2(choice, qPrintable(entry));
     // The menu opens with a short transition; click once it has settled.
@@ -274,6 +276,8 @@ void ProgramUnderTest::chooseFromMenu(const QString& menu, const QString& entry,
     if (!shotName.isEmpty())
         shot(shotName);
     click(choice);
+    if (QTest::currentTestFailed())
+        return;
     // The menu closes with a transition too, and until it has gone a click
     // lands on it instead of on what it covers (a dialog the entry opened, a
     // button under it). An entry that opens a sub-menu leaves it open.
@@ -292,6 +296,8 @@ void ProgramUnderTest::typeInto(QQuickItem* field, const QString& text, bool pre
 {
     QVERIFY(field);
     click(field);
+    if (QTest::currentTestFailed())
+        return;
     QTRY_VERIFY(field->hasActiveFocus());
     typeKeys_(field->window(), text, pressReturn);
 }
@@ -313,6 +319,8 @@ void ProgramUnderTest::typeKeys_(QQuickWindow* on, const QString& text, bool pre
 void ProgramUnderTest::slice(int timeoutMs)
 {
     click(item(QStringLiteral("sliceButton")));
+    if (QTest::currentTestFailed())
+        return;
     QTRY_COMPARE_WITH_TIMEOUT(WindowOpPara::getInstance()->uiMode, QString("preview"), timeoutMs);
     QTRY_VERIFY_WITH_TIMEOUT(SlicerJob::getInstance()->sliceDataValid, timeoutMs);
 }
@@ -353,6 +361,8 @@ void ProgramUnderTest::answerMessageBox(const QString& text, const QString& butt
     QVERIFY(boxWindow);
     QVERIFY(QTest::qWaitForWindowExposed(boxWindow, kPatientWaitMs));
     click(findInTree(boxWindow->contentItem(), button));
+    if (QTest::currentTestFailed())
+        return;
     QTRY_VERIFY(!box->getVisible());
 }
 
