@@ -97,11 +97,12 @@ Model* TestRepairWindow::openModel_(const QString& path)
     program.click(program.item("openButton"));
     if (!program.waitForModels(1) || !program.waitProgressGone())
         return nullptr;
-    // The model drops onto the plate first, and is selected when it lands.
-    QDeadlineTimer landing(10000);
+    // The model drops onto the plate first, and is selected when it lands;
+    // on a busy machine the drop's frames come slowly.
+    QDeadlineTimer landing(kPatientWaitMs);
     while (WindowOpPara::getInstance()->motionOffset.z() != 0.0f && !landing.hasExpired())
         program.frames(1);
-    if (!program.frames(2))
+    if (WindowOpPara::getInstance()->motionOffset.z() != 0.0f || !program.frames(2))
         return nullptr;
     return ModelSet::getInstance()->models().front();
 }

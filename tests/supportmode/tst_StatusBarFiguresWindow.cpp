@@ -130,7 +130,8 @@ struct ModelArrivalHold : QObject
         disconnect(WindowOpPara::getInstance(), nullptr, this, nullptr);
         queue.release.release();
         // The queue lets go of the hold before it goes.
-        QTest::qWaitFor([] { return JobSequence::getInstance()->isIdle(); }, kWindowWaitMs);
+        if (!QTest::qWaitFor([] { return JobSequence::getInstance()->isIdle(); }, kWindowWaitMs))
+            qWarning("the jobs did not end after the hold let go of the queue");
         QCoreApplication::sendPostedEvents();
     }
 };
