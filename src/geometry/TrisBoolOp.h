@@ -313,6 +313,22 @@ private:
     // Adds the part's sides that no longer pair up to `faulty`.
     bool flipIfFewerFaults_(const std::vector<int>& part, std::vector<int>& faulty);
     void removeReplacedFromA_();
+    // Just in front of each face of the result lies what the operation
+    // leaves out. Where a model passes through itself, a piece of its
+    // surface inside itself can be classed by the other model alone as
+    // kept, and close with the seam's fill into a shell of its own that
+    // faces into the kept solid. A shell that closes in itself is dropped,
+    // whole, so the result stays closed, where by both models' windings just
+    // in front of its largest faces more of them look into the kept solid
+    // than out of it; one whose faces look both ways stays. `farPartAt`
+    // moves with the triangles before it.
+    void dropStrayShells_(size_t& farPartAt);
+    // The places of a shell's largest faces in written_.
+    std::vector<size_t> largestFaces_(const std::vector<size_t>& shell) const;
+    // A point a little in front of the middle of a face, placed.
+    Vec3d inFrontOf_(const std::array<int, 3>& v) const;
+    // Whether the result's solid holds a point about which A and B wind so.
+    bool keptAt_(int windingOfA, int windingOfB) const;
     // The corners of B's triangles away from the common box, placed as A's.
     void appendFarPartOfB_(std::vector<QVector3D>& corners) const;
     // The kept work triangles, with the seam edges on which both meshes'

@@ -25,6 +25,7 @@
 #include "geometry/TrisBoolOpMath.h"
 #include "geometry/TrisBoolOpPinches.h"
 #include "geometry/TrisBoolOpSeamRepair.h"
+#include "geometry/TrisBoolOpShells.h"
 #include "geometry/TrisBoolOpSlivers.h"
 #include "geometry/TrisBoolOpTri.h"
 
@@ -93,15 +94,7 @@ void dropBackToBackPairs(std::vector<std::array<int, 3>>& triangles, size_t& far
                 dropped[keyed[i].index] = dropped[keyed[j].index] = 1;
         });
     });
-    size_t keptBeforeFarPart = 0;
-    for (size_t i = 0; i < farPartAt; ++i)
-        keptBeforeFarPart += dropped[i] == 0;
-    std::vector<std::array<int, 3>> kept(count);
-    kept.resize(ParallelFirstUse::gatherInOrder(
-        count, [&dropped](size_t i) { return dropped[i] == 0; },
-        [&](size_t at, size_t i) { kept[at] = triangles[i]; }));
-    triangles.swap(kept);
-    farPartAt = keptBeforeFarPart;
+    TrisBoolOpShells::keepUnmarked(triangles, dropped, farPartAt);
 }
 
 } // namespace
@@ -538,8 +531,8 @@ void TrisBoolOp::genResult_()
     // classified work triangles, even when none of them is kept (A inside B
     // in a difference, a copy minus itself). Apart, nothing is common to the
     // models, and A stays whole in the other operations.
-    if (overlap_ || kind_ == Intersection) {
-        removeReplacedFromA_();
+    const bool rewritesNearPart = overlap_ || kind_ == Intersection;
+    if (rewritesNearPart) {
         countLoadedEdges_();
         reconcileSeamClasses_();
         writeKeptPieces_();
@@ -553,6 +546,10 @@ void TrisBoolOp::genResult_()
     if (repair.changed())
         farPartAt = written_.size();
     dropBackToBackPairs(written_, farPartAt);
+    // The shells' fronts are looked at against A's mesh as it came.
+    dropStrayShells_(farPartAt);
+    if (rewritesNearPart)
+        removeReplacedFromA_();
     // Written in one batch, which the mesh merges into its new element on
     // every core, with the vertices one triangle after the other gives.
     std::vector<QVector3D> corners(3 * farPartAt);

@@ -8,6 +8,7 @@
 
 #include "core/MeshIterator.h"
 #include "geometry/TrisBoolOpEdge.h"
+#include "geometry/TrisBoolOpRayShadows.h"
 #include "geometry/TrisBoolOpTri.h"
 
 namespace {
@@ -116,6 +117,7 @@ std::vector<TrisBoolOp::WindingSample> TrisBoolOp::windingsOfOther_(const std::v
     // as the model's does.
     const double rounding = std::sqrt(3.0) / 2.0 / scale;
     std::vector<WindingSample> samples(points.size());
+    const TrisBoolOpRayShadows shadows(points, rayDirection);
     ElementMesh* other = mesh == MeshA ? meshB_ : meshA_;
     const Vec3d offset = toVec3d(mesh == MeshA ? offsetB_ : offsetA_);
     MeshIterator it(other);
@@ -124,7 +126,7 @@ std::vector<TrisBoolOp::WindingSample> TrisBoolOp::windingsOfOther_(const std::v
         const Vec3d c[3] = {toVec3d(v[0]) + offset, toVec3d(v[1]) + offset, toVec3d(v[2]) + offset};
         const Vec3d n = Vec3d::cross(c[1] - c[0], c[2] - c[0]);
         const double area = squaredLength(n);
-        for (size_t i = 0; i < points.size(); ++i) {
+        shadows.forPointsNear(c, rounding, [&](size_t i) {
             WindingSample& sample = samples[i];
             if (rayMeets(points[i], c))
                 sample.winding += Vec3d::dot(rayDirection, n) > 0.0 ? 1 : -1;
@@ -132,7 +134,7 @@ std::vector<TrisBoolOp::WindingSample> TrisBoolOp::windingsOfOther_(const std::v
             if (sample.clear && height * height <= rounding * rounding * area &&
                 squaredDistanceToTriangle(points[i], c) <= rounding * rounding)
                 sample.clear = false;
-        }
+        });
     }
     return samples;
 }

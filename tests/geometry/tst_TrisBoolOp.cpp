@@ -15,6 +15,7 @@
 #include "core/Model.h"
 #include "geometry/TrisBoolOp.h"
 #include "geometry/TrisBoolOpEdge.h"
+#include "geometry/TrisBoolOpShells.h"
 #include "geometry/TrisBoolOpTri.h"
 #include "common/ScannedMeshes.h"
 #include "support/MeshChecks.h"
@@ -325,6 +326,8 @@ private slots:
     void shiftedCopiesCombineClosed();
     void outcomeTellsWhetherTheResultIsClosed_data();
     void outcomeTellsWhetherTheResultIsClosed();
+    void closedShellsOfATriangleList_data();
+    void closedShellsOfATriangleList();
     void separateModels_data();
     void separateModels();
     void flatTriangleLeavesNoHole_data();
@@ -888,18 +891,21 @@ void TestTrisBoolOp::outcomeTellsWhetherTheResultIsClosed_data()
 {
     QTest::addColumn<int>("turn"); // how the duck is laid: as stored, over about x, over about y
     QTest::addColumn<QVector3D>("shift");
-    // Where the copy's surface runs inside the copy itself, through the
-    // lens where it passes through itself, and there just outside the duck:
-    // that inner wall is classed only against the duck, so the union keeps
-    // it, and the seam's fill closes it into a small shell of its own.
-    QTest::addColumn<bool>("innerWallKept");
+    // Where the copy passes through itself, its surface runs on inside the
+    // copy, just outside the duck: classed against the duck alone, that
+    // inner wall was kept by the union, and the seam's fill closed it into a
+    // small shell of its own; the intersection kept such walls inside the
+    // duck. Along a few seams the intersection still keeps folds flat within
+    // the grid's rounding, whose faces look out of it on one side and into
+    // it on the other.
+    QTest::addColumn<bool>("flatFoldsLeft");
     const char* turns[] = {"duck", "duck over about x", "duck over about y"};
-    const std::tuple<int, QVector3D, bool> rows[] = {{0, {0.01f, 0, 0}, false}, {1, {0.01f, 0, 0}, false},
-                                                     {2, {0, 0, 0.01f}, true},  {0, {0, 0, 0.01f}, false},
-                                                     {1, {0, 0.01f, 0}, true},  {0, {0.01f, 0.007f, 0}, false}};
-    for (const auto& [turn, shift, innerWallKept] : rows)
+    const std::tuple<int, QVector3D, bool> rows[] = {{0, {0.01f, 0, 0}, true}, {1, {0.01f, 0, 0}, true},
+                                                     {2, {0, 0, 0.01f}, true}, {0, {0, 0, 0.01f}, true},
+                                                     {1, {0, 0.01f, 0}, false}, {0, {0.01f, 0.007f, 0}, false}};
+    for (const auto& [turn, shift, flatFoldsLeft] : rows)
         QTest::addRow("%s moved (%g, %g, %g)", turns[turn], double(shift.x()), double(shift.y()), double(shift.z()))
-            << turn << shift << innerWallKept;
+            << turn << shift << flatFoldsLeft;
 }
 
 // The refined duck at 50 mm and a copy of it moved 0.01 mm, where the faces
@@ -916,7 +922,7 @@ void TestTrisBoolOp::outcomeTellsWhetherTheResultIsClosed()
 {
     QFETCH(int, turn);
     QFETCH(QVector3D, shift);
-    QFETCH(bool, innerWallKept);
+    QFETCH(bool, flatFoldsLeft);
     const ScannedMeshes::Turn turns[] = {ScannedMeshes::Turn::none, ScannedMeshes::Turn::quarterAboutX,
                                          ScannedMeshes::Turn::quarterAboutY};
     const TriangleList original = ScannedMeshes::load(ScannedMeshes::convertedScans().front(), 50.0f, turns[turn]);
@@ -946,13 +952,67 @@ void TestTrisBoolOp::outcomeTellsWhetherTheResultIsClosed()
         QVERIFY2(outcome == TrisBoolOp::Outcome::Combined, qPrintable(QStringLiteral("kind %1 refused").arg(kind)));
         QVERIFY2(std::abs(volume - expected[kind]) <= 0.01 * expected[kind],
                  qPrintable(QStringLiteral("kind %1: %2 instead of %3").arg(kind).arg(volume).arg(expected[kind])));
-        // The two overlap all over: their union is one solid, one shell.
-        if (kind == TrisBoolOp::Union) {
-            if (innerWallKept)
-                QEXPECT_FAIL("", "the copy's inner wall, outside the duck, is kept as a shell of its own", Continue);
-            QVERIFY2(edges.shells == 1, qPrintable(QStringLiteral("%1 shells").arg(edges.shells)));
-        }
+        // The two overlap all over: their union and their intersection are
+        // each one solid, one shell.
+        if (kind == TrisBoolOp::Intersection && flatFoldsLeft)
+            QEXPECT_FAIL("", "flat folds of the seam are kept as shells of their own", Continue);
+        if (kind == TrisBoolOp::Union || kind == TrisBoolOp::Intersection)
+            QVERIFY2(edges.shells == 1, qPrintable(QStringLiteral("kind %1: %2 shells").arg(kind).arg(edges.shells)));
     }
+}
+
+void TestTrisBoolOp::closedShellsOfATriangleList_data()
+{
+    QTest::addColumn<QVector<int>>("corners"); // three a triangle
+    QTest::addColumn<QVector<int>>("shellSizes"); // of the closed shells, by their first triangle
+    // A tetrahedron on corners from `first` on, wound outwards.
+    const auto tetrahedron = [](int first) {
+        const QVector<int> corners{0, 2, 1, 0, 1, 3, 1, 2, 3, 2, 0, 3};
+        QVector<int> placed;
+        for (int c : corners)
+            placed.append(first + c);
+        return placed;
+    };
+    QVector<int> turned = tetrahedron(0);
+    std::swap(turned[3], turned[4]);
+    // Its side 0-1 is the one the other tetrahedron has as 4-5.
+    QVector<int> onItsEdge = tetrahedron(4);
+    for (int& v : onItsEdge)
+        v = v == 4 ? 0 : v == 5 ? 1 : v;
+    QTest::newRow("tetrahedron") << tetrahedron(0) << QVector<int>{4};
+    QTest::newRow("a face missing") << tetrahedron(0).mid(0, 9) << QVector<int>{};
+    QTest::newRow("a face turned over") << turned << QVector<int>{};
+    QTest::newRow("two apart") << tetrahedron(0) + tetrahedron(4) << QVector<int>{4, 4};
+    // Four triangles on one side, two each way: closed, one shell by its sides.
+    QTest::newRow("two on one edge") << tetrahedron(0) + onItsEdge << QVector<int>{8};
+    // A face of the rest of a mesh on a side of one, beside one apart.
+    QTest::newRow("one touched by an open face")
+        << tetrahedron(0) + QVector<int>{1, 0, 9} + tetrahedron(4) << QVector<int>{4};
+    // Enough for the threads to share the sides out, each shell's faces far
+    // apart in the list, and the last one open.
+    constexpr int many = 1000;
+    QVector<int> spread;
+    for (int face = 0; face < 4; ++face)
+        for (int t = 0; t < many; ++t)
+            if (face < 3 || t + 1 < many)
+                spread += tetrahedron(4 * t).mid(3 * face, 3);
+    QTest::newRow("many, faces far apart") << spread << QVector<int>(many - 1, 4);
+}
+
+// The shells of the result that close in themselves are the ones whose fronts
+// are looked at: a shell that runs on into the rest of the mesh, or is open,
+// is none of them.
+void TestTrisBoolOp::closedShellsOfATriangleList()
+{
+    QFETCH(QVector<int>, corners);
+    QFETCH(QVector<int>, shellSizes);
+    std::vector<std::array<int, 3>> triangles;
+    for (int i = 0; i + 2 < corners.size(); i += 3)
+        triangles.push_back({corners[i], corners[i + 1], corners[i + 2]});
+    QVector<int> sizes;
+    for (const std::vector<size_t>& shell : TrisBoolOpShells::closed(triangles))
+        sizes.append(int(shell.size()));
+    QCOMPARE(sizes, shellSizes);
 }
 
 void TestTrisBoolOp::separateModels_data()

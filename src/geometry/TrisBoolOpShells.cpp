@@ -1,0 +1,95 @@
+#include "geometry/TrisBoolOpShells.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <tuple>
+#include <unordered_map>
+
+#include "core/printerHelper.h"
+#include "geometry/ParallelChunks.h"
+#include "geometry/ParallelFirstUse.h"
+#include "geometry/ParallelSort.h"
+#include "geometry/ParallelUnionFind.h"
+
+namespace {
+
+struct Side
+{
+    uint64_t key; // the same both ways
+    uint32_t triangle;
+    bool forward; // from the lower corner to the higher
+
+    bool operator<(const Side& o) const
+    {
+        return std::tie(key, triangle, forward) < std::tie(o.key, o.triangle, o.forward);
+    }
+};
+
+std::vector<Side> sidesOf(const std::vector<std::array<int, 3>>& triangles)
+{
+    std::vector<Side> sides(3 * triangles.size());
+    ParallelChunks::run(triangles.size(), [&](size_t, size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i)
+            for (size_t k = 0; k < 3; ++k) {
+                const int a = triangles[i][k], b = triangles[i][(k + 1) % 3];
+                sides[3 * i + k] = Side{uint64_t(printerHelper::edgeKey(a, b)), uint32_t(i), a < b};
+            }
+    });
+    ParallelSort::groupByHash(sides, [](const Side& s) { return s.key; });
+    return sides;
+}
+
+} // namespace
+
+std::vector<std::vector<size_t>> TrisBoolOpShells::closed(const std::vector<std::array<int, 3>>& triangles)
+{
+    const size_t count = triangles.size();
+    const std::vector<Side> sides = sidesOf(triangles);
+    // One more item stands for the outside of the list: a side that does not
+    // run as often one way as the other joins its triangles' shell to it.
+    const uint32_t open = uint32_t(count);
+    ParallelUnionFind shells(count + 1);
+    const auto sameKey = [&sides](size_t a, size_t b) { return sides[a].key == sides[b].key; };
+    ParallelChunks::run(sides.size(), [&](size_t, size_t begin, size_t end) {
+        ParallelFirstUse::forRunsStartingIn(begin, end, sides.size(), sameKey, [&](size_t head, size_t last) {
+            int balance = 0;
+            for (size_t i = head; i < last; ++i) {
+                balance += sides[i].forward ? 1 : -1;
+                if (i > head)
+                    shells.unite(sides[head].triangle, sides[i].triangle);
+            }
+            if (balance != 0)
+                shells.unite(sides[head].triangle, open);
+        });
+    });
+    const uint32_t openShell = shells.find(open);
+    std::vector<size_t> inClosed(count);
+    inClosed.resize(ParallelFirstUse::gatherInOrder(
+        count, [&](size_t i) { return shells.find(uint32_t(i)) != openShell; },
+        [&inClosed](size_t at, size_t i) { inClosed[at] = i; }));
+    // Each shell is named by its smallest triangle, which comes first.
+    std::vector<std::vector<size_t>> result;
+    std::unordered_map<uint32_t, size_t> shellOf;
+    for (size_t i : inClosed) {
+        const auto [at, added] = shellOf.emplace(shells.find(uint32_t(i)), result.size());
+        if (added)
+            result.emplace_back();
+        result[at->second].push_back(i);
+    }
+    return result;
+}
+
+void TrisBoolOpShells::keepUnmarked(std::vector<std::array<int, 3>>& triangles, const std::vector<char>& dropped,
+                                    size_t& boundary)
+{
+    const size_t count = triangles.size();
+    size_t keptBeforeBoundary = 0;
+    for (size_t i = 0; i < boundary; ++i)
+        keptBeforeBoundary += dropped[i] == 0;
+    std::vector<std::array<int, 3>> kept(count);
+    kept.resize(ParallelFirstUse::gatherInOrder(
+        count, [&dropped](size_t i) { return dropped[i] == 0; },
+        [&](size_t at, size_t i) { kept[at] = triangles[i]; }));
+    triangles.swap(kept);
+    boundary = keptBeforeBoundary;
+}

@@ -1,0 +1,94 @@
+// Closed shells of the result that face into what the operation keeps.
+#include "geometry/TrisBoolOp.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "geometry/TrisBoolOpShells.h"
+
+namespace {
+
+// Faces of a shell whose front is looked at: the largest, as their middles
+// lie farthest from the shell's other faces.
+constexpr size_t facesLookedAt = 7;
+// How far in front of a face it is looked at, in grid units: beyond the
+// grid's rounding, so that both models wind about the point as their grid
+// surfaces do, and short of all but the thinnest gaps between surfaces.
+constexpr double lookAhead = 3.0;
+
+} // namespace
+
+std::vector<size_t> TrisBoolOp::largestFaces_(const std::vector<size_t>& shell) const
+{
+    std::vector<std::pair<double, size_t>> byArea;
+    byArea.reserve(shell.size());
+    for (size_t t : shell) {
+        const std::array<int, 3>& v = written_[t];
+        const Vec3d c0 = Vec3d::fromPoint3i(intVertices_[size_t(v[0])]);
+        const Vec3d n = Vec3d::cross(Vec3d::fromPoint3i(intVertices_[size_t(v[1])]) - c0,
+                                     Vec3d::fromPoint3i(intVertices_[size_t(v[2])]) - c0);
+        if (n.squaredLength() > 0.0)
+            byArea.emplace_back(-n.squaredLength(), t);
+    }
+    const size_t taken = std::min(facesLookedAt, byArea.size());
+    std::partial_sort(byArea.begin(), byArea.begin() + long(taken), byArea.end());
+    std::vector<size_t> faces(taken);
+    for (size_t i = 0; i < taken; ++i)
+        faces[i] = byArea[i].second;
+    return faces;
+}
+
+Vec3d TrisBoolOp::inFrontOf_(const std::array<int, 3>& v) const
+{
+    Vec3d c[3];
+    for (size_t k = 0; k < 3; ++k)
+        c[k] = Vec3d::fromPoint3i(intVertices_[size_t(v[k])]);
+    const Vec3d normal = Vec3d::cross(c[1] - c[0], c[2] - c[0]).normalized();
+    return ((c[0] + c[1] + c[2]) / 3.0 + normal * lookAhead) / scale;
+}
+
+bool TrisBoolOp::keptAt_(int windingOfA, int windingOfB) const
+{
+    const bool inA = windingOfA > 0, inB = windingOfB > 0;
+    switch (tableKind_()) {
+    case Intersection:
+        return inA && inB;
+    case Difference:
+        return inA && !inB;
+    default:
+        return inA || inB;
+    }
+}
+
+void TrisBoolOp::dropStrayShells_(size_t& farPartAt)
+{
+    const std::vector<std::vector<size_t>> shells = TrisBoolOpShells::closed(written_);
+    if (shells.empty())
+        return;
+    std::vector<Vec3d> points;
+    std::vector<size_t> firstPoint{0};
+    for (const std::vector<size_t>& shell : shells) {
+        for (size_t t : largestFaces_(shell))
+            points.push_back(inFrontOf_(written_[t]));
+        firstPoint.push_back(points.size());
+    }
+    const std::vector<WindingSample> ofA = windingsOfOther_(points, MeshB);
+    const std::vector<WindingSample> ofB = windingsOfOther_(points, MeshA);
+    std::vector<char> dropped(written_.size(), 0);
+    bool anyDropped = false;
+    for (size_t s = 0; s < shells.size(); ++s) {
+        int wrong = 0, right = 0;
+        for (size_t i = firstPoint[s]; i < firstPoint[s + 1]; ++i) {
+            if (!ofA[i].clear || !ofB[i].clear)
+                continue;
+            (keptAt_(ofA[i].winding, ofB[i].winding) ? wrong : right) += 1;
+        }
+        if (wrong <= right)
+            continue;
+        anyDropped = true;
+        for (size_t t : shells[s])
+            dropped[t] = 1;
+    }
+    if (anyDropped)
+        TrisBoolOpShells::keepUnmarked(written_, dropped, farPartAt);
+}
