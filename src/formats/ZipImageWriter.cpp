@@ -147,17 +147,24 @@ int ZipImageWriter::failArchive_(const ZipArchiveStream& archive, const QString&
     return MeshLoaderBase::errOwnMessage;
 }
 
+QByteArray ZipImageWriter::textBytes_(const QString& text, const char* codec)
+{
+    QByteArray bytes;
+    QTextStream stream(&bytes, QIODevice::WriteOnly);
+    if (codec)
+        stream.setCodec(codec);
+    stream << text;
+    stream.flush();
+    return bytes;
+}
+
 bool ZipImageWriter::writeText_(const QString& path, const QString& text, const char* codec)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    QTextStream stream(&file);
-    if (codec)
-        stream.setCodec(codec);
-    stream << text;
-    stream.flush();
-    return DiskSpace::finishSave(file, stream.status() == QTextStream::Ok);
+    const QByteArray bytes = textBytes_(text, codec);
+    return DiskSpace::finishSave(file, file.write(bytes) == bytes.size());
 }
 
 int ZipImageWriter::write(const QString& path)
@@ -320,7 +327,9 @@ int ZipImageWriter::writeSliced_(const QString& path, Variant variant, const QSt
     }
     gcode += QStringLiteral("\n;END_GCODE_BEGIN\n%1\n;END_GCODE_END\n")
                  .arg(withMachineHeight(p.endGcode, in_.machineHeight));
-    if (!writeText_(dir.filePath(QStringLiteral("run.gcode")), gcode)
+    // The streamed archive takes the G-code from memory: staged, it was
+    // synced to the disk only to be read back and deleted.
+    if ((!archive && !writeText_(dir.filePath(QStringLiteral("run.gcode")), gcode))
         || (areaFile && !writeText_(dir.filePath(QStringLiteral("area.info")), areaText))) {
         if (!isRaw(variant))
             removeDirRecursively(folder);
@@ -331,8 +340,8 @@ int ZipImageWriter::writeSliced_(const QString& path, Variant variant, const QSt
         rawFolder_ = cancelled ? QString() : folder;
     } else if (archive) {
         // A cancelled save drops the archive unfinished: the target stays.
-        const QStringList gcodeFile = {QStringLiteral("run.gcode")};
-        if (!cancelled && !archive->addFiles(dir, gcodeFile, kArchiveLevel))
+        if (!cancelled
+            && !archive->add(QStringLiteral("run.gcode"), ZipArchiveStream::pack(textBytes_(gcode), kArchiveLevel)))
             return failArchive_(*archive, folder);
         // Everything staged is in the archive now. The staging folder goes
         // before the commit makes the archive durable: removed after it, its

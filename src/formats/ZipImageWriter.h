@@ -64,6 +64,8 @@ private:
     int failArchive_(const ZipArchiveStream& archive, const QString& folder);
     // Through a text stream of the codec, the locale's when null.
     bool writeText_(const QString& path, const QString& text, const char* codec = nullptr);
+    // The bytes writeText_() writes for the text.
+    static QByteArray textBytes_(const QString& text, const char* codec = nullptr);
 
     SliceLayerSource& source_;
     SliceSaveInputs in_;

@@ -567,8 +567,11 @@ void TestZipSlicerImage::failedArchiveKeepsOlderFile()
 void TestZipSlicerImage::fullDiskIsNamed_data()
 {
     QTest::addColumn<bool>("stagingOnTheDisk");
-    QTest::newRow("the target's disk") << false;
-    QTest::newRow("the staging folder's disk") << true;
+    QTest::addColumn<QString>("name");
+    QTest::newRow("the target's disk") << false << QStringLiteral("full.zip");
+    // The PNG archive takes its layers and G-code from memory; the SVG one
+    // is packed from the staging folder.
+    QTest::newRow("the staging folder's disk") << true << QStringLiteral("full.svg.zip");
 }
 
 // The save runs out of room, on the disk of the target or on that of the
@@ -577,12 +580,12 @@ void TestZipSlicerImage::fullDiskIsNamed_data()
 void TestZipSlicerImage::fullDiskIsNamed()
 {
     QFETCH(bool, stagingOnTheDisk);
+    QFETCH(QString, name);
     SmallDisk disk;
     if (!disk.mounted())
         QSKIP("this process may not mount a small disk");
     const QString stagingBase = zip->stagingBase;
-    const QString path = stagingOnTheDisk ? dir.filePath(QStringLiteral("full.zip"))
-                                          : disk.filePath(QStringLiteral("full.zip"));
+    const QString path = stagingOnTheDisk ? dir.filePath(name) : disk.filePath(name);
     if (stagingOnTheDisk)
         zip->stagingBase = disk.filePath(QStringLiteral("zipTmpDir"));
     QFile old(path);
