@@ -274,6 +274,7 @@ void MainWindowRenderer::copyGuiInputs_(const WindowOpPara& view, RenderViewStat
     state->cutPlane = {dialogs->getDialogCutVisible(), int(dialogs->getCutFaceAxis()), dialogs->getCutFaceValue()};
     const MultiProfileSwitchPort* profiles = MultiProfileSwitchPort::instance();
     state->profileBandPlanes = profiles->getEnabled() && profiles->getMode() == 0;
+    state->machineOutline = view.showMachineOutline;
 }
 
 void MainWindowRenderer::syncRenderState_()

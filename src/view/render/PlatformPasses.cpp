@@ -169,7 +169,7 @@ void paintPlatform()
         platform->draw();
         platform->release();
     }
-    if (WindowOpPara::getInstance()->showMachineOutline)
+    if (RenderViewState::getInstance()->machineOutline)
         paintMachineOutline(plate);
 }
 

@@ -99,6 +99,9 @@ public:
     // The planes between the height bands of several print profiles are
     // drawn; the multi-profile switches change on the GUI thread.
     bool profileBandPlanes = false;
+    // The printer's outline is drawn round the plate; the View menu switches
+    // it on the GUI thread.
+    bool machineOutline = false;
     // The camera's turn and distance as the synchronisation found them: the
     // GUI thread's animation ticks move the camera while a frame is drawn,
     // without waiting for it.
