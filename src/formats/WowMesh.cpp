@@ -7,6 +7,7 @@
 #include "formats/LayerPreviewMesh.h"
 #include "core/SliceFileOutput.h"
 #include "formats/SliceLayerSource.h"
+#include "formats/WowLayerMotions.h"
 #include "formats/WowLayout.h"
 #include "formats/WowWriter.h"
 #include "slicer/LayerPreviewPort.h"
@@ -42,8 +43,12 @@ int integerAfter(const QString& line, const char* key)
 struct WowMesh::LoadState
 {
     Model* model = nullptr;
+    // The parameter style's one lift for every layer.
     float liftHeight = 0, liftSpeed = 0, returnSpeed = 0;
+    // From the header; 0 when it gives none.
     float bottomExposure = 0, normalExposure = 0;
+    // The G-code layers' own moves and exposures.
+    WowLayerMotions motions;
     QString machineName;
     float platformWidth = 0, platformDepth = 0;
     // The width of the last ";W:" line; the ";H:" line sets both.
@@ -147,9 +152,12 @@ bool WowMesh::readHeaderLine_(const QString& line, LoadState& s)
         s.normalExposure = numberAfter(line, "NE:");
     else if (line.startsWith(QLatin1String(";*Build and Slicing Parameters*")))
         parameterStyle_ = true;
+    else
+        readPositioning_(line, s);
     if (line.startsWith(QLatin1String(";L:"))) {
         s.layerNumber = integerAfter(line, "L:");
         s.dataSize = 0;
+        s.motions.startLayer();
         return true;
     }
     return false;
@@ -241,34 +249,36 @@ void WowMesh::readLayerLine_(const QString& line, qint64 lineStart, LoadState& s
         ++s.layerNumber;
         return;
     }
-    if (s.layerNumber == 1 && line.startsWith(QLatin1String("G1 Z"))) {
+    if (line.startsWith(QLatin1String("G1 Z"))) {
         const float z = numberAfter(line, "Z"), f = numberAfter(line, "F");
-        if (z > 0 && liftLineSeen_.isEmpty()) {
+        s.motions.move(z, f);
+        if (s.layerNumber == 1 && z > 0 && liftLineSeen_.isEmpty()) {
             liftLineSeen_ = line;
             s.liftHeight = z;
-            s.liftSpeed = f;
-        } else if (z > 0) {
-            thickness_ = z;
-            s.returnSpeed = f;
-        } else {
-            thickness_ = s.liftHeight + z;
-            s.returnSpeed = f;
+        } else if (s.layerNumber == 1) {
+            thickness_ = z > 0 ? z : s.liftHeight + z;
         }
     }
+    readPositioning_(line, s);
     if (line.startsWith(QLatin1String(";L:"))) {
         s.layerNumber = integerAfter(line, "L:");
         s.dataSize = 0;
+        s.motions.startLayer();
     } else if (line.startsWith(QLatin1String(";dataSize:"))) {
         s.dataSize = integerAfter(line, "dataSize:");
     } else if (line.startsWith(QLatin1String("{{"))) {
         readDataBlock_(s);
     } else if (line.startsWith(QLatin1String("G4"))) {
-        const float seconds = numberAfter(line, "S");
-        if (s.bottomExposure == 0 && s.layerNumber == 1)
-            s.bottomExposure = seconds;
-        if (s.normalExposure == 0 && s.layerNumber == 10)
-            s.normalExposure = seconds;
+        s.motions.expose(numberAfter(line, "S"));
     }
+}
+
+void WowMesh::readPositioning_(const QString& line, LoadState& s)
+{
+    if (line.startsWith(QLatin1String("G91")))
+        s.motions.setRelative(true);
+    else if (line.startsWith(QLatin1String("G90")))
+        s.motions.setRelative(false);
 }
 
 int WowMesh::load(const QString& path, Model* given)
@@ -338,14 +348,19 @@ void WowMesh::fillSummary_(const QString& path, const LoadState& s) const
     qCDebug(formatsLog) << "bottomExposureTime/exposureTime" << s.bottomExposure << s.normalExposure;
     const int layers = int(index_.size());
     const double t = thickness_;
+    const bool ownMoves = !parameterStyle_ && !s.motions.empty();
     preview->editPrintSummary([&](PrintSummary& m) {
         m.layerHeight = t;
-        m.normalExposureTime = s.normalExposure;
-        m.bottomLayerExposureTime = s.bottomExposure;
-        m.normalLayerDropSpeed = s.returnSpeed;
-        m.normalLayerLiftHeight = s.liftHeight;
+        if (ownMoves) {
+            fillLayerMotions_(m, s);
+        } else {
+            m.normalExposureTime = s.normalExposure;
+            m.bottomLayerExposureTime = s.bottomExposure;
+            m.normalLayerDropSpeed = s.returnSpeed;
+            m.normalLayerLiftHeight = s.liftHeight;
+            m.normalLayerLiftSpeed = s.liftSpeed;
+        }
         m.zSlowUpDistance = 0;
-        m.normalLayerLiftSpeed = s.liftSpeed;
         m.printTimeSeconds = time_;
         m.volume = m.weight = m.priceValue = 0;
         m.priceUnit.clear();
@@ -358,6 +373,22 @@ void WowMesh::fillSummary_(const QString& path, const LoadState& s) const
         m.plateSizeY = s.platformDepth;
         m.plateOffsets = {{0.0, 0.0, 0.0, 0.0}};
     });
+}
+
+void WowMesh::fillLayerMotions_(PrintSummary& m, const LoadState& s)
+{
+    const WowLayerMotion bottom = s.motions.bottom(), normal = s.motions.normal();
+    m.bottomLayerCount = s.motions.bottomCount();
+    // The header's exposures are the print's; the layers' serve a file
+    // that names none.
+    m.bottomLayerExposureTime = s.bottomExposure != 0 ? s.bottomExposure : bottom.exposure;
+    m.normalExposureTime = s.normalExposure != 0 ? s.normalExposure : normal.exposure;
+    m.bottomLayerLiftHeight = bottom.lift;
+    m.bottomLayerLiftSpeed = bottom.liftSpeed;
+    m.bottomLayerDropSpeed = bottom.returnSpeed;
+    m.normalLayerLiftHeight = normal.lift;
+    m.normalLayerLiftSpeed = normal.liftSpeed;
+    m.normalLayerDropSpeed = normal.returnSpeed;
 }
 
 // --- preview --------------------------------------------------------------------

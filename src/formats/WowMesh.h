@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+struct PrintSummary;
+
 // Where one layer's data lies: for ".wow"/".fhd" layers the file offset and
 // length of the image block; for parameter-style layers the offset and
 // length of the image file's name in its line.
@@ -55,10 +57,12 @@ private:
     bool readHeaderLine_(const QString& line, LoadState& s);
     bool readParameterLine_(const QString& line, LoadState& s);
     void readLayerLine_(const QString& line, qint64 lineStart, LoadState& s);
+    static void readPositioning_(const QString& line, LoadState& s);
     void readDataBlock_(LoadState& s);
     void addDecoded_(LoadState& s, std::vector<uint8_t> layer);
     void finishFaces_(LoadState& s);
     void fillSummary_(const QString& path, const LoadState& s) const;
+    static void fillLayerMotions_(PrintSummary& m, const LoadState& s);
     bool setImageSize_(int width, int height, LoadState& s);
     // The stored bytes of a layer (the image file's for the parameter style).
     bool readStored_(int layer, QByteArray& data, bool& bits);

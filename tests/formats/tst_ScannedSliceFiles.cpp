@@ -133,13 +133,16 @@ struct Row
     // The reader shows the layers as the slicer drew them, a mirror of the
     // printer undone; else as the printer shows them.
     bool mirrorUndone = true;
+    // How far the opened file's print time may lie from the sliced one's.
+    double timeTolerance = 0.05;
 };
 
 const Row rows[] = {
     {"wuson", "goo", marsThree, 4, Kept::Area, PrintTime | Volume},
     {"pebble pair", "goo", saturnTwo, 1, Kept::Area, PrintTime | Volume},
-    // Version 3 keeps speeds as whole mm/s, too coarse for the same time.
-    {"wuson", "cxdlp", oneZiduv, 4, Kept::Area, Volume},
+    // Version 3 keeps speeds as whole mm/s: the bottom lift's 50 mm/min and
+    // the retract's 150 come back as 60 and 180, 37 s less.
+    {"wuson", "cxdlp", oneZiduv, 4, Kept::Area, PrintTime | Volume, true, 40},
     // Version 4 layers are stored and read back as the printer shows them.
     {"pebble pair", "cxdlpv4", magePro, 1, Kept::Area, PrintTime | Volume, false},
     {"wuson", "zip", plainPrinter, 4, Kept::Area, PrintTime | Volume},
@@ -149,11 +152,13 @@ const Row rows[] = {
     // The file does not say whether its pictures were mirrored.
     {"wuson", "cws", plainPrinter, 4, Kept::Area, PrintTime | Volume, false},
     {"pebble pair", "cws", plainUnmirrored, 1, Kept::Area, PrintTime | Volume},
-    // Neither the bottom count nor a second lift is in the file.
-    {"wuson", "wow", plainPrinter, 1, Kept::Area, LayersOnly},
-    {"pebble pair", "fhd", plainUnmirrored, 4, Kept::Area, LayersOnly},
-    // One lift for all layers: the bottom layers' own lift is not kept.
-    {"wuson", "lumoras", plainPrinter, 4, Kept::Area, Volume},
+    // The layers' own moves and exposures tell the bottom ones from the
+    // others; the file keeps no volume.
+    {"wuson", "wow", plainPrinter, 1, Kept::Area, PrintTime},
+    {"pebble pair", "fhd", plainUnmirrored, 4, Kept::Area, PrintTime},
+    // One lift for all layers: the three bottom layers' 6 mm at 50 mm/min
+    // come back as the others' 5 mm at 60, 7.8 s less.
+    {"wuson", "lumoras", plainPrinter, 4, Kept::Area, PrintTime | Volume, true, 8},
     {"wuson", "lumora", plainUnmirrored, 1, Kept::Area, PrintTime | Volume},
     {"wuson", "phz", plainPrinter, 4, Kept::Area, PrintTime | Volume},
     {"wuson", "gf", plainUnmirrored, 4, Kept::Area, PrintTime | Volume},
@@ -214,7 +219,7 @@ void TestScannedSliceFiles::savedScansOpenWithTheSlicedLayers()
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     const double pixelMl = p.plateWidth / p.width * p.plateDepth / p.height * SlicedScan::layerHeight / 1000;
     if (r.figures & PrintTime)
-        QVERIFY2(qAbs(summary.printTimeSeconds - before.printTimeSeconds) < 0.05,
+        QVERIFY2(qAbs(summary.printTimeSeconds - before.printTimeSeconds) < r.timeTolerance,
                  qPrintable(QStringLiteral("%1 s, sliced %2 s").arg(summary.printTimeSeconds).arg(before.printTimeSeconds)));
     // The resin volume of the slicer's greys, each pixel a column of one
     // layer's height.

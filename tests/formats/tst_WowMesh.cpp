@@ -34,8 +34,13 @@ private slots:
     void widthWaitsForItsHeight();
     void copyRewritesTheBottomLiftSpeed();
     void unrenderableLayerRefusesTheSave();
+    void openedFileTellsTheBottomLayersApart_data();
+    void openedFileTellsTheBottomLayersApart();
 
 private:
+    // The preview's lift, feeds and exposures the writer saves.
+    void setPrintValues_();
+
     SlicedScene scene;
     QTemporaryDir dir;
 };
@@ -73,6 +78,11 @@ void TestWowMesh::initTestCase()
     m->bottomLayerLiftSpeed = 33;
     m->startGcode = QStringLiteral("G90\nG1 Z{machine_height}");
     m->endGcode = QStringLiteral("M18");
+    setPrintValues_();
+}
+
+void TestWowMesh::setPrintValues_()
+{
     scene.preview->editPrintSummary([](PrintSummary& s) {
         s.normalLayerLiftHeight = 5;
         s.normalLayerLiftSpeed = 90;
@@ -310,6 +320,58 @@ void TestWowMesh::unrenderableLayerRefusesTheSave()
     QVERIFY(WowMesh::getInstance()->errorText.contains(QStringLiteral("out of memory")));
     QVERIFY(!QFile::exists(path));
     QVERIFY(SliceFileOutput::temporaryFilesOf(path).isEmpty());
+}
+
+void TestWowMesh::openedFileTellsTheBottomLayersApart_data()
+{
+    QTest::addColumn<QString>("startCode");
+    QTest::addColumn<int>("bottomLayers");
+    QTest::addColumn<double>("bottomLift");
+    QTest::addColumn<double>("bottomLiftSpeed");
+    // What the opened file shows for the bottom layers.
+    QTest::addColumn<int>("count");
+    QTest::addColumn<double>("lift");
+    QTest::addColumn<double>("liftSpeed");
+    QTest::newRow("absolute") << "G90" << 2 << 6.0 << 33.0 << 2 << 6.0 << 33.0;
+    QTest::newRow("relative") << "G91" << 2 << 6.0 << 33.0 << 2 << 6.0 << 33.0;
+    // Only the exposure differs.
+    QTest::newRow("the normal lift") << "G90" << 3 << 5.0 << 90.0 << 3 << 5.0 << 90.0;
+    QTest::newRow("no bottom layers") << "G90" << 0 << 6.0 << 33.0 << 0 << 5.0 << 90.0;
+}
+
+// A G-code layer carries its own lift, feeds and exposure: the opened file
+// gives the print time's figures for the bottom layers and the others.
+void TestWowMesh::openedFileTellsTheBottomLayersApart()
+{
+    QFETCH(QString, startCode);
+    QFETCH(int, bottomLayers);
+    QFETCH(double, bottomLift);
+    QFETCH(double, bottomLiftSpeed);
+    QFETCH(int, count);
+    QFETCH(double, lift);
+    QFETCH(double, liftSpeed);
+    LayerSourceDouble source(5, imageWidth, imageHeight);
+    SliceFileFormat::setLayerSource(&source);
+    CurrentMachinePara* m = CurrentMachinePara::getInstance();
+    m->startGcode = startCode;
+    m->bottomLayerCount = bottomLayers;
+    m->bottomLayerLiftHeight = bottomLift;
+    m->bottomLayerLiftSpeed = bottomLiftSpeed;
+    setPrintValues_();
+    const QString path = dir.filePath(QStringLiteral("bottom.wow"));
+    QCOMPARE(WowMesh::getInstance()->save(path), 0);
+    scene.preview->resetPrintInfo();
+    QCOMPARE(WowMesh::getInstance()->load(path, nullptr), 0);
+    const PrintSummary s = scene.preview->printSummary();
+    QCOMPARE(s.bottomLayerCount, count);
+    QCOMPARE(float(s.bottomLayerLiftHeight), float(lift));
+    QCOMPARE(s.bottomLayerLiftSpeed, liftSpeed);
+    QCOMPARE(float(s.normalLayerLiftHeight), 5.0f);
+    QCOMPARE(s.normalLayerLiftSpeed, 90.0);
+    QCOMPARE(s.bottomLayerDropSpeed, 120.0);
+    QCOMPARE(s.normalLayerDropSpeed, 120.0);
+    QCOMPARE(s.bottomLayerExposureTime, 20.0);
+    QCOMPARE(s.normalExposureTime, 2.0);
 }
 
 QTEST_MAIN(TestWowMesh)
