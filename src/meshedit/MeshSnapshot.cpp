@@ -18,7 +18,6 @@ void MeshSnapshot::take(Model* model)
     previousRotationSteps_ = model->_m_previousRotationSteps;
     localXAxis_ = model->_m_localXAxis;
     localZAxis_ = model->_m_localZAxis;
-    lift_ = model->_m_lift;
     taken_ = true;
 }
 
@@ -40,7 +39,6 @@ void MeshSnapshot::restoreInto(Model* model) const
     model->_m_previousRotationSteps = previousRotationSteps_;
     model->_m_localXAxis = localXAxis_;
     model->_m_localZAxis = localZAxis_;
-    model->_m_lift = lift_;
     model->setBufferDirty(true);
     model->resetSlicePreprocess(true);
 }

@@ -13,6 +13,9 @@
 // A model's main mesh together with the placement that goes with it, kept so
 // that an edit can be taken back (and put again) vertex for vertex: edits
 // bake pending turns and recentre the mesh, which no triangle list undoes.
+// The lift above the plate is not part of it: no edit changes it, and
+// support mode raises or lowers the model between an edit and its undo,
+// under supports built for the lift of that moment.
 class MeshSnapshot
 {
 public:
@@ -39,5 +42,4 @@ private:
     std::vector<RotationStep> previousRotationSteps_;
     Vec3d localXAxis_{1, 0, 0};
     Vec3d localZAxis_{0, 0, 1};
-    float lift_ = 0.0f;
 };
