@@ -5,6 +5,7 @@
 #include "slicer/SectionContourTracer.h"
 
 #include "core/PathUtils.h"
+#include "core/ReleaseStorage.h"
 #include "core/printerHelper.h"
 #include "geometry/HighWordSort.h"
 #include "geometry/PolygonOffsetter.h"
@@ -26,9 +27,14 @@ namespace {
 class WalkStarts
 {
 public:
-    WalkStarts(const std::vector<QVector2D>& points, const std::vector<char>& visited) : visited_(visited)
+    // The lists are the caller's, kept from one section to the next for
+    // their memory.
+    WalkStarts(const std::vector<QVector2D>& points, const std::vector<char>& visited, std::vector<uint32_t>& keys,
+               std::vector<uint32_t>& order, std::vector<uint64_t>& entries, std::vector<uint64_t>& sorted)
+        : visited_(visited), keys_(keys), order_(order), entries_(entries), sorted_(sorted)
     {
         keys_.resize(points.size());
+        order_.clear();
         for (size_t i = 0; i < points.size(); ++i) {
             const float y = points[i].y() + 0.0f;
             uint32_t bits = 0;
@@ -65,18 +71,20 @@ private:
 
     void sortAll_()
     {
-        std::vector<uint64_t> entries(keys_.size()), scratch;
+        entries_.resize(keys_.size());
         for (size_t i = 0; i < keys_.size(); ++i)
-            entries[i] = (uint64_t(keys_[i]) << 32) | uint32_t(i);
-        HighWordSort::sort(entries, scratch);
-        order_.resize(entries.size());
-        for (size_t i = 0; i < entries.size(); ++i)
-            order_[i] = uint32_t(entries[i]);
+            entries_[i] = (uint64_t(keys_[i]) << 32) | uint32_t(i);
+        HighWordSort::sort(entries_, sorted_);
+        order_.resize(entries_.size());
+        for (size_t i = 0; i < entries_.size(); ++i)
+            order_[i] = uint32_t(entries_[i]);
     }
 
     const std::vector<char>& visited_;
-    std::vector<uint32_t> keys_;
-    std::vector<uint32_t> order_;
+    std::vector<uint32_t>& keys_;
+    std::vector<uint32_t>& order_;
+    std::vector<uint64_t>& entries_;
+    std::vector<uint64_t>& sorted_;
     size_t at_ = 0;
     int scans_ = 0;
 };
@@ -263,6 +271,14 @@ void SectionContourTracer::releaseScratch()
 {
     offsetter_ = std::make_unique<PolygonOffsetter>(double(intScale));
     tracedPoints_ = PointKeyTable<QVector2D>();
+    releaseStorage(walkVisited_);
+    releaseStorage(walkSeq_);
+    releaseStorage(walkNormals_);
+    releaseStorage(startKeys_);
+    releaseStorage(startOrder_);
+    releaseStorage(startEntries_);
+    releaseStorage(startSorted_);
+    releaseStorage(gridPaths_);
 }
 
 void SectionContourTracer::traceSectionContours(const std::vector<QVector2D>& points,
@@ -271,13 +287,14 @@ void SectionContourTracer::traceSectionContours(const std::vector<QVector2D>& po
 {
     // Walks start from the lowest point not yet visited, the first of equal
     // ones by index.
-    std::vector<char> visited(points.size(), 0);
-    WalkStarts starts(points, visited);
+    std::vector<char>& visited = walkVisited_;
+    visited.assign(points.size(), 0);
+    WalkStarts starts(points, visited, startKeys_, startOrder_, startEntries_, startSorted_);
     SectionWalk walker(points, adjacency, visited);
     PathList open;
     // One walk's lists, kept for the next walk.
-    std::vector<int> seq;
-    std::vector<QVector3D> normals;
+    std::vector<int>& seq = walkSeq_;
+    std::vector<QVector3D>& normals = walkNormals_;
     for (int s = starts.next(); s >= 0; s = starts.next()) {
         seq.assign(1, s);
         normals.clear();
@@ -332,29 +349,32 @@ void SectionContourTracer::regularizeContours(PathList& contours, float cutHeigh
         return;
     PathList traced;
     traced.swap(contours);
-    std::vector<PolygonOffsetter::IntPath> grid;
-    grid.reserve(traced.size());
+    // The grid paths keep their memory from one section to the next.
+    std::vector<PolygonOffsetter::IntPath>& grid = gridPaths_;
+    grid.resize(traced.size());
     std::vector<char> closed;
     closed.reserve(traced.size());
     bool anyClockwise = false, anyOnOnePoint = false;
-    for (const Path& contour : traced) {
-        PolygonOffsetter::IntPath loop;
-        loop.reserve(contour.size());
-        for (const QVector2D& p : contour)
-            loop.push_back(gridPointOf(p));
+    const bool lowLayer = cutHeight < 2.0f;
+    for (size_t c = 0; c < traced.size(); ++c) {
+        const Path& contour = traced[c];
+        PolygonOffsetter::IntPath& loop = grid[c];
+        loop.resize(contour.size());
+        for (size_t k = 0; k < contour.size(); ++k)
+            loop[k] = gridPointOf(contour[k]);
         const bool closes = loop.size() > 1 && loop.back() == loop.front();
         if (closes)
             loop.pop_back();
         anyOnOnePoint = anyOnOnePoint
                         || (!loop.empty() && std::all_of(loop.begin(), loop.end(),
                                                          [&](const Vec2i& q) { return q == loop.front(); }));
-        anyClockwise = anyClockwise || printerHelper::polygonArea2Int(loop) < 0;
+        // Only low layers ask whether any contour is a hole.
+        anyClockwise = anyClockwise || (lowLayer && printerHelper::polygonArea2Int(loop) < 0);
         closed.push_back(closes ? 1 : 0);
-        grid.push_back(std::move(loop));
     }
     // Low layers without holes count windings down the nesting; the rest
     // compare each contour with its container.
-    const int mode = cutHeight < 2.0f && !anyClockwise ? 2 : 0;
+    const int mode = lowLayer && !anyClockwise ? 2 : 0;
     offsetter_->regularizeIntPaths(grid, mode, false, 0.05);
     // Paths kept as they were have points on distinct grid points, so each
     // result point's traced point lies in its own path: found there without
