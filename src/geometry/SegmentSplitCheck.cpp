@@ -9,7 +9,6 @@
 #include "geometry/HighWordSort.h"
 
 using printerHelper::intersectSegmentsInt;
-using printerHelper::pointInSegmentRectInt;
 
 namespace {
 
@@ -89,17 +88,26 @@ void SegmentSplitCheck::listStarts_()
         points_[i] = segments_[i].p1;
 }
 
+// The box test is the splitter's point-in-segment-rectangle test: the
+// segment's box is the rectangle its ends span.
 inline bool SegmentSplitCheck::splits_(const Vec2i& q, const Segment& s) const
 {
     return q.x >= s.xmin && q.x <= s.xmax && q.y >= s.ymin && q.y <= s.ymax && q != s.p1 && q != s.p2
-           && pointInSegmentRectInt(q, s.p1, s.p2, false) && GridVector::strictlyInsideSegment(q, s.p1, s.p2);
+           && GridVector::strictlyInsideSegment(q, s.p1, s.p2);
 }
 
+// Small enough to be inlined where pairs are met: most pairs that get this
+// far are neighbours on a contour, which share an end.
 inline bool SegmentSplitCheck::meet_(const Segment& s, const Segment& t)
 {
     if (t.p1 == s.p1 || t.p1 == s.p2 || t.p2 == s.p1 || t.p2 == s.p2
         || !GridVector::segmentBoxesOverlap(s.p1, s.p2, t.p1, t.p2))
         return false;
+    return cross_(s, t);
+}
+
+bool SegmentSplitCheck::cross_(const Segment& s, const Segment& t)
+{
     Vec2i crossing;
     return intersectSegmentsInt(s.p1, s.p2, t.p1, t.p2, crossing, false)
            || intersectSegmentsInt(t.p1, t.p2, s.p1, s.p2, crossing, false);

@@ -53,6 +53,8 @@ private:
     void placeSegment_(Segment& s, const Vec2i& a, const Vec2i& b);
     bool splits_(const Vec2i& q, const Segment& s) const;
     static bool meet_(const Segment& s, const Segment& t);
+    // Whether segments apart at their ends, with meeting boxes, meet.
+    static bool cross_(const Segment& s, const Segment& t);
     // Offsets from the corner fit 32 bits unsigned for any two ints.
     uint32_t columnOf_(int x) const;
     uint32_t rowOf_(int y) const;
