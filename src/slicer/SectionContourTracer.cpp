@@ -35,21 +35,23 @@ public:
     {
         keys_.resize(points.size());
         order_.clear();
+        // Nothing is visited yet: the first start is the lowest of all,
+        // found as the keys are made.
         for (size_t i = 0; i < points.size(); ++i) {
             const float y = points[i].y() + 0.0f;
             uint32_t bits = 0;
             std::memcpy(&bits, &y, sizeof bits);
             keys_[i] = (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
+            if (first_ < 0 || keys_[i] < keys_[size_t(first_)])
+                first_ = int(i);
         }
     }
 
     // The next start, or -1 when every point is visited.
     int next()
     {
-        if (scans_ < scansBeforeSort) {
-            ++scans_;
-            return lowestLeft_();
-        }
+        if (scans_ < scansBeforeSort)
+            return scans_++ == 0 ? first_ : lowestLeft_();
         if (order_.empty() && !keys_.empty())
             sortAll_();
         while (at_ < order_.size() && visited_[order_[at_]])
@@ -87,6 +89,7 @@ private:
     std::vector<uint64_t>& sorted_;
     size_t at_ = 0;
     int scans_ = 0;
+    int first_ = -1;
 };
 
 // One walk over the graph from `start`, choosing at each point the sharpest
