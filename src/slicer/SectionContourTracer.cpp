@@ -19,6 +19,31 @@
 
 namespace {
 
+// Which points the walks have visited, and how many: once all have, the
+// starts need no scan to tell that none is left.
+class VisitMarks
+{
+public:
+    explicit VisitMarks(std::vector<char>& marks) : marks_(marks) {}
+
+    bool operator[](size_t i) const { return marks_[i] != 0; }
+    void mark(size_t i)
+    {
+        count_ += marks_[i] == 0;
+        marks_[i] = 1;
+    }
+    void unmark(size_t i)
+    {
+        count_ -= marks_[i] != 0;
+        marks_[i] = 0;
+    }
+    bool all() const { return count_ == marks_.size(); }
+
+private:
+    std::vector<char>& marks_;
+    size_t count_ = 0;
+};
+
 // The points in the order walks start from them, by y and equal heights by
 // index, skipping those visited: the heights' bits mapped so that unsigned
 // order is the floats' order (minus zero taken as zero, as the comparison
@@ -29,7 +54,7 @@ class WalkStarts
 public:
     // The lists are the caller's, kept from one section to the next for
     // their memory.
-    WalkStarts(const std::vector<QVector2D>& points, const std::vector<char>& visited, std::vector<uint32_t>& keys,
+    WalkStarts(const std::vector<QVector2D>& points, const VisitMarks& visited, std::vector<uint32_t>& keys,
                std::vector<uint32_t>& order, std::vector<uint64_t>& entries, std::vector<uint64_t>& sorted)
         : visited_(visited), keys_(keys), order_(order), entries_(entries), sorted_(sorted)
     {
@@ -50,6 +75,8 @@ public:
     // The next start, or -1 when every point is visited.
     int next()
     {
+        if (visited_.all())
+            return -1;
         if (scans_ < scansBeforeSort)
             return scans_++ == 0 ? first_ : lowestLeft_();
         if (order_.empty() && !keys_.empty())
@@ -82,7 +109,7 @@ private:
             order_[i] = uint32_t(entries_[i]);
     }
 
-    const std::vector<char>& visited_;
+    const VisitMarks& visited_;
     std::vector<uint32_t>& keys_;
     std::vector<uint32_t>& order_;
     std::vector<uint64_t>& entries_;
@@ -100,7 +127,7 @@ class SectionWalk
 public:
     SectionWalk(const std::vector<QVector2D>& points,
                 const std::vector<std::vector<std::pair<int, QVector3D>>>& adjacency,
-                std::vector<char>& visited)
+                VisitMarks& visited)
         : points_(points), adjacency_(adjacency), visited_(visited)
     {
     }
@@ -111,7 +138,7 @@ public:
     {
         int sign = fixedSign;
         for (;;) {
-            visited_[size_t(current)] = 1;
+            visited_.mark(size_t(current));
             int best = -1;
             QVector3D bestNormal;
             QVector2D bestStep;
@@ -190,7 +217,7 @@ private:
 
     const std::vector<QVector2D>& points_;
     const std::vector<std::vector<std::pair<int, QVector3D>>>& adjacency_;
-    std::vector<char>& visited_;
+    VisitMarks& visited_;
 };
 
 // Face normals must point to the right of travel: material on the left.
@@ -290,8 +317,8 @@ void SectionContourTracer::traceSectionContours(const std::vector<QVector2D>& po
 {
     // Walks start from the lowest point not yet visited, the first of equal
     // ones by index.
-    std::vector<char>& visited = walkVisited_;
-    visited.assign(points.size(), 0);
+    walkVisited_.assign(points.size(), 0);
+    VisitMarks visited(walkVisited_);
     WalkStarts starts(points, visited, startKeys_, startOrder_, startEntries_, startSorted_);
     SectionWalk walker(points, adjacency, visited);
     PathList open;
@@ -305,11 +332,11 @@ void SectionContourTracer::traceSectionContours(const std::vector<QVector2D>& po
         if (seq.size() == 1)
             continue;
         if (seq.back() != s) {
-            visited[size_t(s)] = 0;
+            visited.unmark(size_t(s));
             const QVector2D back = points[size_t(s)] - points[size_t(seq[1])];
             const int sign = SectionGraph::crossZ(back, normals[0]) > 0 ? 1 : -1;
             walker.walk(seq, normals, false, s, seq[1], back, sign);
-            visited[size_t(s)] = 1;
+            visited.mark(size_t(s));
         }
         if (seq.size() <= 2)
             continue;
