@@ -15,6 +15,11 @@
 //   bench_SliceStl --refine IN.stl OUT.stl LEVELS SCALE [y-up]
 //   bench_SliceStl --load MODEL.stl [RUNS]     load only: wall and CPU of each
 //                                             load, and a fingerprint of the mesh
+//   bench_SliceStl --cut RUNS MODEL.stl RES_X RES_Y PIXEL_MM LAYER_MM [WORKERS]
+//                                             the cut and its floor, one after
+//                                             the other RUNS times, and the
+//                                             median of their CPU ratios: on a
+//                                             busy machine one pair says little
 #include "BenchMeshes.h"
 #include "core/ElementMesh.h"
 #include "core/MeshElement.h"
@@ -254,6 +259,33 @@ CutFloor cutFloor(const ElementMesh& mesh, const QVector3D& position, const std:
     return floor;
 }
 
+// The cut and its floor timed in turns, so that both meet the same load;
+// prints each pair and the medians.
+template <typename Cut, typename Floor>
+int cutAgainstFloor(int runs, Cut cut, Floor floor, unsigned long long figures)
+{
+    std::vector<double> cuts, floors, ratios;
+    for (int run = 0; run < runs; ++run) {
+        Phase phase{"cut"};
+        if (!cut(phase))
+            return 1;
+        const double floorCpu = std::max(floor(), 1e-9);
+        cuts.push_back(phase.cpu);
+        floors.push_back(floorCpu);
+        ratios.push_back(phase.cpu / floorCpu);
+        std::printf("run %-3d          cut CPU %.3f s, floor CPU %.3f s: %.2f x\n", run + 1, phase.cpu, floorCpu,
+                    ratios.back());
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    };
+    std::printf("layer figures    %016llx\n", figures);
+    std::printf("median           cut CPU %.3f s, floor CPU %.3f s, ratio %.2f x (%d runs)\n", median(cuts),
+                median(floors), median(ratios), runs);
+    return 0;
+}
+
 bool writeArchive(const QString& path, const std::vector<ZipArchiveStream::Packed>& layers)
 {
     ZipArchiveStream archive(path);
@@ -310,6 +342,13 @@ int loadOnly(const QString& path, int runs)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    int cutRuns = 0;
+    if (argc > 2 && QByteArray(argv[1]) == "--cut") {
+        cutRuns = std::max(1, std::atoi(argv[2]));
+        argv[2] = argv[0];
+        argv += 2;
+        argc -= 2;
+    }
     if (argc == 3 && QByteArray(argv[1]) == "--write-torus")
         return writeTorus(QString::fromLocal8Bit(argv[2]));
     if ((argc == 6 || argc == 7) && QByteArray(argv[1]) == "--refine")
@@ -322,8 +361,9 @@ int main(int argc, char** argv)
                      "usage: %s MODEL.stl RES_X RES_Y PIXEL_MM LAYER_MM [WORKERS] [ARCHIVE.zip]\n"
                      "       %s --write-torus OUT.stl\n"
                      "       %s --refine IN.stl OUT.stl LEVELS SCALE [y-up]\n"
-                     "       %s --load MODEL.stl [RUNS]\n",
-                     argv[0], argv[0], argv[0], argv[0]);
+                     "       %s --load MODEL.stl [RUNS]\n"
+                     "       %s --cut RUNS MODEL.stl RES_X RES_Y PIXEL_MM LAYER_MM [WORKERS]\n",
+                     argv[0], argv[0], argv[0], argv[0], argv[0]);
         return 2;
     }
     const int width = std::atoi(argv[2]), height = std::atoi(argv[3]);
@@ -388,6 +428,10 @@ int main(int argc, char** argv)
     for (int i = 0; i < layers; ++i)
         heights.push_back(job.getLayer(i)->cutHeight);
     const CutFloor floor = cutFloor(mesh, element.position, heights, workers);
+    if (cutRuns > 0)
+        return cutAgainstFloor(cutRuns, [&](Phase& phase) { return timedCut(false, phase); },
+                               [&] { return cutFloor(mesh, element.position, heights, workers).phase.cpu; },
+                               figures);
 
     clock.restart();
     SlicerJobLayerSource source(job, pool);

@@ -80,7 +80,9 @@ private:
         return size_t(h) & mask_();
     }
 
-    void grow_()
+    // Out of line: look-ups stay small enough to be inlined where they are
+    // made, and the table grows only a few times in its life.
+    __attribute__((noinline)) void grow_()
     {
         std::vector<Slot> old;
         old.swap(slots_);

@@ -1,6 +1,7 @@
 #include "geometry/SegmentSplitCheck.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "core/IntPredicates.h"
@@ -8,7 +9,6 @@
 #include "geometry/HighWordSort.h"
 
 using printerHelper::intersectSegmentsInt;
-using printerHelper::pointInSegmentRectInt;
 
 namespace {
 
@@ -28,11 +28,20 @@ constexpr double longestOverMean = 4.0;
 void SegmentSplitCheck::clear()
 {
     segments_.clear();
+    extent_ = Extent{INT_MAX, INT_MIN, INT_MAX, INT_MIN, 0.0, 0};
 }
 
-inline void SegmentSplitCheck::pushSegment_(const Vec2i& a, const Vec2i& b)
+// The extent grows with the segments, in their order: no pass of its own.
+inline void SegmentSplitCheck::placeSegment_(Segment& s, const Vec2i& a, const Vec2i& b)
 {
-    segments_.push_back({a, b, std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y)});
+    s = {a, b, std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y)};
+    extent_.xmin = std::min(extent_.xmin, s.xmin);
+    extent_.xmax = std::max(extent_.xmax, s.xmax);
+    extent_.ymin = std::min(extent_.ymin, s.ymin);
+    extent_.ymax = std::max(extent_.ymax, s.ymax);
+    const int side = std::max(s.xmax - s.xmin, s.ymax - s.ymin);
+    extent_.sides += double(side);
+    extent_.longest = std::max(extent_.longest, side);
 }
 
 void SegmentSplitCheck::addClosedPaths(const std::vector<std::vector<Vec2i>>& paths)
@@ -40,15 +49,20 @@ void SegmentSplitCheck::addClosedPaths(const std::vector<std::vector<Vec2i>>& pa
     size_t most = segments_.size();
     for (const std::vector<Vec2i>& path : paths)
         most += path.size();
-    segments_.reserve(most);
+    // Written in place and cut to what was written: no check of the
+    // capacity for every segment.
+    size_t count = segments_.size();
+    segments_.resize(most);
+    Segment* const out = segments_.data();
     for (const std::vector<Vec2i>& path : paths) {
         const size_t n = path.size();
         for (size_t k = 0; k < n; ++k) {
             const Vec2i& next = path[k + 1 == n ? 0 : k + 1];
             if (next != path[k])
-                pushSegment_(path[k], next);
+                placeSegment_(out[count++], path[k], next);
         }
     }
+    segments_.resize(count);
 }
 
 SegmentSplitCheck::Outcome SegmentSplitCheck::run()
@@ -58,7 +72,7 @@ SegmentSplitCheck::Outcome SegmentSplitCheck::run()
         listStarts_();
         return runBySweep_();
     }
-    const Extent extent = measure_();
+    const Extent& extent = extent_;
     if (placeByCorners_(extent))
         return runByCorners_();
     listStarts_();
@@ -74,32 +88,26 @@ void SegmentSplitCheck::listStarts_()
         points_[i] = segments_[i].p1;
 }
 
-SegmentSplitCheck::Extent SegmentSplitCheck::measure_() const
-{
-    Extent e{segments_[0].xmin, segments_[0].xmax, segments_[0].ymin, segments_[0].ymax, 0.0, 0};
-    for (const Segment& s : segments_) {
-        e.xmin = std::min(e.xmin, s.xmin);
-        e.xmax = std::max(e.xmax, s.xmax);
-        e.ymin = std::min(e.ymin, s.ymin);
-        e.ymax = std::max(e.ymax, s.ymax);
-        const int side = std::max(s.xmax - s.xmin, s.ymax - s.ymin);
-        e.sides += double(side);
-        e.longest = std::max(e.longest, side);
-    }
-    return e;
-}
-
+// The box test is the splitter's point-in-segment-rectangle test: the
+// segment's box is the rectangle its ends span.
 inline bool SegmentSplitCheck::splits_(const Vec2i& q, const Segment& s) const
 {
     return q.x >= s.xmin && q.x <= s.xmax && q.y >= s.ymin && q.y <= s.ymax && q != s.p1 && q != s.p2
-           && pointInSegmentRectInt(q, s.p1, s.p2, false) && GridVector::strictlyInsideSegment(q, s.p1, s.p2);
+           && GridVector::strictlyInsideSegment(q, s.p1, s.p2);
 }
 
+// Small enough to be inlined where pairs are met: most pairs that get this
+// far are neighbours on a contour, which share an end.
 inline bool SegmentSplitCheck::meet_(const Segment& s, const Segment& t)
 {
     if (t.p1 == s.p1 || t.p1 == s.p2 || t.p2 == s.p1 || t.p2 == s.p2
         || !GridVector::segmentBoxesOverlap(s.p1, s.p2, t.p1, t.p2))
         return false;
+    return cross_(s, t);
+}
+
+bool SegmentSplitCheck::cross_(const Segment& s, const Segment& t)
+{
     Vec2i crossing;
     return intersectSegmentsInt(s.p1, s.p2, t.p1, t.p2, crossing, false)
            || intersectSegmentsInt(t.p1, t.p2, s.p1, s.p2, crossing, false);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -49,15 +50,16 @@ private:
         int longest;
     };
 
-    void pushSegment_(const Vec2i& a, const Vec2i& b);
+    void placeSegment_(Segment& s, const Vec2i& a, const Vec2i& b);
     bool splits_(const Vec2i& q, const Segment& s) const;
     static bool meet_(const Segment& s, const Segment& t);
+    // Whether segments apart at their ends, with meeting boxes, meet.
+    static bool cross_(const Segment& s, const Segment& t);
     // Offsets from the corner fit 32 bits unsigned for any two ints.
     uint32_t columnOf_(int x) const;
     uint32_t rowOf_(int y) const;
     uint32_t cornerKey_(const Segment& s) const;
     void listStarts_();
-    Extent measure_() const;
     bool placeByCorners_(const Extent& extent);
     Outcome runByCorners_();
     bool placeInCells_(const Extent& extent);
@@ -65,6 +67,8 @@ private:
     Outcome runBySweep_();
 
     std::vector<Segment> segments_;
+    // Of the segments added since clear().
+    Extent extent_{INT_MAX, INT_MIN, INT_MAX, INT_MIN, 0.0, 0};
     // Point i is the start of segment i.
     std::vector<Vec2i> points_;
     // Cell of every segment's lower left box corner, for meeting each pair

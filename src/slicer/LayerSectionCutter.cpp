@@ -41,10 +41,13 @@ int cutTriangleAtHeight(const QVector3D* v, float z, QVector2D* out)
     return n;
 }
 
-void closePath(LayerSectionCutter::Path& path)
+// True when the path was open and got its closing point.
+bool closePath(LayerSectionCutter::Path& path)
 {
-    if (!path.empty() && path.back() != path.front())
-        path.push_back(path.front());
+    if (path.empty() || path.back() == path.front())
+        return false;
+    path.push_back(path.front());
+    return true;
 }
 
 // Drops points within `tolerance` (in x and y) of their successor, and
@@ -144,20 +147,25 @@ void LayerSectionCutter::cutElement_(const SlicerElement& element, int elementIn
     PathList finals;
     std::vector<bool> outerFlags;
     std::vector<int32_t> numbers;
+    // Each final contour's area, taken when its side was decided.
+    std::vector<double> areas;
     if (element.kind == SlicerElement::model)
-        compensateLayer_(element, layer.index, traced, finals, outerFlags, numbers);
+        compensateLayer_(element, layer.index, traced, finals, outerFlags, numbers, areas);
     else {
         finals = std::move(traced);
         numbers = tracedNumbers_;
-        for (const Path& p : finals)
-            outerFlags.push_back(printerHelper::polygonArea(p) > 0);
+        for (const Path& p : finals) {
+            areas.push_back(printerHelper::polygonArea(p));
+            outerFlags.push_back(areas.back() > 0);
+        }
     }
 
     for (size_t i = 0; i < finals.size(); ++i) {
-        closePath(finals[i]);
+        const bool closed = closePath(finals[i]);
         // Only what lies on the plate is printed, so only that counts.
         if (layer.measure && element.kind != SlicerElement::support) {
-            const double area = areaOnPlate_(layer.plate, outerFlags[i], finals[i]);
+            const double whole = closed ? printerHelper::polygonArea(finals[i]) : areas[i];
+            const double area = areaOnPlate_(layer.plate, outerFlags[i], finals[i], whole);
             figures.area += float(area);
             figures.volume += double(layer.thickness) * area;
         }
@@ -167,10 +175,10 @@ void LayerSectionCutter::cutElement_(const SlicerElement& element, int elementIn
         out.figures.push_back(figures);
 }
 
-double LayerSectionCutter::areaOnPlate_(const Plate& plate, bool outer, const Path& contour)
+double LayerSectionCutter::areaOnPlate_(const Plate& plate, bool outer, const Path& contour, double wholeArea)
 {
     if (liesOnPlatform_(plate, contour))
-        return printerHelper::polygonArea(contour);
+        return wholeArea;
     double area = 0.0;
     PathList onPlate;
     clipContourToPlatform(plate, outer, contour, onPlate);
@@ -181,7 +189,7 @@ double LayerSectionCutter::areaOnPlate_(const Plate& plate, bool outer, const Pa
 
 void LayerSectionCutter::compensateLayer_(const SlicerElement& element, int layerIndex, PathList& traced,
                                           PathList& finals, std::vector<bool>& outerFlags,
-                                          std::vector<int32_t>& finalNumbers) const
+                                          std::vector<int32_t>& finalNumbers, std::vector<double>& areas) const
 {
     const bool on = element.bInnerOutterCircleOffsetEnable;
     const bool bottomOn = element.bBottomInnerOutterCircleOffsetEnable;
@@ -222,6 +230,7 @@ void LayerSectionCutter::compensateLayer_(const SlicerElement& element, int laye
             finals.push_back(std::move(traced[i]));
             outerFlags.push_back(isOuter && area > 0);
             finalNumbers.push_back(number);
+            areas.push_back(area);
             continue;
         }
         Path cleaned = contour;
@@ -230,7 +239,8 @@ void LayerSectionCutter::compensateLayer_(const SlicerElement& element, int laye
         compensateContour(cleaned, isOuter, results, isOuter ? -outer : inner);
         for (Path& r : results)
             if (!r.empty()) {
-                outerFlags.push_back(printerHelper::polygonArea(r) > 0);
+                areas.push_back(printerHelper::polygonArea(r));
+                outerFlags.push_back(areas.back() > 0);
                 finals.push_back(std::move(r));
                 finalNumbers.push_back(number);
             }

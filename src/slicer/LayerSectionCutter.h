@@ -131,9 +131,11 @@ private:
     void traceElement_(const SlicerElement& element, float z, PathList& traced);
     // Moves out of `traced` the contours it keeps as they are.
     void compensateLayer_(const SlicerElement& element, int layerIndex, PathList& traced, PathList& finals,
-                          std::vector<bool>& outerFlags, std::vector<int32_t>& finalNumbers) const;
-    // The area of a closed contour that lies on the plate.
-    double areaOnPlate_(const Plate& plate, bool outer, const Path& contour);
+                          std::vector<bool>& outerFlags, std::vector<int32_t>& finalNumbers,
+                          std::vector<double>& areas) const;
+    // The area of a closed contour that lies on the plate; wholeArea is
+    // the contour's own.
+    double areaOnPlate_(const Plate& plate, bool outer, const Path& contour, double wholeArea);
     static bool liesOnPlatform_(const Plate& plate, const Path& path);
     static QVector2D interpolateAt_(const QVector3D& p, const QVector3D& q, float h);
 

@@ -90,9 +90,18 @@ bool LayerSectionCutter::clipSegmentToRect(double xmin, double xmax, double ymin
     return true;
 }
 
+// Every point within the plate's bounds, as the path's box within the plate
+// would tell, without growing the box point by point.
 bool LayerSectionCutter::liesOnPlatform_(const Plate& plate, const Path& path)
 {
-    return !plate || plate->contains(Box2f::fromPoints(path));
+    if (!plate)
+        return true;
+    const float x0 = plate->minX, x1 = plate->maxX, y0 = plate->minY, y1 = plate->maxY;
+    return std::all_of(path.begin(), path.end(), [=](const QVector2D& p) {
+        // Written as negations so that a coordinate that is not a number is
+        // passed over, as the box passes over it.
+        return !(p.x() < x0) && !(p.x() > x1) && !(p.y() < y0) && !(p.y() > y1);
+    });
 }
 
 bool LayerSectionCutter::clipContourToPlatform(const Plate& plate, bool outer, const Path& path, PathList& out)

@@ -5,6 +5,7 @@
 #include "slicer/SectionContourTracer.h"
 
 #include "core/PathUtils.h"
+#include "core/ReleaseStorage.h"
 #include "core/printerHelper.h"
 #include "geometry/HighWordSort.h"
 #include "geometry/PolygonOffsetter.h"
@@ -18,6 +19,31 @@
 
 namespace {
 
+// Which points the walks have visited, and how many: once all have, the
+// starts need no scan to tell that none is left.
+class VisitMarks
+{
+public:
+    explicit VisitMarks(std::vector<char>& marks) : marks_(marks) {}
+
+    bool operator[](size_t i) const { return marks_[i] != 0; }
+    void mark(size_t i)
+    {
+        count_ += marks_[i] == 0;
+        marks_[i] = 1;
+    }
+    void unmark(size_t i)
+    {
+        count_ -= marks_[i] != 0;
+        marks_[i] = 0;
+    }
+    bool all() const { return count_ == marks_.size(); }
+
+private:
+    std::vector<char>& marks_;
+    size_t count_ = 0;
+};
+
 // The points in the order walks start from them, by y and equal heights by
 // index, skipping those visited: the heights' bits mapped so that unsigned
 // order is the floats' order (minus zero taken as zero, as the comparison
@@ -26,24 +52,33 @@ namespace {
 class WalkStarts
 {
 public:
-    WalkStarts(const std::vector<QVector2D>& points, const std::vector<char>& visited) : visited_(visited)
+    // The lists are the caller's, kept from one section to the next for
+    // their memory.
+    WalkStarts(const std::vector<QVector2D>& points, const VisitMarks& visited, std::vector<uint32_t>& keys,
+               std::vector<uint32_t>& order, std::vector<uint64_t>& entries, std::vector<uint64_t>& sorted)
+        : visited_(visited), keys_(keys), order_(order), entries_(entries), sorted_(sorted)
     {
         keys_.resize(points.size());
+        order_.clear();
+        // Nothing is visited yet: the first start is the lowest of all,
+        // found as the keys are made.
         for (size_t i = 0; i < points.size(); ++i) {
             const float y = points[i].y() + 0.0f;
             uint32_t bits = 0;
             std::memcpy(&bits, &y, sizeof bits);
             keys_[i] = (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
+            if (first_ < 0 || keys_[i] < keys_[size_t(first_)])
+                first_ = int(i);
         }
     }
 
     // The next start, or -1 when every point is visited.
     int next()
     {
-        if (scans_ < scansBeforeSort) {
-            ++scans_;
-            return lowestLeft_();
-        }
+        if (visited_.all())
+            return -1;
+        if (scans_ < scansBeforeSort)
+            return scans_++ == 0 ? first_ : lowestLeft_();
         if (order_.empty() && !keys_.empty())
             sortAll_();
         while (at_ < order_.size() && visited_[order_[at_]])
@@ -65,20 +100,23 @@ private:
 
     void sortAll_()
     {
-        std::vector<uint64_t> entries(keys_.size()), scratch;
+        entries_.resize(keys_.size());
         for (size_t i = 0; i < keys_.size(); ++i)
-            entries[i] = (uint64_t(keys_[i]) << 32) | uint32_t(i);
-        HighWordSort::sort(entries, scratch);
-        order_.resize(entries.size());
-        for (size_t i = 0; i < entries.size(); ++i)
-            order_[i] = uint32_t(entries[i]);
+            entries_[i] = (uint64_t(keys_[i]) << 32) | uint32_t(i);
+        HighWordSort::sort(entries_, sorted_);
+        order_.resize(entries_.size());
+        for (size_t i = 0; i < entries_.size(); ++i)
+            order_[i] = uint32_t(entries_[i]);
     }
 
-    const std::vector<char>& visited_;
-    std::vector<uint32_t> keys_;
-    std::vector<uint32_t> order_;
+    const VisitMarks& visited_;
+    std::vector<uint32_t>& keys_;
+    std::vector<uint32_t>& order_;
+    std::vector<uint64_t>& entries_;
+    std::vector<uint64_t>& sorted_;
     size_t at_ = 0;
     int scans_ = 0;
+    int first_ = -1;
 };
 
 // One walk over the graph from `start`, choosing at each point the sharpest
@@ -89,7 +127,7 @@ class SectionWalk
 public:
     SectionWalk(const std::vector<QVector2D>& points,
                 const std::vector<std::vector<std::pair<int, QVector3D>>>& adjacency,
-                std::vector<char>& visited)
+                VisitMarks& visited)
         : points_(points), adjacency_(adjacency), visited_(visited)
     {
     }
@@ -100,7 +138,7 @@ public:
     {
         int sign = fixedSign;
         for (;;) {
-            visited_[size_t(current)] = 1;
+            visited_.mark(size_t(current));
             int best = -1;
             QVector3D bestNormal;
             QVector2D bestStep;
@@ -179,7 +217,7 @@ private:
 
     const std::vector<QVector2D>& points_;
     const std::vector<std::vector<std::pair<int, QVector3D>>>& adjacency_;
-    std::vector<char>& visited_;
+    VisitMarks& visited_;
 };
 
 // Face normals must point to the right of travel: material on the left.
@@ -263,6 +301,14 @@ void SectionContourTracer::releaseScratch()
 {
     offsetter_ = std::make_unique<PolygonOffsetter>(double(intScale));
     tracedPoints_ = PointKeyTable<QVector2D>();
+    releaseStorage(walkVisited_);
+    releaseStorage(walkSeq_);
+    releaseStorage(walkNormals_);
+    releaseStorage(startKeys_);
+    releaseStorage(startOrder_);
+    releaseStorage(startEntries_);
+    releaseStorage(startSorted_);
+    releaseStorage(gridPaths_);
 }
 
 void SectionContourTracer::traceSectionContours(const std::vector<QVector2D>& points,
@@ -271,13 +317,14 @@ void SectionContourTracer::traceSectionContours(const std::vector<QVector2D>& po
 {
     // Walks start from the lowest point not yet visited, the first of equal
     // ones by index.
-    std::vector<char> visited(points.size(), 0);
-    WalkStarts starts(points, visited);
+    walkVisited_.assign(points.size(), 0);
+    VisitMarks visited(walkVisited_);
+    WalkStarts starts(points, visited, startKeys_, startOrder_, startEntries_, startSorted_);
     SectionWalk walker(points, adjacency, visited);
     PathList open;
     // One walk's lists, kept for the next walk.
-    std::vector<int> seq;
-    std::vector<QVector3D> normals;
+    std::vector<int>& seq = walkSeq_;
+    std::vector<QVector3D>& normals = walkNormals_;
     for (int s = starts.next(); s >= 0; s = starts.next()) {
         seq.assign(1, s);
         normals.clear();
@@ -285,11 +332,11 @@ void SectionContourTracer::traceSectionContours(const std::vector<QVector2D>& po
         if (seq.size() == 1)
             continue;
         if (seq.back() != s) {
-            visited[size_t(s)] = 0;
+            visited.unmark(size_t(s));
             const QVector2D back = points[size_t(s)] - points[size_t(seq[1])];
             const int sign = SectionGraph::crossZ(back, normals[0]) > 0 ? 1 : -1;
             walker.walk(seq, normals, false, s, seq[1], back, sign);
-            visited[size_t(s)] = 1;
+            visited.mark(size_t(s));
         }
         if (seq.size() <= 2)
             continue;
@@ -332,29 +379,32 @@ void SectionContourTracer::regularizeContours(PathList& contours, float cutHeigh
         return;
     PathList traced;
     traced.swap(contours);
-    std::vector<PolygonOffsetter::IntPath> grid;
-    grid.reserve(traced.size());
+    // The grid paths keep their memory from one section to the next.
+    std::vector<PolygonOffsetter::IntPath>& grid = gridPaths_;
+    grid.resize(traced.size());
     std::vector<char> closed;
     closed.reserve(traced.size());
     bool anyClockwise = false, anyOnOnePoint = false;
-    for (const Path& contour : traced) {
-        PolygonOffsetter::IntPath loop;
-        loop.reserve(contour.size());
-        for (const QVector2D& p : contour)
-            loop.push_back(gridPointOf(p));
+    const bool lowLayer = cutHeight < 2.0f;
+    for (size_t c = 0; c < traced.size(); ++c) {
+        const Path& contour = traced[c];
+        PolygonOffsetter::IntPath& loop = grid[c];
+        loop.resize(contour.size());
+        for (size_t k = 0; k < contour.size(); ++k)
+            loop[k] = gridPointOf(contour[k]);
         const bool closes = loop.size() > 1 && loop.back() == loop.front();
         if (closes)
             loop.pop_back();
         anyOnOnePoint = anyOnOnePoint
                         || (!loop.empty() && std::all_of(loop.begin(), loop.end(),
                                                          [&](const Vec2i& q) { return q == loop.front(); }));
-        anyClockwise = anyClockwise || printerHelper::polygonArea2Int(loop) < 0;
+        // Only low layers ask whether any contour is a hole.
+        anyClockwise = anyClockwise || (lowLayer && printerHelper::polygonArea2Int(loop) < 0);
         closed.push_back(closes ? 1 : 0);
-        grid.push_back(std::move(loop));
     }
     // Low layers without holes count windings down the nesting; the rest
     // compare each contour with its container.
-    const int mode = cutHeight < 2.0f && !anyClockwise ? 2 : 0;
+    const int mode = lowLayer && !anyClockwise ? 2 : 0;
     offsetter_->regularizeIntPaths(grid, mode, false, 0.05);
     // Paths kept as they were have points on distinct grid points, so each
     // result point's traced point lies in its own path: found there without

@@ -58,4 +58,12 @@ private:
     std::unique_ptr<PolygonOffsetter> offsetter_;
     // Traced point of every grid point of the outlines being cleaned.
     PointKeyTable<QVector2D> tracedPoints_;
+    // Lists of the walks and of the rebuild, kept from one section to the
+    // next for their memory.
+    std::vector<char> walkVisited_;
+    std::vector<int> walkSeq_;
+    std::vector<QVector3D> walkNormals_;
+    std::vector<uint32_t> startKeys_, startOrder_;
+    std::vector<uint64_t> startEntries_, startSorted_;
+    std::vector<std::vector<Vec2i>> gridPaths_;
 };

@@ -36,8 +36,16 @@ inline uint64_t SectionGraph::keyOf_(const QVector2D& p)
 
 int SectionGraph::add(const QVector2D& p)
 {
-    indexPoints_();
-    const auto [index, inserted] = index_.emplace(keyOf_(p), int(points.size()));
+    return addKeyed_(keyOf_(p), p);
+}
+
+// The library's exported members are called through its symbol table and
+// never inlined, so the steps of every triangle stay private and inline.
+inline int SectionGraph::addKeyed_(uint64_t key, const QVector2D& p)
+{
+    if (indexBehind_)
+        indexPoints_();
+    const auto [index, inserted] = index_.emplace(key, int(points.size()));
     if (inserted)
         addPoint_(p);
     return *index;
@@ -80,20 +88,32 @@ void SectionGraph::remove_(std::vector<Edge>& list, int n)
 
 void SectionGraph::addEdge(int a, int b, const QVector3D& normal)
 {
+    linkPair_(a, b, normal);
+}
+
+inline void SectionGraph::linkPair_(int a, int b, const QVector3D& normal)
+{
     Edge* ab = find_(adjacency[size_t(a)], b);
     if (!ab) {
         adjacency[size_t(a)].emplace_back(b, normal);
         adjacency[size_t(b)].emplace_back(a, normal);
         return;
     }
+    meetEdge_(a, b, *ab, normal);
+}
+
+// An edge added a second time, from the face on its other side (or one
+// more on the same side): out of line, as most edges come once.
+void SectionGraph::meetEdge_(int a, int b, Edge& ab, const QVector3D& normal)
+{
     const QVector2D d = points[size_t(b)] - points[size_t(a)];
-    const float s1 = crossZ(d, ab->second), s2 = crossZ(d, normal);
+    const float s1 = crossZ(d, ab.second), s2 = crossZ(d, normal);
     if ((s1 > 0 && s2 < 0) || (s1 < 0 && s2 > 0)) {
         // Two faces meeting here from opposite sides: a zero-thickness fin.
         remove_(adjacency[size_t(a)], b);
         remove_(adjacency[size_t(b)], a);
-    } else if (std::fabs(normal.z()) < std::fabs(ab->second.z())) {
-        ab->second = normal;
+    } else if (std::fabs(normal.z()) < std::fabs(ab.second.z())) {
+        ab.second = normal;
         find_(adjacency[size_t(b)], a)->second = normal;
     }
 }
@@ -102,7 +122,7 @@ void SectionGraph::addTriangle(const QVector2D* cut, int count, const QVector3D&
 {
     int raw[3];
     for (int i = 0; i < count; ++i)
-        raw[i] = add(cut[i]);
+        raw[i] = addKeyed_(keyOf_(cut[i]), cut[i]);
     linkCutPoints_(raw, count, normal);
 }
 
@@ -179,7 +199,7 @@ bool SectionGraph::mergeQueuedBySort_()
     return true;
 }
 
-void SectionGraph::linkCutPoints_(const int* raw, int count, const QVector3D& normal)
+inline void SectionGraph::linkCutPoints_(const int* raw, int count, const QVector3D& normal)
 {
     int ids[3];
     int n = 0;
@@ -192,5 +212,5 @@ void SectionGraph::linkCutPoints_(const int* raw, int count, const QVector3D& no
     }
     for (int i = 0; i < n; ++i)
         for (int j = i + 1; j < n; ++j)
-            addEdge(ids[i], ids[j], normal);
+            linkPair_(ids[i], ids[j], normal);
 }

@@ -58,11 +58,14 @@ private:
 
     static int32_t gridOf_(float v);
     static uint64_t keyOf_(const QVector2D& p);
+    int addKeyed_(uint64_t key, const QVector2D& p);
     int addPoint_(const QVector2D& p);
     bool mergeQueuedBySort_();
     void indexPoints_();
     void linkCutPoints_(const int* raw, int count, const QVector3D& normal);
     static Edge* find_(std::vector<Edge>& list, int n);
+    void linkPair_(int a, int b, const QVector3D& normal);
+    void meetEdge_(int a, int b, Edge& ab, const QVector3D& normal);
     static void remove_(std::vector<Edge>& list, int n);
 
     PointKeyTable<int> index_;
