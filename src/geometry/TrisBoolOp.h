@@ -178,6 +178,9 @@ private:
     struct PlanarWork;
     void refineCoplanar_();
     void refinePlane_(const std::vector<int>& fromA, const std::vector<int>& fromB, PlanarWork& work);
+    // Whether a face of A and one of B on the plane meet, seen along it by
+    // their boxes: refinePlane_ finds nothing on a plane where none do.
+    bool planeFacesMeet_(const std::vector<int>& fromA, const std::vector<int>& fromB) const;
     template <typename FlatOf>
     void cutEdgePair_(int ea, int eb, const FlatOf& flat, PlanarWork& work);
     template <typename FlatOf>

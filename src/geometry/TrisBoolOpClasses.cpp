@@ -157,12 +157,10 @@ void TrisBoolOp::buildVertexGraph_()
             if (triangles_[i]->mask != BothMeshes)
                 addTriangleToGraph_(*triangles_[i], sides[i], links[chunk], pierced[chunk]);
     });
-    for (size_t chunk = 0; chunk < links.size(); ++chunk) {
-        vertexGraph_.link(links[chunk]);
-        releaseStorage(links[chunk]);
-        piercedTriangles_.insert(piercedTriangles_.end(), pierced[chunk].begin(), pierced[chunk].end());
-    }
-    vertexGraph_.build(intVertices_.size());
+    for (const std::vector<int>& chunkPierced : pierced)
+        piercedTriangles_.insert(piercedTriangles_.end(), chunkPierced.begin(), chunkPierced.end());
+    vertexGraph_.build(intVertices_.size(), links);
+    releaseStorage(links);
     graphEdges_.assign(vertexGraph_.linkCount(), -1);
     ParallelChunks::run(vertexGraph_.vertexCount(), [this](size_t, size_t begin, size_t end) {
         for (size_t v = begin; v < end; ++v) {

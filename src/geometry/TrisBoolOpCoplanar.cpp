@@ -6,6 +6,8 @@
 // tables from whether the two meshes face the same way there.
 #include "geometry/TrisBoolOp.h"
 
+#include <QtConcurrent/QtConcurrentMap>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -180,6 +182,14 @@ std::vector<PlanarTriangle> onSharedPlanes(const std::vector<PlanarTriangle>& ke
     return kept;
 }
 
+// The faces of A and of B on one plane, and whether any of them meet there.
+struct SharedPlane
+{
+    std::vector<int> fromA;
+    std::vector<int> fromB;
+    bool meets;
+};
+
 } // namespace
 
 // A point found on an edge in a shared plane: a crossing with an edge of the
@@ -240,6 +250,8 @@ void TrisBoolOp::refineCoplanar_()
             tris.push_back(keyed[k].tri);
         return tris;
     };
+    // The planes both meshes have, each as its ranges of A's and B's triangles.
+    std::vector<SharedPlane> planes;
     for (size_t a = 0, b = endA; a < endA && b < endB;) {
         if (keyed[a].key < keyed[b].key) {
             a = planeEnd(a, endA);
@@ -247,11 +259,18 @@ void TrisBoolOp::refineCoplanar_()
             b = planeEnd(b, endB);
         } else {
             const size_t planeA = planeEnd(a, endA), planeB = planeEnd(b, endB);
-            refinePlane_(trianglesOf(a, planeA), trianglesOf(b, planeB), work);
+            planes.push_back({trianglesOf(a, planeA), trianglesOf(b, planeB), true});
             a = planeA;
             b = planeB;
         }
     }
+    // A plane where the two meshes' faces lie apart has nothing to cut:
+    // those are told on the threads. One is still refined once an earlier
+    // plane has cut edges, as each refinement sorts all the cuts found so far.
+    QtConcurrent::blockingMap(planes, [this](SharedPlane& plane) { plane.meets = planeFacesMeet_(plane.fromA, plane.fromB); });
+    for (const SharedPlane& plane : planes)
+        if (plane.meets || !work.cuts.empty())
+            refinePlane_(plane.fromA, plane.fromB, work);
     if (work.cuts.empty() && work.pieces.empty())
         return;
     rebuildTriangles_(work);
@@ -290,6 +309,28 @@ void TrisBoolOp::refinePlane_(const std::vector<int>& fromA, const std::vector<i
     for (int t : fromA)
         for (int u : fromB)
             sharePart_(*triangles_[size_t(t)], *triangles_[size_t(u)], flat, work);
+}
+
+bool TrisBoolOp::planeFacesMeet_(const std::vector<int>& fromA, const std::vector<int>& fromB) const
+{
+    // The edges of a face lie within its box: where no boxes of faces meet,
+    // no boxes of edges do.
+    const int axis = dominantAxis(triangles_[size_t(fromA.front())]->normal);
+    auto flatCorners = [&](int t, Flat* out) {
+        for (int k = 0; k < 3; ++k)
+            out[k] = flatten(intVertices_[size_t(triangles_[size_t(t)]->v[k])], axis);
+    };
+    std::vector<std::array<Flat, 3>> flatB(fromB.size());
+    for (size_t k = 0; k < fromB.size(); ++k)
+        flatCorners(fromB[k], flatB[k].data());
+    for (int t : fromA) {
+        Flat ft[3];
+        flatCorners(t, ft);
+        for (const std::array<Flat, 3>& fu : flatB)
+            if (boxesMeet(ft, 3, fu.data(), 3))
+                return true;
+    }
+    return false;
 }
 
 template <typename FlatOf>

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "geometry/HugePageMemory.h"
@@ -50,8 +52,36 @@ private:
     size_t slot_(int64_t key) const;
     void rehash_(size_t capacity);
 
-    std::vector<int64_t, HugePageAllocator<int64_t>> keys_;
-    std::vector<int32_t, HugePageAllocator<int32_t>> values_;
+    // Leaves the slots of a resize as they come, to be marked on the
+    // threads: a table for a million edges is tens of MB, and clearing it on
+    // one thread held up the whole load.
+    template <typename T>
+    struct SlotAllocator : HugePageAllocator<T>
+    {
+        using value_type = T;
+        SlotAllocator() = default;
+        template <typename U>
+        SlotAllocator(const SlotAllocator<U>&) {}
+        template <typename U>
+        struct rebind
+        {
+            using other = SlotAllocator<U>;
+        };
+        template <typename U>
+        void construct(U* p)
+        {
+            ::new (static_cast<void*>(p)) U;
+        }
+        template <typename U, typename... Args>
+        void construct(U* p, Args&&... args)
+        {
+            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+        }
+    };
+
+    std::vector<int64_t, SlotAllocator<int64_t>> keys_;
+    // Read only where the key is there.
+    std::vector<int32_t, SlotAllocator<int32_t>> values_;
     int32_t emptyKeyValue_ = -1;
     size_t size_ = 0;
 };
