@@ -6,7 +6,9 @@
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
+#include <exception>
 #include <numeric>
+#include <thread>
 #include <tuple>
 
 #include "core/MeshElement.h"
@@ -124,7 +126,29 @@ TrisBoolOp::Outcome TrisBoolOp::execute_()
     modelA_->applyTransform(false, nullptr, nullptr);
     if (!secondPlaced)
         modelB_->applyTransform(false, nullptr, nullptr);
-    const MeshSealReport inputs = sealOfInputs_();
+    // The inputs' report only reads the meshes, as everything before the
+    // result does: it is made beside that work, whose one-thread steps leave
+    // the pool idle, and waited for before A's mesh is written. On a thread
+    // of its own: waiting on a pool thread for the pool's work could take
+    // the pool's last thread.
+    MeshSealReport inputs;
+    std::exception_ptr sealFailure;
+    std::thread sealOfInputs([this, &inputs, &sealFailure] {
+        try {
+            inputs = sealOfInputs_();
+        } catch (...) {
+            sealFailure = std::current_exception();
+        }
+    });
+    struct JoinSeal
+    {
+        std::thread& seal;
+        ~JoinSeal()
+        {
+            if (seal.joinable())
+                seal.join();
+        }
+    } joinSeal{sealOfInputs};
     prepareInput_();
     if (overlap_) {
         findIntersections_();
@@ -133,6 +157,9 @@ TrisBoolOp::Outcome TrisBoolOp::execute_()
         buildCutSegments_();
         retriangulateCut_();
     }
+    sealOfInputs.join();
+    if (sealFailure)
+        std::rethrow_exception(sealFailure);
     genResult_();
     finishModel_();
     return outcomeOf_(inputs);
