@@ -2,11 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <new>
-#include <utility>
 #include <vector>
 
-#include "geometry/HugePageMemory.h"
+#include "geometry/UntouchedHugePageAllocator.h"
 #include "geometry/ParallelChunks.h"
 
 // 64-bit key to index for the mesh boolean (edge keys of vertex pairs, x and
@@ -52,36 +50,11 @@ private:
     size_t slot_(int64_t key) const;
     void rehash_(size_t capacity);
 
-    // Leaves the slots of a resize as they come, to be marked on the
-    // threads: a table for a million edges is tens of MB, and clearing it on
-    // one thread held up the whole load.
-    template <typename T>
-    struct SlotAllocator : HugePageAllocator<T>
-    {
-        using value_type = T;
-        SlotAllocator() = default;
-        template <typename U>
-        SlotAllocator(const SlotAllocator<U>&) {}
-        template <typename U>
-        struct rebind
-        {
-            using other = SlotAllocator<U>;
-        };
-        template <typename U>
-        void construct(U* p)
-        {
-            ::new (static_cast<void*>(p)) U;
-        }
-        template <typename U, typename... Args>
-        void construct(U* p, Args&&... args)
-        {
-            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-        }
-    };
-
-    std::vector<int64_t, SlotAllocator<int64_t>> keys_;
+    // The slots of a resize are marked on the threads: a table for a
+    // million edges is tens of MB.
+    std::vector<int64_t, UntouchedHugePageAllocator<int64_t>> keys_;
     // Read only where the key is there.
-    std::vector<int32_t, SlotAllocator<int32_t>> values_;
+    std::vector<int32_t, UntouchedHugePageAllocator<int32_t>> values_;
     int32_t emptyKeyValue_ = -1;
     size_t size_ = 0;
 };

@@ -676,7 +676,7 @@ void TrisBoolOp::writeKeptPieces_()
         pieces.push_back(piece);
     }
     auto count = [&] {
-        const std::vector<SideEdges> sides = sideEdges_(pieces.size(), [&pieces](size_t i) {
+        const SideEdgeList sides = sideEdges_(pieces.size(), [&pieces](size_t i) {
             return pieces[i].removed ? nullptr : pieces[i].v.data();
         });
         for (size_t i = 0; i < pieces.size(); ++i)
@@ -705,19 +705,19 @@ void TrisBoolOp::writeKeptPieces_()
             appendResult_(piece.v[0], piece.v[1], piece.v[2]);
 }
 
-std::vector<TrisBoolOp::SideEdges> TrisBoolOp::sideEdges_(size_t count,
-                                                          const std::function<const int*(size_t)>& corners) const
+TrisBoolOp::SideEdgeList TrisBoolOp::sideEdges_(size_t count, const std::function<const int*(size_t)>& corners) const
 {
     // Nearly every look-up misses the cache: those of the items a few ahead
     // are started while the item at hand waits for its own.
     constexpr size_t lookAhead = 8;
-    std::vector<SideEdges> sides(count, SideEdges{-1, -1, -1});
+    SideEdgeList sides(count);
     ParallelChunks::run(count, [&](size_t, size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
             if (i + lookAhead < end)
                 if (const int* ahead = corners(i + lookAhead))
                     for (int k = 0; k < 3; ++k)
                         edgeHash_.prefetch(printerHelper::edgeKey(ahead[k], ahead[(k + 1) % 3]));
+            sides[i] = SideEdges{-1, -1, -1};
             if (const int* v = corners(i))
                 for (int k = 0; k < 3; ++k)
                     sides[i][size_t(k)] = edgeIndex(v[k], v[(k + 1) % 3]);

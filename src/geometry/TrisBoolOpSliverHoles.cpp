@@ -13,7 +13,7 @@
 void TrisBoolOp::countLoadedEdges_()
 {
     loadedEdgeCounts_.assign(edges_.size(), 0);
-    const std::vector<SideEdges> sides =
+    const SideEdgeList sides =
         sideEdges_(inputTriangleCount_, [this](size_t i) -> const int* { return triangles_[i]->v; });
     // Counted on the threads: a count does not depend on the order.
     ParallelChunks::run(sides.size(), [&](size_t, size_t begin, size_t end) {
@@ -115,7 +115,7 @@ bool TrisBoolOp::splitAtSliverHoles_(std::vector<TrisBoolOpPinches::Piece>& piec
 {
     std::vector<std::pair<int, size_t>> openSides; // edge, piece
     std::unordered_map<int, std::vector<int>> openAround;
-    const std::vector<SideEdges> sides = sideEdges_(pieces.size(), [&pieces](size_t i) {
+    const SideEdgeList sides = sideEdges_(pieces.size(), [&pieces](size_t i) {
         return pieces[i].removed ? nullptr : pieces[i].v.data();
     });
     for (size_t i = 0; i < pieces.size(); ++i) {
