@@ -1,8 +1,11 @@
 // Face reduction and booleans on models of about 1,000,000 triangles.
 //
 //   bench_MeshEdit [benchmark options]        the Google Benchmark runs
-//   bench_MeshEdit --union A.stl B.stl [RUNS] union of two STL files taken in
-//                                             their file coordinates: wall and
+//   bench_MeshEdit --union A.stl B.stl [RUNS [THREADS]]
+//                                             union of two STL files taken in
+//                                             their file coordinates, on the
+//                                             pool's own thread count or on
+//                                             THREADS threads: wall and
 //                                             CPU of each run, result triangles,
 //                                             volume, open edges, fingerprint
 //                                             and peak memory, with the
@@ -13,6 +16,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QThreadPool>
 
 #include <sys/resource.h>
 
@@ -170,8 +174,11 @@ int unionOfFiles(const char* pathA, const char* pathB, int runs)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "--union") == 0)
-        return unionOfFiles(argv[2], argv[3], argc == 5 ? std::max(1, std::atoi(argv[4])) : 1);
+    if (argc >= 4 && argc <= 6 && std::strcmp(argv[1], "--union") == 0) {
+        if (argc == 6)
+            QThreadPool::globalInstance()->setMaxThreadCount(std::max(1, std::atoi(argv[5])));
+        return unionOfFiles(argv[2], argv[3], argc >= 5 ? std::max(1, std::atoi(argv[4])) : 1);
+    }
     if (argc == 4 && std::strcmp(argv[1], "--write-spheres") == 0)
         return BenchMeshes::writeStl(QString::fromLocal8Bit(argv[2]), leftSphere())
                        && BenchMeshes::writeStl(QString::fromLocal8Bit(argv[3]), rightSphere())

@@ -11,6 +11,7 @@
 #include "geometry/ParallelChunks.h"
 #include "geometry/ParallelFirstUse.h"
 #include "geometry/ParallelSort.h"
+#include "geometry/UntouchedHugePageAllocator.h"
 
 // Meshes of a million triangles are checked before and after every boolean:
 // the corners and the sides are each sorted into hashed buckets on the
@@ -42,6 +43,11 @@ CornerUse cornerUse(const QVector3D& p, uint32_t corner)
     return use;
 }
 
+// Lists of tens of MB whose every item is written on the threads before it
+// is read: left for them to touch.
+using SideUses = std::vector<SideUse, UntouchedHugePageAllocator<SideUse>>;
+using CornerUses = std::vector<CornerUse, UntouchedHugePageAllocator<CornerUse>>;
+
 SideUse sideUse(uint32_t a, uint32_t b)
 {
     if (a == b)
@@ -50,7 +56,7 @@ SideUse sideUse(uint32_t a, uint32_t b)
 }
 
 // The point of every stored position, named by one of the positions equal to it.
-std::vector<uint32_t> pointsOfPositions(std::vector<CornerUse>& uses)
+std::vector<uint32_t> pointsOfPositions(CornerUses& uses)
 {
     ParallelSort::groupByHash(uses, [](const CornerUse& u) { return u.positionHash(); });
     std::vector<uint32_t> point(uses.size());
@@ -65,7 +71,7 @@ std::vector<uint32_t> pointsOfPositions(std::vector<CornerUse>& uses)
 }
 
 // Counts each side once by how many triangles run it which way.
-void tellSidesInto(std::vector<SideUse>& sides, MeshSealReport& report)
+void tellSidesInto(SideUses& sides, MeshSealReport& report)
 {
     ParallelSort::groupByHash(sides, [](const SideUse& s) { return s.ends; });
     std::atomic<int> open{0}, nonManifold{0}, misoriented{0};
@@ -96,9 +102,9 @@ void tellSidesInto(std::vector<SideUse>& sides, MeshSealReport& report)
 }
 
 // The three sides of each triangle whose corners are points[3 t .. 3 t + 2].
-std::vector<SideUse> sidesOfTriangles(size_t triangles, const std::vector<uint32_t>& points)
+SideUses sidesOfTriangles(size_t triangles, const std::vector<uint32_t>& points)
 {
-    std::vector<SideUse> sides(3 * triangles);
+    SideUses sides(3 * triangles);
     ParallelChunks::run(triangles, [&](size_t, size_t begin, size_t end) {
         for (size_t t = begin; t < end; ++t)
             for (size_t k = 0; k < 3; ++k)
@@ -151,7 +157,7 @@ MeshSealReport MeshSealReport::of(ElementMesh* mesh)
         report.volume += v;
     // The stored positions are welded, fewer than the corners that use them.
     const MeshSlotWalk& walk = live.walk();
-    std::vector<CornerUse> uses(walk.pointCount());
+    CornerUses uses(walk.pointCount());
     ParallelChunks::run(uses.size(), [&](size_t, size_t begin, size_t end) {
         for (size_t p = begin; p < end; ++p)
             uses[p] = cornerUse(walk.point(p), uint32_t(p));
@@ -165,7 +171,7 @@ MeshSealReport MeshSealReport::of(ElementMesh* mesh)
                 points[3 * t + k] = pointOfPosition[points[3 * t + k]];
         }
     });
-    std::vector<SideUse> sides = sidesOfTriangles(count, points);
+    SideUses sides = sidesOfTriangles(count, points);
     tellSidesInto(sides, report);
     return report;
 }
@@ -180,7 +186,7 @@ MeshSealReport MeshSealReport::ofIndexed(const std::vector<std::array<int, 3>>& 
             for (size_t k = 0; k < 3; ++k)
                 points[3 * t + k] = uint32_t(triangles[t][k]);
     });
-    std::vector<SideUse> sides = sidesOfTriangles(triangles.size(), points);
+    SideUses sides = sidesOfTriangles(triangles.size(), points);
     tellSidesInto(sides, report);
     return report;
 }

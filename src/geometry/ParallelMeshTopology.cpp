@@ -14,6 +14,7 @@
 #include "geometry/ParallelChunks.h"
 #include "geometry/ParallelFirstUse.h"
 #include "geometry/ParallelSort.h"
+#include "geometry/UntouchedHugePageAllocator.h"
 
 namespace {
 
@@ -64,7 +65,8 @@ void ParallelMeshTopology::buildFromBox(MeshTopology& topology, ElementMesh* mes
         return accepted[chunk][t - firstOfChunk[chunk]];
     };
 
-    std::vector<CornerUse> uses(count * 3);
+    // Tens of MB, each item written below: left for the threads to touch.
+    std::vector<CornerUse, UntouchedHugePageAllocator<CornerUse>> uses(count * 3);
     ParallelChunks::run(accepted.size(), [&](size_t, size_t begin, size_t end) {
         for (size_t chunk = begin; chunk < end; ++chunk)
             for (size_t i = 0; i < accepted[chunk].size(); ++i)

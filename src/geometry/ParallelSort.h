@@ -44,8 +44,8 @@ void sort(std::vector<T>& list, Less less = Less())
 // are many and small. Each chunk counts and places its items in counters of
 // its own: counters that all threads share cost more than the sorting, as
 // every step moves a cache line from core to core.
-template <typename T, typename BucketOf, typename Less = std::less<T>>
-void sortByBuckets(std::vector<T>& list, size_t bucketCount, const BucketOf& bucketOf, Less less = Less())
+template <typename T, typename Allocator, typename BucketOf, typename Less = std::less<T>>
+void sortByBuckets(std::vector<T, Allocator>& list, size_t bucketCount, const BucketOf& bucketOf, Less less = Less())
 {
     const size_t count = list.size();
     if (count == 0 || bucketCount == 0)
@@ -118,8 +118,8 @@ inline uint64_t mixedHash(uint64_t h)
 // the key first), the keys in an order of their hashes': for grouping
 // where the order of the keys does not matter, without the merge rounds of
 // sort(), whose last runs on one thread. hashOf() gives equal keys one hash.
-template <typename T, typename HashOf, typename Less = std::less<T>>
-void groupByHash(std::vector<T>& list, const HashOf& hashOf, Less less = Less())
+template <typename T, typename Allocator, typename HashOf, typename Less = std::less<T>>
+void groupByHash(std::vector<T, Allocator>& list, const HashOf& hashOf, Less less = Less())
 {
     constexpr size_t itemsPerBucket = 4;
     const uint64_t buckets = std::min<uint64_t>(list.size() / itemsPerBucket + 1, UINT32_MAX);

@@ -7,6 +7,7 @@
 #include "core/MeshTopology.h"
 #include "core/Model.h"
 #include "core/printerHelper.h"
+#include "geometry/ParallelBuckets.h"
 #include "geometry/ParallelMeshTopology.h"
 #include "geometry/QuadTreeIntBase.h"
 #include "core/ReleaseStorage.h"
@@ -166,17 +167,15 @@ void TrisBoolOp::gatherNearParts_()
 
 void TrisBoolOp::buildVertexTriangles_()
 {
-    vertexTriangleStart_.assign(intVertices_.size() + 1, 0);
-    for (const auto& tri : triangles_)
-        for (int k = 0; k < 3; ++k)
-            ++vertexTriangleStart_[size_t(tri->v[k]) + 1];
-    for (size_t v = 0; v + 1 < vertexTriangleStart_.size(); ++v)
-        vertexTriangleStart_[v + 1] += vertexTriangleStart_[v];
-    vertexTriangleList_.resize(vertexTriangleStart_.back());
-    std::vector<uint32_t> fill(vertexTriangleStart_.begin(), vertexTriangleStart_.end() - 1);
-    for (const auto& tri : triangles_)
-        for (int k = 0; k < 3; ++k)
-            vertexTriangleList_[fill[size_t(tri->v[k])]++] = tri->index;
+    // Ascending in each vertex's list, as the triangles' order puts them.
+    ParallelBuckets::deal(
+        intVertices_.size(), triangles_.size(),
+        [this](size_t t, const auto& put) {
+            const TrisBoolOpTri& tri = *triangles_[t];
+            for (int k = 0; k < 3; ++k)
+                put(size_t(tri.v[k]), tri.index);
+        },
+        vertexTriangleStart_, vertexTriangleList_);
 }
 
 void TrisBoolOp::loadTriangles_()

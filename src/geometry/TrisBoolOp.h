@@ -24,6 +24,7 @@
 #include "geometry/TrisBoolOpSlivers.h"
 #include "geometry/TrisBoolOpTri.h"
 #include "geometry/TrisBoolOpVertexGraph.h"
+#include "geometry/UntouchedHugePageAllocator.h"
 
 class ElementMesh;
 class MeshTopology;
@@ -112,6 +113,7 @@ protected:
 
 private:
     using SideEdges = std::array<int32_t, 3>;
+    using SideEdgeList = std::vector<SideEdges, UntouchedHugePageAllocator<SideEdges>>;
 
     // The corners of a triangle to register, and the mesh it comes from.
     struct MeshCorners
@@ -178,6 +180,9 @@ private:
     struct PlanarWork;
     void refineCoplanar_();
     void refinePlane_(const std::vector<int>& fromA, const std::vector<int>& fromB, PlanarWork& work);
+    // Whether a face of A and one of B on the plane meet, seen along it by
+    // their boxes: refinePlane_ finds nothing on a plane where none do.
+    bool planeFacesMeet_(const std::vector<int>& fromA, const std::vector<int>& fromB) const;
     template <typename FlatOf>
     void cutEdgePair_(int ea, int eb, const FlatOf& flat, PlanarWork& work);
     template <typename FlatOf>
@@ -355,7 +360,7 @@ private:
     // The edge of each side of items 0 .. count - 1 (of the corners that
     // `corners` gives, none for a null), -1 where none has it yet; looked
     // up on the threads.
-    std::vector<SideEdges> sideEdges_(size_t count, const std::function<const int*(size_t)>& corners) const;
+    SideEdgeList sideEdges_(size_t count, const std::function<const int*(size_t)>& corners) const;
     // `sides` as sideEdges_ found them; a side without an edge gets one.
     void countResultEdges_(const int* v, const int32_t* sides);
     QVector3D resultPosition_(int vertex) const;
@@ -439,7 +444,7 @@ private:
     std::vector<StrandedSliver> strandedSlivers_;
     std::vector<int> piercedTriangles_;
     TrisBoolOpVertexGraph vertexGraph_;
-    std::vector<int32_t> graphEdges_; // the edge of each graph link
+    std::vector<int32_t, UntouchedHugePageAllocator<int32_t>> graphEdges_; // the edge of each graph link
 
     std::vector<int32_t> resultEdgeCounts_; // kept triangles on each edge
     std::vector<int32_t> loadedEdgeCounts_;

@@ -146,7 +146,7 @@ void TrisBoolOp::addSegment_(TrisBoolOpTri& t, TrisBoolOpTri& u, int a, int b)
 void TrisBoolOp::buildVertexGraph_()
 {
     vertexGraph_.clear();
-    const std::vector<SideEdges> sides = sideEdges_(triangles_.size(), [this](size_t i) -> const int* {
+    const SideEdgeList sides = sideEdges_(triangles_.size(), [this](size_t i) -> const int* {
         return triangles_[i]->mask != BothMeshes ? triangles_[i]->v : nullptr;
     });
     // Each triangle on the threads; the pierced ones in the triangles' order.
@@ -157,13 +157,12 @@ void TrisBoolOp::buildVertexGraph_()
             if (triangles_[i]->mask != BothMeshes)
                 addTriangleToGraph_(*triangles_[i], sides[i], links[chunk], pierced[chunk]);
     });
-    for (size_t chunk = 0; chunk < links.size(); ++chunk) {
-        vertexGraph_.link(links[chunk]);
-        releaseStorage(links[chunk]);
-        piercedTriangles_.insert(piercedTriangles_.end(), pierced[chunk].begin(), pierced[chunk].end());
-    }
-    vertexGraph_.build(intVertices_.size());
-    graphEdges_.assign(vertexGraph_.linkCount(), -1);
+    for (const std::vector<int>& chunkPierced : pierced)
+        piercedTriangles_.insert(piercedTriangles_.end(), chunkPierced.begin(), chunkPierced.end());
+    vertexGraph_.build(intVertices_.size(), links);
+    releaseStorage(links);
+    // Every link gets its edge below.
+    graphEdges_.resize(vertexGraph_.linkCount());
     ParallelChunks::run(vertexGraph_.vertexCount(), [this](size_t, size_t begin, size_t end) {
         for (size_t v = begin; v < end; ++v) {
             // Those of the next vertex start while these wait for the memory.

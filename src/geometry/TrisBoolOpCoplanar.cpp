@@ -6,6 +6,8 @@
 // tables from whether the two meshes face the same way there.
 #include "geometry/TrisBoolOp.h"
 
+#include <QtConcurrent/QtConcurrentMap>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -143,9 +145,13 @@ uint64_t hashOf(const PlaneKey& key)
 }
 
 // The triangles of A and B on planes that the other mesh has a triangle on
-// too, in their order. Most planes are one mesh's alone: found by a hash of
-// the key, they are left out before the sorting by key.
-std::vector<PlanarTriangle> onSharedPlanes(const std::vector<PlanarTriangle>& keyed)
+// too, in their order, of triangles 0 .. count - 1 that ofOneMesh(i) takes
+// and planar(i) gives keyed. Most planes are one mesh's alone: found by a
+// hash of the key, they are left out before the sorting by key. A key costs
+// more than the rest, so no list of all of them is kept: only those of the
+// few triangles whose hash another has, and of those kept, are made again.
+template <typename OfOneMesh, typename Planar>
+std::vector<PlanarTriangle> onSharedPlanes(size_t count, const OfOneMesh& ofOneMesh, const Planar& planar)
 {
     struct Hashed
     {
@@ -153,32 +159,42 @@ std::vector<PlanarTriangle> onSharedPlanes(const std::vector<PlanarTriangle>& ke
         uint32_t index;
         bool operator<(const Hashed& o) const { return hash != o.hash ? hash < o.hash : index < o.index; }
     };
-    auto ofOneMesh = [&keyed](size_t i) { return keyed[i].mesh == 1 || keyed[i].mesh == 2; };
-    std::vector<Hashed> hashed(keyed.size());
-    hashed.resize(ParallelFirstUse::gatherInOrder(keyed.size(), ofOneMesh, [&](size_t at, size_t i) {
-        hashed[at] = {hashOf(keyed[i].key), uint32_t(i)};
+    std::vector<Hashed> hashed(count);
+    hashed.resize(ParallelFirstUse::gatherInOrder(count, ofOneMesh, [&](size_t at, size_t i) {
+        hashed[at] = {hashOf(planar(i).key), uint32_t(i)};
     }));
     int bits = 1;
     while (bits < 40 && (size_t(1) << bits) < hashed.size())
         ++bits;
     ParallelSort::sortByBuckets(hashed, size_t(1) << bits, [bits](const Hashed& h) { return size_t(h.hash >> (64 - bits)); });
-    std::vector<char> shared(keyed.size(), 0);
+    std::vector<char> shared(count, 0);
     const auto sameHash = [&hashed](size_t a, size_t b) { return hashed[a].hash == hashed[b].hash; };
     ParallelChunks::run(hashed.size(), [&](size_t, size_t begin, size_t end) {
+        std::vector<PlanarTriangle> run;
         ParallelFirstUse::forRunsStartingIn(begin, end, hashed.size(), sameHash, [&](size_t head, size_t last) {
+            if (last - head < 2)
+                return;
+            run.clear();
             for (size_t a = head; a < last; ++a)
-                for (size_t b = head; b < last && !shared[hashed[a].index]; ++b) {
-                    const PlanarTriangle& s = keyed[hashed[a].index];
-                    const PlanarTriangle& t = keyed[hashed[b].index];
-                    shared[hashed[a].index] = s.mesh != t.mesh && s.key == t.key;
-                }
+                run.push_back(planar(hashed[a].index));
+            for (size_t a = 0; a < run.size(); ++a)
+                for (size_t b = 0; b < run.size() && !shared[hashed[head + a].index]; ++b)
+                    shared[hashed[head + a].index] = run[a].mesh != run[b].mesh && run[a].key == run[b].key;
         });
     });
-    std::vector<PlanarTriangle> kept(keyed.size());
-    kept.resize(ParallelFirstUse::gatherInOrder(
-        keyed.size(), [&shared](size_t i) { return shared[i] != 0; }, [&](size_t at, size_t i) { kept[at] = keyed[i]; }));
-    return kept;
+    std::vector<PlanarTriangle> planes(size_t(std::count(shared.begin(), shared.end(), char(1))));
+    ParallelFirstUse::gatherInOrder(
+        count, [&shared](size_t i) { return shared[i] != 0; }, [&](size_t at, size_t i) { planes[at] = planar(i); });
+    return planes;
 }
+
+// The faces of A and of B on one plane, and whether any of them meet there.
+struct SharedPlane
+{
+    std::vector<int> fromA;
+    std::vector<int> fromB;
+    bool meets;
+};
 
 } // namespace
 
@@ -208,17 +224,15 @@ void TrisBoolOp::refineCoplanar_()
     // index order, and the planes come in key order whatever the threads.
     // Planes of one mesh alone are left out first.
     const size_t count = triangles_.size();
-    std::vector<PlanarTriangle> keyed(count);
-    ParallelChunks::run(count, [&](size_t, size_t begin, size_t end) {
-        for (size_t i = begin; i < end; ++i) {
-            const TrisBoolOpTri& tri = *triangles_[i];
-            keyed[i].tri = int(i);
-            keyed[i].mesh = tri.mask;
-            if (tri.mask == MeshA || tri.mask == MeshB)
-                keyed[i].key = planeKey(tri.normal, intVertices_[size_t(tri.v[0])]);
-        }
+    const auto ofOneMesh = [this](size_t i) { return triangles_[i]->mask == MeshA || triangles_[i]->mask == MeshB; };
+    std::vector<PlanarTriangle> keyed = onSharedPlanes(count, ofOneMesh, [this](size_t i) {
+        const TrisBoolOpTri& tri = *triangles_[i];
+        PlanarTriangle t;
+        t.tri = int(i);
+        t.mesh = tri.mask;
+        t.key = planeKey(tri.normal, intVertices_[size_t(tri.v[0])]);
+        return t;
     });
-    keyed = onSharedPlanes(keyed);
     ParallelSort::sort(keyed);
     // Mesh A's triangles first, then B's, then the shared ones.
     const auto endOf = [&keyed](uint8_t mesh) {
@@ -240,6 +254,8 @@ void TrisBoolOp::refineCoplanar_()
             tris.push_back(keyed[k].tri);
         return tris;
     };
+    // The planes both meshes have, each as its ranges of A's and B's triangles.
+    std::vector<SharedPlane> planes;
     for (size_t a = 0, b = endA; a < endA && b < endB;) {
         if (keyed[a].key < keyed[b].key) {
             a = planeEnd(a, endA);
@@ -247,11 +263,18 @@ void TrisBoolOp::refineCoplanar_()
             b = planeEnd(b, endB);
         } else {
             const size_t planeA = planeEnd(a, endA), planeB = planeEnd(b, endB);
-            refinePlane_(trianglesOf(a, planeA), trianglesOf(b, planeB), work);
+            planes.push_back({trianglesOf(a, planeA), trianglesOf(b, planeB), true});
             a = planeA;
             b = planeB;
         }
     }
+    // A plane where the two meshes' faces lie apart has nothing to cut:
+    // those are told on the threads. One is still refined once an earlier
+    // plane has cut edges, as each refinement sorts all the cuts found so far.
+    QtConcurrent::blockingMap(planes, [this](SharedPlane& plane) { plane.meets = planeFacesMeet_(plane.fromA, plane.fromB); });
+    for (const SharedPlane& plane : planes)
+        if (plane.meets || !work.cuts.empty())
+            refinePlane_(plane.fromA, plane.fromB, work);
     if (work.cuts.empty() && work.pieces.empty())
         return;
     rebuildTriangles_(work);
@@ -290,6 +313,28 @@ void TrisBoolOp::refinePlane_(const std::vector<int>& fromA, const std::vector<i
     for (int t : fromA)
         for (int u : fromB)
             sharePart_(*triangles_[size_t(t)], *triangles_[size_t(u)], flat, work);
+}
+
+bool TrisBoolOp::planeFacesMeet_(const std::vector<int>& fromA, const std::vector<int>& fromB) const
+{
+    // The edges of a face lie within its box: where no boxes of faces meet,
+    // no boxes of edges do.
+    const int axis = dominantAxis(triangles_[size_t(fromA.front())]->normal);
+    auto flatCorners = [&](int t, Flat* out) {
+        for (int k = 0; k < 3; ++k)
+            out[k] = flatten(intVertices_[size_t(triangles_[size_t(t)]->v[k])], axis);
+    };
+    std::vector<std::array<Flat, 3>> flatB(fromB.size());
+    for (size_t k = 0; k < fromB.size(); ++k)
+        flatCorners(fromB[k], flatB[k].data());
+    for (int t : fromA) {
+        Flat ft[3];
+        flatCorners(t, ft);
+        for (const std::array<Flat, 3>& fu : flatB)
+            if (boxesMeet(ft, 3, fu.data(), 3))
+                return true;
+    }
+    return false;
 }
 
 template <typename FlatOf>

@@ -106,10 +106,15 @@ int TrisBoolOpIndexHash::exchange(int64_t key, int value)
 
 void TrisBoolOpIndexHash::rehash_(size_t capacity)
 {
-    decltype(keys_) oldKeys(capacity, emptyKey);
-    decltype(values_) oldValues(capacity, -1);
+    decltype(keys_) oldKeys;
+    decltype(values_) oldValues;
     oldKeys.swap(keys_);
     oldValues.swap(values_);
+    keys_.resize(capacity);
+    values_.resize(capacity);
+    ParallelChunks::run(capacity, [this](size_t, size_t begin, size_t end) {
+        std::fill(keys_.begin() + long(begin), keys_.begin() + long(end), emptyKey);
+    });
     size_ = emptyKeyValue_ >= 0 ? 1 : 0;
     for (size_t k = 0; k < oldKeys.size(); ++k)
         if (oldKeys[k] != emptyKey)

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "geometry/HugePageMemory.h"
+#include "geometry/UntouchedHugePageAllocator.h"
 #include "geometry/ParallelChunks.h"
 
 // 64-bit key to index for the mesh boolean (edge keys of vertex pairs, x and
@@ -50,8 +50,11 @@ private:
     size_t slot_(int64_t key) const;
     void rehash_(size_t capacity);
 
-    std::vector<int64_t, HugePageAllocator<int64_t>> keys_;
-    std::vector<int32_t, HugePageAllocator<int32_t>> values_;
+    // The slots of a resize are marked on the threads: a table for a
+    // million edges is tens of MB.
+    std::vector<int64_t, UntouchedHugePageAllocator<int64_t>> keys_;
+    // Read only where the key is there.
+    std::vector<int32_t, UntouchedHugePageAllocator<int32_t>> values_;
     int32_t emptyKeyValue_ = -1;
     size_t size_ = 0;
 };

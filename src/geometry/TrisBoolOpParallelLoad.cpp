@@ -19,6 +19,7 @@
 #include "geometry/TrisBoolOpEdge.h"
 #include "geometry/TrisBoolOpMath.h"
 #include "geometry/TrisBoolOpTri.h"
+#include "geometry/UntouchedHugePageAllocator.h"
 
 namespace {
 
@@ -198,7 +199,8 @@ void TrisBoolOp::registerTrianglesInParallel_(const std::vector<MeshCorners>& li
     const auto flat = [&normals](size_t t) { return TrisBoolOpMath::isZero(normals[t].data()); };
 
     // Sides of triangles with area, by edge and then in registration order.
-    std::vector<SideUse> sides(count * 3);
+    // Tens of MB, each item written below: left for the threads to touch.
+    std::vector<SideUse, UntouchedHugePageAllocator<SideUse>> sides(count * 3);
     sides.resize(gatherInOrder(
         count * 3, [&](size_t s) { return !flat(s / 3); },
         [&](size_t at, size_t s) {

@@ -6,7 +6,9 @@
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
+#include <exception>
 #include <numeric>
+#include <thread>
 #include <tuple>
 
 #include "core/MeshElement.h"
@@ -117,7 +119,29 @@ TrisBoolOp::Outcome TrisBoolOp::execute_()
     modelA_->applyTransform(false, nullptr, nullptr);
     if (!secondPlaced)
         modelB_->applyTransform(false, nullptr, nullptr);
-    const MeshSealReport inputs = sealOfInputs_();
+    // The inputs' report only reads the meshes, as everything before the
+    // result does: it is made beside that work, whose one-thread steps leave
+    // the pool idle, and waited for before A's mesh is written. On a thread
+    // of its own: waiting on a pool thread for the pool's work could take
+    // the pool's last thread.
+    MeshSealReport inputs;
+    std::exception_ptr sealFailure;
+    std::thread sealOfInputs([this, &inputs, &sealFailure] {
+        try {
+            inputs = sealOfInputs_();
+        } catch (...) {
+            sealFailure = std::current_exception();
+        }
+    });
+    struct JoinSeal
+    {
+        std::thread& seal;
+        ~JoinSeal()
+        {
+            if (seal.joinable())
+                seal.join();
+        }
+    } joinSeal{sealOfInputs};
     prepareInput_();
     if (overlap_) {
         findIntersections_();
@@ -126,6 +150,9 @@ TrisBoolOp::Outcome TrisBoolOp::execute_()
         buildCutSegments_();
         retriangulateCut_();
     }
+    sealOfInputs.join();
+    if (sealFailure)
+        std::rethrow_exception(sealFailure);
     genResult_();
     finishModel_();
     return outcomeOf_(inputs);
@@ -646,7 +673,7 @@ void TrisBoolOp::writeKeptPieces_()
         pieces.push_back(piece);
     }
     auto count = [&] {
-        const std::vector<SideEdges> sides = sideEdges_(pieces.size(), [&pieces](size_t i) {
+        const SideEdgeList sides = sideEdges_(pieces.size(), [&pieces](size_t i) {
             return pieces[i].removed ? nullptr : pieces[i].v.data();
         });
         for (size_t i = 0; i < pieces.size(); ++i)
@@ -675,19 +702,19 @@ void TrisBoolOp::writeKeptPieces_()
             appendResult_(piece.v[0], piece.v[1], piece.v[2]);
 }
 
-std::vector<TrisBoolOp::SideEdges> TrisBoolOp::sideEdges_(size_t count,
-                                                          const std::function<const int*(size_t)>& corners) const
+TrisBoolOp::SideEdgeList TrisBoolOp::sideEdges_(size_t count, const std::function<const int*(size_t)>& corners) const
 {
     // Nearly every look-up misses the cache: those of the items a few ahead
     // are started while the item at hand waits for its own.
     constexpr size_t lookAhead = 8;
-    std::vector<SideEdges> sides(count, SideEdges{-1, -1, -1});
+    SideEdgeList sides(count);
     ParallelChunks::run(count, [&](size_t, size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
             if (i + lookAhead < end)
                 if (const int* ahead = corners(i + lookAhead))
                     for (int k = 0; k < 3; ++k)
                         edgeHash_.prefetch(printerHelper::edgeKey(ahead[k], ahead[(k + 1) % 3]));
+            sides[i] = SideEdges{-1, -1, -1};
             if (const int* v = corners(i))
                 for (int k = 0; k < 3; ++k)
                     sides[i][size_t(k)] = edgeIndex(v[k], v[(k + 1) % 3]);

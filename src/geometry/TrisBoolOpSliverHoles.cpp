@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "geometry/ParallelChunks.h"
 #include "geometry/TrisBoolOpEdge.h"
 #include "geometry/TrisBoolOpMath.h"
 #include "geometry/TrisBoolOpTri.h"
@@ -12,20 +13,25 @@
 void TrisBoolOp::countLoadedEdges_()
 {
     loadedEdgeCounts_.assign(edges_.size(), 0);
-    const std::vector<SideEdges> sides =
+    const SideEdgeList sides =
         sideEdges_(inputTriangleCount_, [this](size_t i) -> const int* { return triangles_[i]->v; });
-    for (const SideEdges& side : sides)
-        for (int32_t edge : side)
-            ++loadedEdgeCounts_[size_t(edge)];
+    // Counted on the threads: a count does not depend on the order.
+    ParallelChunks::run(sides.size(), [&](size_t, size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i)
+            for (int32_t edge : sides[i])
+                __atomic_fetch_add(&loadedEdgeCounts_[size_t(edge)], 1, __ATOMIC_RELAXED);
+    });
     // The border of a loaded part runs along sides of the mesh's own
     // triangles, between its own corners. A side with a corner the run made
     // lies where faces of both meshes in one plane were cut, against a
     // neighbour of one mesh that kept the whole side: a hole without area
     // to close, not a border to leave open.
-    for (size_t e = 0; e < loadedEdgeCounts_.size(); ++e)
-        if (loadedEdgeCounts_[e] == 1 &&
-            (inputWorkVertex_[size_t(edges_[e]->v0)] < 0 || inputWorkVertex_[size_t(edges_[e]->v1)] < 0))
-            loadedEdgeCounts_[e] = 0;
+    ParallelChunks::run(loadedEdgeCounts_.size(), [&](size_t, size_t begin, size_t end) {
+        for (size_t e = begin; e < end; ++e)
+            if (loadedEdgeCounts_[e] == 1 &&
+                (inputWorkVertex_[size_t(edges_[e]->v0)] < 0 || inputWorkVertex_[size_t(edges_[e]->v1)] < 0))
+                loadedEdgeCounts_[e] = 0;
+    });
     unborderFlatTriangles_();
 }
 
@@ -109,7 +115,7 @@ bool TrisBoolOp::splitAtSliverHoles_(std::vector<TrisBoolOpPinches::Piece>& piec
 {
     std::vector<std::pair<int, size_t>> openSides; // edge, piece
     std::unordered_map<int, std::vector<int>> openAround;
-    const std::vector<SideEdges> sides = sideEdges_(pieces.size(), [&pieces](size_t i) {
+    const SideEdgeList sides = sideEdges_(pieces.size(), [&pieces](size_t i) {
         return pieces[i].removed ? nullptr : pieces[i].v.data();
     });
     for (size_t i = 0; i < pieces.size(); ++i) {

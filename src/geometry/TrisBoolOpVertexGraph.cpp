@@ -1,56 +1,45 @@
 #include "geometry/TrisBoolOpVertexGraph.h"
 
 #include <algorithm>
-#include <atomic>
-#include <memory>
 
 #include "core/ReleaseStorage.h"
+#include "geometry/ParallelBuckets.h"
 #include "geometry/ParallelChunks.h"
 
 void TrisBoolOpVertexGraph::clear()
 {
-    releaseStorage(links_);
     releaseStorage(start_);
     releaseStorage(neighbours_);
 }
 
-void TrisBoolOpVertexGraph::build(size_t vertexCount)
+void TrisBoolOpVertexGraph::build(size_t vertexCount, const std::vector<std::vector<uint64_t>>& lists)
 {
-    // Bucket each link under both its vertices, then sort each bucket; the
-    // bucketing on the threads too, as the order within a bucket goes then.
-    std::unique_ptr<std::atomic<uint32_t>[]> fill(new std::atomic<uint32_t>[vertexCount]);
-    ParallelChunks::run(vertexCount, [&](size_t, size_t begin, size_t end) {
-        for (size_t v = begin; v < end; ++v)
-            fill[v].store(0, std::memory_order_relaxed);
-    });
-    ParallelChunks::run(links_.size(), [&](size_t, size_t begin, size_t end) {
-        for (size_t k = begin; k < end; ++k) {
-            fill[size_t(links_[k] >> 32)].fetch_add(1, std::memory_order_relaxed);
-            fill[size_t(uint32_t(links_[k]))].fetch_add(1, std::memory_order_relaxed);
-        }
-    });
-    std::vector<uint32_t> bucketStart(vertexCount + 1, 0);
-    for (size_t v = 0; v < vertexCount; ++v) {
-        bucketStart[v + 1] = bucketStart[v] + fill[v].load(std::memory_order_relaxed);
-        fill[v].store(bucketStart[v], std::memory_order_relaxed);
-    }
-    std::vector<int32_t, HugePageAllocator<int32_t>> bucketed(links_.size() * 2);
-    ParallelChunks::run(links_.size(), [&](size_t, size_t begin, size_t end) {
-        for (size_t k = begin; k < end; ++k) {
-            const uint32_t a = uint32_t(links_[k] >> 32), b = uint32_t(links_[k]);
-            bucketed[fill[a].fetch_add(1, std::memory_order_relaxed)] = int32_t(b);
-            bucketed[fill[b].fetch_add(1, std::memory_order_relaxed)] = int32_t(a);
-        }
-    });
-    fill.reset();
-    releaseStorage(links_);
-    // Each bucket sorted and its repeats dropped on the threads, then packed.
+    // Each link under both its vertices, read where its list has it: the
+    // lists are not joined first, which took a copy of them all on one thread.
+    std::vector<size_t> firstOfList{0};
+    for (const std::vector<uint64_t>& list : lists)
+        firstOfList.push_back(firstOfList.back() + list.size());
+    const auto linkAt = [&](size_t k) {
+        const size_t list = size_t(std::upper_bound(firstOfList.begin(), firstOfList.end(), k) - firstOfList.begin()) - 1;
+        return lists[list][k - firstOfList[list]];
+    };
+    std::vector<uint32_t> bucketStart;
+    std::vector<int32_t, HugePageAllocator<int32_t>> bucketed;
+    ParallelBuckets::deal(
+        vertexCount, firstOfList.back(),
+        [&linkAt](size_t k, const auto& put) {
+            const uint64_t link = linkAt(k);
+            const uint32_t a = uint32_t(link >> 32), b = uint32_t(link);
+            put(a, int32_t(b));
+            put(b, int32_t(a));
+        },
+        bucketStart, bucketed);
+    // Each bucket's repeats dropped on the threads, then packed.
     std::vector<uint32_t> kept(vertexCount, 0);
     ParallelChunks::run(vertexCount, [&](size_t, size_t begin, size_t end) {
         for (size_t v = begin; v < end; ++v) {
             int32_t* first = bucketed.data() + bucketStart[v];
             int32_t* last = bucketed.data() + bucketStart[v + 1];
-            std::sort(first, last);
             kept[v] = uint32_t(std::unique(first, last) - first);
         }
     });

@@ -7,8 +7,8 @@
 #include "geometry/HugePageMemory.h"
 
 // The vertex graph of the mesh boolean: each vertex's neighbours, ascending
-// and each once. Links are gathered first and sorted into two flat arrays
-// once, which costs a fraction of a set per vertex.
+// and each once. Links are gathered in lists first and sorted into two flat
+// arrays once, which costs a fraction of a set per vertex.
 class TrisBoolOpVertexGraph
 {
 public:
@@ -21,13 +21,11 @@ public:
     };
 
     void clear();
-    // A link of both directions as link() takes it; repeated links count once.
+    // A link of both directions as build() takes it; repeated links count once.
     static uint64_t linkBetween(int a, int b) { return uint64_t(uint32_t(a)) << 32 | uint32_t(b); }
-    // Links in any order: the lists come out the same.
-    void link(uint64_t link) { links_.push_back(link); }
-    void link(const std::vector<uint64_t>& links) { links_.insert(links_.end(), links.begin(), links.end()); }
-    // Sorts the gathered links into the lists of vertices 0 .. vertexCount - 1.
-    void build(size_t vertexCount);
+    // Sorts the links of all lists into the lists of vertices
+    // 0 .. vertexCount - 1; links in any order and any list give the same.
+    void build(size_t vertexCount, const std::vector<std::vector<uint64_t>>& lists);
     Range neighbours(int vertex) const;
     // The links of a vertex are the positions [firstLink, endLink) of the
     // flat neighbour array, so that callers can keep data per link.
@@ -38,7 +36,6 @@ public:
     size_t linkCount() const { return neighbours_.size(); }
 
 private:
-    std::vector<uint64_t, HugePageAllocator<uint64_t>> links_;
     std::vector<uint32_t> start_;
     std::vector<int32_t, HugePageAllocator<int32_t>> neighbours_;
 };
