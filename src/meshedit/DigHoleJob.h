@@ -44,6 +44,14 @@ private:
     // A boolean that could not close its result: the model goes back to how
     // it was and the job says it failed.
     bool takeBackDrilling_();
+    // The model's mesh welded where corners are equal: how many edges are
+    // not on exactly two faces, and how many edge-connected shells it has.
+    struct WeldedShape
+    {
+        int unsharedEdges = 0;
+        int shells = 0;
+    };
+    static WeldedShape weldedShape_(Model* model);
     void refineNearHole_();
     QVector3D positiveShift_() const;
     static void moveBy_(Model* model, const QVector3D& offset);
