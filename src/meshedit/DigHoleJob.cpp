@@ -166,7 +166,9 @@ bool DigHoleJob::drillWithBoolean_(const std::vector<DigHoleTriTreeData*>& nearb
     // cuts the sheet and leaves new open edges, or it closes a dent that
     // never reaches the cavity: such a result is no drain hole.
     const WeldedShape shapeAfter = weldedShape_(model_);
-    if (shapeAfter.unsharedEdges > shapeBefore.unsharedEdges || shapeAfter.shells >= shapeBefore.shells)
+    const bool opensAnEdge = !std::includes(shapeBefore.unsharedEdges.begin(), shapeBefore.unsharedEdges.end(),
+                                            shapeAfter.unsharedEdges.begin(), shapeAfter.unsharedEdges.end());
+    if (opensAnEdge || shapeAfter.shells >= shapeBefore.shells)
         return takeBackDrilling_();
     moveBy_(model_, -QVector3D(shift.x(), shift.y(), 0));
     QMutexLocker lock(&model_->_m_mutex);
@@ -216,9 +218,16 @@ DigHoleJob::WeldedShape DigHoleJob::weldedShape_(Model* model)
     welded.labelComponents();
     WeldedShape shape;
     shape.shells = welded.componentCount;
+    auto pointOf = [&welded](int32_t vertex) {
+        const QVector3D& p = welded.vertices[size_t(vertex)];
+        return std::array<float, 3>{p.x(), p.y(), p.z()};
+    };
+    // The key holds the edge's two vertices; the ends go in by position, so
+    // that another welding's numbering gives the same pair.
     for (const auto& edge : welded.edges)
         if (edge.second->tris.size() != 2)
-            ++shape.unsharedEdges;
+            shape.unsharedEdges.insert(
+                std::minmax(pointOf(int32_t(edge.first >> 32)), pointOf(int32_t(edge.first & 0xffffffffu))));
     return shape;
 }
 

@@ -632,6 +632,8 @@ void TestDigHole::drillingBesideAScansOwnHole_data()
     QTest::newRow("0.38 mm from the hole") << 72 << aside << false;
     // The boolean leaves cracks a micrometre wide along the cut.
     QTest::newRow("1.75 mm from the hole") << 1305 << middle << false;
+    // The boolean takes a sheet's open edges away and makes as many new ones.
+    QTest::newRow("1.51 mm from the hole") << 68 << QPointF(0.236068, 0.509755) << false;
     // The boolean's dent never reaches the cavity.
     QTest::newRow("2.73 mm from the hole, no way through") << 289 << middle << false;
 }
