@@ -12,6 +12,7 @@
 #include "core/printerHelper.h"
 #include "core/SimpleVertexBackup.h"
 #include "core/SupportSetPort.h"
+#include "geometry/ModelStruct.h"
 #include "geometry/SelectionRefiner.h"
 #include "geometry/TrisBoolOp.h"
 #include "meshedit/DigHoleOp.h"
@@ -32,6 +33,9 @@ constexpr int messageDelayMs = 3000;
 // inside of a single large triangle (which it triangulates badly).
 constexpr float refineShare = 1.0f / 3.0f;
 constexpr float shortestRefineEdge = 0.2f;
+// The boolean's result is checked with corners welded only where they are
+// equal, as the mesh is saved: a crack it leaves a micrometre wide is open.
+constexpr float weldTolerance = 0.0f;
 
 } // namespace
 
@@ -141,6 +145,7 @@ bool DigHoleJob::drillWithBoolean_(const std::vector<DigHoleTriTreeData*>& nearb
     }
     // From here on the mesh changes: the run goes to its end.
     refineNearHole_();
+    const WeldedShape shapeBefore = weldedShape_(model_);
     // The boolean mis-joins the cut where placed coordinates are negative, so
     // the model and the cutter are moved together into the positive octant
     // while it runs. It puts the result back on the plate (z) by itself.
@@ -156,6 +161,14 @@ bool DigHoleJob::drillWithBoolean_(const std::vector<DigHoleTriTreeData*>& nearb
     }
     setProgress(0.95f);
     if (TrisBoolOp().run(model_, cutterModel.get(), TrisBoolOp::Difference) != TrisBoolOp::Outcome::Combined)
+        return takeBackDrilling_();
+    // Where the cutter crosses a loose open sheet of a scan, the boolean
+    // cuts the sheet and leaves new open edges, or it closes a dent that
+    // never reaches the cavity: such a result is no drain hole.
+    const WeldedShape shapeAfter = weldedShape_(model_);
+    const bool opensAnEdge = !std::includes(shapeBefore.unsharedEdges.begin(), shapeBefore.unsharedEdges.end(),
+                                            shapeAfter.unsharedEdges.begin(), shapeAfter.unsharedEdges.end());
+    if (opensAnEdge || shapeAfter.shells >= shapeBefore.shells)
         return takeBackDrilling_();
     moveBy_(model_, -QVector3D(shift.x(), shift.y(), 0));
     QMutexLocker lock(&model_->_m_mutex);
@@ -195,6 +208,27 @@ void DigHoleJob::moveBy_(Model* model, const QVector3D& offset)
 {
     QMutexLocker lock(&model->_m_mutex);
     model->_m_position += offset;
+}
+
+DigHoleJob::WeldedShape DigHoleJob::weldedShape_(Model* model)
+{
+    ModelStruct welded(weldTolerance);
+    welded.model = model;
+    welded.build();
+    welded.labelComponents();
+    WeldedShape shape;
+    shape.shells = welded.componentCount;
+    auto pointOf = [&welded](int32_t vertex) {
+        const QVector3D& p = welded.vertices[size_t(vertex)];
+        return std::array<float, 3>{p.x(), p.y(), p.z()};
+    };
+    // The key holds the edge's two vertices; the ends go in by position, so
+    // that another welding's numbering gives the same pair.
+    for (const auto& edge : welded.edges)
+        if (edge.second->tris.size() != 2)
+            shape.unsharedEdges.insert(
+                std::minmax(pointOf(int32_t(edge.first >> 32)), pointOf(int32_t(edge.first & 0xffffffffu))));
+    return shape;
 }
 
 void DigHoleJob::refineNearHole_()

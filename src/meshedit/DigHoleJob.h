@@ -1,6 +1,9 @@
 #pragma once
 
+#include <array>
 #include <memory>
+#include <set>
+#include <utility>
 
 #include "geometry/DigHoleCutter.h"
 #include "geometry/DigHoleSurfaceCut.h"
@@ -44,6 +47,15 @@ private:
     // A boolean that could not close its result: the model goes back to how
     // it was and the job says it failed.
     bool takeBackDrilling_();
+    // The model's mesh welded where corners are equal: the edges not on
+    // exactly two faces, by their ends, and how many edge-connected shells
+    // it has.
+    struct WeldedShape
+    {
+        std::set<std::pair<std::array<float, 3>, std::array<float, 3>>> unsharedEdges;
+        int shells = 0;
+    };
+    static WeldedShape weldedShape_(Model* model);
     void refineNearHole_();
     QVector3D positiveShift_() const;
     static void moveBy_(Model* model, const QVector3D& offset);

@@ -612,16 +612,30 @@ void TestDigHole::drainHoleInAHollowedScan()
 
 void TestDigHole::drillingBesideAScansOwnHole_data()
 {
-    // A triangle of Wuson as loaded, whose middle a user clicks on.
+    // A triangle of Wuson as loaded, and where on it a user clicks: the
+    // weights of its second and third corners.
     QTest::addColumn<int>("triangle");
+    QTest::addColumn<QPointF>("at");
     QTest::addColumn<bool>("drills");
+    const QPointF middle(1.0 / 3, 1.0 / 3), aside(0.145898, 0.735367);
     // The scan's halves meet there at corners less than a hundredth of a
     // micrometre apart, which the cut must not join.
-    QTest::newRow("0.67 mm from the hole, where the halves meet") << 109 << true;
-    QTest::newRow("1.36 mm from the hole") << 68 << true;
+    QTest::newRow("0.67 mm from the hole, where the halves meet") << 109 << middle << true;
+    QTest::newRow("1.36 mm from the hole") << 68 << middle << true;
     // The cut would take whole triangles out of a surface it does not cut
     // round, and the boolean cannot close the hole either.
-    QTest::newRow("0.78 mm from the hole, refused") << 107 << false;
+    QTest::newRow("0.78 mm from the hole, refused") << 107 << middle << false;
+    // The cutter crosses the border of a loose open sheet of the scan, which
+    // the boolean cuts, leaving new open edges: refused.
+    QTest::newRow("0.24 mm from the hole") << 109 << aside << false;
+    QTest::newRow("0.34 mm from the hole") << 107 << aside << false;
+    QTest::newRow("0.38 mm from the hole") << 72 << aside << false;
+    // The boolean leaves cracks a micrometre wide along the cut.
+    QTest::newRow("1.75 mm from the hole") << 1305 << middle << false;
+    // The boolean takes a sheet's open edges away and makes as many new ones.
+    QTest::newRow("1.51 mm from the hole") << 68 << QPointF(0.236068, 0.509755) << false;
+    // The boolean's dent never reaches the cavity.
+    QTest::newRow("2.73 mm from the hole, no way through") << 289 << middle << false;
 }
 
 // Wuson, hollowed, drilled beside one of the holes it has of its own: the
@@ -630,6 +644,7 @@ void TestDigHole::drillingBesideAScansOwnHole_data()
 void TestDigHole::drillingBesideAScansOwnHole()
 {
     QFETCH(int, triangle);
+    QFETCH(QPointF, at);
     QFETCH(bool, drills);
     const TriangleList triangles = ScannedMeshes::load(ScannedMeshes::allScans()[0], 50.0f);
     if (triangles.empty())
@@ -637,7 +652,8 @@ void TestDigHole::drillingBesideAScansOwnHole()
     Model* model = editscene::addModel(triangles);
     const std::vector<QVector3D> given = editscene::corners(model);
     const QVector3D* clicked = &given[3 * size_t(triangle)];
-    const QVector3D point = (clicked[0] + clicked[1] + clicked[2]) / 3;
+    const QVector3D point = clicked[0] + float(at.x()) * (clicked[1] - clicked[0])
+                            + float(at.y()) * (clicked[2] - clicked[0]);
     const QVector3D normal = QVector3D::normal(clicked[0], clicked[1], clicked[2]);
     editscene::runAndWait(QStringLiteral("digEmpty"), QStringLiteral("params"), QStringLiteral("2,0,0,0,0,0"));
     const std::vector<QVector3D> hollowed = editscene::corners(model);
