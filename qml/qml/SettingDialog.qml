@@ -17,7 +17,15 @@ Window {
     color: VxStyle.panel
     readonly property bool waitByLightOff: Number(CurrentMachinePara.printWaitMode) !== 0
 
-    onVisibleChanged: if (!visible) CurrentMachinePara.dialogVisible = false
+    onVisibleChanged: {
+        if (visible)
+            return
+        // A value typed and not confirmed with Enter counts, as it does when
+        // a click elsewhere takes the focus from its field.
+        if (activeFocusItem)
+            activeFocusItem.focus = false
+        CurrentMachinePara.dialogVisible = false
+    }
 
     // One editable value of the printer; the store keeps it as text.
     component Setting: RowLayout {

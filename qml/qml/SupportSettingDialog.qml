@@ -17,7 +17,15 @@ Window {
     height: VxStyle.size("supportSettingDialogHeight")
     color: VxStyle.panel
 
-    onVisibleChanged: if (!visible) SupportPara.showSupportParaWinVisibleCtrl = false
+    onVisibleChanged: {
+        if (visible)
+            return
+        // A value typed and not confirmed with Enter counts, as it does when
+        // a click elsewhere takes the focus from its field.
+        if (activeFocusItem)
+            activeFocusItem.focus = false
+        SupportPara.showSupportParaWinVisibleCtrl = false
+    }
 
     ColumnLayout {
         anchors { fill: parent; margins: VxStyle.size("gapHuge") }

@@ -145,6 +145,9 @@ private:
     void makeToolActive_(const QString& name);
     void hideModelsBySelection_(bool sameAsHovered);
     void sendSaveShortcut_(Qt::KeyboardModifiers modifiers);
+    // Lets the text field being typed into take its value, as a click on a
+    // button does when it takes the focus.
+    void endTypingInField_();
     void setLayOnFace_(bool on);
 
     PendingPressEvents pendingPresses_;

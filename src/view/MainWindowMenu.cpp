@@ -2,7 +2,10 @@
 #include "view/MainWindow.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QQuickItem>
+#include <QQuickWindow>
 
 #include "core/Model.h"
 #include "core/ModelSet.h"
@@ -32,8 +35,22 @@ void setDisplaySwitches(bool wireframeOnly, bool triangleEdges)
 
 } // namespace
 
+void MainWindow::endTypingInField_()
+{
+    // The keys may come from any of the program's windows; without a window
+    // that has the keyboard they came to this one.
+    QObject* focused = QGuiApplication::focusObject();
+    if (!focused && window())
+        focused = window()->activeFocusItem();
+    auto* typing = qobject_cast<QQuickItem*>(focused);
+    if (typing && (typing->inherits("QQuickTextInput") || typing->inherits("QQuickTextEdit")))
+        typing->setFocus(false);
+}
+
+// A file key saves or opens what the user sees, also a value still being typed.
 void MainWindow::pressKey(int key, int modifiers)
 {
+    endTypingInField_();
     QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers));
     keyPressEvent(&press);
 }

@@ -310,8 +310,7 @@ void ProgramUnderTest::retype(const QString& text, bool pressReturn)
 void ProgramUnderTest::typeKeys_(QQuickWindow* on, const QString& text, bool pressReturn)
 {
     QTest::keyClick(on, Qt::Key_A, Qt::ControlModifier);
-    for (const QChar c : text)
-        QTest::keyClick(on, c.toLatin1());
+    typeText(on, text);
     if (pressReturn)
         QTest::keyClick(on, Qt::Key_Return);
 }

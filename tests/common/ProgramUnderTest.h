@@ -7,6 +7,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
 #include <functional>
 #include <memory>
@@ -117,6 +118,18 @@ public:
     void typeInto(QQuickItem* field, const QString& text, bool pressReturn = true);
     // Types over the whole text of the field that has the keys.
     void retype(const QString& text, bool pressReturn = true);
+    // Types text key by key into a window or widget. Beyond ASCII there is
+    // no key to name, so the key carries the text.
+    template <typename Target>
+    static void typeText(Target* on, const QString& text)
+    {
+        for (const QChar c : text) {
+            if (c.unicode() < 0x80)
+                QTest::keyClick(on, c.toLatin1());
+            else
+                QTest::sendKeyEvent(QTest::Click, on, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    }
     // Slices the plate with the slice button and waits for its preview.
     void slice(int timeoutMs = kWindowWaitMs);
     // Starts the program on files, slices them once the slice button shows

@@ -8,6 +8,7 @@
 
 #include "common/AsciiStl.h"
 #include "common/DrilledModels.h"
+#include "common/JobRunHold.h"
 #include "common/ProgramUnderTest.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
@@ -167,45 +168,6 @@ void TestHollowWindow::tooThickAWallIsReported()
     QTRY_VERIFY(!DialogManage::getInstance()->getDialogHollowProVisible());
 }
 
-namespace {
-
-// Holds the hollowing job on the job thread at its first progress report,
-// when the progress box shows the run, until released. Going out of scope
-// releases it and waits for its end, so a failed check cannot leave the job
-// thread held.
-struct HollowRunHold : QObject
-{
-    QSemaphore reported, release;
-    std::atomic<bool> started{false}, held{false}, done{false}, cancelled{false};
-
-    HollowRunHold()
-    {
-        connect(JobSequence::getInstance(), &JobSequence::jobStartedSig, this, [this](Job* job) {
-            if (job->name != QLatin1String("digEmptyJob") || started.exchange(true))
-                return;
-            connect(job, &Job::pogressSig, this, [this] {
-                if (!held.exchange(true)) {
-                    reported.release();
-                    release.acquire();
-                }
-            }, Qt::DirectConnection);
-            connect(job, &Job::doneSig, this, [this](Job* finished) {
-                cancelled = finished->cancelRequested.load();
-                done = true;
-            }, Qt::DirectConnection);
-        }, Qt::DirectConnection);
-    }
-    ~HollowRunHold() override
-    {
-        disconnect(JobSequence::getInstance(), nullptr, this, nullptr);
-        release.release();
-        if (started)
-            QTRY_VERIFY(done);
-    }
-};
-
-} // namespace
-
 void TestHollowWindow::stopLeavesTheModelWhole()
 {
     selectTheModelWithAClick();
@@ -213,18 +175,12 @@ void TestHollowWindow::stopLeavesTheModelWhole()
     QCOMPARE(weldedShellCount(model), 1);
     const int backups = int(model->_m_digEmptyBackups.size());
 
-    HollowRunHold hold;
-    program.click(program.item("hollowApply"));
-    QVERIFY(hold.reported.tryAcquire(1, kWindowWaitMs));
-    QQuickItem* stop = program.item(QStringLiteral("cancelButton"));
-    QVERIFY(stop);
-    QTRY_VERIFY(stop->isVisible());
+    JobRunHold hold(QStringLiteral("digEmptyJob"));
+    QQuickItem* stop = hold.startUntilStopShows(program, program.item("hollowApply"));
+    QVERIFY2(stop, "the hollowing was not held with its Stop showing");
     QVERIFY(program.frames(2));
     program.shot(QStringLiteral("hollow-stop.png"));
-    program.click(stop);
-    hold.release.release();
-    QTRY_VERIFY(hold.done);
-    QVERIFY(hold.cancelled);
+    QVERIFY2(hold.stopWith(program, stop), "the hollowing did not end stopped");
     QVERIFY(waitForTheRunToEnd());
 
     QCOMPARE(hollowCount_(), 0);

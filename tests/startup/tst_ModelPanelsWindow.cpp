@@ -50,6 +50,8 @@ private slots:
     void presetViewsFrameATallModel();
     void noTextIsCutOff();
     void modelListHidesColoursAndRenames();
+    void renameTakesTheTypedName_data();
+    void renameTakesTheTypedName();
     void checkModelShowsItsFindings();
     void openProjectAsksFirst();
     // Last: it empties the plate.
@@ -61,6 +63,7 @@ private:
     void closePanels_();
     // A click on the first row of the model list makes that model current.
     void chooseFirstModel_();
+    void renameFirstModel_(const QString& typed);
     // Pixels that differ clearly between two screenshots of the same size.
     static int changedPixels(const QImage& a, const QImage& b);
 
@@ -675,17 +678,42 @@ void TestModelPanelsWindow::modelListHidesColoursAndRenames()
     QTRY_VERIFY(LoadedFileListModel::getInstance()->getModelColor(0) != before);
     QCOMPARE(LoadedFileListModel::getInstance()->getModelColor(0), QColor("#c0504d"));
 
-    // A double click on the name edits it.
     QQuickItem* list = program.item("modelList");
     QVERIFY(list);
+    renameFirstModel_(QStringLiteral("renamed"));
+    QTRY_COMPARE(model->_m_displayName, QStringLiteral("renamed"));
+}
+
+// A double click on the name edits it; Enter ends the editing.
+void TestModelPanelsWindow::renameFirstModel_(const QString& typed)
+{
     QQuickItem* rename = program.item("modelRename_0");
     QVERIFY(rename);
     const QPointF row = rename->mapToScene(QPointF(rename->width() / 2, rename->height() / 2));
     QTest::mouseDClick(program.window(), Qt::LeftButton, Qt::NoModifier, row.toPoint());
     QTRY_VERIFY(rename->isVisible() && rename->hasActiveFocus());
-    program.retype(QStringLiteral("renamed"));
-    QTRY_COMPARE(model->_m_displayName, QStringLiteral("renamed"));
+    program.retype(typed);
     QTRY_VERIFY(!rename->isVisible());
+}
+
+void TestModelPanelsWindow::renameTakesTheTypedName_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("letters beyond ASCII, a blank") << QString::fromUtf8("Würfel 部件") << QString::fromUtf8("Würfel 部件");
+    QTest::newRow("blanks around") << "  padded  " << "padded";
+}
+
+void TestModelPanelsWindow::renameTakesTheTypedName()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, name);
+    Model* model = model_();
+    QVERIFY(model);
+    renameFirstModel_(typed);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(model->_m_displayName, name);
 }
 
 void TestModelPanelsWindow::checkModelShowsItsFindings()

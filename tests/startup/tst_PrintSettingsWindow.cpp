@@ -27,8 +27,12 @@ private slots:
     void editedLayerHeightIsSlicedAgain_data();
     void editedLayerHeightIsSlicedAgain();
     void openedSliceFileStaysWhenASettingChanges();
+    void valueTypedWithoutEnterCountsOnClose_data();
+    void valueTypedWithoutEnterCountsOnClose();
 
 private:
+    // Opens the dialog from the menu and answers it, with the keys in it.
+    QQuickWindow* openPrinterSettings_();
     // Types the value into the dialog's field of the key, as a user does.
     void editInPrinterSettings_(const QString& key, const QString& value);
     void exportZip_(const QString& path);
@@ -70,17 +74,26 @@ void TestPrintSettingsWindow::cleanupTestCase()
     program.shutdown();
 }
 
-void TestPrintSettingsWindow::editInPrinterSettings_(const QString& key, const QString& value)
+QQuickWindow* TestPrintSettingsWindow::openPrinterSettings_()
 {
     program.chooseFromMenu(QStringLiteral("printerMenu"), QStringLiteral("printerSettingsItem"));
     auto* dialog = program.window()->findChild<QQuickWindow*>(QStringLiteral("settingDialog"));
-    QVERIFY(dialog);
-    QTRY_VERIFY(dialog->isVisible());
-    QVERIFY(QTest::qWaitForWindowExposed(dialog, kPatientWaitMs));
+    if (QTest::currentTestFailed() || !dialog
+        || !QTest::qWaitFor([dialog] { return dialog->isVisible(); }, kWindowWaitMs)
+        || !QTest::qWaitForWindowExposed(dialog, kPatientWaitMs))
+        return nullptr;
     if (!dialog->isActive()) {
         dialog->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(dialog, kPatientWaitMs));
+        if (!QTest::qWaitForWindowActive(dialog, kPatientWaitMs))
+            return nullptr;
     }
+    return dialog;
+}
+
+void TestPrintSettingsWindow::editInPrinterSettings_(const QString& key, const QString& value)
+{
+    QQuickWindow* dialog = openPrinterSettings_();
+    QVERIFY2(dialog, "the printer settings did not open");
     QQuickItem* field = ProgramUnderTest::findInTree(dialog->contentItem(), QStringLiteral("settingField:") + key);
     QVERIFY(field);
     program.typeInto(field, value);
@@ -187,6 +200,39 @@ void TestPrintSettingsWindow::openedSliceFileStaysWhenASettingChanges()
     openSliceFile_(copy);
     QTRY_COMPARE(previewLayers(), layers);
     QCOMPARE(previewLayerHeight(), height);
+}
+
+void TestPrintSettingsWindow::valueTypedWithoutEnterCountsOnClose_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("layer height") << "layerHeight" << "0.04";
+    QTest::newRow("exposure time") << "normalExposureTime" << "6.5";
+}
+
+// Typed, then the dialog closed without Enter: the value is taken, and the
+// dialog shows it when it opens again.
+void TestPrintSettingsWindow::valueTypedWithoutEnterCountsOnClose()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    backToThePlate_();
+    QQuickWindow* dialog = openPrinterSettings_();
+    QVERIFY2(dialog, "the printer settings did not open");
+    QQuickItem* field = ProgramUnderTest::findInTree(dialog->contentItem(), QStringLiteral("settingField:") + key);
+    QVERIFY(field);
+    program.typeInto(field, value, false);
+    if (QTest::currentTestFailed())
+        return;
+    dialog->close();
+    // Taken as the window hides, before anything else can read the settings.
+    QCOMPARE(CurrentMachinePara::getInstance()->property(qPrintable(key)).toString(), value);
+    dialog = openPrinterSettings_();
+    QVERIFY2(dialog, "the printer settings did not open again");
+    QCOMPARE(field->property("text").toString(), value);
+    QVERIFY(!field->hasActiveFocus());
+    dialog->close();
+    QTRY_VERIFY(!dialog->isVisible());
 }
 
 QTEST_MAIN(TestPrintSettingsWindow)

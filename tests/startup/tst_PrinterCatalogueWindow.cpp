@@ -161,7 +161,7 @@ void actInDialog(QFileDialog* dialog, DialogUse* use)
             QTest::keyClick(types, Qt::Key_Down);
         for (const QString& entry : qAsConst(use->entries)) {
             QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(name, entry);
+            ProgramUnderTest::typeText(name, entry);
             if (use->withReturn)
                 QTest::keyClick(name, Qt::Key_Return);
             else
@@ -565,6 +565,8 @@ void TestPrinterCatalogueWindow::typedNameIsWrittenAsTyped_data()
     QTest::newRow("upper-case suffix") << mars << zip << QStringList{"NAME.GOO"} << true << "NAME.GOO" << "goo";
     QTest::newRow("no suffix") << mars << goo << QStringList{"NAME"} << true << "NAME.goo" << "goo";
     QTest::newRow("no suffix, Save") << mars << zip << QStringList{"NAME"} << false << "NAME.zip" << "zip";
+    QTest::newRow("blanks, letters beyond ASCII") << mars << goo << QStringList{QString::fromUtf8("Würfel 部件 1")} << true
+                                                  << QString::fromUtf8("Würfel 部件 1.goo") << "goo";
     QTest::newRow("dotted name") << mars << goo << QStringList{"my.part.v2"} << true << "my.part.v2.goo" << "goo";
     QTest::newRow("dotted name, suffix") << mars << zip << QStringList{"my.part.v2.goo"} << true << "my.part.v2.goo"
                                          << "goo";

@@ -9,6 +9,7 @@
 
 #include <cmath>
 
+#include "common/JobRunHold.h"
 #include "common/ProgramUnderTest.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
@@ -33,6 +34,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void sliceWaitsForAModel();
+    void stoppedSliceRunsAgain();
     void statusBarCostIsTheSummarys();
     void typedSuffixOfAnOfferedFormatWins();
     void existingFileIsReplacedOnlyAfterAYes();
@@ -116,6 +118,26 @@ void TestSliceFilesWindow::sliceWaitsForAModel()
     QVERIFY(program.waitForModels(1));
     QVERIFY(program.waitIdle());
     QTRY_VERIFY(slice->isEnabled());
+}
+
+// A slice stopped with the progress box's Stop leaves the plate, and the
+// next Slice runs to its layers.
+void TestSliceFilesWindow::stoppedSliceRunsAgain()
+{
+    {
+        JobRunHold hold(QStringLiteral("slicerJob"));
+        QQuickItem* stop = hold.startUntilStopShows(program, program.item("sliceButton"));
+        QVERIFY2(stop, "the slice was not held with its Stop showing");
+        QVERIFY2(hold.stopWith(program, stop), "the slice did not end stopped");
+    }
+    QVERIFY(program.waitProgressGone());
+    QCOMPARE(WindowOpPara::getInstance()->uiMode, QStringLiteral("model"));
+    QVERIFY(!SlicerJob::getInstance()->sliceDataValid);
+    program.slice();
+    QVERIFY(program.waitIdle());
+    QVERIFY(SlicerJob::getInstance()->layerCount() > 0);
+    program.click(program.item("backButton"));
+    QTRY_COMPARE(WindowOpPara::getInstance()->uiMode, QStringLiteral("model"));
 }
 
 // Both figures come from the same resin price: a litre of it costs 120.

@@ -24,6 +24,7 @@ private slots:
     void pagesSetShapesSizesAndSwitches();
     void currentProfileIsRenamed();
     void resetsRestoreThePresetValues();
+    void sizeTypedWithoutEnterCountsOnClose();
 
 private:
     // Opens the combo box and clicks the entry that shows text.
@@ -246,6 +247,26 @@ void TestSupportSettingsWindow::resetsRestoreThePresetValues()
     QVERIFY(std::fabs(para->supportDensity - (density + 10.0)) < 1e-5);
     program.click(named_("resetAutoSupportSettings"));
     QTRY_VERIFY(std::fabs(para->supportDensity - density) < 1e-5);
+}
+
+// Typed, then the dialog closed without Enter: the size is taken, and the
+// dialog shows it when it opens again.
+void TestSupportSettingsWindow::sizeTypedWithoutEnterCountsOnClose()
+{
+    QVERIFY(dialog);
+    SupportPara* para = SupportPara::getInstance();
+    const double density = para->supportDensity + 5.0;
+    QQuickItem* input = sizeInput_("supportDensity");
+    program.typeInto(input, QString::number(density, 'f', 2), false);
+    if (QTest::currentTestFailed())
+        return;
+    dialog->close();
+    // Taken as the window hides, before anything else can read the settings.
+    QVERIFY2(std::fabs(para->supportDensity - density) < 1e-5, qPrintable(QString::number(para->supportDensity)));
+    program.chooseFromMenu("supportsMenu", "supportSettingsItem");
+    QTRY_VERIFY(dialog->isVisible());
+    QCOMPARE(input->property("text").toString(), QString::number(density, 'f', 2));
+    QVERIFY(!input->hasActiveFocus());
 }
 
 QTEST_MAIN(TestSupportSettingsWindow)

@@ -9,6 +9,7 @@
 #include "scene/CurrentModelPara.h"
 #include "common/ProgramUnderTest.h"
 #include "core/ModelSet.h"
+#include "io/MyFileDialog.h"
 #include "ui/MyMessageDialog.h"
 #include "view/WindowOpPara.h"
 
@@ -29,6 +30,8 @@ private slots:
     void closingSavedWorkAsksNoSaveQuestion();
     void fileKeysWorkWhereverTheUserLastClicked_data();
     void fileKeysWorkWhereverTheUserLastClicked();
+    void saveTakesTheValueBeingTyped_data();
+    void saveTakesTheValueBeingTyped();
     // Last: the program ends.
     void saveOnClosingWritesTheProjectThenEnds();
 
@@ -127,6 +130,45 @@ void TestUnsavedWorkWindow::fileKeysWorkWhereverTheUserLastClicked()
         QTRY_VERIFY(!field->hasActiveFocus());
         CurrentModelPara::getInstance()->setToolVisible(QStringLiteral("none"));
     }
+}
+
+void TestUnsavedWorkWindow::saveTakesTheValueBeingTyped_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::newRow("File Save project") << "menu";
+    QTest::newRow("Ctrl+S") << "Ctrl+S";
+    QTest::newRow("Ctrl+Shift+S") << "Ctrl+Shift+S";
+}
+
+// A position typed into the Move panel and not yet confirmed with Enter is
+// in what is saved, by the menu as by the keys.
+void TestUnsavedWorkWindow::saveTakesTheValueBeingTyped()
+{
+    QFETCH(QString, road);
+    // The panel moves the model the user picked.
+    clickAsTheUserLastDid_(QStringLiteral("model"));
+    QVERIFY(!QTest::currentTestFailed());
+    const WindowOpPara* view = WindowOpPara::getInstance();
+    QVERIFY(QTest::qWaitFor([view] { return view->currentModel != nullptr; }, kWindowWaitMs));
+    const Model* model = view->currentModel;
+    QQuickItem* field = clickAsTheUserLastDid_(QStringLiteral("moveX"));
+    QVERIFY(field && !QTest::currentTestFailed());
+    const int typed = qRound(model->_m_position.x()) + 3;
+    float savedX = -1e9f;
+    MyFileDialog::getInstance()->dialogRunner = [&savedX, model](const MyFileDialog::Request&) {
+        savedX = model->_m_position.x();
+        return MyFileDialog::Answer{};
+    };
+    program.retype(QString::number(typed), false);
+    if (road == QLatin1String("menu"))
+        program.chooseFromMenu(QStringLiteral("fileMenu"), QStringLiteral("saveProjectItem"));
+    else
+        QTest::keySequence(program.window(), QKeySequence(road));
+    QVERIFY2(savedX > -1e9f, "no save dialog was shown");
+    QCOMPARE(qRound(savedX * 10), typed * 10);
+    QVERIFY(program.waitProgressGone());
+    field->setFocus(false);
+    CurrentModelPara::getInstance()->setToolVisible(QStringLiteral("none"));
 }
 
 // A click on the plate beside the model, on the model, into a field of the

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QObject>
+#include <QQuickItem>
+#include <QSemaphore>
+#include <QString>
+#include <QTest>
+
+#include <atomic>
+
+#include "common/PatientWaits.h"
+#include "common/ProgramUnderTest.h"
+#include "jobs/Job.h"
+#include "jobs/JobSequence.h"
+
+// Holds the first run of the named job on the job thread at its first
+// progress report, when the progress box shows the run, until released, so
+// that the run is still going when the test clicks Stop however fast or
+// loaded the machine is. Going out of scope releases it and waits for its
+// end, so a failed check cannot leave the job thread held.
+struct JobRunHold : QObject
+{
+    QSemaphore reported, release;
+    std::atomic<bool> started{false}, held{false}, done{false}, cancelled{false};
+
+    explicit JobRunHold(const QString& jobName)
+    {
+        connect(JobSequence::getInstance(), &JobSequence::jobStartedSig, this, [this, jobName](Job* job) {
+            if (job->name != jobName || started.exchange(true))
+                return;
+            connect(job, &Job::pogressSig, this, [this] {
+                if (!held.exchange(true)) {
+                    reported.release();
+                    release.acquire();
+                }
+            }, Qt::DirectConnection);
+            connect(job, &Job::doneSig, this, [this](Job* finished) {
+                cancelled = finished->cancelRequested.load();
+                done = true;
+            }, Qt::DirectConnection);
+        }, Qt::DirectConnection);
+    }
+    // Clicks the button that starts the run; the progress box's Stop once
+    // the run is held with it showing, or null.
+    QQuickItem* startUntilStopShows(ProgramUnderTest& program, QQuickItem* button)
+    {
+        program.click(button);
+        if (QTest::currentTestFailed() || !reported.tryAcquire(1, kWindowWaitMs))
+            return nullptr;
+        QQuickItem* stop = program.item(QStringLiteral("cancelButton"));
+        return stop && QTest::qWaitFor([stop] { return stop->isVisible(); }, kWindowWaitMs) ? stop : nullptr;
+    }
+    // Clicks Stop and lets the run go on to notice it; true once it ended stopped.
+    bool stopWith(ProgramUnderTest& program, QQuickItem* stop)
+    {
+        program.click(stop);
+        release.release();
+        return !QTest::currentTestFailed() && QTest::qWaitFor([this] { return done.load(); }, kPatientWaitMs)
+               && cancelled;
+    }
+    ~JobRunHold() override
+    {
+        disconnect(JobSequence::getInstance(), nullptr, this, nullptr);
+        release.release();
+        if (started)
+            QTRY_VERIFY(done);
+    }
+};
