@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
 
 #include "app/CmdRecord.h"
 #include "common/PatientWaits.h"
@@ -215,6 +216,14 @@ std::vector<QVector3D> cornersOfRange(Model* model, bool inside)
             out.insert(out.end(), t, t + 3);
     }
     return out;
+}
+
+// How many triangles two sorted triangle sets have in common.
+size_t sharedCount(const std::vector<std::array<float, 9>>& a, const std::vector<std::array<float, 9>>& b)
+{
+    std::vector<std::array<float, 9>> common;
+    std::set_intersection(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(common));
+    return common.size();
 }
 
 } // namespace
@@ -621,14 +630,19 @@ void TestDigHole::drainHoleInAHollowedScan()
     const std::vector<QVector3D> hollowed = editscene::corners(model);
     QVERIFY(hollowed.size() > original.size());
     const int hollowFirst = model->_m_innerShellFirst, hollowLast = model->_m_innerShellLast;
+    const auto hollowInside = triangleSet(cornersOfRange(model, true));
+    const auto hollowOutside = triangleSet(cornersOfRange(model, false));
     const MeshChecks::EdgeReport before = MeshChecks::edgeReport(model->_m_mesh);
     drillThere();
     const std::vector<QVector3D> drilled = editscene::corners(model);
     QVERIFY2(drilled != hollowed, "the drilling was refused");
-    // The cavity's elements are named again in the mesh as drilled.
+    // The cavity's elements are named again in the mesh as drilled: no
+    // triangle the drilling left as it was changes sides.
     QVERIFY(model->_m_innerShellFirst >= 0);
     QVERIFY(model->_m_innerShellFirst <= model->_m_innerShellLast);
     QVERIFY(model->_m_innerShellLast < model->_m_mesh.elements.size());
+    QCOMPARE(sharedCount(hollowInside, triangleSet(cornersOfRange(model, false))), size_t(0));
+    QCOMPARE(sharedCount(hollowOutside, triangleSet(cornersOfRange(model, true))), size_t(0));
     const MeshChecks::EdgeReport after = MeshChecks::edgeReport(model->_m_mesh);
     const QString gained = defectsGained(before, after);
     QVERIFY2(gained.isEmpty(), qPrintable(gained));
