@@ -16,6 +16,7 @@
 #include "geometry/SelectionRefiner.h"
 #include "geometry/TrisBoolOp.h"
 #include "meshedit/DigHoleOp.h"
+#include "meshedit/InnerShellKeeper.h"
 #include "meshedit/MeshSnapshot.h"
 #include "scene/WindowOpHub.h"
 #include "support/SupportGroup.h"
@@ -84,10 +85,14 @@ void DigHoleJob::exec()
     model_->applyTransform(false, nullptr, nullptr);
     if (cancelRequested)
         return;
+    InnerShellKeeper innerShell;
+    innerShell.note(model_);
     setProgress(0.1f);
     changed_ = drill_();
-    if (changed_)
-        setProgress(0.99f);
+    if (!changed_)
+        return;
+    innerShell.regroup(model_);
+    setProgress(0.99f);
 }
 
 bool DigHoleJob::drill_()

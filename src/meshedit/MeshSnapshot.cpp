@@ -18,6 +18,8 @@ void MeshSnapshot::take(Model* model)
     previousRotationSteps_ = model->_m_previousRotationSteps;
     localXAxis_ = model->_m_localXAxis;
     localZAxis_ = model->_m_localZAxis;
+    innerShellFirst_ = model->_m_innerShellFirst;
+    innerShellLast_ = model->_m_innerShellLast;
     taken_ = true;
 }
 
@@ -39,6 +41,8 @@ void MeshSnapshot::restoreInto(Model* model) const
     model->_m_previousRotationSteps = previousRotationSteps_;
     model->_m_localXAxis = localXAxis_;
     model->_m_localZAxis = localZAxis_;
+    model->_m_innerShellFirst = innerShellFirst_;
+    model->_m_innerShellLast = innerShellLast_;
     model->setBufferDirty(true);
     model->resetSlicePreprocess(true);
 }

@@ -383,8 +383,12 @@ void DigEmptyJob::applyResult_(Model* model, DigEmptyOp::ModelEdit& edit)
     } else {
         for (size_t i = 0; i + 2 < shell.size(); i += 3)
             mesh.addTriangle(shell[i], shell[i + 1], shell[i + 2]);
-        if (side == DigEmptyOp::inner)
+        if (side == DigEmptyOp::inner) {
             model->_m_innerShellLast = mesh.elements.size() - 1;
+            // With or without infill the cavity's own overhangs take no
+            // supports: a drain hole opens them to rays cast from below.
+            model->_m_hollowed = true;
+        }
     }
     mesh.backupToSimpleVertex(&model->_m_digEmptyBackups);
     ++edit.backups;

@@ -6,11 +6,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
 
 #include "app/CmdRecord.h"
 #include "common/PatientWaits.h"
+#include "common/ProgramUnderTest.h"
 #include "common/ScannedMeshes.h"
 #include "console/CmdLineParse.h"
+#include "core/MeshIterator.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "core/SupportSetPort.h"
@@ -19,10 +22,12 @@
 #include "meshedit/DigHoleJob.h"
 #include "meshedit/DigHoleOp.h"
 #include "meshedit/support/EditScene.h"
+#include "scene/WindowOpHub.h"
 #include "support/MeshChecks.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPart.h"
 #include "support/SupportPartType.h"
+#include "supportmode/SupportSet.h"
 #include "tools/ToolsProxy.h"
 #include "view/WindowOpPara.h"
 
@@ -173,6 +178,54 @@ QString defectsGained(const MeshChecks::EdgeReport& before, const MeshChecks::Ed
         .arg(before.border).arg(before.nonManifold).arg(before.misoriented).arg(before.shells);
 }
 
+// Counts the warnings that contain a text while it lives.
+class WarningCount
+{
+public:
+    explicit WarningCount(const char* text)
+    {
+        text_ = text;
+        count_ = 0;
+        previous_ = qInstallMessageHandler(&WarningCount::handle_);
+    }
+    ~WarningCount() { qInstallMessageHandler(previous_); }
+    int count() const { return count_; }
+
+private:
+    static void handle_(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (type == QtWarningMsg && message.contains(QLatin1String(text_)))
+            ++count_;
+        if (previous_)
+            previous_(type, context, message);
+    }
+    static inline const char* text_ = nullptr;
+    static inline int count_ = 0;
+    static inline QtMessageHandler previous_ = nullptr;
+};
+
+// Corners of the triangles inside or outside the model's inner shell range.
+std::vector<QVector3D> cornersOfRange(Model* model, bool inside)
+{
+    std::vector<QVector3D> out;
+    MeshIterator it(&model->_m_mesh);
+    QVector3D t[3];
+    while (it.nextLiveTriangle(t)) {
+        const int element = it.currentTriangleRef().element;
+        if ((element >= model->_m_innerShellFirst && element <= model->_m_innerShellLast) == inside)
+            out.insert(out.end(), t, t + 3);
+    }
+    return out;
+}
+
+// How many triangles two sorted triangle sets have in common.
+size_t sharedCount(const std::vector<std::array<float, 9>>& a, const std::vector<std::array<float, 9>>& b)
+{
+    std::vector<std::array<float, 9>> common;
+    std::set_intersection(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(common));
+    return common.size();
+}
+
 } // namespace
 
 class TestDigHole : public QObject
@@ -199,6 +252,8 @@ private slots:
     void drainHoleInAHollowedScan();
     void drillingBesideAScansOwnHole_data();
     void drillingBesideAScansOwnHole();
+    void supportsStayOffTheCavityOfADrilledHollow_data();
+    void supportsStayOffTheCavityOfADrilledHollow();
 };
 
 void TestDigHole::init()
@@ -574,10 +629,20 @@ void TestDigHole::drainHoleInAHollowedScan()
     editscene::runAndWait(QStringLiteral("digEmpty"), QStringLiteral("params"), QStringLiteral("2,0,0,0,0,0"));
     const std::vector<QVector3D> hollowed = editscene::corners(model);
     QVERIFY(hollowed.size() > original.size());
+    const int hollowFirst = model->_m_innerShellFirst, hollowLast = model->_m_innerShellLast;
+    const auto hollowInside = triangleSet(cornersOfRange(model, true));
+    const auto hollowOutside = triangleSet(cornersOfRange(model, false));
     const MeshChecks::EdgeReport before = MeshChecks::edgeReport(model->_m_mesh);
     drillThere();
     const std::vector<QVector3D> drilled = editscene::corners(model);
     QVERIFY2(drilled != hollowed, "the drilling was refused");
+    // The cavity's elements are named again in the mesh as drilled: no
+    // triangle the drilling left as it was changes sides.
+    QVERIFY(model->_m_innerShellFirst >= 0);
+    QVERIFY(model->_m_innerShellFirst <= model->_m_innerShellLast);
+    QVERIFY(model->_m_innerShellLast < model->_m_mesh.elements.size());
+    QCOMPARE(sharedCount(hollowInside, triangleSet(cornersOfRange(model, false))), size_t(0));
+    QCOMPARE(sharedCount(hollowOutside, triangleSet(cornersOfRange(model, true))), size_t(0));
     const MeshChecks::EdgeReport after = MeshChecks::edgeReport(model->_m_mesh);
     const QString gained = defectsGained(before, after);
     QVERIFY2(gained.isEmpty(), qPrintable(gained));
@@ -599,6 +664,8 @@ void TestDigHole::drainHoleInAHollowedScan()
     };
     editscene::undoAndWait();
     QVERIFY(editscene::corners(model) == hollowed);
+    QCOMPARE(model->_m_innerShellFirst, hollowFirst);
+    QCOMPARE(model->_m_innerShellLast, hollowLast);
     QVERIFY(!plugOf(model));
     editscene::redoAndWait();
     QVERIFY(isAsDrilled());
@@ -683,4 +750,84 @@ void TestDigHole::drillingBesideAScansOwnHole()
 }
 
 QTEST_MAIN(TestDigHole)
+void TestDigHole::supportsStayOffTheCavityOfADrilledHollow_data()
+{
+    QTest::addColumn<bool>("infill");
+    QTest::newRow("hollow") << false;
+    QTest::newRow("hollow with infill") << true;
+}
+
+// A solid ball hollowed by the hollow operation and drilled from below: the
+// range of elements the model records for its inner shell names again the
+// cavity's triangles, none of the outside, so that automatic supports leave
+// the cavity's own overhangs alone; undo gives the range back with the mesh.
+void TestDigHole::supportsStayOffTheCavityOfADrilledHollow()
+{
+    QFETCH(bool, infill);
+    const float radius = 20;
+    Model* model = editscene::addModel(MeshGenerators::sphere(radius, 24, 48));
+    const QVector3D ballCentre = (model->_m_boxMin + model->_m_boxMax) / 2;
+    editscene::runAndWait(QStringLiteral("digEmpty"), QStringLiteral("params"),
+                          QStringLiteral("2,0,0,%1,20,0").arg(infill ? 1 : 0));
+    const int hollowFirst = model->_m_innerShellFirst, hollowLast = model->_m_innerShellLast;
+    QVERIFY(hollowFirst >= 0);
+    const std::vector<QVector3D> hollowed = editscene::corners(model);
+    drill(model, model->_m_position + QVector3D(0, 0, model->_m_lift) + ballCentre - QVector3D(0, 0, radius),
+          {0, 0, -1}, straightHole);
+    QVERIFY2(editscene::corners(model) != hollowed, "the drilling was refused");
+    // The drilling may recentre the mesh; the ball's top stays where it was.
+    const QVector3D middle = (model->_m_boxMin + model->_m_boxMax) / 2;
+    const QVector3D centre(middle.x(), middle.y(), model->_m_boxMax.z() - radius);
+
+    QVERIFY(model->_m_innerShellFirst >= 0);
+    QVERIFY(model->_m_innerShellFirst <= model->_m_innerShellLast);
+    QVERIFY(model->_m_innerShellLast < model->_m_mesh.elements.size());
+    // The cavity lies about 2 mm inside (the infill reaches into the wall);
+    // the hole's wall, open to the outside, counts as outside.
+    auto awayFromMiddle = [&centre](const QVector3D* t) { return (t[0] + t[1] + t[2] - 3 * centre).length() / 3; };
+    const std::vector<QVector3D> inside = cornersOfRange(model, true);
+    for (size_t i = 0; i + 2 < inside.size(); i += 3)
+        QVERIFY2(awayFromMiddle(&inside[i]) < radius - 0.25f,
+                 qPrintable(QStringLiteral("%1 mm from the middle").arg(double(awayFromMiddle(&inside[i])))));
+    const std::vector<QVector3D> outside = cornersOfRange(model, false);
+    const float holeRadius = 3;
+    for (size_t i = 0; i + 2 < outside.size(); i += 3) {
+        const QVector3D fromAxis = (outside[i] + outside[i + 1] + outside[i + 2]) / 3 - centre;
+        if (QVector2D(fromAxis).length() > holeRadius + 0.01f)
+            QVERIFY2(awayFromMiddle(&outside[i]) > radius - wall / 2,
+                     qPrintable(QStringLiteral("%1 mm from the middle").arg(double(awayFromMiddle(&outside[i])))));
+    }
+
+    const int drilledFirst = model->_m_innerShellFirst, drilledLast = model->_m_innerShellLast;
+    SupportSet::getInstance();
+    WarningCount refused("refused");
+    WindowOpHub::getInstance()->setSupportMode(true);
+    QVERIFY(ProgramUnderTest::waitIdle());
+    SupportSet::getInstance()->autoSupport(true);
+    QVERIFY(ProgramUnderTest::waitIdle());
+    QCOMPARE(refused.count(), 0);
+    SupportGroup* group = SupportSetPort::instance()->findSupportGroup(model->_m_id);
+    QVERIFY(group);
+    int tips = 0;
+    for (const SupportPart* part : qAsConst(group->parts))
+        if (part->type == TopTip) {
+            ++tips;
+            QVERIFY2((part->start - centre).length() > radius - wall / 2,
+                     qPrintable(QStringLiteral("a tip %1 mm from the middle").arg(double((part->start - centre).length()))));
+        }
+    QVERIFY(tips > 0);
+    WindowOpHub::getInstance()->setSupportMode(false);
+    QVERIFY(ProgramUnderTest::waitIdle());
+
+    const std::vector<QVector3D> drilled = editscene::corners(model);
+    editscene::undoAndWait();
+    QVERIFY(editscene::corners(model) == hollowed);
+    QCOMPARE(model->_m_innerShellFirst, hollowFirst);
+    QCOMPARE(model->_m_innerShellLast, hollowLast);
+    editscene::redoAndWait();
+    QVERIFY(editscene::corners(model) == drilled);
+    QCOMPARE(model->_m_innerShellFirst, drilledFirst);
+    QCOMPARE(model->_m_innerShellLast, drilledLast);
+}
+
 #include "tst_DigHole.moc"
