@@ -27,6 +27,7 @@
 #include "scene/SymmetryPreviewData.h"
 #include "settings/ConfigSet.h"
 #include "settings/CrashReportPort.h"
+#include "settings/GlobalParaPort.h"
 #include "settings/MultiProfileSwitchPort.h"
 #include "slicer/SlicerJob.h"
 #include "slicer/ToolDialogsPort.h"
@@ -275,6 +276,12 @@ void MainWindowRenderer::copyGuiInputs_(const WindowOpPara& view, RenderViewStat
     const MultiProfileSwitchPort* profiles = MultiProfileSwitchPort::instance();
     state->profileBandPlanes = profiles->getEnabled() && profiles->getMode() == 0;
     state->machineOutline = view.showMachineOutline;
+    state->fullSupports = view.bShowFullSupport;
+    state->modelViewIndex = view.modelViewCurrIndex;
+    state->sculpting = view.bModelEditModel;
+    const GlobalParaPort* settings = GlobalParaPort::instance();
+    state->settings = {settings->getEditBrushSize(), settings->getSupportHiddenAngle(),
+                       settings->getHideMidAndBottomSupportFlag()};
 }
 
 void MainWindowRenderer::syncRenderState_()
@@ -396,6 +403,7 @@ void MainWindowRenderer::hoverPasses_()
         view->hangHeight = -100000.0f;
         return;
     }
+    const RenderViewState* state = RenderViewState::getInstance();
     const bool layOnFace = ModelPanelPort::instance()->bSetAsBottom;
     if (view->isSupportMode) {
         const float nz = view->pickNormal.z();
@@ -403,12 +411,12 @@ void MainWindowRenderer::hoverPasses_()
         paintHoverNormal();
     } else {
         view->hangHeight = -100000.0f;
-        if (layOnFace || HoleMarkerPort::instance()->isHolePending() || view->bModelEditModel)
+        if (layOnFace || HoleMarkerPort::instance()->isHolePending() || state->sculpting)
             paintHoverNormal();
         paintHoleMarker();
     }
-    if (view->bModelEditModel) {
-        const RenderViewState::HeldKeys& keys = RenderViewState::getInstance()->heldKeys;
+    if (state->sculpting) {
+        const RenderViewState::HeldKeys& keys = state->heldKeys;
         if (keys.u && keys.ctrl) {
             paintHoverNormal();
             drawLinesOnce(MeshFaceSet::getInstance()->paintPickedFace());
@@ -484,7 +492,8 @@ void MainWindowRenderer::paint()
         ToolsProxy::getInstance()->drawActiveToolPreview();
     paintMeasureLines();
     paintCutPlane();
-    if (view->modelViewCurrIndex != 2 && view->modelViewCurrIndex != 3)
+    const int layoutIndex = RenderViewState::getInstance()->modelViewIndex;
+    if (layoutIndex != 2 && layoutIndex != 3)
         paintProfilePlanes();
     paintMoveGizmo(MoveGizmoShow::getInstance());
     paintAxisIndicator();

@@ -24,6 +24,7 @@
 #include "ui/CollisionDetectModel.h"
 #include "view/MeasurePainter.h"
 #include "view/render/RenderViewState.h"
+#include "view/render/TemplateSpheres.h"
 #include "view/WindowOpPara.h"
 
 // The roads into the 3D view that lie off its toolbar: the right-button menu
@@ -430,9 +431,25 @@ void TestViewMenuWindow::sculptSwitchOfTheMeshTools()
     QTRY_COMPARE(GlobalPara::getInstance()->getEditBrushSize(), 4.0f);
     program.shot(QStringLiteral("sculpt-panel.png"));
 
-    // Closing the panel ends the sculpting.
+    // Over the cube the frames draw the brush's ball at the size typed.
+    QQuickWindow* window = program.window();
+    const QPoint at = cubeCentre();
+    QTest::mouseMove(window, at + QPoint(1, 0));
+    QTest::mouseMove(window, at);
+    const bool hovered = QTest::qWaitFor(
+        [] { return renderLocked([] { return WindowOpPara::getInstance()->isHoverModel; }); }, kPatientWaitMs);
+    const bool drawn = program.frames(2);
+    const double ballSize = renderLocked([] {
+        const Model* ball = templateSpheres::highPrecisionSphere();
+        return ball ? ball->_m_scale.x * double(ball->_m_boxSize.x()) : 0.0;
+    });
+
+    // Closing the panel ends the sculpting (first, so that a failure below
+    // leaves the next cases a plain view).
     program.click(program.item(QStringLiteral("sculptPanelClose")));
     QTRY_VERIFY(!view->bModelEditModel);
+    QVERIFY(hovered && drawn);
+    QVERIFY2(std::abs(ballSize - 4.0) < 1e-3, qPrintable(QString::number(ballSize)));
 }
 
 void TestViewMenuWindow::modelListButtons()

@@ -142,7 +142,6 @@ void TestViewPasses::supportFiltersFollowTheCamera_data()
     QTest::addColumn<bool>("hideLower");
     QTest::addColumn<bool>("tipsOnly");
     QTest::addColumn<bool>("below");
-    // The hidden angle is 10 degrees.
     QTest::newRow("from above") << -60.0f << true << false << false << false;
     QTest::newRow("from below, tilted") << -120.0f << true << false << false << true;
     QTest::newRow("straight from below") << -175.0f << true << true << false << true;
@@ -162,10 +161,19 @@ void TestViewPasses::supportFiltersFollowTheCamera()
     // an animation tick has turned it since.
     RenderViewState::getInstance()->pose.xRot = xRot;
     view->xRot = 0.0f;
-    view->bShowFullSupport = fullSupport;
+    // So do the support switch and the hiding angle: their setters may have
+    // changed them since (the synchronised angle is 10 degrees).
+    RenderViewState::getInstance()->fullSupports = fullSupport;
+    view->bShowFullSupport = !fullSupport;
+    QObject* settings = GlobalParaPort::instance();
+    const QVariant angle = settings->property("supportHiddenAngle");
+    const bool angleSet = settings->setProperty("supportHiddenAngle", 180.0f);
     const SupportFilters filters = SupportFilters::forPicking();
+    settings->setProperty("supportHiddenAngle", angle);
     view->isSupportMode = false;
     view->bShowFullSupport = true;
+    RenderViewState::getInstance()->fullSupports = true;
+    QVERIFY(angleSet);
     QCOMPARE(filters.hideLowerParts, hideLower);
     QCOMPARE(filters.tipsOnly, tipsOnly);
     QCOMPARE(filters.cameraBelow, below);

@@ -290,7 +290,10 @@ void paintHoverNormal()
         return;
     const double dpr = view->devicePixelRatio;
     const double mouseX = view->mousePos.x();
-    const double offsetX = mouseX > view->applicationWidth / 2 ? mouseX - 35 : mouseX + 35;
+    // The window's width as the synchronisation found it: moving or resizing
+    // the window rewrites WindowOpPara's on the GUI thread meanwhile.
+    const int windowWidth = RenderViewState::getInstance()->windowWidth;
+    const double offsetX = mouseX > windowWidth / 2 ? mouseX - 35 : mouseX + 35;
     const double x = offsetX * dpr * 2 / view->viewportWidth - 1;
     const double y = (view->viewportHeight - view->mousePos.y() * dpr - 1) * 2 / view->viewportHeight - 1;
     QVector3D beside = view->pickPoint;

@@ -3,7 +3,6 @@
 #include <QVector3D>
 
 #include "core/Model.h"
-#include "settings/GlobalParaPort.h"
 #include "view/ViewLog.h"
 #include "view/WindowOpPara.h"
 #include "view/render/RenderBase.h"
@@ -29,7 +28,9 @@ void ModelEditBall::build(float size, const QVector3D* centre, float zOffset, in
     if (size != 0.0f && centre) {
         sphere->_m_position = QVector3D(centre->x(), centre->y(), centre->z() + zOffset);
     } else {
-        size = GlobalParaPort::instance()->getEditBrushSize();
+        // The brush's size field changes the setting on the GUI thread
+        // while a frame draws: the frame takes the synchronised copy.
+        size = RenderViewState::getInstance()->settings.brushSize;
         sphere->_m_position = view->pickPoint;
     }
     sphere->_m_lift = 0.0f;

@@ -7,8 +7,8 @@ class QVector3D;
 class ModelEditBall
 {
 public:
-    // size 0: the edit brush (GlobalPara's brush size) at the hover point;
-    // otherwise that size at centre, raised by zOffset. colour 0 is cyan.
-    // supportSphere picks the coarse template.
+    // size 0: the edit brush (the brush size the synchronisation copied)
+    // at the hover point; otherwise that size at centre, raised by zOffset.
+    // colour 0 is cyan. supportSphere picks the coarse template.
     static void build(float size, const QVector3D* centre, float zOffset, int colour, bool supportSphere);
 };

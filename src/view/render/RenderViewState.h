@@ -102,6 +102,26 @@ public:
     // The printer's outline is drawn round the plate; the View menu switches
     // it on the GUI thread.
     bool machineOutline = false;
+    // The whole supports are drawn (else only their tips, in the model UI);
+    // its property's setter runs on the GUI thread whenever it is set.
+    bool fullSupports = true;
+    // The view's layout index (2 and 3 draw no profile planes); its
+    // property's setter runs on the GUI thread whenever it is set.
+    int modelViewIndex = 0;
+    // The sculpt panel is open: the hover shows its ball and the picked
+    // face. The panel switches it on the GUI thread.
+    bool sculpting = false;
+    // Settings the frames follow: the sculpt brush's size, the camera tilt
+    // from which the lower support parts are hidden, and the user's switch
+    // that hides them. The settings' setters run on the GUI thread whenever
+    // the user changes them.
+    struct Settings
+    {
+        float brushSize = 10.0f;
+        float supportHiddenAngle = 10.0f;
+        bool hideLowerSupports = false;
+    };
+    Settings settings;
     // The camera's turn and distance as the synchronisation found them: the
     // GUI thread's animation ticks move the camera while a frame is drawn,
     // without waiting for it.

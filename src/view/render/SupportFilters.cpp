@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 
-#include "settings/GlobalParaPort.h"
 #include "view/WindowOpPara.h"
 #include "view/render/RenderViewState.h"
 
@@ -19,11 +18,12 @@ SupportFilters filtersOfView(bool userHideSwitch)
     const WindowOpPara* view = WindowOpPara::getInstance();
     if (!view->isSupportMode)
         return filters;
-    const GlobalParaPort* settings = GlobalParaPort::instance();
-    const int d = SupportFilters::bottomViewDistance(RenderViewState::getInstance()->pose.xRot);
-    filters.hideLowerParts = (userHideSwitch && settings->getHideMidAndBottomSupportFlag()) ||
-                             settings->getSupportHiddenAngle() > float(d);
-    filters.tipsOnly = !view->bShowFullSupport && view->uiModeSnapshot() == QLatin1String("model");
+    const RenderViewState* state = RenderViewState::getInstance();
+    const RenderViewState::Settings& settings = state->settings;
+    const int d = SupportFilters::bottomViewDistance(state->pose.xRot);
+    filters.hideLowerParts =
+        (userHideSwitch && settings.hideLowerSupports) || settings.supportHiddenAngle > float(d);
+    filters.tipsOnly = !state->fullSupports && view->uiModeSnapshot() == QLatin1String("model");
     filters.cameraBelow = d < 90;
     return filters;
 }
