@@ -171,7 +171,12 @@ bool WindowOpHub::execCMD(QString cmd)
         } else if (name == QLatin1String("IMPORT_AS_INCH") && parts.size() == 3) {
             bool ok = false;
             const int id = parts[2].toInt(&ok);
-            currentModel = ok ? ModelSet::getInstance()->getModelById(id) : nullptr;
+            Model* model = ok ? ModelSet::getInstance()->getModelById(id) : nullptr;
+            {
+                // A frame may be drawing at the current model.
+                GuiRenderLock frame;
+                currentModel = model;
+            }
             tools->doOperation(QStringLiteral("scale"), QStringLiteral("xyzratio"), QStringLiteral("2540"), true);
             tools->doOperation(QStringLiteral("autoLayout"), QStringLiteral("method"), QStringLiteral("Default"),
                                false);
