@@ -45,7 +45,7 @@ Rectangle {
             objectName: "fileMenu"
             text: qsTr("File")
             menu: VxMenu {
-                VxMenuItem { text: qsTr("Open…"); shortcutText: "Ctrl+O"; onTriggered: bar.openFiles() }
+                VxMenuItem { objectName: "openItem"; text: qsTr("Open…"); shortcutText: "Ctrl+O"; onTriggered: bar.openFiles() }
                 VxMenuItem { objectName: "newProjectItem"; text: qsTr("New project"); onTriggered: LoadedFileListModel.newProject() }
                 VxMenuItem { objectName: "openProjectItem"; text: qsTr("Open project…"); onTriggered: LoadedFileListModel.openProject() }
                 VxMenuItem { objectName: "recentItem"; text: qsTr("Recently opened…"); onTriggered: IconContainerManage.doOperation("Start", "lastOpen") }

@@ -47,6 +47,15 @@ QVector<MeshLoaderBase*> MeshLoaderProxy::loaders() const
     return registry;
 }
 
+bool MeshLoaderProxy::previewsOpenedFile() const
+{
+    for (const MeshLoaderBase* loader : loaders()) {
+        if (loader->holdsOpenedFile)
+            return true;
+    }
+    return false;
+}
+
 MeshLoaderBase* MeshLoaderProxy::loaderForPath(const QString& path) const
 {
     const QString lower = path.toLower();

@@ -45,6 +45,9 @@ public:
     // Formats that come and go at run time (plug-ins) register here too.
     void registerLoader(MeshLoaderBase* loader);
     QVector<MeshLoaderBase*> loaders() const;
+    // True while the preview shows a file a loader opened (a slice file's
+    // layers), not the plate's own slice.
+    bool previewsOpenedFile() const;
 
     // The main slicing job, fetched here so that it is made on the GUI
     // thread; loaders reset its image flips after every request.

@@ -268,15 +268,29 @@ void ModelFileService::joinLoadedModel_(const FileRequestOutcome& loaded)
     if (Model* model = outcome.model) {
         outcome.modelName = model->_m_name;
         ModelSet* scene = ModelSet::getInstance();
-        // A model opened over a slice-file preview replaces the scene.
         if (outcome.uiMode == QLatin1String("preview"))
-            scene->markAllDeleted();
+            makeRoomOverPreview_(outcome);
         view->dropModelIn(model);
         scene->addModel(model);
         emit view->modelLoaded_Sig(model);
         outcome.modelSerial = model->_m_serial;
     }
     QMetaObject::invokeMethod(this, [this, outcome] { finishLoad_(outcome); });
+}
+
+// A model opened over an opened slice file's preview replaces the scene. Over
+// the plate's own slice it joins the plate like any load: that slice is stale
+// then, so the user is taken back to the plate, and the load goes on as one
+// made there.
+void ModelFileService::makeRoomOverPreview_(LoadOutcome& outcome)
+{
+    if (registry_()->previewsOpenedFile()) {
+        ModelSet::getInstance()->markAllDeleted();
+        return;
+    }
+    WindowOpHub* view = WindowOpHub::getInstance();
+    view->setUiMode(QStringLiteral("model"));
+    outcome.uiMode = view->uiModeSnapshot();
 }
 
 // The steps of a finished load that touch objects of the GUI thread.

@@ -55,6 +55,7 @@ private:
     void askToInstallPlugin_(const QString& path);
     void showLoadFailure_(const QString& path, const QString& reason);
     void joinLoadedModel_(const FileRequestOutcome& loaded);
+    void makeRoomOverPreview_(LoadOutcome& outcome);
     void finishLoad_(const LoadOutcome& outcome);
     bool reportModelSize_(const LoadOutcome& outcome);
     MeshLoaderProxy* registry_();

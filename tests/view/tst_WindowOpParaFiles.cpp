@@ -127,7 +127,8 @@ private slots:
     void modelSizeAgainstBuildVolume_data();
     void modelSizeAgainstBuildVolume();
     void batchOfLoadsIsLaidOutOnce();
-    void modelOverSlicePreviewReplacesScene();
+    void modelOverPreview_data();
+    void modelOverPreview();
     void failedSliceSaveShowsMessageAndKeepsOldFile();
     void cancelledSliceSaveShowsMessageAndKeepsOldFile();
     void progressValue_data();
@@ -394,18 +395,33 @@ void TestWindowOpParaFiles::batchOfLoadsIsLaidOutOnce()
     QCOMPARE(autoLayout->requests, QStringList{"method|Default"});
 }
 
-void TestWindowOpParaFiles::modelOverSlicePreviewReplacesScene()
+void TestWindowOpParaFiles::modelOverPreview_data()
 {
+    QTest::addColumn<bool>("sliceFileOpened");
+    QTest::newRow("an opened slice file's preview replaces the scene") << true;
+    QTest::newRow("the plate's own slice: the model joins the plate") << false;
+}
+
+void TestWindowOpParaFiles::modelOverPreview()
+{
+    QFETCH(bool, sliceFileOpened);
     auto* previewed = new Model("previewed.stl");
     ModelSet::getInstance()->addModel(previewed);
     WindowOpPara* view = WindowOpPara::getInstance();
     view->setUiMode(QStringLiteral("preview"));
+    MeshLoaderBase* sliceReader = MeshLoaderProxy::getInstance()->loaderForPath(dir.filePath("opened.zip"));
+    QVERIFY(sliceReader);
+    sliceReader->holdsOpenedFile = sliceFileOpened;
     writeBoxStl(dir.filePath("replacing.stl"), QVector3D(10, 10, 10));
     view->loadFile(dir.filePath("replacing.stl"));
     QVERIFY(loadsFinished());
     QTRY_COMPARE(recent.paths.size(), 1);
-    QVERIFY(previewed->_m_deleted);
-    QCOMPARE(liveModelCount(), 1);
+    QCOMPARE(previewed->_m_deleted, sliceFileOpened);
+    QCOMPARE(liveModelCount(), sliceFileOpened ? 1 : 2);
+    QCOMPARE(view->uiMode, sliceFileOpened ? QStringLiteral("preview") : QStringLiteral("model"));
+    // Leaving the preview lets the reader go of its file again.
+    view->setUiMode(QStringLiteral("model"));
+    QVERIFY(!sliceReader->holdsOpenedFile);
 }
 
 void TestWindowOpParaFiles::failedSliceSaveShowsMessageAndKeepsOldFile()

@@ -1,0 +1,187 @@
+#include <QFile>
+#include <QFileInfo>
+#include <QQuickItem>
+#include <QSet>
+#include <QTest>
+
+#include "common/JobRunHold.h"
+#include "common/ProgramUnderTest.h"
+#include "core/Model.h"
+#include "core/ModelSet.h"
+#include "jobs/JobSequence.h"
+#include "scene/LoadedFileListModel.h"
+#include "slicer/SlicerJob.h"
+#include "view/WindowOpPara.h"
+
+// A model opened with File ▸ Open while the preview shows: over the plate's
+// own slice (shown, or still running when the model was chosen) it joins the
+// plate and the user is back on the plate with every model, the stale slice
+// gone; over an opened slice file it replaces the scene.
+class TestOpenOverPreviewWindow : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Over { PlateSlice, RunningSlice, OpenedSliceFile };
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void modelOpenedOverPreview_data();
+    void modelOpenedOverPreview();
+
+private:
+    bool backOnPlate_();
+    void openWithFileMenu_(const QString& path);
+    bool openModelDuringSlice_(const QString& path);
+    bool openSliceFileOfPlate_();
+
+    ProgramUnderTest program;
+};
+
+Q_DECLARE_METATYPE(TestOpenOverPreviewWindow::Over)
+
+namespace {
+
+const char* const kLoaderJobName = "meshLoaderBase";
+
+// The serials of the models on the plate, not those marked deleted.
+QSet<quint64> liveSerials()
+{
+    QSet<quint64> serials;
+    for (const Model* m : ModelSet::getInstance()->models())
+        if (!m->_m_deleted)
+            serials.insert(m->_m_serial);
+    return serials;
+}
+
+bool hasLiveModelNamed(const QString& fileName)
+{
+    for (const Model* m : ModelSet::getInstance()->models())
+        if (!m->_m_deleted && m->_m_name.endsWith(fileName))
+            return true;
+    return false;
+}
+
+} // namespace
+
+void TestOpenOverPreviewWindow::initTestCase()
+{
+    QVERIFY(program.start({QStringLiteral(VOLMIRAX_FIXTURES "/sample.stl")}));
+    QVERIFY(program.waitForModels(1));
+    QVERIFY(program.waitIdle());
+    QTRY_VERIFY(program.item("sliceButton") && program.item("sliceButton")->isEnabled());
+}
+
+void TestOpenOverPreviewWindow::cleanupTestCase()
+{
+    program.shutdown();
+}
+
+bool TestOpenOverPreviewWindow::backOnPlate_()
+{
+    if (!program.waitProgressGone())
+        return false;
+    if (WindowOpPara::getInstance()->uiMode == QLatin1String("preview"))
+        program.click(program.item("backButton"));
+    return !QTest::currentTestFailed()
+           && QTest::qWaitFor([] { return WindowOpPara::getInstance()->uiMode == QLatin1String("model"); },
+                              kWindowWaitMs);
+}
+
+void TestOpenOverPreviewWindow::openWithFileMenu_(const QString& path)
+{
+    ProgramUnderTest::answerFileDialogWith(path);
+    program.chooseFromMenu(QStringLiteral("fileMenu"), QStringLiteral("openItem"));
+}
+
+// Chooses the model while the slice is held on the job thread, so that its
+// load waits behind the slice and ends once the slice's preview is up.
+bool TestOpenOverPreviewWindow::openModelDuringSlice_(const QString& path)
+{
+    JobRunHold hold(QStringLiteral("slicerJob"));
+    if (!hold.startUntilStopShows(program, program.item("sliceButton")))
+        return false;
+    openWithFileMenu_(path);
+    const bool queued = !QTest::currentTestFailed() && QTest::qWaitFor(
+        [] { return JobSequence::getInstance()->countJobs(QString::fromLatin1(kLoaderJobName), false) > 0; },
+        kWindowWaitMs);
+    hold.release.release();
+    return queued && QTest::qWaitFor([&hold] { return hold.done.load(); }, kPatientWaitMs) && !hold.cancelled;
+}
+
+// Slices the plate, writes the slice file and opens it: the preview shows
+// the opened file's layers.
+bool TestOpenOverPreviewWindow::openSliceFileOfPlate_()
+{
+    program.slice();
+    const QString written = program.homePath(QStringLiteral("plate.zip"));
+    ProgramUnderTest::answerFileDialogWith(written, QStringLiteral("Zip image(*.zip)"));
+    program.click(program.item("exportButton"));
+    if (QTest::currentTestFailed() || !QTest::qWaitFor([&written] { return QFile::exists(written); }, kPatientWaitMs)
+        || !program.waitIdle(kPatientWaitMs) || !backOnPlate_())
+        return false;
+    openWithFileMenu_(written);
+    // Opening builds the 3D preview from every layer.
+    return !QTest::currentTestFailed()
+           && QTest::qWaitFor([] { return WindowOpPara::getInstance()->uiMode == QLatin1String("preview"); },
+                              kPatientWaitMs)
+           && program.waitIdle(kPatientWaitMs);
+}
+
+void TestOpenOverPreviewWindow::modelOpenedOverPreview_data()
+{
+    QTest::addColumn<Over>("over");
+    QTest::addColumn<bool>("plateKept");
+    // The slice-file row replaces the plate, so it comes last.
+    QTest::newRow("the plate's slice preview") << Over::PlateSlice << true;
+    QTest::newRow("a running slice") << Over::RunningSlice << true;
+    QTest::newRow("an opened slice file") << Over::OpenedSliceFile << false;
+}
+
+void TestOpenOverPreviewWindow::modelOpenedOverPreview()
+{
+    QFETCH(Over, over);
+    QFETCH(bool, plateKept);
+    QVERIFY(backOnPlate_());
+    const QSet<quint64> before = liveSerials();
+    QVERIFY(!before.isEmpty());
+    const QString opened = QStringLiteral("opened-%1.stl").arg(int(over));
+    const QString openedPath = program.homePath(opened);
+    QFile::remove(openedPath);
+    QVERIFY(QFile::copy(QStringLiteral(VOLMIRAX_FIXTURES "/sample.stl"), openedPath));
+
+    switch (over) {
+    case Over::PlateSlice:
+        program.slice();
+        openWithFileMenu_(openedPath);
+        break;
+    case Over::RunningSlice:
+        QVERIFY2(openModelDuringSlice_(openedPath), "the model was not chosen while the slice ran");
+        break;
+    case Over::OpenedSliceFile:
+        QVERIFY2(openSliceFileOfPlate_(), "the plate's slice file was not opened");
+        openWithFileMenu_(openedPath);
+        break;
+    }
+    QTRY_VERIFY(hasLiveModelNamed(opened));
+    QVERIFY(program.waitIdle(kPatientWaitMs));
+    QVERIFY(program.frames(3));
+    program.shot(QStringLiteral("opened-over-%1.png").arg(int(over)));
+
+    const QSet<quint64> after = liveSerials();
+    const int expected = plateKept ? before.size() + 1 : 1;
+    QVERIFY2(after.size() == expected, qPrintable(QStringLiteral("%1 models on the plate").arg(after.size())));
+    QCOMPARE(after.contains(before), plateKept);
+    QTRY_COMPARE(LoadedFileListModel::getInstance()->rowCount(), expected);
+    if (!plateKept)
+        return;
+    // Back on the plate: the slice made before the model came is gone, and
+    // so is its export.
+    QCOMPARE(WindowOpPara::getInstance()->uiMode, QStringLiteral("model"));
+    QVERIFY(!SlicerJob::getInstance()->sliceDataValid);
+    QVERIFY(!program.item("exportButton")->isVisible());
+    QVERIFY(program.item("sliceButton")->isEnabled());
+}
+
+QTEST_MAIN(TestOpenOverPreviewWindow)
+#include "tst_OpenOverPreviewWindow.moc"
