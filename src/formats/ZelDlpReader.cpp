@@ -299,7 +299,7 @@ void ZelDlpReader::fillMotion_(const ZelDlpRecords& r, PrintSummary& s)
     s.normalLayerDropSpeed2 = r.slicer.f32(R::SlicerRetractSpeed2);
     // The file keeps one retract for every layer: bottom layers retract as
     // the others do.
-    s.bottomLayerDropSpeed = s.normalLayerDropSpeed;
+    s.bottomLayerDropSpeed = r.print.f32(R::PrintRetractSpeed);
     s.bottomLayerDropHeight2 = s.normalLayerDropHeight2;
     s.bottomLayerDropSpeed2 = s.normalLayerDropSpeed2;
     s.normalRestTimeBeforeLift = r.slicer.f32(R::SlicerRestBeforeLift);

@@ -127,7 +127,7 @@ QString ZipArchiveStream::errorText() const
     return error_;
 }
 
-bool ZipArchiveStream::fail_(const QString& text)
+bool ZipArchiveStream::fail_(const QString& text, int errorCode)
 {
     {
         std::lock_guard<std::mutex> lock(errorMutex_);
@@ -135,7 +135,7 @@ bool ZipArchiveStream::fail_(const QString& text)
             error_ = text;
     }
     // While the partial archive still takes its room.
-    DiskSpace::noteFailedWrite(out_.temporaryPath().isEmpty() ? out_.targetPath() : out_.temporaryPath());
+    DiskSpace::noteFailedWrite(out_.temporaryPath().isEmpty() ? out_.targetPath() : out_.temporaryPath(), errorCode);
     return false;
 }
 
@@ -202,16 +202,8 @@ bool ZipArchiveStream::addNow_(const QString& name, const Packed& entry)
 
 bool ZipArchiveStream::failWrite_(const QString& what)
 {
-    // While the partial archive still takes its room; a full disk is told
-    // by the errno of the write.
-    const int error = device_->failedErrno();
-    {
-        std::lock_guard<std::mutex> lock(errorMutex_);
-        if (error_.isEmpty())
-            error_ = QStringLiteral("cannot write %1").arg(what);
-    }
-    DiskSpace::noteFailedWrite(out_.temporaryPath(), error);
-    return false;
+    // A full disk is told by the errno of the write.
+    return fail_(QStringLiteral("cannot write %1").arg(what), device_->failedErrno());
 }
 
 bool ZipArchiveStream::addFiles(const QDir& folder, const QStringList& names, int level)

@@ -66,7 +66,7 @@ public:
 private:
     // The archive's thread: the entry into the archive.
     bool addNow_(const QString& name, const Packed& entry);
-    bool fail_(const QString& text);
+    bool fail_(const QString& text, int errorCode = 0);
     // The first failed write of the device, told as the failure of `what`.
     bool failWrite_(const QString& what);
 

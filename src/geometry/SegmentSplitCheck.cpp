@@ -28,7 +28,7 @@ constexpr double longestOverMean = 4.0;
 void SegmentSplitCheck::clear()
 {
     segments_.clear();
-    extent_ = Extent{INT_MAX, INT_MIN, INT_MAX, INT_MIN, 0.0, 0};
+    extent_ = Extent{};
 }
 
 // The extent grows with the segments, in their order: no pass of its own.

@@ -45,9 +45,9 @@ private:
     // the longest of those.
     struct Extent
     {
-        int xmin, xmax, ymin, ymax;
-        double sides;
-        int longest;
+        int xmin = INT_MAX, xmax = INT_MIN, ymin = INT_MAX, ymax = INT_MIN;
+        double sides = 0.0;
+        int longest = 0;
     };
 
     void placeSegment_(Segment& s, const Vec2i& a, const Vec2i& b);
@@ -68,7 +68,7 @@ private:
 
     std::vector<Segment> segments_;
     // Of the segments added since clear().
-    Extent extent_{INT_MAX, INT_MIN, INT_MAX, INT_MIN, 0.0, 0};
+    Extent extent_;
     // Point i is the start of segment i.
     std::vector<Vec2i> points_;
     // Cell of every segment's lower left box corner, for meeting each pair

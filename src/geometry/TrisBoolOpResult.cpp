@@ -6,9 +6,8 @@
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
-#include <exception>
+#include <future>
 #include <numeric>
-#include <thread>
 #include <tuple>
 
 #include "core/MeshElement.h"
@@ -124,24 +123,7 @@ TrisBoolOp::Outcome TrisBoolOp::execute_()
     // the pool idle, and waited for before A's mesh is written. On a thread
     // of its own: waiting on a pool thread for the pool's work could take
     // the pool's last thread.
-    MeshSealReport inputs;
-    std::exception_ptr sealFailure;
-    std::thread sealOfInputs([this, &inputs, &sealFailure] {
-        try {
-            inputs = sealOfInputs_();
-        } catch (...) {
-            sealFailure = std::current_exception();
-        }
-    });
-    struct JoinSeal
-    {
-        std::thread& seal;
-        ~JoinSeal()
-        {
-            if (seal.joinable())
-                seal.join();
-        }
-    } joinSeal{sealOfInputs};
+    std::future<MeshSealReport> sealOfInputs = std::async(std::launch::async, [this] { return sealOfInputs_(); });
     prepareInput_();
     if (overlap_) {
         findIntersections_();
@@ -150,9 +132,7 @@ TrisBoolOp::Outcome TrisBoolOp::execute_()
         buildCutSegments_();
         retriangulateCut_();
     }
-    sealOfInputs.join();
-    if (sealFailure)
-        std::rethrow_exception(sealFailure);
+    const MeshSealReport inputs = sealOfInputs.get();
     genResult_();
     finishModel_();
     return outcomeOf_(inputs);

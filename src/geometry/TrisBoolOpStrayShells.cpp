@@ -72,6 +72,8 @@ void TrisBoolOp::dropStrayShells_(size_t& farPartAt)
             points.push_back(inFrontOf_(written_[t]));
         firstPoint.push_back(points.size());
     }
+    if (points.empty())
+        return;
     const std::vector<WindingSample> ofA = windingsOfOther_(points, MeshB);
     const std::vector<WindingSample> ofB = windingsOfOther_(points, MeshA);
     std::vector<char> dropped(written_.size(), 0);

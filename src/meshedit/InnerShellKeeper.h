@@ -27,7 +27,6 @@ public:
     // in elements of their own, and sets the range to those elements (or
     // clears it when no triangle is left there). Takes the model's lock.
     void regroup(Model* model) const;
-    bool noted() const { return !shell_.empty(); }
 
 private:
     using Triangle = std::array<QVector3D, 3>;

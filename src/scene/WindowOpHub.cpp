@@ -50,12 +50,7 @@ void WindowOpHub::setCurrentModel(bool selected, Model* model)
 {
     currentSelected = selected;
     if (selected && model) {
-        {
-            // The render pass and the tools' handles draw at the current
-            // model while the list and the view's clicks change it.
-            GuiRenderLock frame;
-            currentModel = model;
-        }
+        pointCurrentModelAt_(model);
         CommandRecorderPort::instance()->record(QStringLiteral("@selectModel"),
                                                 QString::number(ModelSet::getInstance()->indexOf(model)), true);
         CurrentModelPara::getInstance()->updateCurrentModel(model);
@@ -66,8 +61,13 @@ void WindowOpHub::setCurrentModel(bool selected, Model* model)
 
 void WindowOpHub::clearCurrentModel()
 {
+    pointCurrentModelAt_(nullptr);
+}
+
+void WindowOpHub::pointCurrentModelAt_(Model* model)
+{
     GuiRenderLock frame;
-    currentModel = nullptr;
+    currentModel = model;
 }
 
 void WindowOpHub::showFullHeight()
@@ -171,12 +171,7 @@ bool WindowOpHub::execCMD(QString cmd)
         } else if (name == QLatin1String("IMPORT_AS_INCH") && parts.size() == 3) {
             bool ok = false;
             const int id = parts[2].toInt(&ok);
-            Model* model = ok ? ModelSet::getInstance()->getModelById(id) : nullptr;
-            {
-                // A frame may be drawing at the current model.
-                GuiRenderLock frame;
-                currentModel = model;
-            }
+            pointCurrentModelAt_(ok ? ModelSet::getInstance()->getModelById(id) : nullptr);
             tools->doOperation(QStringLiteral("scale"), QStringLiteral("xyzratio"), QStringLiteral("2540"), true);
             tools->doOperation(QStringLiteral("autoLayout"), QStringLiteral("method"), QStringLiteral("Default"),
                                false);

@@ -113,4 +113,9 @@ signals:
     // hidden behind them.
     void supportPointsAreaSelected_Sig();
     void closeProgressSig();
+
+private:
+    // The render pass and the tools' handles draw at the current model
+    // while the list, the view's clicks and link commands change it.
+    void pointCurrentModelAt_(Model* model);
 };

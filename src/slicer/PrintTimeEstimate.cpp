@@ -26,19 +26,13 @@ const QHash<QString, MotionFactors>& motionFactorTable()
     return table;
 }
 
-// An opened file that stores no rest times leaves them at -1, "unset": such a
-// rest adds no time, where summing it would take a second a layer off the
-// estimate for each.
-double restOrNothing(double seconds)
+// An opened file that does not store a rest time or a second lift or
+// retract stage leaves it at -1, "unset": it adds no time and moves nothing.
+// Taken as it stands, each unset rest would take a second a layer off the
+// estimate and each unset stage shorten the move by a millimetre.
+double unsetAsNothing(double value)
 {
-    return seconds > 0 ? seconds : 0.0;
-}
-
-// A second stage a file does not store is unset (-1) too: it moves nothing,
-// where taking it as it stands would shorten the retract by a millimetre.
-double distanceOrNothing(double mm)
-{
-    return mm > 0 ? mm : 0.0;
+    return value > 0 ? value : 0.0;
 }
 
 } // namespace
@@ -63,10 +57,10 @@ double PrintTimeEstimate::motionTime(const PrintSummary& s, bool bottom)
     }
     const float liftHeight = float(bottom ? s.bottomLayerLiftHeight : s.normalLayerLiftHeight);
     const float liftSpeed = float(bottom ? s.bottomLayerLiftSpeed : s.normalLayerLiftSpeed);
-    const float liftHeight2 = float(distanceOrNothing(bottom ? s.bottomLayerLiftHeight2 : s.normalLayerLiftHeight2));
+    const float liftHeight2 = float(unsetAsNothing(bottom ? s.bottomLayerLiftHeight2 : s.normalLayerLiftHeight2));
     const float liftSpeed2 = float(bottom ? s.bottomLayerLiftSpeed2 : s.normalLayerLiftSpeed2);
     const float dropSpeed = float(bottom ? s.bottomLayerDropSpeed : s.normalLayerDropSpeed);
-    const float dropHeight2 = float(distanceOrNothing(bottom ? s.bottomLayerDropHeight2 : s.normalLayerDropHeight2));
+    const float dropHeight2 = float(unsetAsNothing(bottom ? s.bottomLayerDropHeight2 : s.normalLayerDropHeight2));
     const float dropSpeed2 = float(bottom ? s.bottomLayerDropSpeed2 : s.normalLayerDropSpeed2);
     float t = 0.0f;
     if (liftHeight > 0.001f && liftSpeed > 0.001f)
@@ -92,8 +86,8 @@ bool PrintTimeEstimate::update(PrintSummary& s, double c)
     const double mb = motionTime(s, true);
     double gn, gb;
     if (s.printWaitMode == 0) {
-        const double rests = restOrNothing(s.normalRestTimeBeforeLift) + restOrNothing(s.normalRestTimeAfterLift)
-                             + restOrNothing(s.normalRestTimeAfterRetract);
+        const double rests = unsetAsNothing(s.normalRestTimeBeforeLift) + unsetAsNothing(s.normalRestTimeAfterLift)
+                             + unsetAsNothing(s.normalRestTimeAfterRetract);
         gn = mn + rests;
         gb = mb + rests;
     } else {
