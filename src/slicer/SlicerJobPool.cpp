@@ -30,7 +30,6 @@ void SlicerJobPool::init(int n, const SlicerJob& main)
     clear();
     for (int i = 0; i < n; ++i)
         workers.push_back(makeWorker(i, main));
-    futures.assign(size_t(n), QFuture<bool>());
     rowRuns = false;
 }
 
@@ -43,9 +42,6 @@ SlicerJob* SlicerJobPool::makeWorker(int index, const SlicerJob& main)
 
 void SlicerJobPool::clear()
 {
-    for (QFuture<bool>& f : futures)
-        f.waitForFinished();
-    futures.clear();
     for (SlicerJob* w : workers)
         delete w;
     workers.clear();

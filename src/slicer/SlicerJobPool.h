@@ -2,8 +2,6 @@
 
 #include "slicer/SlicerElement.h"
 
-#include <QFuture>
-
 #include <memory>
 #include <vector>
 
@@ -63,7 +61,6 @@ public:
     float interpolatedValueAt(float z) const;
 
     std::vector<SlicerJob*> workers;
-    std::vector<QFuture<bool>> futures;
 
     std::vector<SlicerElement> models;
     std::vector<SlicerElement> supports;

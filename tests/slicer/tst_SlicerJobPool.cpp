@@ -74,7 +74,6 @@ void tst_SlicerJobPool::reinitKeepsOnlyNewWorkers()
     QCOMPARE(int(pool.workers.size()), 3);
     for (int i = 0; i < 3; ++i)
         QCOMPARE(pool.workers[size_t(i)]->workerIndex(), i);
-    QCOMPARE(int(pool.futures.size()), 3);
     pool.clear();
     QVERIFY(pool.workers.empty());
 }
