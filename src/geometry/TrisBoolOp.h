@@ -325,7 +325,8 @@ private:
     // faces into the kept solid. A shell that closes in itself is dropped,
     // whole, so the result stays closed, where by both models' windings just
     // in front of its largest faces more of them look into the kept solid
-    // than out of it; one whose faces look both ways stays. `farPartAt`
+    // than out of it, or, for a shell as thin as the grid's rounding, any of
+    // them does; one whose faces look both ways otherwise stays. `farPartAt`
     // moves with the triangles before it.
     void dropStrayShells_(size_t& farPartAt);
     // The places of a shell's largest faces in written_.

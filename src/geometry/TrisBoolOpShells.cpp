@@ -5,6 +5,7 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "core/Vec3d.h"
 #include "core/printerHelper.h"
 #include "geometry/ParallelChunks.h"
 #include "geometry/ParallelFirstUse.h"
@@ -39,7 +40,33 @@ std::vector<Side> sidesOf(const std::vector<std::array<int, 3>>& triangles)
     return sides;
 }
 
+// Whether every corner of `shell` lies within `width` of the plane of `face`.
+bool withinOfPlane(const std::vector<std::array<int, 3>>& triangles, const std::vector<Vec3i>& corners,
+                   const std::vector<size_t>& shell, size_t face, double width)
+{
+    const auto at = [&](int corner) { return Vec3d::fromPoint3i(corners[size_t(corner)]); };
+    const Vec3d origin = at(triangles[face][0]);
+    const Vec3d normal = Vec3d::cross(at(triangles[face][1]) - origin, at(triangles[face][2]) - origin);
+    if (normal.squaredLength() == 0.0)
+        return false; // no plane to measure from
+    const double reach = width * width * normal.squaredLength();
+    for (size_t t : shell)
+        for (int corner : triangles[t]) {
+            const double height = Vec3d::dot(at(corner) - origin, normal);
+            if (height * height > reach)
+                return false;
+        }
+    return true;
+}
+
 } // namespace
+
+bool TrisBoolOpShells::flatWithin(const std::vector<std::array<int, 3>>& triangles, const std::vector<Vec3i>& corners,
+                                  const std::vector<size_t>& shell, const std::vector<size_t>& faces, double width)
+{
+    return std::any_of(faces.begin(), faces.end(),
+                       [&](size_t face) { return withinOfPlane(triangles, corners, shell, face, width); });
+}
 
 std::vector<std::vector<size_t>> TrisBoolOpShells::closed(const std::vector<std::array<int, 3>>& triangles)
 {

@@ -1,7 +1,10 @@
 // Closed shells of the result that face into what the operation keeps.
 #include "geometry/TrisBoolOp.h"
 
+#include <QtConcurrent/QtConcurrentMap>
+
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "geometry/TrisBoolOpShells.h"
@@ -15,6 +18,14 @@ constexpr size_t facesLookedAt = 7;
 // grid's rounding, so that both models wind about the point as their grid
 // surfaces do, and short of all but the thinnest gaps between surfaces.
 constexpr double lookAhead = 3.0;
+
+// Rounding moves a corner by up to half a grid cell's diagonal, so corners
+// computed in one plane end up to a whole diagonal apart across it: a shell
+// no thicker than that, in grid units, is flat as far as the grid can tell.
+double flatWidth()
+{
+    return std::sqrt(3.0);
+}
 
 } // namespace
 
@@ -65,17 +76,25 @@ void TrisBoolOp::dropStrayShells_(size_t& farPartAt)
     const std::vector<std::vector<size_t>> shells = TrisBoolOpShells::closed(written_);
     if (shells.empty())
         return;
+    std::vector<std::vector<size_t>> lookedAt;
+    lookedAt.reserve(shells.size());
     std::vector<Vec3d> points;
     std::vector<size_t> firstPoint{0};
     for (const std::vector<size_t>& shell : shells) {
-        for (size_t t : largestFaces_(shell))
+        lookedAt.push_back(largestFaces_(shell));
+        for (size_t t : lookedAt.back())
             points.push_back(inFrontOf_(written_[t]));
         firstPoint.push_back(points.size());
     }
     if (points.empty())
         return;
-    const std::vector<WindingSample> ofA = windingsOfOther_(points, MeshB);
-    const std::vector<WindingSample> ofB = windingsOfOther_(points, MeshA);
+    // Each walks the whole of one model's mesh, which the other leaves alone.
+    const std::array<uint8_t, 2> sampled{MeshB, MeshA};
+    std::array<std::vector<WindingSample>, 2> windings;
+    std::vector<size_t> walks{0, 1};
+    QtConcurrent::blockingMap(walks, [&](size_t& walk) { windings[walk] = windingsOfOther_(points, sampled[walk]); });
+    const std::vector<WindingSample>& ofA = windings[0];
+    const std::vector<WindingSample>& ofB = windings[1];
     std::vector<char> dropped(written_.size(), 0);
     bool anyDropped = false;
     for (size_t s = 0; s < shells.size(); ++s) {
@@ -85,7 +104,15 @@ void TrisBoolOp::dropStrayShells_(size_t& farPartAt)
                 continue;
             (keptAt_(ofA[i].winding, ofB[i].winding) ? wrong : right) += 1;
         }
-        if (wrong <= right)
+        // A shell as thin as the rounding that looks into the kept solid
+        // anywhere lies along that solid's surface: a fold of the seam that
+        // holds nothing of its own, whichever way more of its faces look. A
+        // thin one that looks out all round is a slice of the result in its
+        // own right, as a difference leaves of a copy moved a little.
+        const bool stray =
+            wrong > right ||
+            (wrong > 0 && TrisBoolOpShells::flatWithin(written_, intVertices_, shells[s], lookedAt[s], flatWidth()));
+        if (!stray)
             continue;
         anyDropped = true;
         for (size_t t : shells[s])

@@ -7,7 +7,6 @@
 #include <functional>
 #include <limits>
 #include <map>
-#include <tuple>
 #include <memory>
 
 #include "core/MeshIterator.h"
@@ -307,6 +306,7 @@ private slots:
     void cubesCombine();
     void boxPairsCombine_data();
     void boxPairsCombine();
+    void sliceAGridStepThickStays();
     void prismThroughHollowWall_data();
     void prismThroughHollowWall();
     void cubeAndSphereCombine_data();
@@ -328,6 +328,8 @@ private slots:
     void outcomeTellsWhetherTheResultIsClosed();
     void closedShellsOfATriangleList_data();
     void closedShellsOfATriangleList();
+    void flatShellsWithinAWidth_data();
+    void flatShellsWithinAWidth();
     void separateModels_data();
     void separateModels();
     void flatTriangleLeavesNoHole_data();
@@ -562,6 +564,24 @@ void TestTrisBoolOp::boxPairsCombine()
     // An empty intersection leaves nothing at all.
     QVERIFY2(std::abs(volume - expected[kind]) <= 0.005 * expected[kind],
              qPrintable(QStringLiteral("%1 instead of %2").arg(volume).arg(expected[kind])));
+}
+
+// A box minus a larger one that starts a grid step inside it, with a small
+// box far beyond its other side so that the whole of the first lies among
+// the triangles the seam is worked on: the difference, a slice as thin as
+// the grid's rounding that looks out all round, is all of the result.
+void TestTrisBoolOp::sliceAGridStepThickStays()
+{
+    auto a = makeModel(MeshGenerators::cube({0, 0, 0}, 10));
+    TriangleList cutter = MeshGenerators::cube({0.002f, -5, -5}, 20);
+    const TriangleList beyond = MeshGenerators::cube({-20, 0, 0}, 1);
+    cutter.insert(cutter.end(), beyond.begin(), beyond.end());
+    auto b = makeModel(cutter);
+    TrisBoolOp op;
+    QVERIFY(op.run(a.get(), b.get(), TrisBoolOp::Difference) == TrisBoolOp::Outcome::Combined);
+    QCOMPARE(badEdges(*a), 0);
+    const double volume = MeshChecks::signedVolume(a->_m_mesh, a->_m_position);
+    QVERIFY2(std::abs(volume - 0.2) <= 0.005 * 0.2, qPrintable(QStringLiteral("%1 instead of 0.2").arg(volume)));
 }
 
 void TestTrisBoolOp::prismThroughHollowWall_data()
@@ -895,17 +915,15 @@ void TestTrisBoolOp::outcomeTellsWhetherTheResultIsClosed_data()
     // copy, just outside the duck: classed against the duck alone, that
     // inner wall was kept by the union, and the seam's fill closed it into a
     // small shell of its own; the intersection kept such walls inside the
-    // duck. Along a few seams the intersection still keeps folds flat within
-    // the grid's rounding, whose faces look out of it on one side and into
-    // it on the other.
-    QTest::addColumn<bool>("flatFoldsLeft");
+    // duck. Along a few seams moved along x or z, the intersection also
+    // closed folds flat within the grid's rounding, whose faces look out of
+    // it on one side and into it on the other, into shells of their own.
     const char* turns[] = {"duck", "duck over about x", "duck over about y"};
-    const std::tuple<int, QVector3D, bool> rows[] = {{0, {0.01f, 0, 0}, true}, {1, {0.01f, 0, 0}, true},
-                                                     {2, {0, 0, 0.01f}, true}, {0, {0, 0, 0.01f}, true},
-                                                     {1, {0, 0.01f, 0}, false}, {0, {0.01f, 0.007f, 0}, false}};
-    for (const auto& [turn, shift, flatFoldsLeft] : rows)
+    const std::pair<int, QVector3D> rows[] = {{0, {0.01f, 0, 0}}, {1, {0.01f, 0, 0}}, {2, {0, 0, 0.01f}},
+                                              {0, {0, 0, 0.01f}}, {1, {0, 0.01f, 0}}, {0, {0.01f, 0.007f, 0}}};
+    for (const auto& [turn, shift] : rows)
         QTest::addRow("%s moved (%g, %g, %g)", turns[turn], double(shift.x()), double(shift.y()), double(shift.z()))
-            << turn << shift << flatFoldsLeft;
+            << turn << shift;
 }
 
 // The refined duck at 50 mm and a copy of it moved 0.01 mm, where the faces
@@ -922,7 +940,6 @@ void TestTrisBoolOp::outcomeTellsWhetherTheResultIsClosed()
 {
     QFETCH(int, turn);
     QFETCH(QVector3D, shift);
-    QFETCH(bool, flatFoldsLeft);
     const ScannedMeshes::Turn turns[] = {ScannedMeshes::Turn::none, ScannedMeshes::Turn::quarterAboutX,
                                          ScannedMeshes::Turn::quarterAboutY};
     const TriangleList original = ScannedMeshes::load(ScannedMeshes::convertedScans().front(), 50.0f, turns[turn]);
@@ -954,8 +971,6 @@ void TestTrisBoolOp::outcomeTellsWhetherTheResultIsClosed()
                  qPrintable(QStringLiteral("kind %1: %2 instead of %3").arg(kind).arg(volume).arg(expected[kind])));
         // The two overlap all over: their union and their intersection are
         // each one solid, one shell.
-        if (kind == TrisBoolOp::Intersection && flatFoldsLeft)
-            QEXPECT_FAIL("", "flat folds of the seam are kept as shells of their own", Continue);
         if (kind == TrisBoolOp::Union || kind == TrisBoolOp::Intersection)
             QVERIFY2(edges.shells == 1, qPrintable(QStringLiteral("kind %1: %2 shells").arg(kind).arg(edges.shells)));
     }
@@ -1013,6 +1028,39 @@ void TestTrisBoolOp::closedShellsOfATriangleList()
     for (const std::vector<size_t>& shell : TrisBoolOpShells::closed(triangles))
         sizes.append(int(shell.size()));
     QCOMPARE(sizes, shellSizes);
+}
+
+void TestTrisBoolOp::flatShellsWithinAWidth_data()
+{
+    QTest::addColumn<QVector<int>>("points"); // four corners of a tetrahedron, x y z each
+    QTest::addColumn<double>("width");
+    QTest::addColumn<bool>("flat");
+    const QVector<int> lowApex{0, 0, 0, 100, 0, 0, 0, 100, 0, 30, 30, 1};
+    QVector<int> highApex = lowApex;
+    highApex.last() = 2;
+    // A fold that an intersection of a scan with a moved copy left: two
+    // slivers either side of a side of a triangle and the seam's fill
+    // between them, 0.92 steps thick across its largest face.
+    const QVector<int> fold{9202, 4247, 4600, 9222, 4254, 4681, 9217, 4253, 4659, 9216, 4253, 4660};
+    QTest::newRow("apex a step above the base") << lowApex << 1.0 << true;
+    QTest::newRow("apex two steps above") << highApex << 1.5 << false;
+    QTest::newRow("fold within a cell's diagonal") << fold << std::sqrt(3.0) << true;
+    QTest::newRow("fold beyond half of it") << fold << std::sqrt(3.0) / 2 << false;
+    // No face has a plane to measure from.
+    QTest::newRow("corners in a line") << QVector<int>{0, 0, 0, 1, 0, 0, 2, 0, 0, 5, 0, 0} << 1.0 << false;
+}
+
+void TestTrisBoolOp::flatShellsWithinAWidth()
+{
+    QFETCH(QVector<int>, points);
+    QFETCH(double, width);
+    QFETCH(bool, flat);
+    std::vector<Vec3i> corners;
+    for (int i = 0; i + 2 < points.size(); i += 3)
+        corners.emplace_back(points[i], points[i + 1], points[i + 2]);
+    const std::vector<std::array<int, 3>> triangles{{0, 2, 1}, {0, 1, 3}, {1, 2, 3}, {2, 0, 3}};
+    const std::vector<size_t> shell{0, 1, 2, 3};
+    QCOMPARE(TrisBoolOpShells::flatWithin(triangles, corners, shell, shell, width), flat);
 }
 
 void TestTrisBoolOp::separateModels_data()
