@@ -157,45 +157,80 @@ bool SectionGraph::mergeQueuedBySort_()
 {
     if (!points.empty() || queued_.size() < sortFrom)
         return false;
-    int64_t xmin = INT64_MAX, xmax = INT64_MIN, ymin = INT64_MAX, ymax = INT64_MIN;
-    entries_.clear();
-    for (const QueuedTriangle& t : queued_)
-        for (int i = 0; i < t.count; ++i) {
-            const int32_t kx = gridOf_(t.cut[i].x()), ky = gridOf_(t.cut[i].y());
-            xmin = std::min<int64_t>(xmin, kx);
-            xmax = std::max<int64_t>(xmax, kx);
-            ymin = std::min<int64_t>(ymin, ky);
-            ymax = std::max<int64_t>(ymax, ky);
-            // The grid cells for now; the sort keys once the span is known.
-            entries_.push_back((uint64_t(uint32_t(kx)) << 32) | uint32_t(ky));
-        }
-    const int64_t rows = ymax - ymin + 1;
-    const uint64_t columns = uint64_t(xmax - xmin + 1);
-    if (columns > UINT32_MAX || uint64_t(rows) > UINT32_MAX || columns * uint64_t(rows) > UINT32_MAX
-        || entries_.size() > UINT32_MAX)
+    if (!sortUnmatchedKeys_())
         return false;
-    for (size_t i = 0; i < entries_.size(); ++i) {
-        const int64_t kx = int32_t(uint32_t(entries_[i] >> 32)), ky = int32_t(uint32_t(entries_[i]));
-        entries_[i] = (uint64_t((kx - xmin) * rows + (ky - ymin)) << 32) | uint32_t(i);
-    }
-    HighWordSort::sort(entries_, sorted_);
     // Equal keys keep the queue's order: the first of each run came first.
-    firstWithKey_.resize(entries_.size());
     for (size_t begin = 0; begin < entries_.size();) {
         const uint32_t first = uint32_t(entries_[begin]);
         size_t end = begin;
         for (; end < entries_.size() && entries_[end] >> 32 == entries_[begin] >> 32; ++end)
-            firstWithKey_[uint32_t(entries_[end])] = first;
+            sameAs_[uint32_t(entries_[end])] = first;
         begin = end;
     }
-    ids_.resize(entries_.size());
+    // A point matched before the sort points to an earlier one, whose index
+    // is known by the time it is reached.
+    ids_.resize(sameAs_.size());
     size_t next = 0;
     for (const QueuedTriangle& t : queued_)
         for (int i = 0; i < t.count; ++i, ++next) {
-            const uint32_t first = firstWithKey_[next];
+            const uint32_t first = sameAs_[next];
             ids_[next] = first == next ? addPoint_(t.cut[i]) : ids_[first];
         }
     indexBehind_ = true;
+    return true;
+}
+
+// The sort entries (key, then queue number) of the queued points that no
+// point just before them shares a key with, sorted; sameAs_ gets, for each
+// of the others, the earlier point it matched. The two faces on either
+// side of an edge mostly come close together in the mesh's order, so a
+// short look back finds most repeated points and the sort is left about
+// half as many. A first point of its key is never matched, so it is in the
+// sort, and the sort finds the first of every key.
+bool SectionGraph::sortUnmatchedKeys_()
+{
+    constexpr uint32_t unmatched = UINT32_MAX;
+    int64_t xmin = INT64_MAX, xmax = INT64_MIN, ymin = INT64_MAX, ymax = INT64_MIN;
+    entries_.clear();
+    entryAt_.clear();
+    sameAs_.clear();
+    uint64_t recent[lookBack] = {};
+    uint32_t recentAt[lookBack] = {};
+    uint32_t count = 0;
+    for (const QueuedTriangle& t : queued_)
+        for (int i = 0; i < t.count; ++i, ++count) {
+            const int32_t kx = gridOf_(t.cut[i].x()), ky = gridOf_(t.cut[i].y());
+            const uint64_t cell = (uint64_t(uint32_t(kx)) << 32) | uint32_t(ky);
+            uint32_t match = unmatched;
+            for (uint32_t b = 0; b < lookBack && b < count; ++b)
+                if (recent[b] == cell) {
+                    match = recentAt[b];
+                    break;
+                }
+            recent[count % lookBack] = cell;
+            recentAt[count % lookBack] = count;
+            sameAs_.push_back(match);
+            if (match != unmatched)
+                continue;
+            xmin = std::min<int64_t>(xmin, kx);
+            xmax = std::max<int64_t>(xmax, kx);
+            ymin = std::min<int64_t>(ymin, ky);
+            ymax = std::max<int64_t>(ymax, ky);
+            // The grid cell and queue number for now; the sort key in place
+            // of the cell once the span is known.
+            entries_.push_back(cell);
+            entryAt_.push_back(count);
+        }
+    const int64_t rows = ymax - ymin + 1;
+    const uint64_t columns = uint64_t(xmax - xmin + 1);
+    if (columns > UINT32_MAX || uint64_t(rows) > UINT32_MAX || columns * uint64_t(rows) > UINT32_MAX
+        || sameAs_.size() >= UINT32_MAX)
+        return false;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        const int64_t kx = int32_t(uint32_t(entries_[i] >> 32)), ky = int32_t(uint32_t(entries_[i]));
+        entries_[i] = (uint64_t((kx - xmin) * rows + (ky - ymin)) << 32) | entryAt_[i];
+    }
+    HighWordSort::sort(entries_, sorted_);
     return true;
 }
 

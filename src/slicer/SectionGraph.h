@@ -61,6 +61,7 @@ private:
     int addKeyed_(uint64_t key, const QVector2D& p);
     int addPoint_(const QVector2D& p);
     bool mergeQueuedBySort_();
+    bool sortUnmatchedKeys_();
     void indexPoints_();
     void linkCutPoints_(const int* raw, int count, const QVector3D& normal);
     static Edge* find_(std::vector<Edge>& list, int n);
@@ -73,9 +74,14 @@ private:
     bool indexBehind_ = false;
     bool addAsQueued_ = false;
     std::vector<QueuedTriangle> queued_;
-    // Per queued point: its sort entry (key, then number), the first point
-    // with its key, and its index in the graph.
+    // How many points back the sort's merge looks for a point's key.
+    static constexpr uint32_t lookBack = 6;
+    // The sort entries (key, then queue number) of the points the look
+    // back did not match, with their queue numbers until the keys are made.
     std::vector<uint64_t> entries_, sorted_;
-    std::vector<uint32_t> firstWithKey_;
+    std::vector<uint32_t> entryAt_;
+    // Per queued point: the earlier point with its key (itself when first)
+    // and its index in the graph.
+    std::vector<uint32_t> sameAs_;
     std::vector<int> ids_;
 };
