@@ -278,6 +278,12 @@ void SectionGraph::startRecentCells_()
 
 inline void SectionGraph::linkCutPoints_(const int* raw, int count, const QVector3D& normal)
 {
+    // Most triangles meet the plane in two points.
+    if (count == 2) {
+        if (raw[0] != raw[1])
+            linkPair_(raw[0], raw[1], normal);
+        return;
+    }
     int ids[3];
     int n = 0;
     for (int i = 0; i < count; ++i) {
