@@ -5,13 +5,12 @@
 #include <cmath>
 #include <cstdint>
 
-
 namespace {
 
 constexpr double mergeGrid = 300.0;
 // Below this many triangles the table stays in the nearest cache and beats
 // the buckets' passes.
-constexpr size_t sortFrom = 2048;
+constexpr size_t bulkFrom = 2048;
 
 } // namespace
 
@@ -64,7 +63,7 @@ inline int SectionGraph::addPoint_(const QVector2D& p)
     return int(points.size()) - 1;
 }
 
-// Every point merged by sorting goes into the table under its key; the
+// Every point merged in bulk goes into the table under its key; the
 // points' keys are distinct, so each stands under its own index.
 void SectionGraph::indexPoints_()
 {
@@ -141,7 +140,7 @@ inline SectionGraph::RecentCell& SectionGraph::recentCellOf_(uint64_t cell)
 void SectionGraph::beginQueue(size_t triangles)
 {
     // A graph with points already merges through the table whatever comes.
-    addAsQueued_ = !points.empty() || triangles < sortFrom;
+    addAsQueued_ = !points.empty() || triangles < bulkFrom;
 }
 
 void SectionGraph::addQueuedTriangles()
@@ -166,7 +165,7 @@ void SectionGraph::addQueuedTriangles()
 // has points already or the section is small.
 bool SectionGraph::mergeQueuedByBuckets_()
 {
-    if (!points.empty() || queued_.size() < sortFrom || queued_.size() >= size_t(UINT32_MAX / 3))
+    if (!points.empty() || queued_.size() < bulkFrom || queued_.size() >= size_t(UINT32_MAX / 3))
         return false;
     matchRecentCells_();
     bucketUnmatchedCells_();
@@ -204,8 +203,8 @@ void SectionGraph::matchRecentCells_()
             RecentCell& recent = recentCellOf_(cell);
             const bool matched = recent.stamp == recentStamp_ && recent.cell == cell;
             sameAs_.push_back(matched ? recent.at : count);
-            // Field by field: a whole record built aside and copied in
-            // waits on its own parts.
+            // Set field by field: a record built aside and copied in whole
+            // would wait on the stores of its parts.
             if (!matched) {
                 CellPoint& kept = unmatched_.emplace_back();
                 kept.cell = cell;

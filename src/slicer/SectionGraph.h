@@ -78,7 +78,7 @@ private:
     void meetEdge_(int a, int b, Edge& ab, const QVector3D& normal);
 
     PointKeyTable<int> index_;
-    // Points merged by buckets are not in the table until add() needs them.
+    // Points merged in bulk are not in the table until add() needs them.
     bool indexBehind_ = false;
     bool addAsQueued_ = false;
     std::vector<QueuedTriangle> queued_;
