@@ -39,10 +39,18 @@ public:
     void beginQueue(size_t triangles);
     void queueTriangle(const QVector2D* cut, int count, const QVector3D& normal)
     {
-        if (addAsQueued_)
+        if (addAsQueued_) {
             addTriangle(cut, count, normal);
-        else
-            queued_.push_back({{cut[0], cut[1], count > 2 ? cut[2] : QVector2D()}, count, normal});
+            return;
+        }
+        // Set in place: a record built aside and copied in whole would wait
+        // on the stores of its parts.
+        QueuedTriangle& queued = queued_.emplace_back();
+        queued.cut[0] = cut[0];
+        queued.cut[1] = cut[1];
+        queued.cut[2] = count > 2 ? cut[2] : QVector2D();
+        queued.count = count;
+        queued.normal = normal;
     }
     void addQueuedTriangles();
 
