@@ -41,13 +41,11 @@ int cutTriangleAtHeight(const QVector3D* v, float z, QVector2D* out)
     return n;
 }
 
-// True when the path was open and got its closing point.
-bool closePath(LayerSectionCutter::Path& path)
+// An open path gets its closing point.
+void closePath(LayerSectionCutter::Path& path)
 {
-    if (path.empty() || path.back() == path.front())
-        return false;
-    path.push_back(path.front());
-    return true;
+    if (!path.empty() && path.back() != path.front())
+        path.push_back(path.front());
 }
 
 // Drops points within `tolerance` (in x and y) of their successor, and
@@ -161,11 +159,12 @@ void LayerSectionCutter::cutElement_(const SlicerElement& element, int elementIn
     }
 
     for (size_t i = 0; i < finals.size(); ++i) {
-        const bool closed = closePath(finals[i]);
+        // The closing point adds a zero term to the area's sum, after the
+        // same terms in the same order: the kept area is the closed one's.
+        closePath(finals[i]);
         // Only what lies on the plate is printed, so only that counts.
         if (layer.measure && element.kind != SlicerElement::support) {
-            const double whole = closed ? printerHelper::polygonArea(finals[i]) : areas[i];
-            const double area = areaOnPlate_(layer.plate, outerFlags[i], finals[i], whole);
+            const double area = areaOnPlate_(layer.plate, outerFlags[i], finals[i], areas[i]);
             figures.area += float(area);
             figures.volume += double(layer.thickness) * area;
         }

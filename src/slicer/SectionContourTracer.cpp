@@ -125,9 +125,7 @@ private:
 class SectionWalk
 {
 public:
-    SectionWalk(const std::vector<QVector2D>& points,
-                const std::vector<std::vector<std::pair<int, QVector3D>>>& adjacency,
-                VisitMarks& visited)
+    SectionWalk(const std::vector<QVector2D>& points, const SectionGraphAdjacency& adjacency, VisitMarks& visited)
         : points_(points), adjacency_(adjacency), visited_(visited)
     {
     }
@@ -216,7 +214,7 @@ private:
     }
 
     const std::vector<QVector2D>& points_;
-    const std::vector<std::vector<std::pair<int, QVector3D>>>& adjacency_;
+    const SectionGraphAdjacency& adjacency_;
     VisitMarks& visited_;
 };
 
@@ -312,8 +310,7 @@ void SectionContourTracer::releaseScratch()
 }
 
 void SectionContourTracer::traceSectionContours(const std::vector<QVector2D>& points,
-                                                const std::vector<std::vector<std::pair<int, QVector3D>>>& adjacency,
-                                                PathList& outContours)
+                                                const SectionGraphAdjacency& adjacency, PathList& outContours)
 {
     // Walks start from the lowest point not yet visited, the first of equal
     // ones by index.

@@ -2,6 +2,7 @@
 
 #include "core/Vec2i.h"
 #include "geometry/PointKeyTable.h"
+#include "slicer/SectionGraphAdjacency.h"
 
 #include <QVector2D>
 #include <QVector3D>
@@ -35,8 +36,7 @@ public:
 
     // The contours of the cut points, each point with its neighbours and
     // the normal of the face they share; open polylines are joined.
-    void traceSectionContours(const std::vector<QVector2D>& points,
-                              const std::vector<std::vector<std::pair<int, QVector3D>>>& adjacency,
+    void traceSectionContours(const std::vector<QVector2D>& points, const SectionGraphAdjacency& adjacency,
                               PathList& outContours);
     // Rebuilds the contours on the integer grid, keeping those that bound
     // material; numbers gets the nesting number of each. Low layers

@@ -5,22 +5,22 @@
 #include <cmath>
 #include <cstdint>
 
-#include "geometry/HighWordSort.h"
-
 namespace {
 
 constexpr double mergeGrid = 300.0;
 // Below this many triangles the table stays in the nearest cache and beats
-// the sort's passes over its buckets.
-constexpr size_t sortFrom = 2048;
+// the buckets' passes.
+constexpr size_t bulkFrom = 2048;
 
 } // namespace
 
 void SectionGraph::clear()
 {
     points.clear();
+    adjacency.clear();
     index_.clear();
     indexBehind_ = false;
+    startRecentCells_();
 }
 
 inline int32_t SectionGraph::gridOf_(float v)
@@ -32,6 +32,11 @@ inline int32_t SectionGraph::gridOf_(float v)
 inline uint64_t SectionGraph::keyOf_(const QVector2D& p)
 {
     return (uint64_t(uint32_t(gridOf_(p.x()))) << 32) | uint32_t(gridOf_(p.y()));
+}
+
+inline uint64_t SectionGraph::mixed_(uint64_t cell)
+{
+    return cell * 0x9E3779B97F4A7C15ull;
 }
 
 int SectionGraph::add(const QVector2D& p)
@@ -53,15 +58,12 @@ inline int SectionGraph::addKeyed_(uint64_t key, const QVector2D& p)
 
 inline int SectionGraph::addPoint_(const QVector2D& p)
 {
-    if (points.size() < adjacency.size())
-        adjacency[points.size()].clear();
-    else
-        adjacency.emplace_back();
+    adjacency.addPoint();
     points.push_back(p);
     return int(points.size()) - 1;
 }
 
-// Every point merged by sorting goes into the table under its key; the
+// Every point merged in bulk goes into the table under its key; the
 // points' keys are distinct, so each stands under its own index.
 void SectionGraph::indexPoints_()
 {
@@ -73,19 +75,6 @@ void SectionGraph::indexPoints_()
         index_.emplace(keyOf_(points[i]), int(i));
 }
 
-inline SectionGraph::Edge* SectionGraph::find_(std::vector<Edge>& list, int n)
-{
-    for (Edge& e : list)
-        if (e.first == n)
-            return &e;
-    return nullptr;
-}
-
-void SectionGraph::remove_(std::vector<Edge>& list, int n)
-{
-    list.erase(std::remove_if(list.begin(), list.end(), [n](const Edge& e) { return e.first == n; }), list.end());
-}
-
 void SectionGraph::addEdge(int a, int b, const QVector3D& normal)
 {
     linkPair_(a, b, normal);
@@ -93,10 +82,10 @@ void SectionGraph::addEdge(int a, int b, const QVector3D& normal)
 
 inline void SectionGraph::linkPair_(int a, int b, const QVector3D& normal)
 {
-    Edge* ab = find_(adjacency[size_t(a)], b);
+    Edge* ab = adjacency.find(a, b);
     if (!ab) {
-        adjacency[size_t(a)].emplace_back(b, normal);
-        adjacency[size_t(b)].emplace_back(a, normal);
+        adjacency.add(a, b, normal);
+        adjacency.add(b, a, normal);
         return;
     }
     meetEdge_(a, b, *ab, normal);
@@ -110,11 +99,11 @@ void SectionGraph::meetEdge_(int a, int b, Edge& ab, const QVector3D& normal)
     const float s1 = crossZ(d, ab.second), s2 = crossZ(d, normal);
     if ((s1 > 0 && s2 < 0) || (s1 < 0 && s2 > 0)) {
         // Two faces meeting here from opposite sides: a zero-thickness fin.
-        remove_(adjacency[size_t(a)], b);
-        remove_(adjacency[size_t(b)], a);
+        adjacency.remove(a, b);
+        adjacency.remove(b, a);
     } else if (std::fabs(normal.z()) < std::fabs(ab.second.z())) {
         ab.second = normal;
-        find_(adjacency[size_t(b)], a)->second = normal;
+        adjacency.find(b, a)->second = normal;
     }
 }
 
@@ -122,20 +111,42 @@ void SectionGraph::addTriangle(const QVector2D* cut, int count, const QVector3D&
 {
     int raw[3];
     for (int i = 0; i < count; ++i)
-        raw[i] = addKeyed_(keyOf_(cut[i]), cut[i]);
+        raw[i] = addRecentFirst_(cut[i]);
     linkCutPoints_(raw, count, normal);
+}
+
+// The two faces on either side of an edge mostly come close together in
+// the mesh's order: a point met shortly before is found in the small table
+// of the latest cells, in the nearest cache, before the larger one is
+// asked. A key names one point in a section, so both give the same index.
+inline int SectionGraph::addRecentFirst_(const QVector2D& p)
+{
+    const uint64_t key = keyOf_(p);
+    RecentCell& recent = recentCellOf_(key);
+    if (recent.stamp == recentStamp_ && recent.cell == key)
+        return int(recent.at);
+    const int id = addKeyed_(key, p);
+    recent.cell = key;
+    recent.at = uint32_t(id);
+    recent.stamp = recentStamp_;
+    return id;
+}
+
+inline SectionGraph::RecentCell& SectionGraph::recentCellOf_(uint64_t cell)
+{
+    return recentCells_[size_t(mixed_(cell) >> (64 - recentCellBits))];
 }
 
 void SectionGraph::beginQueue(size_t triangles)
 {
     // A graph with points already merges through the table whatever comes.
-    addAsQueued_ = !points.empty() || triangles < sortFrom;
+    addAsQueued_ = !points.empty() || triangles < bulkFrom;
 }
 
 void SectionGraph::addQueuedTriangles()
 {
     addAsQueued_ = false;
-    if (mergeQueuedBySort_()) {
+    if (mergeQueuedByBuckets_()) {
         const int* id = ids_.data();
         for (const QueuedTriangle& t : queued_) {
             linkCutPoints_(id, t.count, t.normal);
@@ -151,56 +162,127 @@ void SectionGraph::addQueuedTriangles()
 // The queued points in queue order, each given the index of the first
 // point with its grid key, the new ones numbered as they first come: what
 // adding them one by one gives. False, with nothing done, when the graph
-// has points already, the section is small or the keys' span does not fit
-// the sort's 32 bits.
-bool SectionGraph::mergeQueuedBySort_()
+// has points already or the section is small.
+bool SectionGraph::mergeQueuedByBuckets_()
 {
-    if (!points.empty() || queued_.size() < sortFrom)
+    if (!points.empty() || queued_.size() < bulkFrom || queued_.size() >= size_t(UINT32_MAX / 3))
         return false;
-    int64_t xmin = INT64_MAX, xmax = INT64_MIN, ymin = INT64_MAX, ymax = INT64_MIN;
-    entries_.clear();
-    for (const QueuedTriangle& t : queued_)
-        for (int i = 0; i < t.count; ++i) {
-            const int32_t kx = gridOf_(t.cut[i].x()), ky = gridOf_(t.cut[i].y());
-            xmin = std::min<int64_t>(xmin, kx);
-            xmax = std::max<int64_t>(xmax, kx);
-            ymin = std::min<int64_t>(ymin, ky);
-            ymax = std::max<int64_t>(ymax, ky);
-            // The grid cells for now; the sort keys once the span is known.
-            entries_.push_back((uint64_t(uint32_t(kx)) << 32) | uint32_t(ky));
-        }
-    const int64_t rows = ymax - ymin + 1;
-    const uint64_t columns = uint64_t(xmax - xmin + 1);
-    if (columns > UINT32_MAX || uint64_t(rows) > UINT32_MAX || columns * uint64_t(rows) > UINT32_MAX
-        || entries_.size() > UINT32_MAX)
-        return false;
-    for (size_t i = 0; i < entries_.size(); ++i) {
-        const int64_t kx = int32_t(uint32_t(entries_[i] >> 32)), ky = int32_t(uint32_t(entries_[i]));
-        entries_[i] = (uint64_t((kx - xmin) * rows + (ky - ymin)) << 32) | uint32_t(i);
-    }
-    HighWordSort::sort(entries_, sorted_);
-    // Equal keys keep the queue's order: the first of each run came first.
-    firstWithKey_.resize(entries_.size());
-    for (size_t begin = 0; begin < entries_.size();) {
-        const uint32_t first = uint32_t(entries_[begin]);
-        size_t end = begin;
-        for (; end < entries_.size() && entries_[end] >> 32 == entries_[begin] >> 32; ++end)
-            firstWithKey_[uint32_t(entries_[end])] = first;
-        begin = end;
-    }
-    ids_.resize(entries_.size());
+    matchRecentCells_();
+    bucketUnmatchedCells_();
+    matchWithinBuckets_();
+    // Every point now names an earlier one with its key, or itself when it
+    // is the first: that one's index is known by the time it is reached.
+    ids_.resize(sameAs_.size());
     size_t next = 0;
     for (const QueuedTriangle& t : queued_)
         for (int i = 0; i < t.count; ++i, ++next) {
-            const uint32_t first = firstWithKey_[next];
+            const uint32_t first = sameAs_[next];
             ids_[next] = first == next ? addPoint_(t.cut[i]) : ids_[first];
         }
     indexBehind_ = true;
+    // The latest cells held queue numbers, not indices.
+    startRecentCells_();
     return true;
+}
+
+// sameAs_ gets, for each queued point whose grid cell a point shortly
+// before it had, that earlier point; the others are kept in `unmatched_`.
+// The two faces on either side of an edge mostly come close together in
+// the mesh's order, so a small table of the latest points' cells finds most
+// repeated points and leaves about half of them to the buckets. A first
+// point of its cell is never matched here.
+void SectionGraph::matchRecentCells_()
+{
+    unmatched_.clear();
+    sameAs_.clear();
+    startRecentCells_();
+    uint32_t count = 0;
+    for (const QueuedTriangle& t : queued_)
+        for (int i = 0; i < t.count; ++i, ++count) {
+            const uint64_t cell = keyOf_(t.cut[i]);
+            RecentCell& recent = recentCellOf_(cell);
+            const bool matched = recent.stamp == recentStamp_ && recent.cell == cell;
+            sameAs_.push_back(matched ? recent.at : count);
+            // Set field by field: a record built aside and copied in whole
+            // would wait on the stores of its parts.
+            if (!matched) {
+                CellPoint& kept = unmatched_.emplace_back();
+                kept.cell = cell;
+                kept.at = count;
+            }
+            recent.cell = cell;
+            recent.at = count;
+            recent.stamp = recentStamp_;
+        }
+}
+
+// The unmatched points grouped into buckets by a mix of their cells, about
+// two a bucket, each bucket in queue order.
+void SectionGraph::bucketUnmatchedCells_()
+{
+    int bits = 1;
+    while ((size_t(1) << bits) < unmatched_.size() / 2)
+        ++bits;
+    bucketBits_ = bits;
+    bucketStart_.assign((size_t(1) << bits) + 1, 0);
+    for (const CellPoint& p : unmatched_)
+        ++bucketStart_[bucketOf_(p.cell) + 1];
+    for (size_t b = 1; b < bucketStart_.size(); ++b)
+        bucketStart_[b] += bucketStart_[b - 1];
+    bucketed_.resize(unmatched_.size());
+    // Filled from each bucket's start on, which leaves every start one
+    // bucket on: read as the ends, they are each the next bucket's start.
+    for (const CellPoint& p : unmatched_)
+        bucketed_[bucketStart_[bucketOf_(p.cell)]++] = p;
+}
+
+// In each bucket, every point after the first of its cell is given that
+// first point. The bucket's first points gather at its front as they are
+// met, so each point is compared only with the bucket's distinct cells.
+void SectionGraph::matchWithinBuckets_()
+{
+    uint32_t begin = 0;
+    for (size_t b = 0; b + 1 < bucketStart_.size(); ++b) {
+        const uint32_t end = bucketStart_[b];
+        uint32_t firsts = begin;
+        for (uint32_t k = begin; k < end; ++k) {
+            const CellPoint p = bucketed_[k];
+            uint32_t f = begin;
+            while (f < firsts && bucketed_[f].cell != p.cell)
+                ++f;
+            if (f < firsts)
+                sameAs_[p.at] = bucketed_[f].at;
+            else
+                bucketed_[firsts++] = p;
+        }
+        begin = end;
+    }
+}
+
+inline size_t SectionGraph::bucketOf_(uint64_t cell) const
+{
+    return size_t(mixed_(cell) >> (64 - bucketBits_));
+}
+
+// Empties the table of the latest keys: a slot is live only under the
+// current stamp.
+void SectionGraph::startRecentCells_()
+{
+    if (++recentStamp_ != 0)
+        return;
+    for (RecentCell& slot : recentCells_)
+        slot.stamp = 0;
+    recentStamp_ = 1;
 }
 
 inline void SectionGraph::linkCutPoints_(const int* raw, int count, const QVector3D& normal)
 {
+    // Most triangles meet the plane in two points.
+    if (count == 2) {
+        if (raw[0] != raw[1])
+            linkPair_(raw[0], raw[1], normal);
+        return;
+    }
     int ids[3];
     int n = 0;
     for (int i = 0; i < count; ++i) {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "geometry/PointKeyTable.h"
+#include "slicer/SectionGraphAdjacency.h"
 
 #include <QVector2D>
 #include <QVector3D>
 
+#include <array>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -15,7 +17,7 @@
 class SectionGraph
 {
 public:
-    using Edge = std::pair<int, QVector3D>;
+    using Edge = SectionGraphAdjacency::Edge;
 
     // z of the cross product of an edge direction and a face normal: which
     // side of the edge the face's outside lies on.
@@ -29,24 +31,32 @@ public:
     // The same for a whole section: the triangles queued are added by
     // addQueuedTriangles() as addTriangle would add them one after another.
     // Into an empty graph the points of a large section are merged by
-    // sorting their keys, which reads memory in order where the table's
-    // look-ups would jump.
+    // grouping their keys into buckets, which reads memory in order where
+    // the table's look-ups would jump.
     // At most `triangles` are queued before the next addQueuedTriangles():
-    // when too few to be sorted, each is added as it is queued, in the same
+    // when too few to be grouped, each is added as it is queued, in the same
     // order, without the copy.
     void beginQueue(size_t triangles);
     void queueTriangle(const QVector2D* cut, int count, const QVector3D& normal)
     {
-        if (addAsQueued_)
+        if (addAsQueued_) {
             addTriangle(cut, count, normal);
-        else
-            queued_.push_back({{cut[0], cut[1], count > 2 ? cut[2] : QVector2D()}, count, normal});
+            return;
+        }
+        // Set in place: a record built aside and copied in whole would wait
+        // on the stores of its parts.
+        QueuedTriangle& queued = queued_.emplace_back();
+        queued.cut[0] = cut[0];
+        queued.cut[1] = cut[1];
+        queued.cut[2] = count > 2 ? cut[2] : QVector2D();
+        queued.count = count;
+        queued.normal = normal;
     }
     void addQueuedTriangles();
 
     std::vector<QVector2D> points;
-    // One list per point; entries past points.size() are spare.
-    std::vector<std::vector<Edge>> adjacency;
+    // The ways on from every point.
+    SectionGraphAdjacency adjacency;
 
 private:
     struct QueuedTriangle
@@ -60,22 +70,52 @@ private:
     static uint64_t keyOf_(const QVector2D& p);
     int addKeyed_(uint64_t key, const QVector2D& p);
     int addPoint_(const QVector2D& p);
-    bool mergeQueuedBySort_();
+    int addRecentFirst_(const QVector2D& p);
+    bool mergeQueuedByBuckets_();
+    void matchRecentCells_();
+    void startRecentCells_();
+    struct RecentCell;
+    RecentCell& recentCellOf_(uint64_t cell);
+    void bucketUnmatchedCells_();
+    void matchWithinBuckets_();
+    static uint64_t mixed_(uint64_t cell);
+    size_t bucketOf_(uint64_t cell) const;
     void indexPoints_();
     void linkCutPoints_(const int* raw, int count, const QVector3D& normal);
-    static Edge* find_(std::vector<Edge>& list, int n);
     void linkPair_(int a, int b, const QVector3D& normal);
     void meetEdge_(int a, int b, Edge& ab, const QVector3D& normal);
-    static void remove_(std::vector<Edge>& list, int n);
 
     PointKeyTable<int> index_;
-    // Points merged by sorting are not in the table until add() needs them.
+    // Points merged in bulk are not in the table until add() needs them.
     bool indexBehind_ = false;
     bool addAsQueued_ = false;
     std::vector<QueuedTriangle> queued_;
-    // Per queued point: its sort entry (key, then number), the first point
-    // with its key, and its index in the graph.
-    std::vector<uint64_t> entries_, sorted_;
-    std::vector<uint32_t> firstWithKey_;
+    // A queued point's grid cell and queue number.
+    struct CellPoint
+    {
+        uint64_t cell;
+        uint32_t at;
+    };
+    // The latest point of each of a few grid cells: its index in the graph
+    // or, while a large section is merged, its queue number. Small enough
+    // to stay in the nearest cache.
+    struct RecentCell
+    {
+        uint64_t cell;
+        uint32_t at;
+        // Live when equal to recentStamp_.
+        uint32_t stamp;
+    };
+    static constexpr int recentCellBits = 10;
+    std::array<RecentCell, size_t(1) << recentCellBits> recentCells_{};
+    uint32_t recentStamp_ = 1;
+    // The points the latest cells did not match, in queue order and then
+    // by bucket; where each bucket starts, then where it ends.
+    std::vector<CellPoint> unmatched_, bucketed_;
+    std::vector<uint32_t> bucketStart_;
+    int bucketBits_ = 1;
+    // Per queued point: the earlier point with its key (itself when first)
+    // and its index in the graph.
+    std::vector<uint32_t> sameAs_;
     std::vector<int> ids_;
 };

@@ -3,11 +3,13 @@
 #include <QtTest>
 
 #include <random>
+#include <set>
 #include <vector>
 
 // A section's triangles added at once must build the graph that adding them
 // one by one builds: the same points in the same order, the same edges with
-// the same normals, in every list's order.
+// the same normals, in every list's order. Both keep the first point met on
+// each grid cell, in the order the cells are first met.
 class tst_SectionGraph : public QObject
 {
     Q_OBJECT
@@ -68,6 +70,18 @@ void compareGraphs(const SectionGraph& a, const SectionGraph& b)
     }
 }
 
+// The first of the points on each 1/300 mm grid cell, in the order the
+// cells are first met.
+std::vector<QVector2D> firstPointPerCell(const std::vector<QVector2D>& met)
+{
+    std::set<std::pair<int, int>> cells;
+    std::vector<QVector2D> first;
+    for (const QVector2D& p : met)
+        if (cells.insert({int(double(p.x()) * 300.0), int(double(p.y()) * 300.0)}).second)
+            first.push_back(p);
+    return first;
+}
+
 } // namespace
 
 void tst_SectionGraph::queuedTrianglesBuildTheGraphOfSingleOnes_data()
@@ -83,8 +97,8 @@ void tst_SectionGraph::queuedTrianglesBuildTheGraphOfSingleOnes_data()
         const QByteArray s = QByteArray::number(seed);
         QTest::newRow("fine, seed " + s) << seed << 1.0f << 0.0f << false << false;
         QTest::newRow("coarse, off the origin, seed " + s) << seed << 900.0f << -123.4f << false << false;
-        // Keys wider than 32 bits together: merged by the table instead.
-        QTest::newRow("wider than the sort, seed " + s) << seed << 70000.0f << 0.0f << false << false;
+        // Keys spanning more than 32 bits together.
+        QTest::newRow("wide span, seed " + s) << seed << 70000.0f << 0.0f << false << false;
         QTest::newRow("graph not empty, seed " + s) << seed << 1.0f << 0.0f << true << false;
         QTest::newRow("small section, seed " + s) << seed << 1.0f << 0.0f << false << false;
         QTest::newRow("fine, announced, seed " + s) << seed << 1.0f << 0.0f << false << true;
@@ -108,18 +122,22 @@ void tst_SectionGraph::queuedTrianglesBuildTheGraphOfSingleOnes()
     for (int round = 0; round < 2; ++round) {
         single.clear();
         queued.clear();
+        std::vector<QVector2D> met;
         if (startWithPoint) {
             single.add(triangles[5].cut[1]);
             queued.add(triangles[5].cut[1]);
+            met.push_back(triangles[5].cut[1]);
         }
         if (announced)
             queued.beginQueue(triangles.size() - size_t(round));
         for (size_t i = size_t(round); i < triangles.size(); ++i) {
             single.addTriangle(triangles[i].cut, triangles[i].count, triangles[i].normal);
             queued.queueTriangle(triangles[i].cut, triangles[i].count, triangles[i].normal);
+            met.insert(met.end(), triangles[i].cut, triangles[i].cut + triangles[i].count);
         }
         queued.addQueuedTriangles();
         compareGraphs(single, queued);
+        QCOMPARE(queued.points, firstPointPerCell(met));
     }
 }
 
