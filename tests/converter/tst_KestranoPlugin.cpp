@@ -240,9 +240,13 @@ private slots:
     void warnsOfASuffixThePrinterDoesNotWrite();
     void killedRunsLeaveNothingAfterTheNextRun();
     void heldTemporaryFilesStay();
+    void writesNamesAsLongAsTheFolderTakes_data();
+    void writesNamesAsLongAsTheFolderTakes();
 
 private:
     QString path(const QString& name) const { return m_dir->filePath(name); }
+    // "job.gf", or "job.qfs" converted from it, alone in the folder.
+    void writeSource(const QString& name);
 
     std::unique_ptr<QTemporaryDir> m_dir;
 };
@@ -251,6 +255,15 @@ void tst_KestranoPlugin::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
+}
+
+void tst_KestranoPlugin::writeSource(const QString& name)
+{
+    writeGf(path("job.gf"), "Kestrano Lumora Tovern", 100);
+    if (name == "job.qfs") {
+        QCOMPARE(runConverter({path("job.gf"), path("job.qfs")}).status, 0);
+        QVERIFY(QFile::remove(path("job.gf")));
+    }
 }
 
 void tst_KestranoPlugin::convertsToEveryVersionAndBack_data()
@@ -436,12 +449,10 @@ void tst_KestranoPlugin::unreadableValuesRefuseTheConversion()
     QFETCH(QString, target);
     QFETCH(int, offset);
     QFETCH(QString, message);
-    writeGf(path("job.gf"), "Kestrano Lumora Tovern", 100);
-    if (source.endsWith(".qfs")) {
-        QCOMPARE(runConverter({path("job.gf"), path("job.qfs")}).status, 0);
-        QVERIFY(QFile::remove(path("job.gf")));
+    writeSource(source);
+    QVERIFY(QFileInfo::exists(path(source)));
+    if (source.endsWith(".qfs"))
         offset += int(contents(path(source)).indexOf(QByteArray("HEADER", 7)));
-    }
     QFile file(path(source));
     QVERIFY(file.open(QIODevice::ReadWrite));
     QVERIFY(file.seek(offset));
@@ -630,6 +641,50 @@ void tst_KestranoPlugin::heldTemporaryFilesStay()
     QCOMPARE(run.status, 0);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
              QStringList({"job.gf", "other.qfs.Left02.part", "out.qfs", "out.qfs.Held01.part", "out.qfs.backup"}));
+}
+
+void tst_KestranoPlugin::writesNamesAsLongAsTheFolderTakes_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("key"); // the reader of the target
+    const auto named = [](const QString& piece, const QString& suffix) {
+        QString name;
+        while ((name + piece + suffix).toUtf8().size() <= 255)
+            name += piece;
+        return name + suffix;
+    };
+    QTest::newRow("255 letters") << "job.gf" << named("a", ".qfs") << "qfsImg";
+    QTest::newRow("blanks and two-byte letters") << "job.gf" << named("Wü son ", ".qfs") << "qfsImg";
+    QTest::newRow("three-byte letters, back to gf") << "job.qfs" << named("\u6a21\u578b", ".gf") << "gf";
+}
+
+// A name of the most bytes the folder takes is written like any other: the
+// temporary file beside it shortens its part of the name, and the next run
+// finds the leftovers of a killed one under that shorter name.
+void tst_KestranoPlugin::writesNamesAsLongAsTheFolderTakes()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, target);
+    QFETCH(QString, key);
+    writeSource(source);
+    QVERIFY(QFileInfo::exists(path(source)));
+    // The name less room for ".XXXXXX.part", cut before a whole letter.
+    const QByteArray name = target.toUtf8();
+    int kept = 255 - 12;
+    while (kept > 0 && (uchar(name[kept]) & 0xC0) == 0x80)
+        --kept;
+    QFile leftover(path(QString::fromUtf8(name.left(kept)) + ".Left01.part"));
+    QVERIFY2(leftover.open(QIODevice::WriteOnly), qPrintable(leftover.fileName()));
+    leftover.close();
+
+    const Run run = runConverter({path(source), path(target)});
+    QCOMPARE(run.status, 0);
+    QVERIFY2(run.err.endsWith(conversionMessages()), qPrintable(run.err));
+    QCOMPARE(readSliceFile(path(target), key.toStdString()).layers, layerCount);
+    QStringList expected{source, target};
+    expected.sort();
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
 }
 
 QTEST_APPLESS_MAIN(tst_KestranoPlugin)
