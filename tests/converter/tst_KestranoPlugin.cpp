@@ -238,6 +238,8 @@ private slots:
     void signalsRemoveTheTemporaryFile_data();
     void signalsRemoveTheTemporaryFile();
     void warnsOfASuffixThePrinterDoesNotWrite();
+    void warnsOnlyOfNamesThatMisleadTheReader_data();
+    void warnsOnlyOfNamesThatMisleadTheReader();
     void killedRunsLeaveNothingAfterTheNextRun();
     void heldTemporaryFilesStay();
     void writesNamesAsLongAsTheFolderTakes_data();
@@ -585,6 +587,38 @@ void tst_KestranoPlugin::warnsOfASuffixThePrinterDoesNotWrite()
     const Run listed = runConverter({path("job.gf"), path("out.QFS")});
     QCOMPARE(listed.status, 0);
     QVERIFY2(!listed.err.contains("warning"), qPrintable(listed.err));
+}
+
+void tst_KestranoPlugin::warnsOnlyOfNamesThatMisleadTheReader_data()
+{
+    QTest::addColumn<QString>("printer");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<bool>("warned");
+    // The reader knows the printer by the suffix as spelt, else takes it
+    // for the first of the table, whose codec is not this printer's.
+    QTest::newRow("capital letters, another codec") << "Kestrano Lumora Halvet" << "out.QF0" << true;
+    QTest::newRow("the printer's suffix") << "Kestrano Lumora Halvet" << "out.qf0" << false;
+    QTest::newRow("no suffix, the first printer's codec") << "Kestrano Lumora Tovern" << "out" << false;
+}
+
+// Only a name that makes the reader decode with another codec is warned of;
+// a name without the warning converts back with the layers it was given.
+void tst_KestranoPlugin::warnsOnlyOfNamesThatMisleadTheReader()
+{
+    QFETCH(QString, printer);
+    QFETCH(QString, output);
+    QFETCH(bool, warned);
+    writeGf(path("job.gf"), printer.toStdString(), 100);
+    const Run run = runConverter({path("job.gf"), path(output)});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.err.contains("warning: files of the printer \"" + printer + "\""), warned);
+    if (warned)
+        return;
+    QCOMPARE(runConverter({path(output), path("back.gf")}).status, 0);
+    const ReadBack back = readSliceFile(path("back.gf"), "gf");
+    QCOMPARE(back.layers, layerCount);
+    for (int i = 0; i < layerCount; ++i)
+        QVERIFY2(back.pixels[size_t(i)] == layerPixels(i), qPrintable(QString("layer %1").arg(i)));
 }
 
 // Runs killed at random moments (mostly while their temporary file is
