@@ -2,13 +2,16 @@
 
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
 constexpr char magic[4] = {'Q', 'D', 'T', 'C'};
 constexpr std::uint32_t layoutVersion = 1;
 constexpr std::uint32_t headerBytes = 32;
+const char* const partSuffix = ".part";
 
 void appendUint32(std::vector<unsigned char>& out, std::uint32_t value)
 {
@@ -23,10 +26,31 @@ QdtWriter::~QdtWriter()
     discard();
 }
 
+// The partial file's path: the target's with ".part" appended, its name cut
+// short first when the whole would be longer than the folder takes.
+std::string QdtWriter::partPathOf_(const std::string& targetPath)
+{
+    const std::size_t slash = targetPath.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : targetPath.substr(0, slash + 1);
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    long longest = pathconf(folder.c_str(), _PC_NAME_MAX);
+    if (longest <= 0)
+        longest = NAME_MAX;
+    std::size_t kept = targetPath.size() - nameStart;
+    const std::size_t room = std::size_t(longest) - std::strlen(partSuffix);
+    if (kept > room) {
+        kept = room;
+        // Not inside a UTF-8 letter.
+        while (kept > 0 && (static_cast<unsigned char>(targetPath[nameStart + kept]) & 0xC0) == 0x80)
+            --kept;
+    }
+    return targetPath.substr(0, nameStart + kept) + partSuffix;
+}
+
 bool QdtWriter::open(const std::string& targetPath)
 {
     targetPath_ = targetPath;
-    partPath_ = targetPath + ".part";
+    partPath_ = partPathOf_(targetPath);
     file_ = std::fopen(partPath_.c_str(), "wb");
     if (!file_)
         return false;

@@ -31,7 +31,8 @@
 // Contours keep the order, orientation and closing vertex of the source:
 // outer boundaries and holes alike, the last vertex repeating the first.
 //
-// The file is written under the target name with ".part" appended and only
+// The file is written under the target name with ".part" appended (the
+// name cut short where the whole would be too long) and only
 // replaces the target in commit(), so a failed or cancelled conversion leaves
 // an existing target untouched.
 class QdtWriter
@@ -60,6 +61,7 @@ public:
     void discard();
 
 private:
+    static std::string partPathOf_(const std::string& targetPath);
     bool write_(const void* bytes, std::size_t count);
     bool writeHeader_(const Header& header);
 

@@ -1,8 +1,8 @@
 #include "driver/ConversionPipeline.h"
 
-#include "driver/AsciiCase.h"
 #include "driver/CreateInstance.h"
 #include "driver/Dprintf.h"
+#include "driver/LumoraMachines.h"
 #include "driver/MachineLcd.h"
 #include "driver/RawPictures.h"
 #include "driver/SlicedImagesHelper.h"
@@ -17,7 +17,7 @@
 
 namespace {
 
-// The suffixes of a ", "-separated list, lower case.
+// The suffixes of a ", "-separated list, as they are spelt.
 std::vector<std::string> suffixList(const std::string& list)
 {
     std::vector<std::string> suffixes(1);
@@ -27,18 +27,28 @@ std::vector<std::string> suffixList(const std::string& list)
         else if (c != ' ')
             suffixes.back() += c;
     }
-    for (std::string& suffix : suffixes)
-        suffix = asciiLower(suffix);
     return suffixes;
 }
 
-// The text after the last '.' of the file name, lower case; empty without one.
-std::string suffixOf(const std::string& path)
+// The suffix a Kestrano reader sees in a path: the text after its last '.',
+// the whole path without one, spelt as it is.
+std::string readerSuffixOf(const std::string& path)
 {
-    const size_t slash = path.rfind('/');
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const size_t dot = name.rfind('.');
-    return dot == std::string::npos ? std::string() : asciiLower(name.substr(dot + 1));
+    const size_t dot = path.rfind('.');
+    return dot == std::string::npos ? path : path.substr(dot + 1);
+}
+
+// The printer a reader that goes by the suffix takes a file for: the first
+// whose suffixes spell it exactly, else the table's first.
+const MachineLcd& printerReadBySuffix(const std::string& suffix)
+{
+    for (int32_t i = 0; i < LumoraMachineMap.size(); ++i) {
+        const MachineLcd& row = LumoraMachineMap.at(i);
+        const std::vector<std::string> listed = suffixList(row.key_suffix);
+        if (std::find(listed.begin(), listed.end(), suffix) != listed.end())
+            return row;
+    }
+    return LumoraMachineMap.at(0);
 }
 
 } // namespace
@@ -180,9 +190,11 @@ void ConversionPipeline::warnOnForeignSuffix_() const
     MachineLcd printer;
     if (printer.fromJsonString(m_machineText).first != 0)
         return;
-    const std::vector<std::string> suffixes = suffixList(printer.key_suffix);
-    const std::string suffix = suffixOf(m_paths.output());
-    if (std::find(suffixes.begin(), suffixes.end(), suffix) != suffixes.end())
+    // Such a reader decodes the layers with the codec of the printer it
+    // takes the file for: a name that points at another codec misleads it,
+    // a capital letter included.
+    const std::string suffix = readerSuffixOf(m_paths.output());
+    if (printerReadBySuffix(suffix).key_image_format == printer.key_image_format)
         return;
     DPRINTF("warning: files of the printer \"%s\" end in %s, not in \"%s\"; a reader that picks the layer "
             "codec by suffix may misread \"%s\"\n",

@@ -4,7 +4,9 @@
 #include "driver/SignalCleanup.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -34,6 +36,24 @@ std::string baseNameOf(const std::string& path)
 {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The start of the target's name that the temporary names repeat: all of
+// it, or for a name near the folder's longest as much as leaves room for
+// the tag and the suffix, so that a target the folder can hold can always
+// be written. Never cut inside a UTF-8 letter.
+std::string stemOf(const std::string& folder, const std::string& targetName)
+{
+    long longest = pathconf(folder.c_str(), _PC_NAME_MAX);
+    if (longest <= 0)
+        longest = NAME_MAX;
+    const size_t room = 1 + kTagLength + std::strlen(kTemporarySuffix);
+    if (targetName.size() + room <= size_t(longest))
+        return targetName;
+    size_t kept = size_t(longest) > room ? size_t(longest) - room : 0;
+    while (kept > 0 && (static_cast<unsigned char>(targetName[kept]) & 0xC0) == 0x80)
+        --kept;
+    return targetName.substr(0, kept);
 }
 
 // Removes path when it is still the regular file `seen` and no run holds
@@ -67,14 +87,14 @@ void TemporaryOutput::release_()
     m_fd = -1;
 }
 
-bool TemporaryOutput::isTemporaryName(const std::string& targetName, const std::string& name)
+bool TemporaryOutput::isTemporaryName(const std::string& stem, const std::string& name)
 {
     const std::string suffix = kTemporarySuffix;
-    const size_t expected = targetName.size() + 1 + kTagLength + suffix.size();
-    if (name.size() != expected || name.compare(0, targetName.size(), targetName) != 0
-        || name[targetName.size()] != '.' || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+    const size_t expected = stem.size() + 1 + kTagLength + suffix.size();
+    if (name.size() != expected || name.compare(0, stem.size(), stem) != 0 || name[stem.size()] != '.'
+        || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
         return false;
-    for (size_t i = targetName.size() + 1; i < targetName.size() + 1 + kTagLength; ++i)
+    for (size_t i = stem.size() + 1; i < stem.size() + 1 + kTagLength; ++i)
         if (!isTagCharacter(name[i]))
             return false;
     return true;
@@ -85,13 +105,13 @@ void TemporaryOutput::removeLeftovers_() const
     timespec began{};
     clock_gettime(CLOCK_REALTIME, &began);
     const std::string folder = ConversionPaths::folderOf(m_target);
-    const std::string targetName = baseNameOf(m_target);
+    const std::string stem = stemOf(folder, baseNameOf(m_target));
     DIR* dir = opendir(folder.c_str());
     if (!dir)
         return;
     while (const dirent* entry = readdir(dir)) {
         const std::string name = entry->d_name;
-        if (!isTemporaryName(targetName, name))
+        if (!isTemporaryName(stem, name))
             continue;
         const std::string path = folder == "/" ? "/" + name : folder + "/" + name;
         struct stat seen;
@@ -104,7 +124,9 @@ void TemporaryOutput::removeLeftovers_() const
 bool TemporaryOutput::create()
 {
     removeLeftovers_();
-    std::string pattern = m_target + ".XXXXXX" + kTemporarySuffix;
+    const std::string targetName = baseNameOf(m_target);
+    const std::string stem = stemOf(ConversionPaths::folderOf(m_target), targetName);
+    std::string pattern = m_target.substr(0, m_target.size() - targetName.size()) + stem + ".XXXXXX" + kTemporarySuffix;
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     const SignalCleanup::Hold held;

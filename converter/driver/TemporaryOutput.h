@@ -2,7 +2,8 @@
 
 #include <string>
 
-// A file created beside the target ("<target>.XXXXXX.part") that takes the
+// A file created beside the target ("<target>.XXXXXX.part", the target's
+// name shortened when the whole would be too long) that takes the
 // target's place only when committed; otherwise it is removed, also when
 // SIGTERM or SIGINT stops the process, so a failed conversion leaves an
 // existing target as it was. The run holds a lock on it; a run removes the
@@ -26,8 +27,9 @@ public:
     [[nodiscard]] bool commit();
     int errorCode() const { return m_error; }
 
-    // The name a temporary file of target has: "<target>.XXXXXX.part".
-    static bool isTemporaryName(const std::string& targetName, const std::string& name);
+    // The name a temporary file whose target's name starts with stem has:
+    // "<stem>.XXXXXX.part".
+    static bool isTemporaryName(const std::string& stem, const std::string& name);
 
 private:
     // Removes the temporary files of the target that no run holds and that

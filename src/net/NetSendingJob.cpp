@@ -60,14 +60,12 @@ void NetSending::runUpload_()
     qint64 savedPosition = 0;
     int seenDatagrams = datagramCount;
     while (!cancelRequested && !done) {
-        if (currentStep() == QLatin1String("Stop")) {
-            const QString completed = tr("Send completed!");
-            post_([this, completed] { setInfo_(completed); });
-            break;
-        }
         const qint64 position = readPosition;
         const qint64 size = uploadSize;
-        if (uploadOpen && position == size) {
+        // Once the file is to be closed, only the printer's answer ends the
+        // upload (an error there means it kept no file): nothing more is sent.
+        const bool closing = currentStep() == QLatin1String("Stop");
+        if (uploadOpen && position == size && !closing) {
             if (pollsAtEnd > 20)
                 postSend_([this] { sendingCmd("M29", QStringLiteral("Stop")); });
             ++pollsAtEnd;
@@ -93,6 +91,10 @@ void NetSending::runUpload_()
         const float value = uploadOpen && size > 0 ? 0.02f + 0.98f * float(position) / float(size) : 0.02f;
         post_([this, value] { setProgressValue_(value); });
         setProgress(value);
+    }
+    if (done) {
+        const QString completed = tr("Send completed!");
+        post_([this, completed] { setInfo_(completed); });
     }
     const QString path = localPath;
     const bool temporary = deleteAfterSend;

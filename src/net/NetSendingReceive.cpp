@@ -93,6 +93,8 @@ void NetSending::handleUploadReply_(const QString& reply)
     } else if (now == QLatin1String("Stop")) {
         if (ok)
             done = true;
+        else if (error)
+            failJob_(tr("Error,write abort!"));
     } else if (now == QLatin1String("Test")) {
         if (!ok)
             return;

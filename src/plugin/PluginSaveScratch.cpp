@@ -8,24 +8,37 @@
 #include <QRegularExpression>
 
 #include <cerrno>
+#include <climits>
+#include <unistd.h>
 
 namespace {
 constexpr int kScratchTagLength = 6;
 constexpr int kScratchAttempts = 100;
 const char* const kScratchLockSuffix = "lock";
+// Bytes of a scratch name past ".<name>.<tag>.": its suffix, and what the
+// writers beside it add for their own temporary files.
+constexpr int kScratchSuffixRoom = 32;
+
+// The target's name as the scratch names repeat it: whole, or for a name
+// near the longest the folder takes, shortened so that they still fit.
+QString stemOf(const QFileInfo& target)
+{
+    const long longest = PluginSaveScratch::longestNameIn(target.absolutePath());
+    return PluginSaveScratch::shortened(target.fileName(), int(longest) - 3 - kScratchTagLength - kScratchSuffixRoom);
+}
 
 // ".<target name>.<tag>." and then anything: the middle file, the output,
 // the lock, and whatever the writers beside them named after those.
-QRegularExpression scratchName(const QString& targetName)
+QRegularExpression scratchName(const QFileInfo& target)
 {
     return QRegularExpression(QRegularExpression::anchoredPattern(
-        QStringLiteral("\\.%1\\.([A-Za-z0-9]{%2})\\..+").arg(QRegularExpression::escape(targetName)).arg(kScratchTagLength)));
+        QStringLiteral("\\.%1\\.([A-Za-z0-9]{%2})\\..+").arg(QRegularExpression::escape(stemOf(target))).arg(kScratchTagLength)));
 }
 
 QString scratchPrefixOf(const QString& targetPath, const QString& tag)
 {
     const QFileInfo target(targetPath);
-    return target.absoluteDir().absoluteFilePath(QStringLiteral(".%1.%2.").arg(target.fileName(), tag));
+    return target.absoluteDir().absoluteFilePath(QStringLiteral(".%1.%2.").arg(stemOf(target), tag));
 }
 } // namespace
 
@@ -57,6 +70,19 @@ bool PluginSaveScratch::create()
     return false;
 }
 
+long PluginSaveScratch::longestNameIn(const QString& folder)
+{
+    const long longest = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
+    return longest > 0 ? longest : NAME_MAX;
+}
+
+QString PluginSaveScratch::shortened(QString name, int bytes)
+{
+    while (!name.isEmpty() && QFile::encodeName(name).size() > bytes)
+        name.chop(name.size() > 1 && name.at(name.size() - 1).isLowSurrogate() ? 2 : 1);
+    return name;
+}
+
 QString PluginSaveScratch::pathFor(const QString& suffix) const
 {
     return scratchPrefixOf(targetPath_, tag_) + suffix;
@@ -74,7 +100,7 @@ QStringList PluginSaveScratch::filesOf(const QString& targetPath)
 {
     const QFileInfo target(targetPath);
     const QDir folder = target.absoluteDir();
-    const QRegularExpression name = scratchName(target.fileName());
+    const QRegularExpression name = scratchName(target);
     QStringList out;
     for (const QString& entry : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
         if (name.match(entry).hasMatch())
@@ -84,7 +110,7 @@ QStringList PluginSaveScratch::filesOf(const QString& targetPath)
 
 void PluginSaveScratch::removeLeftovers_(const QString& targetPath)
 {
-    const QRegularExpression name = scratchName(QFileInfo(targetPath).fileName());
+    const QRegularExpression name = scratchName(QFileInfo(targetPath));
     QStringList tags;
     for (const QString& path : filesOf(targetPath)) {
         const QString tag = name.match(QFileInfo(path).fileName()).captured(1);

@@ -8,7 +8,8 @@
 // The files of one save through a converter plug-in, beside the user's
 // target like the program's own temporary files: the middle file and the
 // converter's output, named ".<target name>.<tag>.<suffix>" (converters
-// pick the format by the suffix), and a lock file ".<target name>.<tag>.lock"
+// pick the format by the suffix; a target name near the longest the folder
+// takes is shortened there), and a lock file ".<target name>.<tag>.lock"
 // held while the save runs. Every file of the tag goes when the object
 // goes; the next save to the target removes what a killed program left
 // (files of a tag whose lock nobody holds).
@@ -31,6 +32,11 @@ public:
 
     // Every scratch file beside the target, lock files included.
     static QStringList filesOf(const QString& targetPath);
+    // The most bytes a name in folder may have.
+    static long longestNameIn(const QString& folder);
+    // name without as many of its last letters as it takes to fit in bytes
+    // (as the file system spells it).
+    static QString shortened(QString name, int bytes);
 
 private:
     static void removeLeftovers_(const QString& targetPath);

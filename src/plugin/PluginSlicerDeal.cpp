@@ -263,6 +263,17 @@ int PluginSlicerDeal::save(const QString& target)
     return fail_(failure);
 }
 
+// The middle file of an open is named after the source, its middle suffix
+// appended; a source name near the longest the folder takes is shortened
+// before that suffix, which picks the middle file's reader.
+QString PluginSlicerDeal::middleNameIn_(const QString& folder, const QString& named)
+{
+    const QFileInfo middle(named);
+    const QString suffix = QLatin1Char('.') + middle.suffix();
+    const int room = int(PluginSaveScratch::longestNameIn(folder)) - int(QFile::encodeName(suffix).size());
+    return PluginSaveScratch::shortened(middle.completeBaseName(), room) + suffix;
+}
+
 int PluginSlicerDeal::load(const QString& source, Model* model)
 {
     const ConvertingScope scope(converting);
@@ -282,7 +293,7 @@ int PluginSlicerDeal::load(const QString& source, Model* model)
     QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/volmirax-open-XXXXXX"));
     if (!folder.isValid())
         return errWrite;
-    const QString middle = folder.filePath(QFileInfo(arguments.value(0).toString()).fileName());
+    const QString middle = folder.filePath(middleNameIn_(folder.path(), arguments.value(0).toString()));
     setProgress(0.1f, tr("Converting format") + QStringLiteral("..."));
     QVariantList run{source, middle};
     PluginRunState end;

@@ -70,6 +70,7 @@ private:
     bool ownsSuffix_(const QString& path) const;
     int fail_(const QString& text);
     void removeLoadedMiddleFile_();
+    static QString middleNameIn_(const QString& folder, const QString& named);
 
     QMap<void*, PluginRunState> runStates;
     QMutex runStateMutex;

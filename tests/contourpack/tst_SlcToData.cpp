@@ -27,6 +27,7 @@ private slots:
     void init();
 
     void convertsEveryLayer();
+    void writesTheLongestNameTheFolderTakes();
     void headerCarriesCallerValues_data();
     void headerCarriesCallerValues();
     void toleratedFiles_data();
@@ -173,6 +174,32 @@ void TestSlcToData::convertsEveryLayer()
 
     // Only the source and the finished target remain.
     QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), (QStringList{"part.qdt", "part.qdt.tmp"}));
+}
+
+// A target of the most bytes a name may have: its partial file cannot
+// simply add ".part" to that name.
+void TestSlcToData::writesTheLongestNameTheFolderTakes()
+{
+    QByteArray name;
+    while ((name + "Wü son \u6a21\u578b .qdt").size() <= 255)
+        name += "Wü son \u6a21\u578b ";
+    while ((name + "x.qdt").size() <= 255)
+        name += "x";
+    SlcFileBuilder slc;
+    slc.header().samplingTable().layer(0.0f, {{0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.0f}});
+    QVERIFY(slc.endMarker().save(source()));
+
+    QCOMPARE(SlcToData(QFile::encodeName(source()).constData(), QFile::encodeName(dir_->path()).constData(),
+                       name.constData(), 8000, 50, 1, 0),
+             int(CONTOURPACK_OK));
+    QdtFile qdt;
+    QVERIFY(qdt.read(path(QString::fromUtf8(name + ".qdt"))));
+    QCOMPARE(qdt.layers.size(), 1);
+    QStringList left = QDir(dir_->path()).entryList(QDir::Files);
+    left.sort();
+    QStringList expected{QString::fromUtf8(name + ".qdt"), QFileInfo(source()).fileName()};
+    expected.sort();
+    QCOMPARE(left, expected);
 }
 
 void TestSlcToData::headerCarriesCallerValues_data()

@@ -238,11 +238,17 @@ private slots:
     void signalsRemoveTheTemporaryFile_data();
     void signalsRemoveTheTemporaryFile();
     void warnsOfASuffixThePrinterDoesNotWrite();
+    void warnsOnlyOfNamesThatMisleadTheReader_data();
+    void warnsOnlyOfNamesThatMisleadTheReader();
     void killedRunsLeaveNothingAfterTheNextRun();
     void heldTemporaryFilesStay();
+    void writesNamesAsLongAsTheFolderTakes_data();
+    void writesNamesAsLongAsTheFolderTakes();
 
 private:
     QString path(const QString& name) const { return m_dir->filePath(name); }
+    // "job.gf", or "job.qfs" converted from it, alone in the folder.
+    void writeSource(const QString& name);
 
     std::unique_ptr<QTemporaryDir> m_dir;
 };
@@ -251,6 +257,15 @@ void tst_KestranoPlugin::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
+}
+
+void tst_KestranoPlugin::writeSource(const QString& name)
+{
+    writeGf(path("job.gf"), "Kestrano Lumora Tovern", 100);
+    if (name == "job.qfs") {
+        QCOMPARE(runConverter({path("job.gf"), path("job.qfs")}).status, 0);
+        QVERIFY(QFile::remove(path("job.gf")));
+    }
 }
 
 void tst_KestranoPlugin::convertsToEveryVersionAndBack_data()
@@ -436,12 +451,10 @@ void tst_KestranoPlugin::unreadableValuesRefuseTheConversion()
     QFETCH(QString, target);
     QFETCH(int, offset);
     QFETCH(QString, message);
-    writeGf(path("job.gf"), "Kestrano Lumora Tovern", 100);
-    if (source.endsWith(".qfs")) {
-        QCOMPARE(runConverter({path("job.gf"), path("job.qfs")}).status, 0);
-        QVERIFY(QFile::remove(path("job.gf")));
+    writeSource(source);
+    QVERIFY(QFileInfo::exists(path(source)));
+    if (source.endsWith(".qfs"))
         offset += int(contents(path(source)).indexOf(QByteArray("HEADER", 7)));
-    }
     QFile file(path(source));
     QVERIFY(file.open(QIODevice::ReadWrite));
     QVERIFY(file.seek(offset));
@@ -576,6 +589,38 @@ void tst_KestranoPlugin::warnsOfASuffixThePrinterDoesNotWrite()
     QVERIFY2(!listed.err.contains("warning"), qPrintable(listed.err));
 }
 
+void tst_KestranoPlugin::warnsOnlyOfNamesThatMisleadTheReader_data()
+{
+    QTest::addColumn<QString>("printer");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<bool>("warned");
+    // The reader knows the printer by the suffix as spelt, else takes it
+    // for the first of the table, whose codec is not this printer's.
+    QTest::newRow("capital letters, another codec") << "Kestrano Lumora Halvet" << "out.QF0" << true;
+    QTest::newRow("the printer's suffix") << "Kestrano Lumora Halvet" << "out.qf0" << false;
+    QTest::newRow("no suffix, the first printer's codec") << "Kestrano Lumora Tovern" << "out" << false;
+}
+
+// Only a name that makes the reader decode with another codec is warned of;
+// a name without the warning converts back with the layers it was given.
+void tst_KestranoPlugin::warnsOnlyOfNamesThatMisleadTheReader()
+{
+    QFETCH(QString, printer);
+    QFETCH(QString, output);
+    QFETCH(bool, warned);
+    writeGf(path("job.gf"), printer.toStdString(), 100);
+    const Run run = runConverter({path("job.gf"), path(output)});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.err.contains("warning: files of the printer \"" + printer + "\""), warned);
+    if (warned)
+        return;
+    QCOMPARE(runConverter({path(output), path("back.gf")}).status, 0);
+    const ReadBack back = readSliceFile(path("back.gf"), "gf");
+    QCOMPARE(back.layers, layerCount);
+    for (int i = 0; i < layerCount; ++i)
+        QVERIFY2(back.pixels[size_t(i)] == layerPixels(i), qPrintable(QString("layer %1").arg(i)));
+}
+
 // Runs killed at random moments (mostly while their temporary file is
 // written) leave it behind; the next run to the same target removes it.
 void tst_KestranoPlugin::killedRunsLeaveNothingAfterTheNextRun()
@@ -630,6 +675,50 @@ void tst_KestranoPlugin::heldTemporaryFilesStay()
     QCOMPARE(run.status, 0);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
              QStringList({"job.gf", "other.qfs.Left02.part", "out.qfs", "out.qfs.Held01.part", "out.qfs.backup"}));
+}
+
+void tst_KestranoPlugin::writesNamesAsLongAsTheFolderTakes_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("key"); // the reader of the target
+    const auto named = [](const QString& piece, const QString& suffix) {
+        QString name;
+        while ((name + piece + suffix).toUtf8().size() <= 255)
+            name += piece;
+        return name + suffix;
+    };
+    QTest::newRow("255 letters") << "job.gf" << named("a", ".qfs") << "qfsImg";
+    QTest::newRow("blanks and two-byte letters") << "job.gf" << named("Wü son ", ".qfs") << "qfsImg";
+    QTest::newRow("three-byte letters, back to gf") << "job.qfs" << named("\u6a21\u578b", ".gf") << "gf";
+}
+
+// A name of the most bytes the folder takes is written like any other: the
+// temporary file beside it shortens its part of the name, and the next run
+// finds the leftovers of a killed one under that shorter name.
+void tst_KestranoPlugin::writesNamesAsLongAsTheFolderTakes()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, target);
+    QFETCH(QString, key);
+    writeSource(source);
+    QVERIFY(QFileInfo::exists(path(source)));
+    // The name less room for ".XXXXXX.part", cut before a whole letter.
+    const QByteArray name = target.toUtf8();
+    int kept = 255 - 12;
+    while (kept > 0 && (uchar(name[kept]) & 0xC0) == 0x80)
+        --kept;
+    QFile leftover(path(QString::fromUtf8(name.left(kept)) + ".Left01.part"));
+    QVERIFY2(leftover.open(QIODevice::WriteOnly), qPrintable(leftover.fileName()));
+    leftover.close();
+
+    const Run run = runConverter({path(source), path(target)});
+    QCOMPARE(run.status, 0);
+    QVERIFY2(run.err.endsWith(conversionMessages()), qPrintable(run.err));
+    QCOMPARE(readSliceFile(path(target), key.toStdString()).layers, layerCount);
+    QStringList expected{source, target};
+    expected.sort();
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
 }
 
 QTEST_APPLESS_MAIN(tst_KestranoPlugin)

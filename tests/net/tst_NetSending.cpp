@@ -34,6 +34,9 @@ private slots:
     void discoveryListsThePrinter();
     void replyFromAnotherHostIgnored();
     void sliceFileTravelsAndPrints();
+    void namesTravelAsTheyAre_data();
+    void namesTravelAsTheyAre();
+    void printerThatCannotCloseTheFile();
     void pickedFileIsSentUnchanged();
     void downloadReplacesTargetOnlyWhenComplete();
     void previewOfASliceFile();
@@ -166,6 +169,52 @@ void TestNetSending::sliceFileTravelsAndPrints()
     QVERIFY(waitUntil([&] { return rowOf("part.vxr") >= 0; }));
     QCOMPARE(NetFileModel::getInstance()->fileSize(rowOf("part.vxr")), qint64(sent.size()));
     QVERIFY(waitIdle());
+}
+
+void TestNetSending::namesTravelAsTheyAre_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("blanks and other letters") << QStringLiteral("Wü son \u6a21\u578b part.vxr");
+    QString longest;
+    while ((longest + QStringLiteral("Wü son \u6a21\u578b .vxr")).toUtf8().size() <= 255)
+        longest += QStringLiteral("Wü son \u6a21\u578b ");
+    QTest::newRow("as long as a name may be") << longest + QStringLiteral(".vxr");
+}
+
+// The slicing result goes under the name the user gave, however spelt, and
+// is printed under it.
+void TestNetSending::namesTravelAsTheyAre()
+{
+    QFETCH(QString, name);
+    sender->startSending(name, 0);
+    QVERIFY(answer("Slice file transfer completed, start printing?", true));
+    QVERIFY(waitUntil([&] { return printer.printed.contains(name); }));
+    QVERIFY(printer.files.value(name).size() > 1000);
+    QVERIFY(!QFileInfo::exists(ConfigSet::getInstance()->getPath(4, name)));
+    QVERIFY(waitUntil([&] { return rowOf(name) >= 0; }));
+    QVERIFY(waitIdle());
+}
+
+// A printer that could not close the file it was sent has not got it: no
+// completion is claimed and no print is offered.
+void TestNetSending::printerThatCannotCloseTheFile()
+{
+    QueuedSignalSpy messages(sender, &Job::infoSig);
+    printer.refuseClose = true;
+    sender->setCurrentIpIndex(0);
+    sender->startSendingFile(writeFile("unclosed.bin", QByteArray(3000, 'u')));
+    MyMessageDialog* dialog = MyMessageDialog::getInstance();
+    QVERIFY(waitUntil([&] {
+        return dialog->getVisible() || (!messages.isEmpty() && messages.last().first() == "Error,write abort!");
+    }));
+    QVERIFY(waitIdle());
+    printer.refuseClose = false;
+    QVERIFY2(!dialog->getVisible(), qPrintable(dialog->getMessage()));
+    QCOMPARE(sender->errorText, QString("Error,write abort!"));
+    QVERIFY(sender->getInfo() != "Send completed!");
+    QTest::qWait(300);
+    QVERIFY(!dialog->getVisible());
+    QVERIFY(!printer.files.contains("unclosed.bin"));
 }
 
 void TestNetSending::pickedFileIsSentUnchanged()

@@ -39,6 +39,7 @@ class TestPluginSlicerDeal : public QObject
 private slots:
     void initTestCase();
     void packageInstallsBesideNothing();
+    void saveAndOpenGoThroughTheConverter_data();
     void saveAndOpenGoThroughTheConverter();
     void exportDialogOffersThePluginFormats();
     void failingConverterSavesNothing_data();
@@ -274,8 +275,26 @@ void TestPluginSlicerDeal::packageInstallsBesideNothing()
     QVERIFY(PluginSlicerDeal::getInstance()->suffixList.contains("qfs"));
 }
 
+void TestPluginSlicerDeal::saveAndOpenGoThroughTheConverter_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("blanks") << "out dir" << "part one.qfs";
+    // As many bytes as a folder takes: the scratch files beside it, named
+    // after it, must still fit.
+    QString longest;
+    const auto fits = [&](const QString& more) { return (longest + more + ".qfs").toUtf8().size() <= 255; };
+    while (fits(QStringLiteral("Wü son \u6a21\u578b ")))
+        longest += QStringLiteral("Wü son \u6a21\u578b ");
+    while (fits("x"))
+        longest += "x";
+    QTest::newRow("longest name") << "long" << longest + ".qfs";
+}
+
 void TestPluginSlicerDeal::saveAndOpenGoThroughTheConverter()
 {
+    QFETCH(QString, folder);
+    QFETCH(QString, name);
     PluginManager* manager = PluginManager::getInstance().data();
     QVERIFY(manager->findPlugin(PluginManager::CommandSave, "x.qfs"));
     QCOMPARE(MeshLoaderProxy::getInstance()->loaderForPath("x.qfs"), PluginSlicerDeal::getInstance());
@@ -291,12 +310,12 @@ void TestPluginSlicerDeal::saveAndOpenGoThroughTheConverter()
     const QVector<QVector<unsigned char>> expected = openedLayers(layers);
     QVERIFY(!expected.first().isEmpty());
 
-    const QString target = work.filePath("out dir/part one.qfs");
-    QVERIFY(QDir().mkpath(work.filePath("out dir")));
+    const QString target = work.filePath(folder + "/" + name);
+    QVERIFY(QDir().mkpath(work.filePath(folder)));
     QCOMPARE(saveOnJobThread(target), 0);
     QCOMPARE(PluginSlicerDeal::getInstance()->errorText, QString());
     QVERIFY(QFileInfo(target).size() > 0);
-    QCOMPARE(QDir(work.filePath("out dir")).entryList(QDir::Files | QDir::Hidden), QStringList({"part one.qfs"}));
+    QCOMPARE(QDir(work.filePath(folder)).entryList(QDir::Files | QDir::Hidden), QStringList({name}));
 
     QCOMPARE(loadOnJobThread(target), 0);
     int count = 0;

@@ -92,6 +92,11 @@ void VersionIPrinter::handleCommand_(const QString& text)
         const qint64 size = numberAfter(text, QStringLiteral(" T"), 0);
         reply_(QStringLiteral("ok %1/%2").arg(incoming.size()).arg(size).toUtf8());
     } else if (text == QLatin1String("M29")) {
+        if (refuseClose) {
+            writing.clear();
+            reply_("Error: cannot close the file");
+            return;
+        }
         files[writing] = incoming;
         writing.clear();
         reply_("ok");

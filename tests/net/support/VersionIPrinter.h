@@ -30,6 +30,8 @@ public:
     qint64 resendOnceAt = -1;
     // Sends one packet with a broken check byte in a download.
     bool corruptOnce = false;
+    // Answers the closing of an upload with an error and keeps no file.
+    bool refuseClose = false;
 
     QMap<QString, QByteArray> files;
     QStringList commands;
