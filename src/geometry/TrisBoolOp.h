@@ -361,8 +361,9 @@ private:
     // `corners` gives, none for a null), -1 where none has it yet; looked
     // up on the threads.
     SideEdgeList sideEdges_(size_t count, const std::function<const int*(size_t)>& corners) const;
-    // `sides` as sideEdges_ found them; a side without an edge gets one.
-    void countResultEdges_(const int* v, const int32_t* sides);
+    // The pieces that are not removed counted on their edges; a side
+    // without an edge gets one.
+    void countResultEdges_(const std::vector<TrisBoolOpPinches::Piece>& pieces);
     QVector3D resultPosition_(int vertex) const;
     void appendResult_(int a, int b, int c);
     // A side left open on purpose: the border of a mesh's loaded part.
@@ -442,13 +443,18 @@ private:
     std::unordered_map<int, Vec3d> exactCrossings_;
     TrisBoolOpCrossingPlaces crossingPlaces_;
     std::vector<StrandedSliver> strandedSlivers_;
+    // While the cut triangles' pieces are added: the input triangle whose
+    // they are, and each input triangle a piece made shared, with that turn.
+    int cutTurn_ = -1;
+    std::vector<std::pair<int, int>> madeShared_;
     std::vector<int> piercedTriangles_;
     TrisBoolOpVertexGraph vertexGraph_;
     std::vector<int32_t, UntouchedHugePageAllocator<int32_t>> graphEdges_; // the edge of each graph link
 
     std::vector<int32_t> resultEdgeCounts_; // kept triangles on each edge
     std::vector<int32_t> loadedEdgeCounts_;
-    // +1 where the last kept triangle on an edge runs from its v0 to its v1, else -1.
+    // Where an edge has one kept triangle: +1 where it runs from the edge's
+    // v0 to its v1, else -1.
     std::vector<int8_t> resultEdgeRuns_;
 
     // The result's triangles near the seam, by their work vertices, until written.
