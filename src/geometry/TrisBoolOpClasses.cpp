@@ -251,9 +251,8 @@ bool TrisBoolOp::propagateClass_()
         for (size_t v = begin; v < end; ++v)
             seed[v] = visited[v] && seedAllowed_(int(v), vertexMasks_[v], seedCheckRounds);
     });
-    std::vector<int> seeds(seed.size());
-    seeds.resize(ParallelFirstUse::gatherInOrder(
-        seed.size(), [&seed](size_t v) { return seed[v] != 0; }, [&seeds](size_t at, size_t v) { seeds[at] = int(v); }));
+    const std::vector<int> seeds =
+        ParallelFirstUse::itemsInOrder<int>(seed.size(), [&seed](size_t v) { return seed[v] != 0; });
     if (seeds.empty())
         return false;
     spreadFromSeeds_(seeds, visited, touches);
@@ -364,11 +363,8 @@ void TrisBoolOp::settleDisagreeingParts_()
     const auto disagrees = [&](size_t v) {
         return ofOneMesh(v) && borderClasses[parts.find(uint32_t(v))] == (Outside | Inside);
     };
-    std::vector<int> inDisagreeing(intVertices_.size());
-    inDisagreeing.resize(ParallelFirstUse::gatherInOrder(
-        intVertices_.size(), disagrees, [&inDisagreeing](size_t at, size_t v) { inDisagreeing[at] = int(v); }));
     std::map<uint32_t, std::vector<int>> disagreeing;
-    for (int v : inDisagreeing)
+    for (int v : ParallelFirstUse::itemsInOrder<int>(intVertices_.size(), disagrees))
         disagreeing[parts.find(uint32_t(v))].push_back(v);
     std::vector<uint32_t> ids[2];
     std::vector<std::vector<int>> members[2];

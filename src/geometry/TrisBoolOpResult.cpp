@@ -204,9 +204,7 @@ void TrisBoolOp::retriangulateCut_()
     });
     // Only the cut triangles, in their order, change what later ones see:
     // they are listed on the threads.
-    std::vector<size_t> cut(inputTriangleCount_);
-    cut.resize(ParallelFirstUse::gatherInOrder(inputTriangleCount_, isCut,
-                                               [&cut](size_t at, size_t i) { cut[at] = i; }));
+    const std::vector<size_t> cut = ParallelFirstUse::itemsInOrder(inputTriangleCount_, isCut);
     // The pieces are found beforehand on the threads. Adding pieces
     // registers their sides, which can make an edge of the other mesh alone
     // one of both meshes and so change what a later triangle takes: where
@@ -642,9 +640,7 @@ void TrisBoolOp::appendFarPartOfB_(std::vector<QVector3D>& corners) const
         printerHelper::triangleBoundingBox(v[0], v[1], v[2], box);
         return !(overlap_ && box.intersects(near));
     };
-    std::vector<size_t> farSlots(walkB.slotCount());
-    farSlots.resize(ParallelFirstUse::gatherInOrder(walkB.slotCount(), far,
-                                                    [&farSlots](size_t at, size_t slot) { farSlots[at] = slot; }));
+    const std::vector<size_t> farSlots = ParallelFirstUse::itemsInOrder(walkB.slotCount(), far);
     const size_t first = corners.size();
     corners.resize(first + 3 * farSlots.size());
     ParallelChunks::run(farSlots.size(), [&](size_t, size_t begin, size_t end) {
@@ -661,12 +657,13 @@ void TrisBoolOp::writeKeptPieces_()
 {
     // The kept triangles, the pinched edges and the written pieces are each
     // picked on the threads, in their lists' order.
-    std::vector<TrisBoolOpPinches::Piece> pieces(triangles_.size());
+    std::vector<TrisBoolOpPinches::Piece> pieces;
     const auto keptAt = [this](size_t t) {
         bool reversed = false;
         return kept_(*triangles_[t], reversed);
     };
-    pieces.resize(ParallelFirstUse::gatherInOrder(triangles_.size(), keptAt, [&](size_t at, size_t t) {
+    const auto sized = [&pieces](size_t n) { pieces.resize(n); };
+    ParallelFirstUse::gatherInOrder(triangles_.size(), keptAt, sized, [&](size_t at, size_t t) {
         const TrisBoolOpTri& tri = *triangles_[t];
         bool reversed = false;
         (void)kept_(tri, reversed);
@@ -674,14 +671,14 @@ void TrisBoolOp::writeKeptPieces_()
         if (reversed)
             std::swap(piece.v[0], piece.v[2]);
         pieces[at] = piece;
-    }));
+    });
     const auto count = [&] { countResultEdges_(pieces); };
     count();
-    std::vector<std::pair<int, int>> pinched(resultEdgeCounts_.size());
-    pinched.resize(ParallelFirstUse::gatherInOrder(
-        resultEdgeCounts_.size(),
-        [this](size_t e) { return resultEdgeCounts_[e] == 4 && edges_[e]->mask == BothMeshes; },
-        [&](size_t at, size_t e) { pinched[at] = {edges_[e]->v0, edges_[e]->v1}; }));
+    std::vector<std::pair<int, int>> pinched;
+    for (size_t e : ParallelFirstUse::itemsInOrder(resultEdgeCounts_.size(), [this](size_t e) {
+             return resultEdgeCounts_[e] == 4 && edges_[e]->mask == BothMeshes;
+         }))
+        pinched.emplace_back(edges_[e]->v0, edges_[e]->v1);
     auto recount = [&] {
         std::fill(resultEdgeCounts_.begin(), resultEdgeCounts_.end(), 0);
         count();
@@ -695,10 +692,9 @@ void TrisBoolOp::writeKeptPieces_()
     if (!faulty.empty() && TrisBoolOpPinches::snapCrossings(pieces, faulty, intVertices_, madeByTheRun) > 0)
         recount();
     const size_t first = written_.size();
-    written_.resize(first + pieces.size());
-    written_.resize(first + ParallelFirstUse::gatherInOrder(
-                                pieces.size(), [&pieces](size_t i) { return !pieces[i].removed; },
-                                [&](size_t at, size_t i) { written_[first + at] = pieces[i].v; }));
+    ParallelFirstUse::gatherInOrder(
+        pieces.size(), [&pieces](size_t i) { return !pieces[i].removed; },
+        [&](size_t n) { written_.resize(first + n); }, [&](size_t at, size_t i) { written_[first + at] = pieces[i].v; });
 }
 
 TrisBoolOp::SideEdgeList TrisBoolOp::sideEdges_(size_t count, const std::function<const int*(size_t)>& corners) const
@@ -740,10 +736,7 @@ void TrisBoolOp::countResultEdges_(const std::vector<TrisBoolOpPinches::Piece>& 
     const auto lacksEdge = [&](size_t i) {
         return !pieces[i].removed && std::find(sides[i].begin(), sides[i].end(), -1) != sides[i].end();
     };
-    std::vector<size_t> lacking(pieces.size());
-    lacking.resize(ParallelFirstUse::gatherInOrder(pieces.size(), lacksEdge,
-                                                   [&lacking](size_t at, size_t i) { lacking[at] = i; }));
-    for (size_t i : lacking) {
+    for (size_t i : ParallelFirstUse::itemsInOrder(pieces.size(), lacksEdge)) {
         const int* v = pieces[i].v.data();
         for (int k = 0; k < 3; ++k) {
             if (sides[i][size_t(k)] >= 0)

@@ -82,9 +82,7 @@ void TrisBoolOp::classifyUnreached_()
         const TrisBoolOpTri& tri = *triangles_[t];
         return tri.classValue == Unclassified && (tri.mask == MeshA || tri.mask == MeshB);
     };
-    std::vector<size_t> seeds(triangles_.size());
-    seeds.resize(ParallelFirstUse::gatherInOrder(triangles_.size(), unreached,
-                                                 [&seeds](size_t at, size_t t) { seeds[at] = t; }));
+    const std::vector<size_t> seeds = ParallelFirstUse::itemsInOrder(triangles_.size(), unreached);
     std::vector<char> done(seeds.empty() ? 0 : triangles_.size(), 0);
     for (size_t seed : seeds) {
         const TrisBoolOpTri& first = *triangles_[seed];
