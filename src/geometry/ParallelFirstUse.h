@@ -58,7 +58,8 @@ std::vector<Item> itemsInOrder(size_t count, const Keep& keep)
 }
 
 // Replaces every mark by the number of marks before it; returns their count.
-inline size_t rankMarks(std::vector<int32_t>& marks)
+template <typename Marks>
+size_t rankMarks(Marks& marks)
 {
     return gatherInOrder(
         marks.size(), [&marks](size_t i) { return marks[i] != noMark; },

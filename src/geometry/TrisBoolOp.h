@@ -133,10 +133,11 @@ private:
     void loadInParallel_();
     // The triangles with three distinct input corners, A's then B's, on
     // their integer vertices, which are made here.
-    std::vector<MeshCorners> numberVerticesInParallel_();
+    using MeshCornerList = std::vector<MeshCorners, UntouchedHugePageAllocator<MeshCorners>>;
+    MeshCornerList numberVerticesInParallel_();
     // Registers the list in its order into empty edge and triangle lists,
     // as registerTriangle_ and appendTriangle_ one after the other would.
-    void registerTrianglesInParallel_(const std::vector<MeshCorners>& list);
+    void registerTrianglesInParallel_(const MeshCornerList& list);
     // Starts the hash look-ups of a triangle loaded soon: its corners' columns
     // and the sides between corners already on the grid.
     void prefetchTriangle_(const int* v, int firstWorkVertex) const;
@@ -334,8 +335,10 @@ private:
     Vec3d inFrontOf_(const std::array<int, 3>& v) const;
     // Whether the result's solid holds a point about which A and B wind so.
     bool keptAt_(int windingOfA, int windingOfB) const;
-    // The corners of B's triangles away from the common box, placed as A's.
-    void appendFarPartOfB_(std::vector<QVector3D>& corners) const;
+    // The slots of B's live triangles away from the common box, and the
+    // corners of those made at `out` one after the other, placed as A's.
+    std::vector<size_t> farSlotsOfB_() const;
+    void writeFarPartOfB_(const std::vector<size_t>& farSlots, QVector3D* out) const;
     // The kept work triangles, with the seam edges on which both meshes'
     // surfaces touch opened, and crossings whose detour folds the seam over
     // a long side merged into the corner beside them (TrisBoolOpPinches).

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <future>
+#include <memory>
+#include <new>
 #include <numeric>
 #include <tuple>
 
@@ -574,20 +576,24 @@ void TrisBoolOp::genResult_()
         removeReplacedFromA_();
     // Written in one batch, which the mesh merges into its new element on
     // every core, with the vertices one triangle after the other gives.
-    std::vector<QVector3D> corners(3 * farPartAt);
-    if (kind_ == Union && modelB_)
-        appendFarPartOfB_(corners);
-    const size_t afterFarPart = corners.size();
-    corners.resize(afterFarPart + 3 * (written_.size() - farPartAt));
+    const std::vector<size_t> farSlots = kind_ == Union && modelB_ ? farSlotsOfB_() : std::vector<size_t>();
+    const size_t afterFarPart = 3 * (farPartAt + farSlots.size());
+    const size_t cornerCount = afterFarPart + 3 * (written_.size() - farPartAt);
+    // Tens of MB, each corner made in place on the threads, which touch the
+    // pages first: a list cleared on one thread first took longer.
+    std::allocator<QVector3D> store;
+    const auto release = [&store, cornerCount](QVector3D* p) { store.deallocate(p, cornerCount); };
+    const std::unique_ptr<QVector3D, decltype(release)> corners(store.allocate(cornerCount), release);
+    writeFarPartOfB_(farSlots, corners.get() + 3 * farPartAt);
     ParallelChunks::run(written_.size(), [&](size_t, size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
             const size_t at = i < farPartAt ? 3 * i : afterFarPart + 3 * (i - farPartAt);
             for (size_t k = 0; k < 3; ++k)
-                corners[at + k] = resultPosition_(written_[i][k]);
+                new (corners.get() + at + k) QVector3D(resultPosition_(written_[i][k]));
         }
     });
     written_.clear();
-    meshA_->addTriangles(corners.data(), qint64(corners.size() / 3));
+    meshA_->addTriangles(corners.get(), qint64(cornerCount / 3));
 }
 
 bool TrisBoolOp::keptOpen_(int a, int b) const
@@ -617,7 +623,7 @@ void TrisBoolOp::removeReplacedFromA_()
     }
 }
 
-void TrisBoolOp::appendFarPartOfB_(std::vector<QVector3D>& corners) const
+std::vector<size_t> TrisBoolOp::farSlotsOfB_() const
 {
     // The box that took B's near part into the work data: a triangle just
     // outside the common box but within the growth was written from there
@@ -625,30 +631,39 @@ void TrisBoolOp::appendFarPartOfB_(std::vector<QVector3D>& corners) const
     Box3f near = commonBox_;
     near.translate(-offsetB_);
     near.expand(nearBoxGrowth);
+    const MeshSlotWalk walkB(meshB_);
+    // Each slot's corners read once, where the search asks twice.
+    std::vector<char> far(walkB.slotCount(), 0);
+    ParallelChunks::run(far.size(), [&](size_t, size_t begin, size_t end) {
+        for (size_t slot = begin; slot < end; ++slot) {
+            if (!walkB.live(slot))
+                continue;
+            QVector3D v[3];
+            walkB.corners(slot, v);
+            Box3f box;
+            printerHelper::triangleBoundingBox(v[0], v[1], v[2], box);
+            far[slot] = !(overlap_ && box.intersects(near));
+        }
+    });
+    return ParallelFirstUse::itemsInOrder(far.size(), [&far](size_t slot) { return far[slot] != 0; });
+}
+
+void TrisBoolOp::writeFarPartOfB_(const std::vector<size_t>& farSlots, QVector3D* out) const
+{
+    if (farSlots.empty())
+        return;
     // Moved in the order of resultPosition_ (B's offset first), so that the
     // corners this part shares with the written near part of B come out bit
     // for bit the same; adding the offsets' difference instead cracked the
     // border between the two parts open where it rounds otherwise.
     auto placed = [this](const QVector3D& p) { return p + offsetB_ - offsetA_; };
     const MeshSlotWalk walkB(meshB_);
-    const auto far = [&](size_t slot) {
-        if (!walkB.live(slot))
-            return false;
-        QVector3D v[3];
-        walkB.corners(slot, v);
-        Box3f box;
-        printerHelper::triangleBoundingBox(v[0], v[1], v[2], box);
-        return !(overlap_ && box.intersects(near));
-    };
-    const std::vector<size_t> farSlots = ParallelFirstUse::itemsInOrder(walkB.slotCount(), far);
-    const size_t first = corners.size();
-    corners.resize(first + 3 * farSlots.size());
     ParallelChunks::run(farSlots.size(), [&](size_t, size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
             QVector3D v[3];
             walkB.corners(farSlots[i], v);
             for (size_t k = 0; k < 3; ++k)
-                corners[first + 3 * i + k] = placed(v[k]);
+                new (out + 3 * i + k) QVector3D(placed(v[k]));
         }
     });
 }
