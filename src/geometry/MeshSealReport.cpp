@@ -144,17 +144,6 @@ MeshSealReport MeshSealReport::of(ElementMesh* mesh)
     const size_t count = live.count();
     MeshSealReport report;
     report.triangles = int(count);
-    std::vector<double> volumes(count);
-    ParallelChunks::run(count, [&](size_t, size_t begin, size_t end) {
-        for (size_t t = begin; t < end; ++t) {
-            QVector3D c[3];
-            live.corners(t, c);
-            volumes[t] = double(QVector3D::dotProduct(c[0], QVector3D::crossProduct(c[1], c[2]))) / 6.0;
-        }
-    });
-    // Summed in the walk's order, so that the volume keeps its last bit.
-    for (double v : volumes)
-        report.volume += v;
     // The stored positions are welded, fewer than the corners that use them.
     const MeshSlotWalk& walk = live.walk();
     CornerUses uses(walk.pointCount());
@@ -163,14 +152,24 @@ MeshSealReport MeshSealReport::of(ElementMesh* mesh)
             uses[p] = cornerUse(walk.point(p), uint32_t(p));
     });
     const std::vector<uint32_t> pointOfPosition = pointsOfPositions(uses);
+    // One walk over the triangles gives both their volumes and their points.
+    std::vector<double> volumes(count);
     std::vector<uint32_t> points(3 * count);
     ParallelChunks::run(count, [&](size_t, size_t begin, size_t end) {
         for (size_t t = begin; t < end; ++t) {
-            live.cornerPoints(t, &points[3 * t]);
-            for (size_t k = 0; k < 3; ++k)
-                points[3 * t + k] = pointOfPosition[points[3 * t + k]];
+            uint32_t* corner = &points[3 * t];
+            live.cornerPoints(t, corner);
+            QVector3D c[3];
+            for (size_t k = 0; k < 3; ++k) {
+                c[k] = walk.point(corner[k]);
+                corner[k] = pointOfPosition[corner[k]];
+            }
+            volumes[t] = double(QVector3D::dotProduct(c[0], QVector3D::crossProduct(c[1], c[2]))) / 6.0;
         }
     });
+    // Summed in the walk's order, so that the volume keeps its last bit.
+    for (double v : volumes)
+        report.volume += v;
     SideUses sides = sidesOfTriangles(count, points);
     tellSidesInto(sides, report);
     return report;

@@ -6,6 +6,8 @@
 #include <numeric>
 #include <vector>
 
+#include "geometry/UntouchedHugePageAllocator.h"
+
 // Work over the indices [0, count) cut into a fixed number of chunks that the
 // global thread pool shares out, the calling thread taking part. The chunks
 // depend on the count alone, so results merged chunk by chunk come out the
@@ -35,6 +37,16 @@ void run(size_t count, Work work)
     QtConcurrent::blockingMap(chunks, [&](size_t& chunk) {
         work(chunk, chunk * size, std::min(count, (chunk + 1) * size));
     });
+}
+
+// A list of `count` copies of `value`, written on the threads, which touch
+// its pages first: clearing tens of MB on one thread took milliseconds.
+template <typename T>
+std::vector<T, UntouchedHugePageAllocator<T>> filled(size_t count, const T& value)
+{
+    std::vector<T, UntouchedHugePageAllocator<T>> list(count);
+    run(count, [&](size_t, size_t begin, size_t end) { std::fill(list.begin() + long(begin), list.begin() + long(end), value); });
+    return list;
 }
 
 } // namespace ParallelChunks

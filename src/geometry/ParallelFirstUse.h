@@ -15,10 +15,10 @@ namespace ParallelFirstUse {
 constexpr int32_t noMark = -1;
 
 // Hands the items of [0, count) that `keep` takes to put(place, item), at
-// places 0, 1, 2 ... in their order; returns how many it took. keep() is
-// asked twice for each item.
-template <typename Keep, typename Put>
-size_t gatherInOrder(size_t count, const Keep& keep, const Put& put)
+// places 0, 1, 2 ... in their order, after telling sized() how many there
+// are; returns that count. keep() is asked twice for each item.
+template <typename Keep, typename Sized, typename Put>
+size_t gatherInOrder(size_t count, const Keep& keep, const Sized& sized, const Put& put)
 {
     std::vector<size_t> before(ParallelChunks::chunkCount(count) + 1, 0);
     ParallelChunks::run(count, [&](size_t chunk, size_t begin, size_t end) {
@@ -29,6 +29,7 @@ size_t gatherInOrder(size_t count, const Keep& keep, const Put& put)
     });
     for (size_t c = 1; c < before.size(); ++c)
         before[c] += before[c - 1];
+    sized(before.back());
     ParallelChunks::run(count, [&](size_t chunk, size_t begin, size_t end) {
         size_t at = before[chunk];
         for (size_t i = begin; i < end; ++i)
@@ -38,8 +39,27 @@ size_t gatherInOrder(size_t count, const Keep& keep, const Put& put)
     return before.back();
 }
 
+template <typename Keep, typename Put>
+size_t gatherInOrder(size_t count, const Keep& keep, const Put& put)
+{
+    return gatherInOrder(count, keep, [](size_t) {}, put);
+}
+
+// The items of [0, count) that `keep` takes, in their order, in a list of
+// just their number: where few are taken of many, a list of all of them
+// took longer to clear on one thread than the search on all threads.
+template <typename Item = size_t, typename Keep>
+std::vector<Item> itemsInOrder(size_t count, const Keep& keep)
+{
+    std::vector<Item> items;
+    gatherInOrder(
+        count, keep, [&items](size_t n) { items.resize(n); }, [&items](size_t at, size_t i) { items[at] = Item(i); });
+    return items;
+}
+
 // Replaces every mark by the number of marks before it; returns their count.
-inline size_t rankMarks(std::vector<int32_t>& marks)
+template <typename Marks>
+size_t rankMarks(Marks& marks)
 {
     return gatherInOrder(
         marks.size(), [&marks](size_t i) { return marks[i] != noMark; },

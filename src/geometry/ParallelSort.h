@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "geometry/ParallelChunks.h"
+#include "geometry/ParallelRanges.h"
 
 // Sorting of a large list on the global thread pool: the chunks of
 // ParallelChunks sorted side by side, then merged pairwise, round after
@@ -41,53 +42,24 @@ void sort(std::vector<T>& list, Less less = Less())
 // buckets 0 .. bucketCount - 1 along that order (an item of a lower bucket
 // is less): the items are dealt into ranges of buckets side by side, then
 // each range into its buckets, which are sorted. Cheaper where the buckets
-// are many and small. Each chunk counts and places its items in counters of
-// its own: counters that all threads share cost more than the sorting, as
-// every step moves a cache line from core to core.
+// are many and small.
 template <typename T, typename Allocator, typename BucketOf, typename Less = std::less<T>>
 void sortByBuckets(std::vector<T, Allocator>& list, size_t bucketCount, const BucketOf& bucketOf, Less less = Less())
 {
     const size_t count = list.size();
     if (count == 0 || bucketCount == 0)
         return;
-    // A chunk deals into as many places at once as there are ranges: a few
-    // hundred stay in the cache, thousands miss it at every item.
-    constexpr size_t itemsPerRange = 512, mostRanges = 256;
-    const size_t ranges = std::min({bucketCount, mostRanges, std::max<size_t>(1, count / itemsPerRange)});
-    // Monotone in the bucket, so the ranges keep the buckets' order.
-    const auto rangeOf = [&](size_t bucket) { return size_t(uint64_t(bucket) * ranges / bucketCount); };
-    const size_t chunks = ParallelChunks::chunkCount(count);
-    // place[chunk * ranges + r]: where the chunk's next item of range r goes.
-    std::vector<size_t> place(chunks * ranges, 0);
-    ParallelChunks::run(count, [&](size_t chunk, size_t begin, size_t end) {
-        size_t* own = place.data() + chunk * ranges;
-        for (size_t i = begin; i < end; ++i)
-            ++own[rangeOf(bucketOf(list[i]))];
-    });
-    std::vector<size_t> rangeStart(ranges + 1, 0);
-    for (size_t r = 0, at = 0; r < ranges; ++r) {
-        rangeStart[r] = at;
-        for (size_t chunk = 0; chunk < chunks; ++chunk) {
-            const size_t n = place[chunk * ranges + r];
-            place[chunk * ranges + r] = at;
-            at += n;
-        }
-    }
-    rangeStart[ranges] = count;
-    // Left uninitialised: the threads dealing into it touch its pages first,
-    // side by side, where a vector would clear them all on this thread.
-    const std::unique_ptr<T[]> dealt(new T[count]);
-    ParallelChunks::run(count, [&](size_t chunk, size_t begin, size_t end) {
-        size_t* own = place.data() + chunk * ranges;
-        for (size_t i = begin; i < end; ++i)
-            dealt[own[rangeOf(bucketOf(list[i]))]++] = list[i];
-    });
+    const ParallelRanges::Split split(bucketCount, count);
+    const size_t ranges = split.ranges();
+    const ParallelRanges::Dealt<T> ranged = ParallelRanges::deal<T>(
+        split, count, [&](size_t i, const auto& give) { give(bucketOf(list[i]), list[i]); },
+        [](size_t, const T& item) { return item; });
+    const T* dealt = ranged.values.get();
+    const std::vector<size_t>& rangeStart = ranged.rangeStart;
     std::vector<size_t> rangeIndices(ranges);
     std::iota(rangeIndices.begin(), rangeIndices.end(), size_t(0));
     QtConcurrent::blockingMap(rangeIndices, [&](size_t r) {
-        // The first bucket of range r: the least b with b * ranges / bucketCount >= r.
-        const auto firstBucket = [&](size_t range) { return size_t((uint64_t(range) * bucketCount + ranges - 1) / ranges); };
-        const size_t low = firstBucket(r), buckets = firstBucket(r + 1) - low;
+        const size_t low = split.firstBucket(r), buckets = split.firstBucket(r + 1) - low;
         std::vector<size_t> start(buckets + 1, 0);
         for (size_t i = rangeStart[r]; i < rangeStart[r + 1]; ++i)
             ++start[bucketOf(dealt[i]) - low + 1];

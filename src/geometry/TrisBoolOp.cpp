@@ -74,6 +74,8 @@ void TrisBoolOp::clear()
     exactCrossings_.clear();
     crossingPlaces_.clear();
     strandedSlivers_.clear();
+    cutTurn_ = -1;
+    madeShared_.clear();
     piercedTriangles_.clear();
     vertexGraph_.clear();
     graphEdges_.clear();
@@ -304,6 +306,9 @@ bool TrisBoolOp::addTriangleEdge_(int a, int b, int c, const int64_t* normal, ui
         for (size_t k = 0; k < edge.opposite.size(); ++k)
             if (edge.opposite[k] == c) {
                 TrisBoolOpTri& shared = *triangles_[size_t(edge.triangles[k])];
+                if (cutTurn_ >= 0 && shared.mask != BothMeshes && (shared.mask | meshBit) == BothMeshes &&
+                    size_t(shared.index) < inputTriangleCount_)
+                    madeShared_.emplace_back(shared.index, cutTurn_);
                 shared.mask |= meshBit;
                 shared.orientation[meshBit - 1] =
                     TrisBoolOpMath::dotSign(shared.normal, normal) >= 0 ? 1 : -1;

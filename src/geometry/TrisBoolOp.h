@@ -133,10 +133,11 @@ private:
     void loadInParallel_();
     // The triangles with three distinct input corners, A's then B's, on
     // their integer vertices, which are made here.
-    std::vector<MeshCorners> numberVerticesInParallel_();
+    using MeshCornerList = std::vector<MeshCorners, UntouchedHugePageAllocator<MeshCorners>>;
+    MeshCornerList numberVerticesInParallel_();
     // Registers the list in its order into empty edge and triangle lists,
     // as registerTriangle_ and appendTriangle_ one after the other would.
-    void registerTrianglesInParallel_(const std::vector<MeshCorners>& list);
+    void registerTrianglesInParallel_(const MeshCornerList& list);
     // Starts the hash look-ups of a triangle loaded soon: its corners' columns
     // and the sides between corners already on the grid.
     void prefetchTriangle_(const int* v, int firstWorkVertex) const;
@@ -335,8 +336,10 @@ private:
     Vec3d inFrontOf_(const std::array<int, 3>& v) const;
     // Whether the result's solid holds a point about which A and B wind so.
     bool keptAt_(int windingOfA, int windingOfB) const;
-    // The corners of B's triangles away from the common box, placed as A's.
-    void appendFarPartOfB_(std::vector<QVector3D>& corners) const;
+    // The slots of B's live triangles away from the common box, and the
+    // corners of those made at `out` one after the other, placed as A's.
+    std::vector<size_t> farSlotsOfB_() const;
+    void writeFarPartOfB_(const std::vector<size_t>& farSlots, QVector3D* out) const;
     // The kept work triangles, with the seam edges on which both meshes'
     // surfaces touch opened, and crossings whose detour folds the seam over
     // a long side merged into the corner beside them (TrisBoolOpPinches).
@@ -362,8 +365,9 @@ private:
     // `corners` gives, none for a null), -1 where none has it yet; looked
     // up on the threads.
     SideEdgeList sideEdges_(size_t count, const std::function<const int*(size_t)>& corners) const;
-    // `sides` as sideEdges_ found them; a side without an edge gets one.
-    void countResultEdges_(const int* v, const int32_t* sides);
+    // The pieces that are not removed counted on their edges; a side
+    // without an edge gets one.
+    void countResultEdges_(const std::vector<TrisBoolOpPinches::Piece>& pieces);
     QVector3D resultPosition_(int vertex) const;
     void appendResult_(int a, int b, int c);
     // A side left open on purpose: the border of a mesh's loaded part.
@@ -443,13 +447,18 @@ private:
     std::unordered_map<int, Vec3d> exactCrossings_;
     TrisBoolOpCrossingPlaces crossingPlaces_;
     std::vector<StrandedSliver> strandedSlivers_;
+    // While the cut triangles' pieces are added: the input triangle whose
+    // they are, and each input triangle a piece made shared, with that turn.
+    int cutTurn_ = -1;
+    std::vector<std::pair<int, int>> madeShared_;
     std::vector<int> piercedTriangles_;
     TrisBoolOpVertexGraph vertexGraph_;
     std::vector<int32_t, UntouchedHugePageAllocator<int32_t>> graphEdges_; // the edge of each graph link
 
     std::vector<int32_t> resultEdgeCounts_; // kept triangles on each edge
     std::vector<int32_t> loadedEdgeCounts_;
-    // +1 where the last kept triangle on an edge runs from its v0 to its v1, else -1.
+    // Where an edge has one kept triangle: +1 where it runs from the edge's
+    // v0 to its v1, else -1.
     std::vector<int8_t> resultEdgeRuns_;
 
     // The result's triangles near the seam, by their work vertices, until written.

@@ -8,7 +8,6 @@
 #include <atomic>
 #include <memory>
 #include <deque>
-#include <functional>
 #include <map>
 
 #include "core/printerHelper.h"
@@ -252,9 +251,8 @@ bool TrisBoolOp::propagateClass_()
         for (size_t v = begin; v < end; ++v)
             seed[v] = visited[v] && seedAllowed_(int(v), vertexMasks_[v], seedCheckRounds);
     });
-    std::vector<int> seeds(seed.size());
-    seeds.resize(ParallelFirstUse::gatherInOrder(
-        seed.size(), [&seed](size_t v) { return seed[v] != 0; }, [&seeds](size_t at, size_t v) { seeds[at] = int(v); }));
+    const std::vector<int> seeds =
+        ParallelFirstUse::itemsInOrder<int>(seed.size(), [&seed](size_t v) { return seed[v] != 0; });
     if (seeds.empty())
         return false;
     spreadFromSeeds_(seeds, visited, touches);
@@ -343,23 +341,31 @@ void TrisBoolOp::settleDisagreeingParts_()
     auto ofOneMesh = [this](size_t v) { return vertexMasks_[v] == MeshA || vertexMasks_[v] == MeshB; };
     ParallelUnionFind parts(intVertices_.size());
     joinParts_(parts, ofOneMesh);
-    // The classes that the crossings gave the sides at each part's border.
-    auto forEachBorderSide = [&](const std::function<void(TrisBoolOpEdge&, uint32_t)>& visit) {
-        for (const auto& edge : edges_) {
-            const uint8_t m = edge->mask;
-            if ((m != MeshA && m != MeshB) || (edge->classBits != Outside && edge->classBits != Inside))
-                continue;
-            for (int v : {edge->v0, edge->v1})
-                if (vertexMasks_[size_t(v)] == m)
-                    visit(*edge, parts.find(uint32_t(v)));
-        }
+    // The classes that the crossings gave the sides at each part's border,
+    // gathered and later set on the threads: each side is visited once.
+    auto forEachBorderSide = [&](const auto& visit) {
+        ParallelChunks::run(edges_.size(), [&](size_t, size_t begin, size_t end) {
+            for (size_t e = begin; e < end; ++e) {
+                TrisBoolOpEdge& edge = *edges_[e];
+                const uint8_t m = edge.mask;
+                if ((m != MeshA && m != MeshB) || (edge.classBits != Outside && edge.classBits != Inside))
+                    continue;
+                for (int v : {edge.v0, edge.v1})
+                    if (vertexMasks_[size_t(v)] == m)
+                        visit(edge, parts.find(uint32_t(v)));
+            }
+        });
     };
     std::vector<uint8_t> borderClasses(intVertices_.size(), 0);
-    forEachBorderSide([&](TrisBoolOpEdge& edge, uint32_t part) { borderClasses[part] |= edge.classBits; });
+    forEachBorderSide([&](const TrisBoolOpEdge& edge, uint32_t part) {
+        __atomic_fetch_or(&borderClasses[part], edge.classBits, __ATOMIC_RELAXED);
+    });
+    const auto disagrees = [&](size_t v) {
+        return ofOneMesh(v) && borderClasses[parts.find(uint32_t(v))] == (Outside | Inside);
+    };
     std::map<uint32_t, std::vector<int>> disagreeing;
-    for (size_t v = 0; v < intVertices_.size(); ++v)
-        if (ofOneMesh(v) && borderClasses[parts.find(uint32_t(v))] == (Outside | Inside))
-            disagreeing[parts.find(uint32_t(v))].push_back(int(v));
+    for (int v : ParallelFirstUse::itemsInOrder<int>(intVertices_.size(), disagrees))
+        disagreeing[parts.find(uint32_t(v))].push_back(v);
     std::vector<uint32_t> ids[2];
     std::vector<std::vector<int>> members[2];
     for (auto& [part, vertices] : disagreeing) {

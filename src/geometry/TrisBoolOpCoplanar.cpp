@@ -537,7 +537,7 @@ std::vector<TrisBoolOpSlivers::Corners> TrisBoolOp::remainingTriangles_(const Tr
 
 void TrisBoolOp::rebuildTriangles_(const PlanarWork& work)
 {
-    std::vector<MeshCorners> written;
+    MeshCornerList written;
     auto write = [&written](const TrisBoolOpSlivers::Corners& v, uint8_t mesh, bool reversed) {
         written.push_back({reversed ? TrisBoolOpSlivers::Corners{v[0], v[2], v[1]} : v, mesh});
     };

@@ -304,10 +304,7 @@ void TrisBoolOp::splitEdges_()
     };
     // Found among all edges on the threads; a split can only add mesh bits
     // to a later one, so each is asked again when its turn comes.
-    std::vector<size_t> candidates(edges_.size());
-    candidates.resize(ParallelFirstUse::gatherInOrder(
-        edges_.size(), toSplit, [&candidates](size_t at, size_t i) { candidates[at] = i; }));
-    for (size_t i : candidates)
+    for (size_t i : ParallelFirstUse::itemsInOrder(edges_.size(), toSplit))
         if (toSplit(i))
             splitEdge_(*edges_[i]);
     // The sides of points only: what follows holds these lists' memory.

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "geometry/HugePageMemory.h"
@@ -67,8 +68,13 @@ public:
     }
     void clear()
     {
-        for (size_t k = 0; k < size_; ++k)
-            (*this)[k]->~T();
+        // Millions of items each free a few small lists: on one thread that
+        // was a good part of a boolean's one-thread time.
+        if (!std::is_trivially_destructible<T>::value)
+            ParallelChunks::run(size_, [this](size_t, size_t begin, size_t end) {
+                for (size_t k = begin; k < end; ++k)
+                    (*this)[k]->~T();
+            });
         for (T* block : blocks_)
             HugePageMemory::release(block, blockBytes);
         blocks_.clear();

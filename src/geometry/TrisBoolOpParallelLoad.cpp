@@ -66,11 +66,11 @@ struct SideUse
 
 void TrisBoolOp::loadInParallel_()
 {
-    const std::vector<MeshCorners> list = numberVerticesInParallel_();
+    const MeshCornerList list = numberVerticesInParallel_();
     registerTrianglesInParallel_(list);
 }
 
-std::vector<TrisBoolOp::MeshCorners> TrisBoolOp::numberVerticesInParallel_()
+TrisBoolOp::MeshCornerList TrisBoolOp::numberVerticesInParallel_()
 {
     const std::vector<TopologyTriangle>& fromA = topologyA_->triangles;
     const std::vector<TopologyTriangle>& fromB = topologyB_->triangles;
@@ -85,7 +85,9 @@ std::vector<TrisBoolOp::MeshCorners> TrisBoolOp::numberVerticesInParallel_()
         const int* v = input(t).v;
         return v[0] != v[1] && v[1] != v[2] && v[0] != v[2];
     };
-    std::vector<MeshCorners> list(inputCount);
+    // The big lists below are each written whole on the threads before they
+    // are read: left for them to touch.
+    MeshCornerList list(inputCount);
     list.resize(gatherInOrder(inputCount, distinct, [&](size_t at, size_t t) {
         const bool inA = t < fromA.size();
         for (int k = 0; k < 3; ++k)
@@ -126,7 +128,7 @@ std::vector<TrisBoolOp::MeshCorners> TrisBoolOp::numberVerticesInParallel_()
     // Only the uses of one column need to stand together, in their order.
     ParallelSort::groupByHash(uses, [](const VertexUse& u) { return printerHelper::packIntPairUnsigned(u.p.x, u.p.y); });
     const auto samePlace = [&uses](size_t a, size_t b) { return uses[a].samePlace(uses[b]); };
-    std::vector<int32_t> vertexAtCorner(list.size() * 3, noMark);
+    auto vertexAtCorner = ParallelChunks::filled(list.size() * 3, noMark);
     ParallelChunks::run(uses.size(), [&](size_t, size_t begin, size_t end) {
         forRunsStartingIn(begin, end, uses.size(), samePlace,
                           [&](size_t head, size_t) { vertexAtCorner[uses[head].firstUse] = 0; });
@@ -155,7 +157,7 @@ std::vector<TrisBoolOp::MeshCorners> TrisBoolOp::numberVerticesInParallel_()
     // A column's chain runs from its last vertex down, as additions one
     // after the other leave it.
     const auto sameColumn = [&uses](size_t a, size_t b) { return uses[a].sameColumn(uses[b]); };
-    std::vector<std::pair<int64_t, int>> columns(uses.size());
+    std::vector<std::pair<int64_t, int>, UntouchedHugePageAllocator<std::pair<int64_t, int>>> columns(uses.size());
     std::vector<char> columnHead(uses.size(), 0);
     ParallelChunks::run(uses.size(), [&](size_t, size_t begin, size_t end) {
         std::vector<int32_t> chain;
@@ -171,10 +173,10 @@ std::vector<TrisBoolOp::MeshCorners> TrisBoolOp::numberVerticesInParallel_()
             columnHead[head] = 1;
         });
     });
-    std::vector<std::pair<int64_t, int>> heads(uses.size());
-    heads.resize(gatherInOrder(
-        uses.size(), [&](size_t u) { return columnHead[u] != 0; },
-        [&](size_t at, size_t u) { heads[at] = columns[u]; }));
+    std::vector<std::pair<int64_t, int>> heads;
+    gatherInOrder(
+        uses.size(), [&](size_t u) { return columnHead[u] != 0; }, [&heads](size_t n) { heads.resize(n); },
+        [&](size_t at, size_t u) { heads[at] = columns[u]; });
     vertexHash_.insertDistinct(heads.size(), [&heads](size_t i) { return heads[i]; });
 
     ParallelChunks::run(list.size(), [&](size_t, size_t begin, size_t end) {
@@ -185,10 +187,10 @@ std::vector<TrisBoolOp::MeshCorners> TrisBoolOp::numberVerticesInParallel_()
     return list;
 }
 
-void TrisBoolOp::registerTrianglesInParallel_(const std::vector<MeshCorners>& list)
+void TrisBoolOp::registerTrianglesInParallel_(const MeshCornerList& list)
 {
     const size_t count = list.size();
-    std::vector<std::array<int64_t, 3>> normals(count);
+    std::vector<std::array<int64_t, 3>, UntouchedHugePageAllocator<std::array<int64_t, 3>>> normals(count);
     ParallelChunks::run(count, [&](size_t, size_t begin, size_t end) {
         for (size_t t = begin; t < end; ++t) {
             const auto& v = list[t].v;
@@ -215,7 +217,7 @@ void TrisBoolOp::registerTrianglesInParallel_(const std::vector<MeshCorners>& li
     // A triangle on the corners of an earlier one is found on its first side
     // with the same opposite corner as that one, which is the earliest such
     // there. Such a triangle only marks the earlier one shared.
-    std::vector<int32_t> earlier(count, -1);
+    auto earlier = ParallelChunks::filled(count, int32_t(-1));
     ParallelChunks::run(sides.size(), [&](size_t, size_t begin, size_t end) {
         std::vector<std::pair<int, uint32_t>> byOpposite;
         forRunsStartingIn(begin, end, sides.size(), sameEdge, [&](size_t head, size_t last) {
@@ -248,21 +250,20 @@ void TrisBoolOp::registerTrianglesInParallel_(const std::vector<MeshCorners>& li
 
     // The earliest side on an edge is never of a repeated triangle, whose
     // earlier twin has that edge too: it makes the edge.
-    std::vector<int32_t> edgeAtSide(count * 3, noMark);
+    auto edgeAtSide = ParallelChunks::filled(count * 3, noMark);
     ParallelChunks::run(sides.size(), [&](size_t, size_t begin, size_t end) {
         forRunsStartingIn(begin, end, sides.size(), sameEdge,
                           [&](size_t head, size_t) { edgeAtSide[sides[head].side] = 0; });
     });
     const size_t edgeCount = rankMarks(edgeAtSide);
-    std::vector<int32_t> triangleAt(count, noMark);
+    std::vector<int32_t, UntouchedHugePageAllocator<int32_t>> triangleAt(count);
     ParallelChunks::run(count, [&](size_t, size_t begin, size_t end) {
         for (size_t t = begin; t < end; ++t)
-            if (!flat(t) && earlier[t] < 0)
-                triangleAt[t] = 0;
+            triangleAt[t] = !flat(t) && earlier[t] < 0 ? 0 : noMark;
     });
     const size_t triangleCount = rankMarks(triangleAt);
 
-    std::vector<uint32_t> runOfEdge(edgeCount);
+    std::vector<uint32_t, UntouchedHugePageAllocator<uint32_t>> runOfEdge(edgeCount);
     ParallelChunks::run(sides.size(), [&](size_t, size_t begin, size_t end) {
         forRunsStartingIn(begin, end, sides.size(), sameEdge, [&](size_t head, size_t) {
             runOfEdge[size_t(edgeAtSide[sides[head].side])] = uint32_t(head);
@@ -284,7 +285,7 @@ void TrisBoolOp::registerTrianglesInParallel_(const std::vector<MeshCorners>& li
             edge.opposite.push_back(oppositeOf(sides[s].side));
         }
     });
-    std::vector<uint32_t> listOfTriangle(triangleCount);
+    std::vector<uint32_t, UntouchedHugePageAllocator<uint32_t>> listOfTriangle(triangleCount);
     ParallelChunks::run(count, [&](size_t, size_t begin, size_t end) {
         for (size_t t = begin; t < end; ++t)
             if (triangleAt[t] != noMark)

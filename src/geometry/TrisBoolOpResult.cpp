@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <future>
+#include <memory>
+#include <new>
 #include <numeric>
 #include <tuple>
 
@@ -190,44 +192,59 @@ void TrisBoolOp::retriangulateCut_()
 {
     const ClassTable* tables[3] = {&unionTable, &differenceTable, &intersectionTable};
     table_ = *tables[tableKind_()];
+    const auto isCut = [this](size_t i) {
+        return triangles_[i]->mask != BothMeshes && triangles_[i]->segments.size() > 3;
+    };
     // An uncut triangle's class comes from the classes of its sides, which
     // the cutting leaves as they are: found on the threads beforehand.
-    std::vector<uint8_t> uncutClasses(inputTriangleCount_, Unclassified);
+    constexpr uint8_t noClass = 0xff;
+    std::vector<uint8_t> uncutClasses(inputTriangleCount_, noClass);
     ParallelChunks::run(inputTriangleCount_, [&](size_t, size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i)
-            if (triangles_[i]->mask != BothMeshes)
+            if (triangles_[i]->mask != BothMeshes && !isCut(i))
                 uncutClasses[i] = uncutClass_(*triangles_[i]);
     });
+    // Only the cut triangles, in their order, change what later ones see:
+    // they are listed on the threads.
+    const std::vector<size_t> cut = ParallelFirstUse::itemsInOrder(inputTriangleCount_, isCut);
     // The pieces are found beforehand on the threads. Adding pieces
     // registers their sides, which can make an edge of the other mesh alone
     // one of both meshes and so change what a later triangle takes: where
     // its segments are no longer those found, its pieces are found again.
-    std::vector<size_t> cut;
-    for (size_t i = 0; i < inputTriangleCount_ && inputTriangleCount_ >= parallelFrom; ++i)
-        if (triangles_[i]->mask != BothMeshes && triangles_[i]->segments.size() > 3)
-            cut.push_back(i);
-    std::vector<std::array<CutPlan, 2>> plans = planCuts_(cut);
-    for (size_t i = 0, next = 0; i < inputTriangleCount_; ++i) {
-        TrisBoolOpTri& tri = *triangles_[i];
-        const bool planned = next < cut.size() && cut[next] == i;
-        std::array<CutPlan, 2>* plan = planned ? &plans[next++] : nullptr;
+    std::vector<std::array<CutPlan, 2>> plans;
+    if (inputTriangleCount_ >= parallelFrom)
+        plans = planCuts_(cut);
+    madeShared_.clear();
+    for (size_t next = 0; next < cut.size(); ++next) {
+        TrisBoolOpTri& tri = *triangles_[cut[next]];
         // A piece of the other mesh's cut can have made the triangle shared.
         if (tri.mask == BothMeshes)
             continue;
-        if (tri.segments.size() > 3) {
-            for (uint8_t pieceClass : {Outside, Inside}) {
-                CutPlan found;
-                if (plan && takenSegments_(tri, pieceClass) == (*plan)[pieceClass - Outside].taken)
-                    found = std::move((*plan)[pieceClass - Outside]);
-                else
-                    found = planCut_(tri, pieceClass, *triangulate_);
-                addCutPieces_(tri, pieceClass, found.pieces);
-            }
-            tri.classValue = Replaced;
-        } else {
-            tri.classValue = uncutClasses[i];
+        cutTurn_ = int(cut[next]);
+        for (uint8_t pieceClass : {Outside, Inside}) {
+            CutPlan found;
+            CutPlan* planned = plans.empty() ? nullptr : &plans[next][pieceClass - Outside];
+            if (planned && takenSegments_(tri, pieceClass) == planned->taken)
+                found = std::move(*planned);
+            else
+                found = planCut_(tri, pieceClass, *triangulate_);
+            addCutPieces_(tri, pieceClass, found.pieces);
         }
+        tri.classValue = Replaced;
     }
+    cutTurn_ = -1;
+    // An uncut triangle takes its class in its turn, unless an earlier
+    // triangle's piece has made it shared by then: set on the threads.
+    std::vector<char> sharedBeforeItsTurn(madeShared_.empty() ? 0 : inputTriangleCount_, 0);
+    for (const auto& [triangle, turn] : madeShared_)
+        if (turn < triangle)
+            sharedBeforeItsTurn[size_t(triangle)] = 1;
+    madeShared_.clear();
+    ParallelChunks::run(inputTriangleCount_, [&](size_t, size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i)
+            if (uncutClasses[i] != noClass && (sharedBeforeItsTurn.empty() || !sharedBeforeItsTurn[i]))
+                triangles_[i]->classValue = uncutClasses[i];
+    });
     splitAcrossStrandedSlivers_();
     classifyUnreached_();
 }
@@ -559,20 +576,24 @@ void TrisBoolOp::genResult_()
         removeReplacedFromA_();
     // Written in one batch, which the mesh merges into its new element on
     // every core, with the vertices one triangle after the other gives.
-    std::vector<QVector3D> corners(3 * farPartAt);
-    if (kind_ == Union && modelB_)
-        appendFarPartOfB_(corners);
-    const size_t afterFarPart = corners.size();
-    corners.resize(afterFarPart + 3 * (written_.size() - farPartAt));
+    const std::vector<size_t> farSlots = kind_ == Union && modelB_ ? farSlotsOfB_() : std::vector<size_t>();
+    const size_t afterFarPart = 3 * (farPartAt + farSlots.size());
+    const size_t cornerCount = afterFarPart + 3 * (written_.size() - farPartAt);
+    // Tens of MB, each corner made in place on the threads, which touch the
+    // pages first: a list cleared on one thread first took longer.
+    std::allocator<QVector3D> store;
+    const auto release = [&store, cornerCount](QVector3D* p) { store.deallocate(p, cornerCount); };
+    const std::unique_ptr<QVector3D, decltype(release)> corners(store.allocate(cornerCount), release);
+    writeFarPartOfB_(farSlots, corners.get() + 3 * farPartAt);
     ParallelChunks::run(written_.size(), [&](size_t, size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
             const size_t at = i < farPartAt ? 3 * i : afterFarPart + 3 * (i - farPartAt);
             for (size_t k = 0; k < 3; ++k)
-                corners[at + k] = resultPosition_(written_[i][k]);
+                new (corners.get() + at + k) QVector3D(resultPosition_(written_[i][k]));
         }
     });
     written_.clear();
-    meshA_->addTriangles(corners.data(), qint64(corners.size() / 3));
+    meshA_->addTriangles(corners.get(), qint64(cornerCount / 3));
 }
 
 bool TrisBoolOp::keptOpen_(int a, int b) const
@@ -602,7 +623,7 @@ void TrisBoolOp::removeReplacedFromA_()
     }
 }
 
-void TrisBoolOp::appendFarPartOfB_(std::vector<QVector3D>& corners) const
+std::vector<size_t> TrisBoolOp::farSlotsOfB_() const
 {
     // The box that took B's near part into the work data: a triangle just
     // outside the common box but within the growth was written from there
@@ -610,61 +631,69 @@ void TrisBoolOp::appendFarPartOfB_(std::vector<QVector3D>& corners) const
     Box3f near = commonBox_;
     near.translate(-offsetB_);
     near.expand(nearBoxGrowth);
+    const MeshSlotWalk walkB(meshB_);
+    // Each slot's corners read once, where the search asks twice.
+    std::vector<char> far(walkB.slotCount(), 0);
+    ParallelChunks::run(far.size(), [&](size_t, size_t begin, size_t end) {
+        for (size_t slot = begin; slot < end; ++slot) {
+            if (!walkB.live(slot))
+                continue;
+            QVector3D v[3];
+            walkB.corners(slot, v);
+            Box3f box;
+            printerHelper::triangleBoundingBox(v[0], v[1], v[2], box);
+            far[slot] = !(overlap_ && box.intersects(near));
+        }
+    });
+    return ParallelFirstUse::itemsInOrder(far.size(), [&far](size_t slot) { return far[slot] != 0; });
+}
+
+void TrisBoolOp::writeFarPartOfB_(const std::vector<size_t>& farSlots, QVector3D* out) const
+{
+    if (farSlots.empty())
+        return;
     // Moved in the order of resultPosition_ (B's offset first), so that the
     // corners this part shares with the written near part of B come out bit
     // for bit the same; adding the offsets' difference instead cracked the
     // border between the two parts open where it rounds otherwise.
     auto placed = [this](const QVector3D& p) { return p + offsetB_ - offsetA_; };
     const MeshSlotWalk walkB(meshB_);
-    const auto far = [&](size_t slot) {
-        if (!walkB.live(slot))
-            return false;
-        QVector3D v[3];
-        walkB.corners(slot, v);
-        Box3f box;
-        printerHelper::triangleBoundingBox(v[0], v[1], v[2], box);
-        return !(overlap_ && box.intersects(near));
-    };
-    std::vector<size_t> farSlots(walkB.slotCount());
-    farSlots.resize(ParallelFirstUse::gatherInOrder(walkB.slotCount(), far,
-                                                    [&farSlots](size_t at, size_t slot) { farSlots[at] = slot; }));
-    const size_t first = corners.size();
-    corners.resize(first + 3 * farSlots.size());
     ParallelChunks::run(farSlots.size(), [&](size_t, size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
             QVector3D v[3];
             walkB.corners(farSlots[i], v);
             for (size_t k = 0; k < 3; ++k)
-                corners[first + 3 * i + k] = placed(v[k]);
+                new (out + 3 * i + k) QVector3D(placed(v[k]));
         }
     });
 }
 
 void TrisBoolOp::writeKeptPieces_()
 {
+    // The kept triangles, the pinched edges and the written pieces are each
+    // picked on the threads, in their lists' order.
     std::vector<TrisBoolOpPinches::Piece> pieces;
-    for (const auto& tri : triangles_) {
+    const auto keptAt = [this](size_t t) {
         bool reversed = false;
-        if (!kept_(*tri, reversed))
-            continue;
-        TrisBoolOpPinches::Piece piece{{tri->v[0], tri->v[1], tri->v[2]}, tri->mask};
+        return kept_(*triangles_[t], reversed);
+    };
+    const auto sized = [&pieces](size_t n) { pieces.resize(n); };
+    ParallelFirstUse::gatherInOrder(triangles_.size(), keptAt, sized, [&](size_t at, size_t t) {
+        const TrisBoolOpTri& tri = *triangles_[t];
+        bool reversed = false;
+        (void)kept_(tri, reversed);
+        TrisBoolOpPinches::Piece piece{{tri.v[0], tri.v[1], tri.v[2]}, tri.mask};
         if (reversed)
             std::swap(piece.v[0], piece.v[2]);
-        pieces.push_back(piece);
-    }
-    auto count = [&] {
-        const SideEdgeList sides = sideEdges_(pieces.size(), [&pieces](size_t i) {
-            return pieces[i].removed ? nullptr : pieces[i].v.data();
-        });
-        for (size_t i = 0; i < pieces.size(); ++i)
-            if (!pieces[i].removed)
-                countResultEdges_(pieces[i].v.data(), sides[i].data());
-    };
+        pieces[at] = piece;
+    });
+    const auto count = [&] { countResultEdges_(pieces); };
     count();
     std::vector<std::pair<int, int>> pinched;
-    for (size_t e = 0; e < resultEdgeCounts_.size(); ++e)
-        if (resultEdgeCounts_[e] == 4 && edges_[e]->mask == BothMeshes)
-            pinched.emplace_back(edges_[e]->v0, edges_[e]->v1);
+    for (size_t e : ParallelFirstUse::itemsInOrder(resultEdgeCounts_.size(), [this](size_t e) {
+             return resultEdgeCounts_[e] == 4 && edges_[e]->mask == BothMeshes;
+         }))
+        pinched.emplace_back(edges_[e]->v0, edges_[e]->v1);
     auto recount = [&] {
         std::fill(resultEdgeCounts_.begin(), resultEdgeCounts_.end(), 0);
         count();
@@ -677,9 +706,10 @@ void TrisBoolOp::writeKeptPieces_()
     const auto madeByTheRun = [this](int vertex) { return inputWorkVertex_[size_t(vertex)] < 0; };
     if (!faulty.empty() && TrisBoolOpPinches::snapCrossings(pieces, faulty, intVertices_, madeByTheRun) > 0)
         recount();
-    for (const TrisBoolOpPinches::Piece& piece : pieces)
-        if (!piece.removed)
-            appendResult_(piece.v[0], piece.v[1], piece.v[2]);
+    const size_t first = written_.size();
+    ParallelFirstUse::gatherInOrder(
+        pieces.size(), [&pieces](size_t i) { return !pieces[i].removed; },
+        [&](size_t n) { written_.resize(first + n); }, [&](size_t at, size_t i) { written_[first + at] = pieces[i].v; });
 }
 
 TrisBoolOp::SideEdgeList TrisBoolOp::sideEdges_(size_t count, const std::function<const int*(size_t)>& corners) const
@@ -703,21 +733,49 @@ TrisBoolOp::SideEdgeList TrisBoolOp::sideEdges_(size_t count, const std::functio
     return sides;
 }
 
-void TrisBoolOp::countResultEdges_(const int* v, const int32_t* sides)
+void TrisBoolOp::countResultEdges_(const std::vector<TrisBoolOpPinches::Piece>& pieces)
 {
-    for (int k = 0; k < 3; ++k) {
-        int index = sides[k];
-        // A merged seam end gives its pieces sides that no work triangle had.
-        if (index < 0)
-            index = edgeIndex(v[k], v[(k + 1) % 3]);
-        if (index < 0) {
-            index = createEdge_(v[k], v[(k + 1) % 3]);
-            resultEdgeCounts_.resize(edges_.size(), 0);
-            resultEdgeRuns_.resize(edges_.size(), 0);
+    const SideEdgeList sides = sideEdges_(pieces.size(), [&pieces](size_t i) {
+        return pieces[i].removed ? nullptr : pieces[i].v.data();
+    });
+    // A count does not depend on the order: the sides that have their edge
+    // are counted on the threads.
+    ParallelChunks::run(pieces.size(), [&](size_t, size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i)
+            for (int32_t index : sides[i])
+                if (index >= 0)
+                    __atomic_fetch_add(&resultEdgeCounts_[size_t(index)], 1, __ATOMIC_RELAXED);
+    });
+    // A merged seam end gives its pieces sides that no work triangle had:
+    // their edges are made in the pieces' order, as the edges' numbers follow it.
+    const auto lacksEdge = [&](size_t i) {
+        return !pieces[i].removed && std::find(sides[i].begin(), sides[i].end(), -1) != sides[i].end();
+    };
+    for (size_t i : ParallelFirstUse::itemsInOrder(pieces.size(), lacksEdge)) {
+        const int* v = pieces[i].v.data();
+        for (int k = 0; k < 3; ++k) {
+            if (sides[i][size_t(k)] >= 0)
+                continue;
+            int index = edgeIndex(v[k], v[(k + 1) % 3]);
+            if (index < 0) {
+                index = createEdge_(v[k], v[(k + 1) % 3]);
+                resultEdgeCounts_.resize(edges_.size(), 0);
+                resultEdgeRuns_.resize(edges_.size(), 0);
+            }
+            ++resultEdgeCounts_[size_t(index)];
+            resultEdgeRuns_[size_t(index)] = edges_[size_t(index)]->v0 == v[k] ? 1 : -1;
         }
-        ++resultEdgeCounts_[size_t(index)];
-        resultEdgeRuns_[size_t(index)] = edges_[size_t(index)]->v0 == v[k] ? 1 : -1;
     }
+    // Only an edge with one kept triangle is asked which way it runs, and
+    // only that triangle writes it.
+    ParallelChunks::run(pieces.size(), [&](size_t, size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i)
+            for (int k = 0; k < 3; ++k) {
+                const int32_t index = sides[i][size_t(k)];
+                if (index >= 0 && resultEdgeCounts_[size_t(index)] == 1)
+                    resultEdgeRuns_[size_t(index)] = edges_[size_t(index)]->v0 == pieces[i].v[size_t(k)] ? 1 : -1;
+            }
+    });
 }
 
 QVector3D TrisBoolOp::resultPosition_(int vertex) const

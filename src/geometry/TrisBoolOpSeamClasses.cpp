@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "geometry/ParallelFirstUse.h"
 #include "geometry/TrisBoolOpEdge.h"
 #include "geometry/TrisBoolOpTri.h"
 
@@ -118,10 +119,9 @@ bool TrisBoolOp::flipIfFewerFaults_(const std::vector<int>& part, std::vector<in
 
 void TrisBoolOp::reconcileSeamClasses_()
 {
-    std::vector<int> faulty;
-    for (const auto& edge : edges_)
-        if (edge->mask == BothMeshes && seamEdgeFaults_(*edge) > 0)
-            faulty.push_back(edge->index);
+    // The seam's faulty edges, found on the threads in the edges' order.
+    const auto faultyAt = [this](size_t e) { return edges_[e]->mask == BothMeshes && seamEdgeFaults_(*edges_[e]) > 0; };
+    std::vector<int> faulty = ParallelFirstUse::itemsInOrder<int>(edges_.size(), faultyAt);
     for (int round = 0; round < reconcileRounds && !faulty.empty(); ++round) {
         bool flipped = false;
         for (size_t i = 0; i < faulty.size(); ++i) {

@@ -5,6 +5,7 @@
 #include <deque>
 
 #include "core/printerHelper.h"
+#include "geometry/ParallelFirstUse.h"
 #include "geometry/TrisBoolOpEdge.h"
 #include "geometry/TrisBoolOpMath.h"
 #include "geometry/TrisBoolOpTri.h"
@@ -13,10 +14,9 @@ size_t TrisBoolOp::fillOpenEdges_()
 {
     if (loadedEdgeCounts_.empty())
         countLoadedEdges_();
+    // The open edges are few: found on the threads, in the edges' order.
     Graph open;
-    for (size_t e = 0; e < resultEdgeCounts_.size(); ++e) {
-        if (!openInResult_(e))
-            continue;
+    for (size_t e : ParallelFirstUse::itemsInOrder(resultEdgeCounts_.size(), [this](size_t e) { return openInResult_(e); })) {
         const TrisBoolOpEdge& edge = *edges_[e];
         open[edge.v0].insert(edge.v1);
         open[edge.v1].insert(edge.v0);

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "geometry/ParallelChunks.h"
+#include "geometry/ParallelFirstUse.h"
 #include "geometry/TrisBoolOpEdge.h"
 #include "geometry/TrisBoolOpMath.h"
 #include "geometry/TrisBoolOpTri.h"
@@ -118,18 +119,16 @@ bool TrisBoolOp::splitAtSliverHoles_(std::vector<TrisBoolOpPinches::Piece>& piec
     const SideEdgeList sides = sideEdges_(pieces.size(), [&pieces](size_t i) {
         return pieces[i].removed ? nullptr : pieces[i].v.data();
     });
-    for (size_t i = 0; i < pieces.size(); ++i) {
-        if (pieces[i].removed)
-            continue;
-        for (int k = 0; k < 3; ++k) {
-            const int from = pieces[i].v[size_t(k)], to = pieces[i].v[size_t((k + 1) % 3)];
-            const int e = sides[i][size_t(k)];
-            if (!openInResult_(size_t(e)))
-                continue;
-            openSides.emplace_back(e, i);
-            openAround[from].push_back(to);
-            openAround[to].push_back(from);
-        }
+    // The open sides are few: found on the threads, in the pieces' order.
+    const auto open = [&](size_t side) {
+        return !pieces[side / 3].removed && openInResult_(size_t(sides[side / 3][side % 3]));
+    };
+    for (size_t side : ParallelFirstUse::itemsInOrder(3 * pieces.size(), open)) {
+        const size_t i = side / 3, k = side % 3;
+        const int from = pieces[i].v[k], to = pieces[i].v[(k + 1) % 3];
+        openSides.emplace_back(sides[i][k], i);
+        openAround[from].push_back(to);
+        openAround[to].push_back(from);
     }
     bool split = false;
     for (const auto& [e, i] : openSides) {

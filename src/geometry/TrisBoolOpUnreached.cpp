@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/MeshIterator.h"
+#include "geometry/ParallelFirstUse.h"
 #include "geometry/TrisBoolOpEdge.h"
 #include "geometry/TrisBoolOpRayShadows.h"
 #include "geometry/TrisBoolOpTri.h"
@@ -76,10 +77,16 @@ double squaredDistanceToTriangle(const Vec3d& p, const Vec3d* c)
 
 void TrisBoolOp::classifyUnreached_()
 {
-    std::vector<char> done(triangles_.size(), 0);
-    for (size_t seed = 0; seed < triangles_.size(); ++seed) {
+    // The triangles that can start a part are few, and found on the threads.
+    const auto unreached = [this](size_t t) {
+        const TrisBoolOpTri& tri = *triangles_[t];
+        return tri.classValue == Unclassified && (tri.mask == MeshA || tri.mask == MeshB);
+    };
+    const std::vector<size_t> seeds = ParallelFirstUse::itemsInOrder(triangles_.size(), unreached);
+    std::vector<char> done(seeds.empty() ? 0 : triangles_.size(), 0);
+    for (size_t seed : seeds) {
         const TrisBoolOpTri& first = *triangles_[seed];
-        if (done[seed] || first.classValue != Unclassified || (first.mask != MeshA && first.mask != MeshB))
+        if (done[seed] || first.classValue != Unclassified)
             continue;
         // The unreached triangles joined to this one along edges of its mesh
         // alone: where the other mesh meets it, the classes may change.

@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -8,7 +9,8 @@
 
 namespace {
 
-int alive = 0;
+// The list destroys its items on the thread pool.
+std::atomic<int> alive{0};
 
 struct LiveCountedItem
 {
@@ -42,19 +44,19 @@ void TestTrisBoolOpItemList::itemsStayPutAcrossBlocks()
             item->value = int64_t(k);
             handed.push_back(item);
         }
-        QCOMPARE(alive, int(count));
+        QCOMPARE(alive.load(), int(count));
         QCOMPARE(list.size(), count);
         for (size_t k = 0; k < count; k += 997) {
             QCOMPARE(list[k], handed[k]);
             QCOMPARE(list[k]->value, int64_t(k));
         }
         list.clear();
-        QCOMPARE(alive, 0);
+        QCOMPARE(alive.load(), 0);
         QVERIFY(list.empty());
         list.add();
-        QCOMPARE(alive, 1);
+        QCOMPARE(alive.load(), 1);
     }
-    QCOMPARE(alive, 0);
+    QCOMPARE(alive.load(), 0);
 }
 
 void TestTrisBoolOpItemList::largeVectorsHoldTheirValues_data()
