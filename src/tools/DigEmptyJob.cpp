@@ -194,14 +194,17 @@ void DigEmptyJob::exec()
                 model->_m_auxMesh1.clear();
                 model->_m_auxMesh2.clear();
             }
+            edits[i].marksBefore = DigEmptyOp::CavityMarks::of(*model);
             model->_m_hollowed = false;
             edits[i].kept = std::make_shared<const DigEmptyKeptCoordinates>(*model);
         }
         hollowModel_(model, edits[i]);
-        if (!cancelRequested) {
-            QMutexLocker lock(&model->_m_mutex);
+        QMutexLocker lock(&model->_m_mutex);
+        // A hollow that added nothing leaves an earlier one's cavity marked.
+        if (!edits[i].applied)
+            edits[i].marksBefore.writeInto(*model);
+        if (!cancelRequested)
             model->setBufferDirty(true);
-        }
     }
     setProgress(0.0f);
 }
@@ -270,7 +273,6 @@ void DigEmptyJob::hollowModel_(Model* model, DigEmptyOp::ModelEdit& edit)
         QMutexLocker lock(&model->_m_mutex);
         model->_m_mesh.backupToSimpleVertex(&model->_m_digEmptyBackups);
         ++edit.backups;
-        model->_m_mesh.finalizeVertices();
     }
     {
         QMutexLocker lock(&model->_m_mutex);

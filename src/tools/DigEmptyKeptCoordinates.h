@@ -27,8 +27,11 @@ public:
     // where the mesh no longer has the elements and vertices it had.
     bool restoreInto(Model& model, bool withPosition) const;
 
+    // Whether the mesh has the elements and vertex counts it had, so that
+    // restoreInto can write them back.
+    bool fits(const Model& model) const;
+
 private:
-    bool matches_(const Model& model) const;
 
     QVector<QVector<QVector3D>> vertices_;
     QVector3D position_;
