@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/ScannedMeshes.h"
+#include "core/MeshIterator.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "meshedit/support/EditScene.h"
@@ -108,6 +109,21 @@ struct Exact
     }
 };
 
+// The enclosed volume of the triangles in the elements the model marks as
+// its cavity (inside) or of the others.
+double volumeBesideCavity(Model* m, bool inside)
+{
+    MeshIterator it(&m->_m_mesh);
+    QVector3D c[3];
+    double v = 0;
+    while (it.nextLiveTriangle(c)) {
+        const int e = it.currentTriangleRef().element;
+        if ((e >= m->_m_innerShellFirst && e <= m->_m_innerShellLast) == inside)
+            v += double(QVector3D::dotProduct(c[0], QVector3D::crossProduct(c[1], c[2]))) / 6.0;
+    }
+    return v;
+}
+
 bool noWorseEdges(const MeshChecks::EdgeReport& now, const MeshChecks::EdgeReport& before)
 {
     return now.border <= before.border && now.nonManifold <= before.nonManifold && now.misoriented <= before.misoriented;
@@ -142,6 +158,18 @@ void TestEditUndoSequences::eachStepGivesWhatItShould_data()
         << "sphere with hole" << false << "repair hollow drill undo undo undo redo redo redo";
     QTest::newRow("open scan: repair, hollow, hollow the wall, undone one by one")
         << "wuson" << false << "repair hollow thin undo undo undo redo redo redo";
+    // The repair's patches come after the cavity and are not part of it.
+    QTest::newRow("open scan: hollow, repair, hollow the wall, undone one by one")
+        << "sphere with hole" << false << "hollow repair thin undo undo undo redo redo redo";
+    QTest::newRow("open, non-manifold scan: hollow, drill, repair, all undone and redone")
+        << "spider" << false << "hollow drill repair undo undo undo redo redo redo";
+    QTest::newRow("closed scan: outer side, move, hollow, undone")
+        << "pebble" << false << "outer move hollow undo undo undo redo redo";
+    // The outer side takes the cavity away with the rest of the old surface.
+    QTest::newRow("closed scan: hollow, outer side, hollow again, undone")
+        << "pebble" << false << "hollow thinOuter thin undo undo undo redo redo redo";
+    QTest::newRow("closed scan: bottom side, then hollow, undone")
+        << "pebble" << false << "bottom thin undo undo redo redo";
     // The wall left is too thin for a second cavity: that hollow adds nothing.
     QTest::newRow("closed scan: hollow, hollow again in vain, undone")
         << "pebble" << false << "hollow refused undo undo redo redo";
@@ -212,6 +240,10 @@ void TestEditUndoSequences::edit_(Model* model, const QString& step)
         editscene::runAndWait("digEmpty", "params", "0.5,0,0,0,0,0");
     else if (step == QLatin1String("bottom"))
         editscene::runAndWait("digEmpty", "params", "2,0,2,0,0,0");
+    else if (step == QLatin1String("outer"))
+        editscene::runAndWait("digEmpty", "params", "2,0,1,0,0,0");
+    else if (step == QLatin1String("thinOuter"))
+        editscene::runAndWait("digEmpty", "params", "0.5,0,1,0,0,0");
     else if (step == QLatin1String("drill"))
         editscene::drillUnderMiddle(model);
     else if (step == QLatin1String("union"))
@@ -229,7 +261,6 @@ void TestEditUndoSequences::edit_(Model* model, const QString& step)
     const MeshChecks::EdgeReport after = MeshChecks::edgeReport(model->_m_mesh);
     const double volume = MeshChecks::signedVolume(model->_m_mesh);
     const QString edges = step + QStringLiteral(": ") + textOf(after) + QStringLiteral(", before ") + textOf(before);
-    qInfo("%s, volume %g before %g", qPrintable(edges), volume, volumeBefore);
     const QString differs = Exact(model).differenceFrom(was);
     if (step == QLatin1String("refused")) {
         // Nothing added: the model, and the marks of the cavity it has, stay.
@@ -239,6 +270,10 @@ void TestEditUndoSequences::edit_(Model* model, const QString& step)
     QVERIFY2(!differs.isEmpty(), qPrintable(step + QStringLiteral(" changed nothing")));
     if (step == QLatin1String("repair")) {
         QVERIFY2(after.border == 0 && noWorseEdges(after, before), qPrintable(edges));
+    } else if (step == QLatin1String("outer") || step == QLatin1String("thinOuter")) {
+        // The model becomes its inner surface: smaller, no cavity.
+        QVERIFY2(noWorseEdges(after, before) && volume < volumeBefore, qPrintable(edges));
+        QVERIFY(!model->_m_hollowed);
     } else if (step == QLatin1String("hollow") || step == QLatin1String("thin") || step == QLatin1String("bottom")) {
         // The inner side adds a closed cavity to each body; inside a
         // hollow's wall, one beside each of its two surfaces.
@@ -247,6 +282,16 @@ void TestEditUndoSequences::edit_(Model* model, const QString& step)
             QVERIFY2(after.shells >= before.shells + (step == QLatin1String("thin") ? 2 : 1), qPrintable(edges));
         QVERIFY2(volume < volumeBefore, qPrintable(edges));
         QCOMPARE(model->_m_hollowed, step != QLatin1String("bottom"));
+        if (step == QLatin1String("bottom"))
+            return;
+        // The marked elements hold the cavities, facing into them, and only
+        // them: the automatic supports leave those triangles alone.
+        const double outside = volumeBesideCavity(model, false), inside = volumeBesideCavity(model, true);
+        QVERIFY2(model->_m_innerShellFirst >= 0 && inside < 0 && outside > 0,
+                 qPrintable(QStringLiteral("cavity [%1, %2]: %3 mm³ inside, %4 mm³ beside")
+                                .arg(model->_m_innerShellFirst).arg(model->_m_innerShellLast).arg(inside).arg(outside)));
+        if (!was.hollowed)
+            QVERIFY(std::fabs(outside - volumeBefore) <= 1e-4 * std::fabs(volumeBefore));
     } else if (step == QLatin1String("drill")) {
         // The hole joins the cavity to the outside.
         QVERIFY2(noWorseEdges(after, before) && after.shells == before.shells - 1, qPrintable(edges));
