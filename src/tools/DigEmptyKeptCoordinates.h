@@ -32,7 +32,6 @@ public:
     bool fits(const Model& model) const;
 
 private:
-
     QVector<QVector<QVector3D>> vertices_;
     QVector3D position_;
     QVector3D boxMin_, boxMax_, boxSize_, boxCentre_;

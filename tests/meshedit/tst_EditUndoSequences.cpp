@@ -2,8 +2,8 @@
 // combine with a copy, mirror and move, then undo and redo. After every edit
 // the welded mesh is what that edit gives; after every undo the model is
 // bit for bit what it was before the edit (mesh, placement, and the marks of
-// a hollow's cavity that the automatic supports read), after every redo what
-// the edit first made.
+// a hollow's cavity that the automatic supports read), after every redo a
+// surface welded as the edit first made it, with the same volume and marks.
 
 #include <QTest>
 
@@ -124,10 +124,47 @@ double volumeBesideCavity(Model* m, bool inside)
     return v;
 }
 
+// The marked elements hold the cavities, facing into them, and only them:
+// the automatic supports leave those triangles alone. The rest encloses the
+// volume the model had, where that is given (not zero).
+void checkCavityMarks(Model* model, double volumeBefore)
+{
+    const double outside = volumeBesideCavity(model, false), inside = volumeBesideCavity(model, true);
+    QVERIFY2(model->_m_innerShellFirst >= 0 && inside < 0 && outside > 0,
+             qPrintable(QStringLiteral("cavity [%1, %2]: %3 mm³ inside, %4 mm³ beside")
+                            .arg(model->_m_innerShellFirst).arg(model->_m_innerShellLast).arg(inside).arg(outside)));
+    if (volumeBefore != 0)
+        QVERIFY(std::fabs(outside - volumeBefore) <= 1e-4 * std::fabs(volumeBefore));
+}
+
 bool noWorseEdges(const MeshChecks::EdgeReport& now, const MeshChecks::EdgeReport& before)
 {
     return now.border <= before.border && now.nonManifold <= before.nonManifold && now.misoriented <= before.misoriented;
 }
+
+// The request of each step, as the window's panels send it.
+struct Request
+{
+    const char* step;
+    const char* name;
+    const char* type;
+    const char* value;
+};
+
+const Request requests[] = {
+    {"repair", "autoModelRepair", "", ""},
+    {"hollow", "digEmpty", "params", "2,0,0,0,0,0"},
+    {"refused", "digEmpty", "params", "2,0,0,0,0,0"},
+    {"lattice", "digEmpty", "params", "2,0,0,1,20,0"},
+    {"tiled", "digEmpty", "params", "2,0,0,1,20,1"},
+    {"thin", "digEmpty", "params", "0.5,0,0,0,0,0"},
+    {"bottom", "digEmpty", "params", "2,0,2,0,0,0"},
+    {"outer", "digEmpty", "params", "2,0,1,0,0,0"},
+    {"thinOuter", "digEmpty", "params", "0.5,0,1,0,0,0"},
+    {"union", "boolOperation", "", "0,0,1,0,0"},
+    {"difference", "boolOperation", "", "1,0,1,0,0"},
+    {"mirror", "mirror", "x", ""},
+};
 
 } // namespace
 
@@ -141,6 +178,8 @@ private slots:
     void eachStepGivesWhatItShould();
 
 private:
+    // Sends the step's request as the window does.
+    void run_(Model* model, const QString& step);
     // Runs one edit on the model and checks the welded mesh it leaves
     // against the one before.
     void edit_(Model* model, const QString& step);
@@ -170,6 +209,14 @@ void TestEditUndoSequences::eachStepGivesWhatItShould_data()
         << "pebble" << false << "hollow thinOuter thin undo undo undo redo redo redo";
     QTest::newRow("closed scan: bottom side, then hollow, undone")
         << "pebble" << false << "bottom thin undo undo redo redo";
+    QTest::newRow("closed scan: hollow with a lattice, drill, undone")
+        << "pebble" << false << "lattice drill undo undo redo redo";
+    QTest::newRow("open scan: repair, hollow with tiled infill, move, undone")
+        << "sphere with hole" << false << "repair tiled move undo undo undo redo";
+    QTest::newRow("open scan: repair, bottom side, mirror, undone")
+        << "wuson" << false << "repair bottom mirror undo undo undo redo redo redo";
+    QTest::newRow("closed scan: difference with a copy, hollow, drill, undone")
+        << "pebble" << true << "difference hollow drill undo undo undo redo redo redo";
     // The wall left is too thin for a second cavity: that hollow adds nothing.
     QTest::newRow("closed scan: hollow, hollow again in vain, undone")
         << "pebble" << false << "hollow refused undo undo redo redo";
@@ -227,35 +274,30 @@ void TestEditUndoSequences::eachStepGivesWhatItShould()
     }
 }
 
+void TestEditUndoSequences::run_(Model* model, const QString& step)
+{
+    if (step == QLatin1String("drill")) {
+        editscene::drillUnderMiddle(model);
+        return;
+    }
+    if (step == QLatin1String("move")) {
+        editscene::runAndWait("transform", "y", QString::number(double(model->_m_position.y()) + 7.5));
+        return;
+    }
+    for (const Request& r : requests)
+        if (step == QLatin1String(r.step)) {
+            editscene::runAndWait(r.name, r.type, r.value);
+            return;
+        }
+    QFAIL(qPrintable(QStringLiteral("no step %1").arg(step)));
+}
+
 void TestEditUndoSequences::edit_(Model* model, const QString& step)
 {
     const MeshChecks::EdgeReport before = MeshChecks::edgeReport(model->_m_mesh);
     const double volumeBefore = MeshChecks::signedVolume(model->_m_mesh);
     const Exact was(model);
-    if (step == QLatin1String("repair"))
-        editscene::runAndWait("autoModelRepair", "", "");
-    else if (step == QLatin1String("hollow") || step == QLatin1String("refused"))
-        editscene::runAndWait("digEmpty", "params", "2,0,0,0,0,0");
-    else if (step == QLatin1String("thin"))
-        editscene::runAndWait("digEmpty", "params", "0.5,0,0,0,0,0");
-    else if (step == QLatin1String("bottom"))
-        editscene::runAndWait("digEmpty", "params", "2,0,2,0,0,0");
-    else if (step == QLatin1String("outer"))
-        editscene::runAndWait("digEmpty", "params", "2,0,1,0,0,0");
-    else if (step == QLatin1String("thinOuter"))
-        editscene::runAndWait("digEmpty", "params", "0.5,0,1,0,0,0");
-    else if (step == QLatin1String("drill"))
-        editscene::drillUnderMiddle(model);
-    else if (step == QLatin1String("union"))
-        editscene::runAndWait("boolOperation", "", "0,0,1,0,0");
-    else if (step == QLatin1String("difference"))
-        editscene::runAndWait("boolOperation", "", "1,0,1,0,0");
-    else if (step == QLatin1String("mirror"))
-        editscene::runAndWait("mirror", "x", "");
-    else if (step == QLatin1String("move"))
-        editscene::runAndWait("transform", "y", QString::number(double(model->_m_position.y()) + 7.5));
-    else
-        QFAIL(qPrintable(QStringLiteral("no step %1").arg(step)));
+    run_(model, step);
     if (QTest::currentTestFailed())
         return;
     const MeshChecks::EdgeReport after = MeshChecks::edgeReport(model->_m_mesh);
@@ -274,27 +316,21 @@ void TestEditUndoSequences::edit_(Model* model, const QString& step)
         // The model becomes its inner surface: smaller, no cavity.
         QVERIFY2(noWorseEdges(after, before) && volume < volumeBefore, qPrintable(edges));
         QVERIFY(!model->_m_hollowed);
-    } else if (step == QLatin1String("hollow") || step == QLatin1String("thin") || step == QLatin1String("bottom")) {
-        // The inner side adds a closed cavity to each body; inside a
-        // hollow's wall, one beside each of its two surfaces.
+    } else if (step == QLatin1String("hollow") || step == QLatin1String("thin") || step == QLatin1String("bottom")
+               || step == QLatin1String("lattice") || step == QLatin1String("tiled")) {
+        // The inner side adds a closed cavity to each body (and the infill
+        // in it); inside a hollow's wall, one beside each of its two
+        // surfaces.
         QVERIFY2(noWorseEdges(after, before), qPrintable(edges));
         if (step != QLatin1String("bottom"))
             QVERIFY2(after.shells >= before.shells + (step == QLatin1String("thin") ? 2 : 1), qPrintable(edges));
         QVERIFY2(volume < volumeBefore, qPrintable(edges));
         QCOMPARE(model->_m_hollowed, step != QLatin1String("bottom"));
-        if (step == QLatin1String("bottom"))
-            return;
-        // The marked elements hold the cavities, facing into them, and only
-        // them: the automatic supports leave those triangles alone.
-        const double outside = volumeBesideCavity(model, false), inside = volumeBesideCavity(model, true);
-        QVERIFY2(model->_m_innerShellFirst >= 0 && inside < 0 && outside > 0,
-                 qPrintable(QStringLiteral("cavity [%1, %2]: %3 mm³ inside, %4 mm³ beside")
-                                .arg(model->_m_innerShellFirst).arg(model->_m_innerShellLast).arg(inside).arg(outside)));
-        if (!was.hollowed)
-            QVERIFY(std::fabs(outside - volumeBefore) <= 1e-4 * std::fabs(volumeBefore));
+        if (step != QLatin1String("bottom"))
+            checkCavityMarks(model, was.hollowed ? 0.0 : volumeBefore);
     } else if (step == QLatin1String("drill")) {
-        // The hole joins the cavity to the outside.
-        QVERIFY2(noWorseEdges(after, before) && after.shells == before.shells - 1, qPrintable(edges));
+        // The hole joins the cavity (and any infill it cuts) to the outside.
+        QVERIFY2(noWorseEdges(after, before) && after.shells < before.shells, qPrintable(edges));
     } else if (step == QLatin1String("union") || step == QLatin1String("difference")) {
         QVERIFY2(after.closedAndOriented() && after.shells == 1, qPrintable(edges));
         QCOMPARE(ModelSet::getInstance()->count(), 1);
