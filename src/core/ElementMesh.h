@@ -96,6 +96,8 @@ public:
     // --- edits, undo and initial numbering ---------------------------------
     void switchToNewElement();
     void removeTriangle(const TriangleRef& ref);
+    // Pushes the undo record of the edit since switchToNewElement and settles
+    // the mesh (finalizeVertices): the removed triangles leave it.
     void backupToSimpleVertex(QVector<SimpleVertexBackup*>* stack);
     bool restoreFromSimpleVertex(QVector<SimpleVertexBackup*>* stack);
     void startTriangleNumbering();

@@ -39,6 +39,10 @@ void ElementMesh::backupToSimpleVertex(QVector<SimpleVertexBackup*>* stack)
             record->numbers.append(new QVector<int>(element->_m_removedTriIds));
     }
     stack->append(record);
+    // The record holds the removed triangles now. Left flagged in the mesh,
+    // the next edit's record would hold them too, and its undo would put
+    // them back beside what replaced them.
+    finalizeVertices();
 }
 
 void ElementMesh::restoreElement_(int c, const SimpleVertexBackup& record)

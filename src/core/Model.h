@@ -108,6 +108,11 @@ public:
     void getTrisAtHeight(float height, int axis, std::vector<SliceTri*>& out);
 
     void saveCurrentStatus();
+    // The placement of the status saved last (axes, loaded size, position,
+    // scale), leaving the mesh as it is: for an undo that writes the mesh
+    // back itself. False, with an error line, where none is saved.
+    bool takeLastStatus();
+    // takeLastStatus, then the mesh recentred and set down on the plate.
     void backToLastStatus();
 
     // --- fields -----------------------------------------------------------------

@@ -346,7 +346,7 @@ void Model::saveCurrentStatus()
     _m_historyScale.push_back(_m_scale);
 }
 
-void Model::backToLastStatus()
+bool Model::takeLastStatus()
 {
     const bool complete = !_m_historyXAxis.empty() && !_m_historyZAxis.empty() &&
                           !_m_historyLoadedSize.empty() && !_m_historyPosition.empty() &&
@@ -368,14 +368,20 @@ void Model::backToLastStatus()
         if (panels->scaleUiVisible && ViewStatePort::instance()->currentModel == this)
             panels->updateCurrentModel(this);
     }
-    updateTransformedBox();
-    recenterMesh(false);
-    _m_position.setZ(_m_boxSize.z() / 2.0f);
     setBufferDirty(true);
     _m_replacePending = true;
     _m_previewDirty = true;
     _m_mesh.clearAxisTables();
     _m_mesh.clearXYGrid();
+    return complete;
+}
+
+void Model::backToLastStatus()
+{
+    takeLastStatus();
+    updateTransformedBox();
+    recenterMesh(false);
+    _m_position.setZ(_m_boxSize.z() / 2.0f);
 }
 
 void Model::getTrisAtHeight(float height, int axis, std::vector<SliceTri*>& out)

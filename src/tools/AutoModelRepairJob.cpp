@@ -93,10 +93,6 @@ void AutoModelRepairJob::repairModel_(Model* model, float progressFrom, float pr
     setProgress((progressFrom + progressTo) / 2);
     reverseTriangles_(mesh, reversed);
     mesh.backupToSimpleVertex(&model->_m_autoRepairBackups);
-    // The backup holds the triangles the reversal took out; left flagged in
-    // the mesh, the next edit's backup would hold them too, and its undo
-    // would put them back beside their reversed copies.
-    mesh.finalizeVertices();
     model->setBufferDirty(true);
     model->resetSlicePreprocess(true);
     setProgress(progressTo);

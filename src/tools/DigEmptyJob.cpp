@@ -194,14 +194,17 @@ void DigEmptyJob::exec()
                 model->_m_auxMesh1.clear();
                 model->_m_auxMesh2.clear();
             }
+            edits[i].marksBefore = DigEmptyOp::CavityMarks::of(*model);
             model->_m_hollowed = false;
             edits[i].kept = std::make_shared<const DigEmptyKeptCoordinates>(*model);
         }
         hollowModel_(model, edits[i]);
-        if (!cancelRequested) {
-            QMutexLocker lock(&model->_m_mutex);
+        QMutexLocker lock(&model->_m_mutex);
+        // A hollow that added nothing leaves an earlier one's cavity marked.
+        if (!edits[i].applied)
+            edits[i].marksBefore.writeInto(*model);
+        if (!cancelRequested)
             model->setBufferDirty(true);
-        }
     }
     setProgress(0.0f);
 }
@@ -270,7 +273,6 @@ void DigEmptyJob::hollowModel_(Model* model, DigEmptyOp::ModelEdit& edit)
         QMutexLocker lock(&model->_m_mutex);
         model->_m_mesh.backupToSimpleVertex(&model->_m_digEmptyBackups);
         ++edit.backups;
-        model->_m_mesh.finalizeVertices();
     }
     {
         QMutexLocker lock(&model->_m_mutex);
@@ -365,7 +367,9 @@ void DigEmptyJob::applyResult_(Model* model, DigEmptyOp::ModelEdit& edit)
     QMutexLocker lock(&model->_m_mutex);
     ElementMesh& mesh = model->_m_mesh;
     const std::vector<QVector3D>& shell = hollow_->result;
-    if (side == DigEmptyOp::inner && model->_m_hollowCount == 0 && model->_m_innerShellFirst < 0)
+    // The cavity starts at this shell unless an earlier one is marked: after
+    // an outer or a bottom side none is, though the count has gone up.
+    if (side == DigEmptyOp::inner && model->_m_innerShellFirst < 0)
         model->_m_innerShellFirst = mesh.elements.size() - 1;
     addInfill_(mesh);
     if (side == DigEmptyOp::outer) {
@@ -376,6 +380,8 @@ void DigEmptyJob::applyResult_(Model* model, DigEmptyOp::ModelEdit& edit)
             old.push_back(walk.currentTriangleRef());
         for (const TriangleRef& ref : old)
             mesh.removeTriangle(ref);
+        // An earlier cavity went with the old surface.
+        model->_m_innerShellFirst = model->_m_innerShellLast = -1;
         // The engine's surface faces into the cavity; as the model's own
         // surface it must face out.
         for (size_t i = 0; i + 2 < shell.size(); i += 3)

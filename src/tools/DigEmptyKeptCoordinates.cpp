@@ -20,7 +20,7 @@ DigEmptyKeptCoordinates::DigEmptyKeptCoordinates(const Model& model)
         vertices_.append(element->_m_vertexDat);
 }
 
-bool DigEmptyKeptCoordinates::matches_(const Model& model) const
+bool DigEmptyKeptCoordinates::fits(const Model& model) const
 {
     const QVector<MeshElement*>& elements = model._m_mesh.elements;
     if (elements.size() != vertices_.size())
@@ -33,7 +33,7 @@ bool DigEmptyKeptCoordinates::matches_(const Model& model) const
 
 bool DigEmptyKeptCoordinates::restoreInto(Model& model, bool withPosition) const
 {
-    if (!matches_(model))
+    if (!fits(model))
         return false;
     ElementMesh& mesh = model._m_mesh;
     for (int i = 0; i < vertices_.size(); ++i)

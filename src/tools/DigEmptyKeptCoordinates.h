@@ -27,9 +27,11 @@ public:
     // where the mesh no longer has the elements and vertices it had.
     bool restoreInto(Model& model, bool withPosition) const;
 
-private:
-    bool matches_(const Model& model) const;
+    // Whether the mesh has the elements and vertex counts it had, so that
+    // restoreInto can write them back.
+    bool fits(const Model& model) const;
 
+private:
     QVector<QVector<QVector3D>> vertices_;
     QVector3D position_;
     QVector3D boxMin_, boxMax_, boxSize_, boxCentre_;

@@ -185,29 +185,57 @@ void DigEmptyOp::revert_(const OperationRecord& record, const QVector<ModelEdit>
         QMutexLocker lock(&model->_m_mutex);
         for (int k = 0; k < edit.backups; ++k)
             model->_m_mesh.restoreFromSimpleVertex(&model->_m_digEmptyBackups);
-        const bool placed = edit.applied && (side == outer || side == bottom);
-        if (placed)
-            model->backToLastStatus();
-        if (edit.backups > 0 && edit.kept && !edit.kept->restoreInto(*model, placed))
-            qCWarning(toolsLog) << "DigEmptyOp::undo: the mesh no longer has the elements it had before the hollow";
+        restorePlacement_(*model, edit, edit.applied && (side == outer || side == bottom));
         if (edit.applied) {
             --model->_m_hollowCount;
             if (model->_m_hollowCount < 0) {
                 qCWarning(toolsLog) << "DigEmptyOp::undo: hollow count below zero";
                 model->_m_hollowCount = 0;
-            } else if (side == inner) {
-                model->_m_innerShellLast = model->_m_mesh.elements.size() - 1;
-                if (model->_m_innerShellLast < model->_m_innerShellFirst)
-                    model->_m_innerShellFirst = model->_m_innerShellLast = -1;
             }
         }
+        // The run reached the model: the marks go back to those of the
+        // hollow before it, if any.
+        if (edit.kept)
+            edit.marksBefore.writeInto(*model);
         if (edit.backups > 0) {
             model->setBufferDirty(true);
             model->resetSlicePreprocess(true);
         }
         model->_m_auxMesh1.clear();
         model->_m_auxMesh2.clear();
-        model->_m_hollowed = false;
     }
     emit ViewStatePort::instance()->updateRequestSig();
+}
+
+// The kept coordinates and placement are what the model had; recentring it
+// first would be work they overwrite. Only where the mesh no longer fits
+// them is it recentred and set down instead.
+void DigEmptyOp::restorePlacement_(Model& model, const ModelEdit& edit, bool placed)
+{
+    if (edit.backups == 0 || !edit.kept) {
+        if (placed)
+            model.backToLastStatus();
+        return;
+    }
+    if (!edit.kept->fits(model)) {
+        qCWarning(toolsLog) << "DigEmptyOp::undo: the mesh no longer has the elements it had before the hollow";
+        if (placed)
+            model.backToLastStatus();
+        return;
+    }
+    if (placed)
+        model.takeLastStatus();
+    edit.kept->restoreInto(model, placed);
+}
+
+DigEmptyOp::CavityMarks DigEmptyOp::CavityMarks::of(const Model& model)
+{
+    return {model._m_hollowed, model._m_innerShellFirst, model._m_innerShellLast};
+}
+
+void DigEmptyOp::CavityMarks::writeInto(Model& model) const
+{
+    model._m_hollowed = hollowed;
+    model._m_innerShellFirst = innerShellFirst;
+    model._m_innerShellLast = innerShellLast;
 }

@@ -25,11 +25,26 @@ public:
     static constexpr double minThickness = 0.1;
     static constexpr double maxThickness = 50.0;
 
+    // The model's marks of an inner shell, which the automatic supports read
+    // to leave the cavity alone.
+    struct CavityMarks
+    {
+        bool hollowed = false;
+        int innerShellFirst = -1;
+        int innerShellLast = -1;
+
+        static CavityMarks of(const Model& model);
+        void writeInto(Model& model) const;
+    };
+
     // What a run applied to one model, so that undo takes back that only.
     struct ModelEdit
     {
         int backups = 0;      // mesh backups pushed (cut and result)
         bool applied = false; // the inner surface was added
+        // As they were before the run: an earlier hollow's cavity is still
+        // there when this one fails or is undone.
+        CavityMarks marksBefore;
         // The coordinates the undo writes back once the backups are undone.
         std::shared_ptr<const DigEmptyKeptCoordinates> kept;
     };
@@ -64,6 +79,7 @@ private:
     bool parseSixFields_(const QString& value, double& thickness, int& side);
     void gatherSelection_(OperationRecord& record);
     void revert_(const OperationRecord& record, const QVector<ModelEdit>& edits);
+    static void restorePlacement_(Model& model, const ModelEdit& edit, bool placed);
 
     // A run whose job has not reported yet.
     struct PendingRun

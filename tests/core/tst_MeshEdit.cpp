@@ -48,7 +48,8 @@ private slots:
     void emptyStackRestoresNothing();
     void recordWithoutSwitchIsReported();
     void numberingSurvivesFinalizedUndo();
-    void undoBeforeFinalizeDropsNumbering();
+    void stackedEditsRecordOnlyTheirOwnRemovals();
+    void numbersBeyondTheCountDropNumbering();
     void triangleNumbers();
     void numberIndexInvertsNumbering();
     void restoredIndexOutOfRangeStaysOut();
@@ -173,15 +174,46 @@ void TestMeshEdit::numberingSurvivesFinalizedUndo()
     QCOMPARE(mesh.triangleNumber(0, 11), 7);
 }
 
-void TestMeshEdit::undoBeforeFinalizeDropsNumbering()
+// The edits are not finalized by hand between them: the second record holds
+// its own removal only, so undoing both gives the cube back once.
+void TestMeshEdit::stackedEditsRecordOnlyTheirOwnRemovals()
+{
+    ElementMesh mesh;
+    MeshGenerators::addTo(mesh, MeshGenerators::cube(QVector3D(0, 0, 0), 1));
+    QVector<QVector3D> before = presentCorners(mesh);
+    QVector<SimpleVertexBackup*> stack;
+    mesh.switchToNewElement();
+    mesh.removeTriangle(TriangleRef(0, 4));
+    mesh.backupToSimpleVertex(&stack);
+    QCOMPARE(mesh.elements[0]->triangleSlots(), 11);
+    QVERIFY(mesh.elements[0]->_m_removedTris.isEmpty());
+    mesh.switchToNewElement();
+    mesh.removeTriangle(TriangleRef(0, 0));
+    mesh.backupToSimpleVertex(&stack);
+    QCOMPARE(stack[1]->vertexIndices[0]->size(), 3);
+    QVERIFY(mesh.restoreFromSimpleVertex(&stack));
+    QVERIFY(mesh.restoreFromSimpleVertex(&stack));
+    QVector<QVector3D> after = presentCorners(mesh);
+    sortCorners(before);
+    sortCorners(after);
+    QCOMPARE(after, before);
+}
+
+// More numbers than the element has room for: the numbering goes off for
+// the whole mesh rather than name triangles twice.
+void TestMeshEdit::numbersBeyondTheCountDropNumbering()
 {
     ElementMesh mesh;
     MeshGenerators::addTo(mesh, MeshGenerators::cube(QVector3D(0, 0, 0), 1));
     mesh.startTriangleNumbering();
     QVector<SimpleVertexBackup*> stack;
     mesh.switchToNewElement();
-    mesh.removeTriangle(TriangleRef(0, 4));
-    mesh.backupToSimpleVertex(&stack);
+    auto* record = new SimpleVertexBackup;
+    record->firstAddedElement = 1;
+    record->elementCount = 2;
+    record->vertexIndices.append(new QVector<int>{0, 1, 2});
+    record->numbers.append(new QVector<int>{4});
+    stack.append(record);
     QVERIFY(mesh.restoreFromSimpleVertex(&stack)); // 12 ids + 1 restored exceeds the count
     QVERIFY(!mesh.numbering);
     QCOMPARE(mesh.triangleNumber(0, 0), -1);

@@ -104,16 +104,7 @@ Model* plugOf(Model* model)
     return nullptr;
 }
 
-void drill(Model* model, const QVector3D& scene, const QVector3D& normal, const QString& params)
-{
-    editscene::runAndWait(QStringLiteral("digHole"), QStringLiteral("params"), params);
-    WindowOpPara* view = WindowOpPara::getInstance();
-    view->hoveredModel = model;
-    view->hoveredFaceIndex = 0;
-    view->pickPoint = scene;
-    view->pickNormal = normal;
-    editscene::runAndWait(QStringLiteral("digHole"), QString(), QString());
-}
+using editscene::drill;
 
 // Size 6, depth 5, straight walls, plug kept, along the normal, circle.
 const QString straightHole = QStringLiteral("-1,6,5,90,0,1,0,0");
@@ -127,16 +118,8 @@ bool outermostCrossing(const std::vector<QVector3D>& corners, const QVector3D& f
     float farthest = 0;
     for (size_t i = 0; i + 2 < corners.size(); i += 3) {
         const QVector3D* c = &corners[i];
-        const QVector3D e1 = c[1] - c[0], e2 = c[2] - c[0];
-        const QVector3D p = QVector3D::crossProduct(direction, e2);
-        const float det = QVector3D::dotProduct(e1, p);
-        if (std::fabs(det) < 1e-12f)
-            continue;
-        const QVector3D s = from - c[0];
-        const QVector3D q = QVector3D::crossProduct(s, e1);
-        const float u = QVector3D::dotProduct(s, p) / det, v = QVector3D::dotProduct(direction, q) / det;
-        const float t = QVector3D::dotProduct(e2, q) / det;
-        if (u < 0 || v < 0 || u + v > 1 || t <= farthest)
+        float t = 0;
+        if (!editscene::rayCrossesTriangle(c, from, direction, t) || t <= farthest)
             continue;
         farthest = t;
         point = from + t * direction;

@@ -152,33 +152,6 @@ int tipsOf(Model* m)
     return tips;
 }
 
-// The first point of the model straight above the middle of its placed box:
-// where a user clicks on its underside for a drain hole.
-bool undersideMiddle(Model* m, QVector3D& point)
-{
-    const PlacedBox box(m);
-    const QVector3D offset = m->_m_position + QVector3D(0, 0, m->_m_lift);
-    const QVector3D from = (box.low + box.high) / 2 - offset;
-    const QVector3D up(0, 0, 1);
-    float nearest = 1e30f;
-    MeshChecks::forEachTriangle(m->_m_mesh, [&](const QVector3D* c) {
-        const QVector3D e1 = c[1] - c[0], e2 = c[2] - c[0];
-        const QVector3D p = QVector3D::crossProduct(up, e2);
-        const float det = QVector3D::dotProduct(e1, p);
-        if (std::fabs(det) < 1e-12f)
-            return;
-        const QVector3D s = QVector3D(from.x(), from.y(), m->_m_boxMin.z() - 1) - c[0];
-        const float u = QVector3D::dotProduct(s, p) / det;
-        const QVector3D q = QVector3D::crossProduct(s, e1);
-        const float v = QVector3D::dotProduct(up, q) / det;
-        const float t = QVector3D::dotProduct(e2, q) / det;
-        if (u >= 0 && v >= 0 && u + v <= 1 && t > 0)
-            nearest = std::min(nearest, t);
-    });
-    point = QVector3D(from.x(), from.y(), m->_m_boxMin.z() - 1 + nearest) + offset;
-    return nearest < 1e30f;
-}
-
 struct Layers
 {
     // Resin in the layer images, mm³: each pixel a column of a layer's height.
@@ -216,15 +189,6 @@ Layers layersOf(SlicerJob& job, float layerHeight)
     }
     out.litVolume = lit * double(result->machineWidth) / w * double(result->machineDepth) / h * layerHeight;
     return out;
-}
-
-const ScannedMeshes::Scan* scanNamed(const char* name)
-{
-    static const std::vector<ScannedMeshes::Scan> scans = ScannedMeshes::scans();
-    for (const ScannedMeshes::Scan& s : scans)
-        if (qstrcmp(s.name, name) == 0)
-            return &s;
-    return nullptr;
 }
 
 const Road roads[] = {
@@ -417,7 +381,7 @@ void TestScanPrintRoad::eachStepKeepsWhatTheUserReliesOn()
 {
     QFETCH(int, row);
     const Road& r = roads[row];
-    const ScannedMeshes::Scan* scan = scanNamed(r.scan);
+    const ScannedMeshes::Scan* scan = editscene::scanNamed(r.scan);
     QVERIFY(scan);
     const ScannedMeshes::TriangleList triangles = ScannedMeshes::load(*scan, r.size);
     if (triangles.empty())
@@ -500,15 +464,9 @@ void TestScanPrintRoad::hollow_(Model* model, const Road& r, const PlacedBox& pl
 void TestScanPrintRoad::drill_(Model* model, std::vector<MeshState>& states)
 {
     const PlacedBox placed(model);
-    QVector3D at;
-    QVERIFY(undersideMiddle(model, at));
-    editscene::runAndWait("digHole", "params", "-1,3,6,90,0,0,0,0");
-    WindowOpPara* view = WindowOpPara::getInstance();
-    view->hoveredModel = model;
-    view->hoveredFaceIndex = 0;
-    view->pickPoint = at;
-    view->pickNormal = QVector3D(0, 0, -1);
-    editscene::runAndWait("digHole", "", "");
+    editscene::drillUnderMiddle(model);
+    if (QTest::currentTestFailed())
+        return;
     const MeshState drilled(model);
     QVERIFY2(drilled.noNewBadEdge(states.back()), qPrintable(drilled.text()));
     QVERIFY2(PlacedBox(model).near(placed, 0.01f), qPrintable(PlacedBox(model).text() + " placed " + placed.text()));
@@ -562,7 +520,7 @@ void TestScanPrintRoad::everyCataloguePrinterWritesItsOwnFormats()
         for (auto match = pattern.globalMatch(filter); match.hasNext();)
             suffixes << match.next().captured(1);
     QVERIFY2(!suffixes.isEmpty(), qPrintable(m->writeFileFormat.join(", ")));
-    QVERIFY(!open_(ScannedMeshes::load(*scanNamed("pebble"), 10), 1).isEmpty());
+    QVERIFY(!open_(ScannedMeshes::load(*editscene::scanNamed("pebble"), 10), 1).isEmpty());
     for (const QString& suffix : suffixes) {
         // Only the ".cxdlp" version the MAGE printers write keeps a drop
         // speed of 2.5 mm/s.

@@ -2,6 +2,9 @@
 
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
+
 #include "common/MeshCorners.h"
 #include "common/PatientWaits.h"
 #include "common/ProgramUnderTest.h"
@@ -95,6 +98,63 @@ void redoAndWait()
 {
     ToolsProxy::getInstance()->redoOperation();
     waitIdle();
+}
+
+bool rayCrossesTriangle(const QVector3D* c, const QVector3D& from, const QVector3D& direction, float& t)
+{
+    const QVector3D e1 = c[1] - c[0], e2 = c[2] - c[0];
+    const QVector3D p = QVector3D::crossProduct(direction, e2);
+    const float det = QVector3D::dotProduct(e1, p);
+    if (std::fabs(det) < 1e-12f)
+        return false;
+    const QVector3D s = from - c[0];
+    const QVector3D q = QVector3D::crossProduct(s, e1);
+    const float u = QVector3D::dotProduct(s, p) / det, v = QVector3D::dotProduct(direction, q) / det;
+    t = QVector3D::dotProduct(e2, q) / det;
+    return u >= 0 && v >= 0 && u + v <= 1;
+}
+
+bool undersideMiddle(Model* model, QVector3D& point)
+{
+    model->updateTransformedBox();
+    const QVector3D offset = model->_m_position + QVector3D(0, 0, model->_m_lift);
+    const QVector3D from = (model->_m_boxMin + model->_m_boxMax) / 2;
+    const QVector3D start(from.x(), from.y(), model->_m_boxMin.z() - 1);
+    float nearest = 1e30f;
+    MeshChecks::forEachTriangle(model->_m_mesh, [&](const QVector3D* c) {
+        float t = 0;
+        if (rayCrossesTriangle(c, start, QVector3D(0, 0, 1), t) && t > 0)
+            nearest = std::min(nearest, t);
+    });
+    point = start + QVector3D(0, 0, nearest) + offset;
+    return nearest < 1e30f;
+}
+
+void drill(Model* model, const QVector3D& scene, const QVector3D& normal, const QString& params)
+{
+    runAndWait(QStringLiteral("digHole"), QStringLiteral("params"), params);
+    WindowOpPara* view = WindowOpPara::getInstance();
+    view->hoveredModel = model;
+    view->hoveredFaceIndex = 0;
+    view->pickPoint = scene;
+    view->pickNormal = normal;
+    runAndWait(QStringLiteral("digHole"), QString(), QString());
+}
+
+void drillUnderMiddle(Model* model)
+{
+    QVector3D at;
+    QVERIFY(undersideMiddle(model, at));
+    drill(model, at, QVector3D(0, 0, -1), QStringLiteral("-1,3,6,90,0,0,0,0"));
+}
+
+const ScannedMeshes::Scan* scanNamed(const char* name)
+{
+    static const std::vector<ScannedMeshes::Scan> scans = ScannedMeshes::scans();
+    for (const ScannedMeshes::Scan& s : scans)
+        if (qstrcmp(s.name, name) == 0)
+            return &s;
+    return nullptr;
 }
 
 } // namespace editscene

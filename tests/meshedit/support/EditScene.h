@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "common/ScannedMeshes.h"
 #include "support/MeshGenerators.h"
 
 class Model;
@@ -26,5 +27,19 @@ bool closed(Model* model);
 void runAndWait(const QString& name, const QString& type, const QString& value);
 void undoAndWait();
 void redoAndWait();
+// Where the ray from `from` along `direction` crosses the triangle's
+// inside: the distance in units of the direction's length, or false.
+bool rayCrossesTriangle(const QVector3D* corners, const QVector3D& from, const QVector3D& direction, float& t);
+// The first point of the placed model straight above the middle of its box,
+// where a user clicks on its underside for a drain hole; false where the
+// vertical line there misses the model.
+bool undersideMiddle(Model* model, QVector3D& point);
+// Drills a drain hole with the operation's parameters where the view's
+// click meets the model: at the scene point, on a face of that normal.
+void drill(Model* model, const QVector3D& scene, const QVector3D& normal, const QString& params);
+// A round drain hole of 3 mm, 6 mm deep, at undersideMiddle.
+void drillUnderMiddle(Model* model);
+// The scan of ScannedMeshes::scans() of that name, or null.
+const ScannedMeshes::Scan* scanNamed(const char* name);
 
 } // namespace editscene
