@@ -47,12 +47,16 @@ void MainWindow::endTypingInField_()
         typing->setFocus(false);
 }
 
-// A file key saves or opens what the user sees, also a value still being typed.
+// A file key saves or opens what the user sees, also a value still being
+// typed. The key comes as a shortcut, ahead of the window's own input: it
+// waits behind a click still waiting for its pick, and the typing after it.
 void MainWindow::pressKey(int key, int modifiers)
 {
-    endTypingInField_();
-    QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers));
-    keyPressEvent(&press);
+    pendingPresses_.runInOrder([this, key, modifiers] {
+        endTypingInField_();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers));
+        keyPressEvent(&press);
+    });
 }
 
 // Through the key table: Ctrl+S saves the project, with Shift as a new file.

@@ -1,6 +1,7 @@
 #include "view/PendingPressEvents.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QMutexLocker>
 #include <QQuickItem>
@@ -25,6 +26,26 @@ bool isPress(QEvent::Type type)
 bool samePoint(const QPointF& a, const QPointF& b)
 {
     return std::abs(a.x() - b.x()) < 1.0 / 64 && std::abs(a.y() - b.y()) < 1.0 / 64;
+}
+
+// Input the window holds back while a press waits. Moves, and the release
+// that ends the item's own grab, still go through the window: the item
+// holds them itself, and the window's pointer handlers see the whole raw
+// press-to-release sequence they have seen the start of.
+bool isHeldAtTheWindow(const QEvent* event, const QQuickWindow* window, const QQuickItem* item)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonRelease:
+        return window->mouseGrabberItem() != item;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -61,6 +82,29 @@ void PendingPressEvents::pickArrived()
 {
     if (waiting_)
         release_();
+}
+
+void PendingPressEvents::runInOrder(std::function<void()> action)
+{
+    if (!holding()) {
+        action();
+        return;
+    }
+    Input input;
+    input.action = std::move(action);
+    held_.push_back(std::move(input));
+}
+
+bool PendingPressEvents::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!waiting_ || replaying_ || watched != watchedWindow_ ||
+        !isHeldAtTheWindow(event, static_cast<QQuickWindow*>(watched), item_))
+        return false;
+    Input input;
+    if (!copy_(static_cast<QInputEvent*>(event), input))
+        return false;
+    held_.push_back(std::move(input));
+    return true;
 }
 
 bool PendingPressEvents::needsPick_(const QInputEvent* event) const
@@ -104,6 +148,15 @@ bool PendingPressEvents::copy_(const QInputEvent* event, Input& out) const
         out.screenPos = item_->mapToGlobal(local);
         return true;
     }
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        out.key = key->key();
+        out.text = key->text();
+        out.autoRepeat = key->isAutoRepeat();
+        out.count = key->count();
+        return true;
+    }
     case QEvent::Wheel: {
         const auto* wheel = static_cast<const QWheelEvent*>(event);
         out.windowPos = item_->mapToScene(wheel->position());
@@ -120,8 +173,22 @@ bool PendingPressEvents::copy_(const QInputEvent* event, Input& out) const
     }
 }
 
+// The window's input for other items waits too while a press is held.
+void PendingPressEvents::watchWindow_()
+{
+    QQuickWindow* window = item_->window();
+    if (window == watchedWindow_)
+        return;
+    if (watchedWindow_)
+        watchedWindow_->removeEventFilter(this);
+    watchedWindow_ = window;
+    if (window)
+        window->installEventFilter(this);
+}
+
 void PendingPressEvents::askPickAt_(const QPointF& position)
 {
+    watchWindow_();
     WindowOpPara* view = WindowOpPara::getInstance();
     // The next synchronisation hands the place to the frames; the frame
     // drawn after it tells the item that its pick is done.
@@ -141,7 +208,9 @@ void PendingPressEvents::release_()
     while (!pending.empty()) {
         const Input input = pending.front();
         pending.pop_front();
+        replaying_ = true;
         deliver_(input);
+        replaying_ = false;
         if (waiting_) {
             // A later press waits for its own pick: the rest stays behind it.
             held_.insert(held_.end(), pending.begin(), pending.end());
@@ -152,9 +221,19 @@ void PendingPressEvents::release_()
 
 void PendingPressEvents::deliver_(const Input& input)
 {
+    if (input.action) {
+        input.action();
+        return;
+    }
     QQuickWindow* window = item_->window();
     if (!window)
         return;
+    if (input.type == QEvent::KeyPress || input.type == QEvent::KeyRelease) {
+        QKeyEvent key(input.type, input.key, input.modifiers, input.text, input.autoRepeat, input.count);
+        key.setTimestamp(input.timestamp);
+        QCoreApplication::sendEvent(window, &key);
+        return;
+    }
     if (input.type == QEvent::Wheel) {
         QWheelEvent wheel(input.windowPos, input.screenPos, input.pixelDelta, input.angleDelta, input.buttons,
                           input.modifiers, input.phase, input.inverted);

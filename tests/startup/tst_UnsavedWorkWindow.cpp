@@ -148,9 +148,7 @@ void TestUnsavedWorkWindow::saveTakesTheValueBeingTyped()
     // The panel moves the model the user picked.
     clickAsTheUserLastDid_(QStringLiteral("model"));
     QVERIFY(!QTest::currentTestFailed());
-    const WindowOpPara* view = WindowOpPara::getInstance();
-    QVERIFY(QTest::qWaitFor([view] { return view->currentModel != nullptr; }, kWindowWaitMs));
-    const Model* model = view->currentModel;
+    const Model* model = WindowOpPara::getInstance()->currentModel;
     QQuickItem* field = clickAsTheUserLastDid_(QStringLiteral("moveX"));
     QVERIFY(field && !QTest::currentTestFailed());
     const int typed = qRound(model->_m_position.x()) + 3;
@@ -186,6 +184,12 @@ QQuickItem* TestUnsavedWorkWindow::clickAsTheUserLastDid_(const QString& where)
         const QVector3D at = where == QLatin1String("plate") ? QVector3D(centre.x() - 40, centre.y(), 0)
                                                              : centre + QVector3D(0, 0, 1);
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, program.project(at));
+        // On a slow machine the click waits for the pick of its own place.
+        const WindowOpPara* view = WindowOpPara::getInstance();
+        const Model* clicked = models.front();
+        if (where == QLatin1String("model") &&
+            !QTest::qWaitFor([view, clicked] { return view->currentModel == clicked; }, kWindowWaitMs))
+            QTest::qFail("the click did not pick the model", __FILE__, __LINE__);
         return nullptr;
     }
     if (where == QLatin1String("moveX")) {
