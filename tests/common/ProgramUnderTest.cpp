@@ -352,6 +352,13 @@ void ProgramUnderTest::answerFileDialogWith(const QString& path, const QString& 
     };
 }
 
+void ProgramUnderTest::answerFileDialogWithFiles(const QStringList& paths)
+{
+    MyFileDialog::getInstance()->dialogRunner = [paths](const MyFileDialog::Request&) {
+        return MyFileDialog::Answer{paths, QString()};
+    };
+}
+
 void ProgramUnderTest::answerMessageBox(const QString& text, const QString& button)
 {
     MyMessageDialog* box = MyMessageDialog::getInstance();

@@ -138,6 +138,8 @@ public:
 
     // The next file dialogs answer with path.
     static void answerFileDialogWith(const QString& path, const QString& filter = QString());
+    // The next file dialogs answer with several files picked at once.
+    static void answerFileDialogWithFiles(const QStringList& paths);
     // Waits for the message box to show text and clicks one of its buttons.
     void answerMessageBox(const QString& text, const QString& button);
 
