@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutexLocker>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -350,6 +351,27 @@ void ProgramUnderTest::answerFileDialogWith(const QString& path, const QString& 
     MyFileDialog::getInstance()->dialogRunner = [path, filter](const MyFileDialog::Request&) {
         return MyFileDialog::Answer{{path}, filter};
     };
+}
+
+bool ProgramUnderTest::backOnPlate()
+{
+    if (!waitProgressGone())
+        return false;
+    if (WindowOpPara::getInstance()->uiMode == QLatin1String("preview"))
+        click(item(QStringLiteral("backButton")));
+    return !QTest::currentTestFailed()
+           && QTest::qWaitFor([] { return WindowOpPara::getInstance()->uiMode == QLatin1String("model"); },
+                              kWindowWaitMs);
+}
+
+bool ProgramUnderTest::writeSliceFileOfPlate(const QString& path)
+{
+    slice();
+    answerFileDialogWith(path, QStringLiteral("Zip image(*.zip)"));
+    click(item(QStringLiteral("exportButton")));
+    return !QTest::currentTestFailed()
+           && QTest::qWaitFor([&path] { return QFileInfo(path).size() > 0; }, kPatientWaitMs)
+           && waitIdle(kPatientWaitMs) && backOnPlate();
 }
 
 void ProgramUnderTest::answerFileDialogWithFiles(const QStringList& paths)

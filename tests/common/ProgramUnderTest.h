@@ -135,6 +135,12 @@ public:
     // Starts the program on files, slices them once the slice button shows
     // and waits until the layer preview is up.
     bool startAndSlice(const QStringList& files);
+    // Once the progress is gone, leaves the layer preview, if it shows, with
+    // Back; true when the plate shows.
+    bool backOnPlate();
+    // Slices the plate, exports the slice as a zip file at path and goes
+    // back to the plate; true when the file is written and the plate shows.
+    bool writeSliceFileOfPlate(const QString& path);
 
     // The next file dialogs answer with path.
     static void answerFileDialogWith(const QString& path, const QString& filter = QString());

@@ -31,7 +31,6 @@ private slots:
     void modelOpenedOverPreview();
 
 private:
-    bool backOnPlate_();
     void openWithFileMenu_(const QStringList& paths);
     bool openModelDuringSlice_(const QString& path);
     bool openSliceFileOfPlate_();
@@ -79,17 +78,6 @@ void TestOpenOverPreviewWindow::cleanupTestCase()
     program.shutdown();
 }
 
-bool TestOpenOverPreviewWindow::backOnPlate_()
-{
-    if (!program.waitProgressGone())
-        return false;
-    if (WindowOpPara::getInstance()->uiMode == QLatin1String("preview"))
-        program.click(program.item("backButton"));
-    return !QTest::currentTestFailed()
-           && QTest::qWaitFor([] { return WindowOpPara::getInstance()->uiMode == QLatin1String("model"); },
-                              kWindowWaitMs);
-}
-
 void TestOpenOverPreviewWindow::openWithFileMenu_(const QStringList& paths)
 {
     ProgramUnderTest::answerFileDialogWithFiles(paths);
@@ -115,13 +103,9 @@ bool TestOpenOverPreviewWindow::openModelDuringSlice_(const QString& path)
 // the opened file's layers.
 bool TestOpenOverPreviewWindow::openSliceFileOfPlate_()
 {
-    program.slice();
     // A name of its own each time: an existing one would be asked about.
     const QString written = program.homePath(QStringLiteral("plate-%1.zip").arg(++sliceFilesWritten));
-    ProgramUnderTest::answerFileDialogWith(written, QStringLiteral("Zip image(*.zip)"));
-    program.click(program.item("exportButton"));
-    if (QTest::currentTestFailed() || !QTest::qWaitFor([&written] { return QFile::exists(written); }, kPatientWaitMs)
-        || !program.waitIdle(kPatientWaitMs) || !backOnPlate_())
+    if (!program.writeSliceFileOfPlate(written))
         return false;
     openWithFileMenu_({written});
     // Opening builds the 3D preview from every layer.
@@ -149,7 +133,7 @@ void TestOpenOverPreviewWindow::modelOpenedOverPreview()
     QFETCH(Over, over);
     QFETCH(int, picked);
     QFETCH(bool, plateKept);
-    QVERIFY(backOnPlate_());
+    QVERIFY(program.backOnPlate());
     const QSet<quint64> before = liveSerials();
     QVERIFY(!before.isEmpty());
     QStringList opened, openedPaths;
