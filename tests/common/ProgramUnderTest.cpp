@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QVector3D>
 
+#include "core/Model.h"
 #include "core/ModelSet.h"
 #include "io/MyFileDialog.h"
 #include "jobs/JobSequence.h"
@@ -145,6 +146,22 @@ bool ProgramUnderTest::waitProgressGone(int timeoutMs) const
 bool ProgramUnderTest::waitForModels(int count, int timeoutMs) const
 {
     return QTest::qWaitFor([count] { return ModelSet::getInstance()->count() == count; }, timeoutMs);
+}
+
+int ProgramUnderTest::liveModels()
+{
+    int count = 0;
+    for (const Model* m : ModelSet::getInstance()->models())
+        count += m->_m_deleted ? 0 : 1;
+    return count;
+}
+
+bool ProgramUnderTest::hasLiveModelFrom(const QString& fileName)
+{
+    for (const Model* m : ModelSet::getInstance()->models())
+        if (!m->_m_deleted && QFileInfo(m->_m_name).fileName() == fileName)
+            return true;
+    return false;
 }
 
 bool ProgramUnderTest::frames(int count)

@@ -72,6 +72,10 @@ public:
     bool waitProgressGone(int timeoutMs = kWindowWaitMs) const;
     // Until the plate holds count models.
     bool waitForModels(int count, int timeoutMs = kWindowWaitMs) const;
+    // The models on the plate that are not marked deleted.
+    static int liveModels();
+    // Whether one of them was opened from a file of that name.
+    static bool hasLiveModelFrom(const QString& fileName);
     bool frames(int count);
     // Until the given window (the main one when null) has drawn count new frames.
     static bool framesOf(QQuickWindow* window, int count);

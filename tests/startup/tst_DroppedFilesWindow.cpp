@@ -41,22 +41,6 @@ namespace {
 
 const char* const kScanObj = "/usr/share/assimp/models/OBJ/WusonOBJ.obj";
 
-int liveModels()
-{
-    int count = 0;
-    for (const Model* m : ModelSet::getInstance()->models())
-        count += m->_m_deleted ? 0 : 1;
-    return count;
-}
-
-bool hasLiveModelFrom(const QString& fileName)
-{
-    for (const Model* m : ModelSet::getInstance()->models())
-        if (!m->_m_deleted && QFileInfo(m->_m_name).fileName() == fileName)
-            return true;
-    return false;
-}
-
 } // namespace
 
 void TestDroppedFilesWindow::initTestCase()
@@ -141,7 +125,7 @@ void TestDroppedFilesWindow::droppedFilesOfMixedKinds()
     QFETCH(QString, told);
     QFETCH(bool, preview);
     QVERIFY(program.backOnPlate());
-    const int before = liveModels();
+    const int before = ProgramUnderTest::liveModels();
     drop_(dropped);
     QVERIFY(!QTest::currentTestFailed());
     QVERIFY(program.waitForModels(before + joining.size(), kPatientWaitMs));
@@ -162,14 +146,14 @@ void TestDroppedFilesWindow::droppedFilesOfMixedKinds()
 
     QVERIFY2(!box->getVisible(), qPrintable(box->getMessage()));
     for (const QString& name : joining)
-        QVERIFY2(hasLiveModelFrom(name), qPrintable(name + QStringLiteral(" is not on the plate")));
-    QCOMPARE(liveModels(), before + joining.size());
+        QVERIFY2(ProgramUnderTest::hasLiveModelFrom(name), qPrintable(name + QStringLiteral(" is not on the plate")));
+    QCOMPARE(ProgramUnderTest::liveModels(), before + joining.size());
     QTRY_COMPARE(LoadedFileListModel::getInstance()->rowCount(), before + joining.size());
     // The drop ends at a slice file: what follows it is not opened.
     if (preview) {
         const int sliceFileAt = std::max(dropped.indexOf(QStringLiteral("plate.zip")), dropped.indexOf(QStringLiteral("PLATE.ZIP")));
         for (const QString& name : dropped.mid(sliceFileAt + 1))
-            QVERIFY2(!hasLiveModelFrom(name), qPrintable(name + QStringLiteral(" was opened")));
+            QVERIFY2(!ProgramUnderTest::hasLiveModelFrom(name), qPrintable(name + QStringLiteral(" was opened")));
     }
     QCOMPARE(WindowOpPara::getInstance()->uiMode == QLatin1String("preview"), preview);
 }

@@ -55,13 +55,6 @@ QSet<quint64> liveSerials()
     return serials;
 }
 
-bool hasLiveModelNamed(const QString& fileName)
-{
-    for (const Model* m : ModelSet::getInstance()->models())
-        if (!m->_m_deleted && m->_m_name.endsWith(fileName))
-            return true;
-    return false;
-}
 
 } // namespace
 
@@ -157,13 +150,13 @@ void TestOpenOverPreviewWindow::modelOpenedOverPreview()
         openWithFileMenu_(openedPaths);
         break;
     }
-    QTRY_VERIFY(hasLiveModelNamed(opened.last()));
+    QTRY_VERIFY(ProgramUnderTest::hasLiveModelFrom(opened.last()));
     QVERIFY(program.waitIdle(kPatientWaitMs));
     QVERIFY(program.frames(3));
     program.shot(QStringLiteral("opened-over-%1-%2.png").arg(int(over)).arg(picked));
 
     for (const QString& name : opened)
-        QVERIFY2(hasLiveModelNamed(name), qPrintable(name + QStringLiteral(" is not on the plate")));
+        QVERIFY2(ProgramUnderTest::hasLiveModelFrom(name), qPrintable(name + QStringLiteral(" is not on the plate")));
     const QSet<quint64> after = liveSerials();
     const int expected = plateKept ? before.size() + picked : picked;
     QVERIFY2(after.size() == expected, qPrintable(QStringLiteral("%1 models on the plate").arg(after.size())));
