@@ -7,25 +7,15 @@ import "../component"
 
 // The current printer's print settings: the values of its current profile,
 // written to the printer's settings as they are edited.
-Window {
+VxSettingsWindow {
     id: dialog
     objectName: "settingDialog"
-    flags: Qt.Dialog
     title: qsTr("Printer settings — %1").arg(MachineListModel.currentMachineName)
     width: VxStyle.size("settingWidth")
     height: VxStyle.size("settingHeight")
-    color: VxStyle.panel
     readonly property bool waitByLightOff: Number(CurrentMachinePara.printWaitMode) !== 0
 
-    onVisibleChanged: {
-        if (visible)
-            return
-        // A value typed and not confirmed with Enter counts, as it does when
-        // a click elsewhere takes the focus from its field.
-        if (activeFocusItem)
-            activeFocusItem.focus = false
-        CurrentMachinePara.dialogVisible = false
-    }
+    onHidden: CurrentMachinePara.dialogVisible = false
 
     // One editable value of the printer; the store keeps it as text.
     component Setting: RowLayout {

@@ -8,24 +8,14 @@ import "../component"
 // The support parameters of the current printer: the support profile (new,
 // renamed, deleted, reset), the weight preset and its pages of sizes, the
 // automatic-support values and the support parameter files.
-Window {
+VxSettingsWindow {
     id: dialog
     objectName: "supportSettingDialog"
-    flags: Qt.Dialog
     title: qsTr("Support settings")
     width: VxStyle.size("supportSettingDialogWidth")
     height: VxStyle.size("supportSettingDialogHeight")
-    color: VxStyle.panel
 
-    onVisibleChanged: {
-        if (visible)
-            return
-        // A value typed and not confirmed with Enter counts, as it does when
-        // a click elsewhere takes the focus from its field.
-        if (activeFocusItem)
-            activeFocusItem.focus = false
-        SupportPara.showSupportParaWinVisibleCtrl = false
-    }
+    onHidden: SupportPara.showSupportParaWinVisibleCtrl = false
 
     ColumnLayout {
         anchors { fill: parent; margins: VxStyle.size("gapHuge") }

@@ -257,6 +257,8 @@ void ModelFileService::joinLoadedModel_(const FileRequestOutcome& loaded)
         delete outcome.model;
         outcome.model = nullptr;
     }
+    if (loaded.openedSliceFile)
+        sceneReplacedOverOpenedFile_ = false;
     if (outcome.model && loaded.openedSliceFile) {
         // A slice file's 3D preview belongs to its layer preview, not to the
         // plate: the plate keeps its models and gets no model of pixels.
@@ -278,14 +280,17 @@ void ModelFileService::joinLoadedModel_(const FileRequestOutcome& loaded)
     QMetaObject::invokeMethod(this, [this, outcome] { finishLoad_(outcome); });
 }
 
-// A model opened over an opened slice file's preview replaces the scene. Over
-// the plate's own slice it joins the plate like any load: that slice is stale
-// then, so the user is taken back to the plate, and the load goes on as one
-// made there.
+// A model opened over an opened slice file's preview replaces the scene the
+// file was opened over, once: the models opened after it, several at once
+// or one by one, join it. Over the plate's own slice it joins the plate like
+// any load: that slice is stale then, so the user is taken back to the
+// plate, and the load goes on as one made there.
 void ModelFileService::makeRoomOverPreview_(LoadOutcome& outcome)
 {
     if (registry_()->previewsOpenedFile()) {
-        ModelSet::getInstance()->markAllDeleted();
+        if (!sceneReplacedOverOpenedFile_)
+            ModelSet::getInstance()->markAllDeleted();
+        sceneReplacedOverOpenedFile_ = true;
         return;
     }
     WindowOpHub* view = WindowOpHub::getInstance();

@@ -69,6 +69,9 @@ private:
         void* callerData = nullptr;
     };
     bool listening_ = false;
+    // Set once a model opened over the opened slice file's preview has
+    // replaced the scene; the next opened slice file clears it. GUI thread.
+    bool sceneReplacedOverOpenedFile_ = false;
     // The tickets are looked up where the request ran.
     QMutex ownRequestsMutex_;
     QSet<quint64> ownLoads_;

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutexLocker>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -11,6 +12,7 @@
 #include <QTest>
 #include <QVector3D>
 
+#include "core/Model.h"
 #include "core/ModelSet.h"
 #include "io/MyFileDialog.h"
 #include "jobs/JobSequence.h"
@@ -144,6 +146,22 @@ bool ProgramUnderTest::waitProgressGone(int timeoutMs) const
 bool ProgramUnderTest::waitForModels(int count, int timeoutMs) const
 {
     return QTest::qWaitFor([count] { return ModelSet::getInstance()->count() == count; }, timeoutMs);
+}
+
+int ProgramUnderTest::liveModels()
+{
+    int count = 0;
+    for (const Model* m : ModelSet::getInstance()->models())
+        count += m->_m_deleted ? 0 : 1;
+    return count;
+}
+
+bool ProgramUnderTest::hasLiveModelFrom(const QString& fileName)
+{
+    for (const Model* m : ModelSet::getInstance()->models())
+        if (!m->_m_deleted && QFileInfo(m->_m_name).fileName() == fileName)
+            return true;
+    return false;
 }
 
 bool ProgramUnderTest::frames(int count)
@@ -349,6 +367,34 @@ void ProgramUnderTest::answerFileDialogWith(const QString& path, const QString& 
 {
     MyFileDialog::getInstance()->dialogRunner = [path, filter](const MyFileDialog::Request&) {
         return MyFileDialog::Answer{{path}, filter};
+    };
+}
+
+bool ProgramUnderTest::backOnPlate()
+{
+    if (!waitProgressGone())
+        return false;
+    if (WindowOpPara::getInstance()->uiMode == QLatin1String("preview"))
+        click(item(QStringLiteral("backButton")));
+    return !QTest::currentTestFailed()
+           && QTest::qWaitFor([] { return WindowOpPara::getInstance()->uiMode == QLatin1String("model"); },
+                              kWindowWaitMs);
+}
+
+bool ProgramUnderTest::writeSliceFileOfPlate(const QString& path)
+{
+    slice();
+    answerFileDialogWith(path, QStringLiteral("Zip image(*.zip)"));
+    click(item(QStringLiteral("exportButton")));
+    return !QTest::currentTestFailed()
+           && QTest::qWaitFor([&path] { return QFileInfo(path).size() > 0; }, kPatientWaitMs)
+           && waitIdle(kPatientWaitMs) && backOnPlate();
+}
+
+void ProgramUnderTest::answerFileDialogWithFiles(const QStringList& paths)
+{
+    MyFileDialog::getInstance()->dialogRunner = [paths](const MyFileDialog::Request&) {
+        return MyFileDialog::Answer{paths, QString()};
     };
 }
 

@@ -72,6 +72,10 @@ public:
     bool waitProgressGone(int timeoutMs = kWindowWaitMs) const;
     // Until the plate holds count models.
     bool waitForModels(int count, int timeoutMs = kWindowWaitMs) const;
+    // The models on the plate that are not marked deleted.
+    static int liveModels();
+    // Whether one of them was opened from a file of that name.
+    static bool hasLiveModelFrom(const QString& fileName);
     bool frames(int count);
     // Until the given window (the main one when null) has drawn count new frames.
     static bool framesOf(QQuickWindow* window, int count);
@@ -135,9 +139,17 @@ public:
     // Starts the program on files, slices them once the slice button shows
     // and waits until the layer preview is up.
     bool startAndSlice(const QStringList& files);
+    // Once the progress is gone, leaves the layer preview, if it shows, with
+    // Back; true when the plate shows.
+    bool backOnPlate();
+    // Slices the plate, exports the slice as a zip file at path and goes
+    // back to the plate; true when the file is written and the plate shows.
+    bool writeSliceFileOfPlate(const QString& path);
 
     // The next file dialogs answer with path.
     static void answerFileDialogWith(const QString& path, const QString& filter = QString());
+    // The next file dialogs answer with several files picked at once.
+    static void answerFileDialogWithFiles(const QStringList& paths);
     // Waits for the message box to show text and clicks one of its buttons.
     void answerMessageBox(const QString& text, const QString& button);
 

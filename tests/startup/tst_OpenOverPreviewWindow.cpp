@@ -16,7 +16,8 @@
 // A model opened with File ▸ Open while the preview shows: over the plate's
 // own slice (shown, or still running when the model was chosen) it joins the
 // plate and the user is back on the plate with every model, the stale slice
-// gone; over an opened slice file it replaces the scene.
+// gone; over an opened slice file it replaces the scene, and the models
+// picked with it at once all stay.
 class TestOpenOverPreviewWindow : public QObject
 {
     Q_OBJECT
@@ -30,12 +31,12 @@ private slots:
     void modelOpenedOverPreview();
 
 private:
-    bool backOnPlate_();
-    void openWithFileMenu_(const QString& path);
+    void openWithFileMenu_(const QStringList& paths);
     bool openModelDuringSlice_(const QString& path);
     bool openSliceFileOfPlate_();
 
     ProgramUnderTest program;
+    int sliceFilesWritten = 0;
 };
 
 Q_DECLARE_METATYPE(TestOpenOverPreviewWindow::Over)
@@ -54,13 +55,6 @@ QSet<quint64> liveSerials()
     return serials;
 }
 
-bool hasLiveModelNamed(const QString& fileName)
-{
-    for (const Model* m : ModelSet::getInstance()->models())
-        if (!m->_m_deleted && m->_m_name.endsWith(fileName))
-            return true;
-    return false;
-}
 
 } // namespace
 
@@ -77,20 +71,9 @@ void TestOpenOverPreviewWindow::cleanupTestCase()
     program.shutdown();
 }
 
-bool TestOpenOverPreviewWindow::backOnPlate_()
+void TestOpenOverPreviewWindow::openWithFileMenu_(const QStringList& paths)
 {
-    if (!program.waitProgressGone())
-        return false;
-    if (WindowOpPara::getInstance()->uiMode == QLatin1String("preview"))
-        program.click(program.item("backButton"));
-    return !QTest::currentTestFailed()
-           && QTest::qWaitFor([] { return WindowOpPara::getInstance()->uiMode == QLatin1String("model"); },
-                              kWindowWaitMs);
-}
-
-void TestOpenOverPreviewWindow::openWithFileMenu_(const QString& path)
-{
-    ProgramUnderTest::answerFileDialogWith(path);
+    ProgramUnderTest::answerFileDialogWithFiles(paths);
     program.chooseFromMenu(QStringLiteral("fileMenu"), QStringLiteral("openItem"));
 }
 
@@ -101,7 +84,7 @@ bool TestOpenOverPreviewWindow::openModelDuringSlice_(const QString& path)
     JobRunHold hold(QStringLiteral("slicerJob"));
     if (!hold.startUntilStopShows(program, program.item("sliceButton")))
         return false;
-    openWithFileMenu_(path);
+    openWithFileMenu_({path});
     const bool queued = !QTest::currentTestFailed() && QTest::qWaitFor(
         [] { return JobSequence::getInstance()->countJobs(QString::fromLatin1(kLoaderJobName), false) > 0; },
         kWindowWaitMs);
@@ -113,14 +96,11 @@ bool TestOpenOverPreviewWindow::openModelDuringSlice_(const QString& path)
 // the opened file's layers.
 bool TestOpenOverPreviewWindow::openSliceFileOfPlate_()
 {
-    program.slice();
-    const QString written = program.homePath(QStringLiteral("plate.zip"));
-    ProgramUnderTest::answerFileDialogWith(written, QStringLiteral("Zip image(*.zip)"));
-    program.click(program.item("exportButton"));
-    if (QTest::currentTestFailed() || !QTest::qWaitFor([&written] { return QFile::exists(written); }, kPatientWaitMs)
-        || !program.waitIdle(kPatientWaitMs) || !backOnPlate_())
+    // A name of its own each time: an existing one would be asked about.
+    const QString written = program.homePath(QStringLiteral("plate-%1.zip").arg(++sliceFilesWritten));
+    if (!program.writeSliceFileOfPlate(written))
         return false;
-    openWithFileMenu_(written);
+    openWithFileMenu_({written});
     // Opening builds the 3D preview from every layer.
     return !QTest::currentTestFailed()
            && QTest::qWaitFor([] { return WindowOpPara::getInstance()->uiMode == QLatin1String("preview"); },
@@ -131,45 +111,54 @@ bool TestOpenOverPreviewWindow::openSliceFileOfPlate_()
 void TestOpenOverPreviewWindow::modelOpenedOverPreview_data()
 {
     QTest::addColumn<Over>("over");
+    QTest::addColumn<int>("picked");
     QTest::addColumn<bool>("plateKept");
-    // The slice-file row replaces the plate, so it comes last.
-    QTest::newRow("the plate's slice preview") << Over::PlateSlice << true;
-    QTest::newRow("a running slice") << Over::RunningSlice << true;
-    QTest::newRow("an opened slice file") << Over::OpenedSliceFile << false;
+    // The slice-file rows replace the plate, so they come last.
+    QTest::newRow("the plate's slice preview") << Over::PlateSlice << 1 << true;
+    QTest::newRow("a running slice") << Over::RunningSlice << 1 << true;
+    QTest::newRow("the plate's slice preview, two at once") << Over::PlateSlice << 2 << true;
+    QTest::newRow("an opened slice file") << Over::OpenedSliceFile << 1 << false;
+    QTest::newRow("an opened slice file, two at once") << Over::OpenedSliceFile << 2 << false;
 }
 
 void TestOpenOverPreviewWindow::modelOpenedOverPreview()
 {
     QFETCH(Over, over);
+    QFETCH(int, picked);
     QFETCH(bool, plateKept);
-    QVERIFY(backOnPlate_());
+    QVERIFY(program.backOnPlate());
     const QSet<quint64> before = liveSerials();
     QVERIFY(!before.isEmpty());
-    const QString opened = QStringLiteral("opened-%1.stl").arg(int(over));
-    const QString openedPath = program.homePath(opened);
-    QFile::remove(openedPath);
-    QVERIFY(QFile::copy(QStringLiteral(VOLMIRAX_FIXTURES "/sample.stl"), openedPath));
+    QStringList opened, openedPaths;
+    for (int i = 0; i < picked; ++i) {
+        opened << QStringLiteral("opened-%1-%2-%3.stl").arg(int(over)).arg(picked).arg(i);
+        openedPaths << program.homePath(opened.last());
+        QFile::remove(openedPaths.last());
+        QVERIFY(QFile::copy(QStringLiteral(VOLMIRAX_FIXTURES "/sample.stl"), openedPaths.last()));
+    }
 
     switch (over) {
     case Over::PlateSlice:
         program.slice();
-        openWithFileMenu_(openedPath);
+        openWithFileMenu_(openedPaths);
         break;
     case Over::RunningSlice:
-        QVERIFY2(openModelDuringSlice_(openedPath), "the model was not chosen while the slice ran");
+        QVERIFY2(openModelDuringSlice_(openedPaths.first()), "the model was not chosen while the slice ran");
         break;
     case Over::OpenedSliceFile:
         QVERIFY2(openSliceFileOfPlate_(), "the plate's slice file was not opened");
-        openWithFileMenu_(openedPath);
+        openWithFileMenu_(openedPaths);
         break;
     }
-    QTRY_VERIFY(hasLiveModelNamed(opened));
+    QTRY_VERIFY(ProgramUnderTest::hasLiveModelFrom(opened.last()));
     QVERIFY(program.waitIdle(kPatientWaitMs));
     QVERIFY(program.frames(3));
-    program.shot(QStringLiteral("opened-over-%1.png").arg(int(over)));
+    program.shot(QStringLiteral("opened-over-%1-%2.png").arg(int(over)).arg(picked));
 
+    for (const QString& name : opened)
+        QVERIFY2(ProgramUnderTest::hasLiveModelFrom(name), qPrintable(name + QStringLiteral(" is not on the plate")));
     const QSet<quint64> after = liveSerials();
-    const int expected = plateKept ? before.size() + 1 : 1;
+    const int expected = plateKept ? before.size() + picked : picked;
     QVERIFY2(after.size() == expected, qPrintable(QStringLiteral("%1 models on the plate").arg(after.size())));
     QCOMPARE(after.contains(before), plateKept);
     QTRY_COMPARE(LoadedFileListModel::getInstance()->rowCount(), expected);

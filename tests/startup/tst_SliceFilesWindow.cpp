@@ -38,6 +38,8 @@ private slots:
     void statusBarCostIsTheSummarys();
     void typedSuffixOfAnOfferedFormatWins();
     void existingFileIsReplacedOnlyAfterAYes();
+    void typedFolderThatIsNotThere_data();
+    void typedFolderThatIsNotThere();
     void pathLinkShowsTheWrittenFile();
     void layerCounterAndHeightShowWhole();
     void openedSliceFileShowsItsLayers();
@@ -205,6 +207,53 @@ void TestSliceFilesWindow::existingFileIsReplacedOnlyAfterAYes()
     answerReplaceQuestion_(path, "messageYes");
     QTRY_VERIFY(QFileInfo(path).size() > 4);
     QVERIFY(program.waitIdle(kPatientWaitMs));
+}
+
+void TestSliceFilesWindow::typedFolderThatIsNotThere_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("fileInItsPlace");
+    QTest::newRow("a folder that is not there") << "gone" << false;
+    QTest::newRow("a folder deep down that is not there") << "gone-too/deeper" << false;
+    QTest::newRow("a file where the folder would be") << "taken" << true;
+}
+
+// The typed name lies in a folder that is not there: the archive makes its
+// folder and is written there, and where a file stands in the folder's
+// place the box says the file could not be saved, that file is kept, and the
+// slice is still there to be written elsewhere.
+void TestSliceFilesWindow::typedFolderThatIsNotThere()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, fileInItsPlace);
+    const QString folderPath = program.homePath(folder);
+    if (fileInItsPlace) {
+        QFile file(folderPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("kept");
+    }
+    const QString path = folderPath + QStringLiteral("/plate.zip");
+    exportAs_(path, QStringLiteral("Zip image(*.zip)"));
+    MyMessageDialog* box = MyMessageDialog::getInstance();
+    if (fileInItsPlace) {
+        QTRY_VERIFY(box->getVisible());
+        const QString message = box->getMessage();
+        QVERIFY2(message.contains(QStringLiteral("could not be saved")) && message.contains(QStringLiteral("plate.zip")),
+                 qPrintable(message));
+        program.answerMessageBox(message, QStringLiteral("messageYes"));
+    } else {
+        QTRY_VERIFY(QFileInfo(path).size() > 0);
+    }
+    QVERIFY(program.waitProgressGone(kPatientWaitMs));
+    QVERIFY2(!box->getVisible(), qPrintable(box->getMessage()));
+    QCOMPARE(QFileInfo(folderPath).isFile(), fileInItsPlace);
+    QCOMPARE(QFileInfo(path).isFile(), !fileInItsPlace);
+    // Told as written only when it was.
+    QCOMPARE(WindowOpPara::getInstance()->progressText.contains(QStringLiteral("Write successfully")), !fileInItsPlace);
+    QVERIFY(SlicerJob::getInstance()->sliceDataValid);
+    QCOMPARE(WindowOpPara::getInstance()->uiMode, QStringLiteral("preview"));
+    if (fileInItsPlace)
+        QVERIFY(QFile::remove(folderPath));
 }
 
 // The "open the folder" link of a written file shows that file.
