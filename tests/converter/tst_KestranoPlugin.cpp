@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include <csignal>
+#include <cstring>
 #include <limits>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -215,6 +216,30 @@ uint32_t versionWord(const QString& path)
     return uint32_t(uchar(head[12])) | uint32_t(uchar(head[13])) << 8 | uint32_t(uchar(head[14])) << 16 |
            uint32_t(uchar(head[15])) << 24;
 }
+
+// A signal the test program was started with ignored (a job a script put in
+// the background ignores SIGINT) would stay ignored in the converter, which
+// rightly keeps it so: the converter starts with the signal at its default.
+class SignalAtDefaultForChildren
+{
+public:
+    explicit SignalAtDefaultForChildren(int signal)
+        : signal_(signal)
+    {
+        struct sigaction byDefault;
+        std::memset(&byDefault, 0, sizeof byDefault);
+        byDefault.sa_handler = SIG_DFL;
+        sigemptyset(&byDefault.sa_mask);
+        sigaction(signal_, &byDefault, &previous_);
+    }
+    ~SignalAtDefaultForChildren() { sigaction(signal_, &previous_, nullptr); }
+    SignalAtDefaultForChildren(const SignalAtDefaultForChildren&) = delete;
+    SignalAtDefaultForChildren& operator=(const SignalAtDefaultForChildren&) = delete;
+
+private:
+    int signal_;
+    struct sigaction previous_;
+};
 
 } // namespace
 
@@ -541,8 +566,11 @@ void tst_KestranoPlugin::signalsRemoveTheTemporaryFile()
     old.close();
 
     QProcess process;
-    process.start(KESTRANO_PLUGIN_PATH, {path("job.gf"), path("out.qfs")});
-    QVERIFY(process.waitForStarted());
+    {
+        SignalAtDefaultForChildren atDefault(signal);
+        process.start(KESTRANO_PLUGIN_PATH, {path("job.gf"), path("out.qfs")});
+        QVERIFY(process.waitForStarted());
+    }
     const qint64 pid = process.processId();
     // The converter runs in short spells and is stopped in between, until a
     // stop finds its temporary file and the layers being converted; the
