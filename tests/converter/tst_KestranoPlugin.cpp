@@ -668,11 +668,13 @@ void tst_KestranoPlugin::killedRunsLeaveNothingAfterTheNextRun()
             process.waitForFinished(1);
         }
         QThread::usleep(QRandomGenerator::global()->bounded(3000));
+        // A run that ended by itself meanwhile has been reaped already, and
+        // waiting for it again would report a failure.
         if (process.state() == QProcess::Running) {
             ::kill(pid, SIGKILL);
             killedWithTemporary += QDir(m_dir->path()).entryList({"out.qfs.*"}, QDir::Files).isEmpty() ? 0 : 1;
+            QVERIFY(process.waitForFinished(kPatientWaitMs));
         }
-        QVERIFY(process.waitForFinished(kPatientWaitMs));
     }
     QVERIFY2(killedWithTemporary > 0, "no run was killed while it wrote");
     const Run run = runConverter(arguments);
