@@ -31,8 +31,10 @@ bool ModelSet::removeModel(Model* model)
     if (it == _m_models.end())
         return false;
     _m_models.erase(it);
-    if (std::find(_m_models.begin(), _m_models.end(), model) == _m_models.end())
+    if (std::find(_m_models.begin(), _m_models.end(), model) == _m_models.end()) {
         _m_index.unlisted(model);
+        forgetSetAside_(model);
+    }
     return true;
 }
 
@@ -137,9 +139,39 @@ void ModelSet::collectLiveModels()
     for (Model* model : _m_models) {
         if (model->_m_deleted)
             continue;
+        _m_hiddenWereVisible.push_back(model->_m_visible);
         model->_m_visible = false;
         _m_hiddenModels.push_back(model);
     }
+}
+
+void ModelSet::restoreSetAsideModels()
+{
+    QMutexLocker lock(&_m_mutex);
+    for (size_t i = 0; i < _m_hiddenModels.size(); ++i)
+        _m_hiddenModels[i]->_m_visible = _m_hiddenWereVisible[i];
+    _m_hiddenModels.clear();
+    _m_hiddenWereVisible.clear();
+}
+
+void ModelSet::markSetAsideModelsDeleted()
+{
+    QMutexLocker lock(&_m_mutex);
+    for (Model* model : _m_hiddenModels)
+        model->markDeleted();
+    _m_hiddenModels.clear();
+    _m_hiddenWereVisible.clear();
+}
+
+// A model that leaves the list leaves the set-aside too: its address may be
+// reused by the next model.
+void ModelSet::forgetSetAside_(const Model* model)
+{
+    const auto it = std::find(_m_hiddenModels.begin(), _m_hiddenModels.end(), model);
+    if (it == _m_hiddenModels.end())
+        return;
+    _m_hiddenWereVisible.erase(_m_hiddenWereVisible.begin() + (it - _m_hiddenModels.begin()));
+    _m_hiddenModels.erase(it);
 }
 
 bool ModelSet::hasHiddenModels() const
@@ -166,6 +198,7 @@ void ModelSet::deleteMarkedModels()
         for (Model* model : deleted) {
             _m_models.erase(std::find(_m_models.begin(), _m_models.end(), model));
             _m_index.unlisted(model);
+            forgetSetAside_(model);
         }
     });
     for (Model* model : deleted) {

@@ -44,6 +44,10 @@ public:
 
     void markAllDeleted();
     void collectLiveModels();
+    // End of a set-aside: the models come back with the visible flags they
+    // had, or are marked deleted once their save is over.
+    void restoreSetAsideModels();
+    void markSetAsideModelsDeleted();
     // Before the first frame: deletes every marked model with its support
     // groups, unless a ModelSetHold is out; afterwards the render pass does.
     void deleteMarkedModels();
@@ -57,4 +61,8 @@ private:
     std::vector<Model*> _m_models;
     ModelSetIndex _m_index;
     std::vector<Model*> _m_hiddenModels;
+    // The visible flag of each set-aside model before it was hidden.
+    std::vector<bool> _m_hiddenWereVisible;
+
+    void forgetSetAside_(const Model* model);
 };

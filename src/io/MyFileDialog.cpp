@@ -13,6 +13,9 @@
 #include <QRegularExpression>
 #include <QTreeView>
 
+#include <memory>
+#include <utility>
+
 #include "settings/CommandRecorderPort.h"
 #include "settings/MessagePort.h"
 #include "core/CommonUtils.h"
@@ -301,9 +304,24 @@ QString MyFileDialog::defaultBaseName_() const
 
 bool MyFileDialog::show(QString type)
 {
+    return show_(type, nullptr);
+}
+
+void MyFileDialog::showSaveProject(ProjectSaveWaiter written)
+{
+    show_(QStringLiteral("save_proj"), written);
+}
+
+bool MyFileDialog::show_(const QString& type, const ProjectSaveWaiter& written)
+{
+    auto notWritten = [written] {
+        if (written)
+            written(false);
+    };
     Request request;
     if (!requestForKind(type, &request)) {
         saveSelectedOnly = false;
+        notWritten();
         return false;
     }
     const QStringList paths = runForm_(request);
@@ -311,11 +329,17 @@ bool MyFileDialog::show(QString type)
         ViewStatePort::instance()->saveProjPath = paths.value(0);
     if (paths.isEmpty()) {
         saveSelectedOnly = false;
+        notWritten();
         return false;
     }
     ViewStatePort::instance()->setLastFileFolder(paths.first());
-    auto finish = [this, type, paths] {
-        if (!act_(type, paths)) {
+    auto finish = [this, type, paths, written, notWritten] {
+        projectSaveWaiter_ = written;
+        const bool acted = act_(type, paths);
+        // Still here: no save took the waiter.
+        if (std::exchange(projectSaveWaiter_, nullptr))
+            notWritten();
+        if (!acted) {
             saveSelectedOnly = false;
             return false;
         }
@@ -328,11 +352,12 @@ bool MyFileDialog::show(QString type)
                                  .arg(QDir::toNativeSeparators(paths.first()));
         return MessagePort::instance()->showYesNo(
             tr("Confirm Save As"), text, [finish](void*) { finish(); },
-            [this, type](void*) {
+            [this, type, notWritten](void*) {
                 saveSelectedOnly = false;
                 // Nothing was written there: later quick saves must ask again.
                 if (type == QLatin1String("save") || type == QLatin1String("save_proj"))
                     ViewStatePort::instance()->saveProjPath.clear();
+                notWritten();
             },
             nullptr);
     }
@@ -402,6 +427,12 @@ bool MyFileDialog::actOnFiles_(const QString& type, const QStringList& paths)
 
 void MyFileDialog::saveProject_(const QString& path, AfterProjectSave then)
 {
+    if (ProjectSaveWaiter written = std::exchange(projectSaveWaiter_, nullptr)) {
+        UserFileRequests::getInstance()->save(path, &MyFileDialog::awaitedProjectWritten_,
+                                              new ProjectSaveWaiter(std::move(written)));
+        setLastRecordSaveName(baseNameOf_(path));
+        return;
+    }
     static const AfterProjectSave kFollowUps[] = {AfterProjectSave::Nothing, AfterProjectSave::NewProject,
                                                   AfterProjectSave::Close};
     void* followUp = const_cast<AfterProjectSave*>(&kFollowUps[int(then)]);
@@ -424,6 +455,14 @@ void MyFileDialog::projectWritten_(const FileRequestOutcome& outcome)
         SoftControl::getInstance()->setIsSoftwareClose(true);
         QMetaObject::invokeMethod(ViewStatePort::instance(), "tryToClose", Qt::QueuedConnection);
     }
+}
+
+void MyFileDialog::awaitedProjectWritten_(const FileRequestOutcome& outcome)
+{
+    const std::unique_ptr<ProjectSaveWaiter> written(static_cast<ProjectSaveWaiter*>(outcome.callerData));
+    if (outcome.succeeded())
+        ModelListPort::instance()->projectSaved();
+    (*written)(outcome.succeeded());
 }
 
 bool MyFileDialog::actOnSaves_(const QString& type, const QString& path)

@@ -65,6 +65,11 @@ public:
     // --- dialogs -------------------------------------------------------------
     // Runs the dialog of the kind; true when a known kind was accepted.
     Q_INVOKABLE bool show(QString type) override;
+    // The project save for a caller that goes on only once the project is
+    // written: `written` runs once, with false when the dialog is cancelled,
+    // a taken name is not to be replaced or the save fails.
+    using ProjectSaveWaiter = std::function<void(bool written)>;
+    void showSaveProject(ProjectSaveWaiter written);
     // The request a kind would show now; false for an unknown kind.
     bool requestForKind(const QString& type, Request* out) const;
     static QString mergePluginFilters(const QStringList& builtIn, const QStringList& pluginFilters,
@@ -135,6 +140,7 @@ signals:
 
 private:
     MyFileDialog();
+    bool show_(const QString& type, const ProjectSaveWaiter& written);
     QString defaultBaseName_() const;
     QString chooseDirectory_(const Request& request);
     QString chooseOpenFile_(const Request& request);
@@ -154,10 +160,13 @@ private:
     enum class AfterProjectSave { Nothing, NewProject, Close };
     void saveProject_(const QString& path, AfterProjectSave then);
     static void projectWritten_(const FileRequestOutcome& outcome);
+    static void awaitedProjectWritten_(const FileRequestOutcome& outcome);
     void rememberExportSuffix_(const QString& path);
     static QString cleanName_(QString text);
     static QString baseNameOf_(const QString& path);
 
     QHash<QString, KindAction> kindActions;
     QHash<QString, std::function<QString()>> kindStartNames;
+    // Handed from show_ to the save it starts, within one call.
+    ProjectSaveWaiter projectSaveWaiter_;
 };

@@ -810,20 +810,59 @@ void LoadedFileListModel::askToSaveBeforeOpen_(const QString& fileName)
             // list starts empty for the project that opens next.
             ModelSet::getInstance()->collectLiveModels();
             requestRedraw_();
+            const QList<LoadedFileRow*> setAside = rows;
             if (!rows.isEmpty()) {
                 beginRemoveRows(QModelIndex(), 0, rows.size() - 1);
-                qDeleteAll(rows);
                 rows.clear();
                 endRemoveRows();
             }
             requestRedraw_();
             invalidateSlices_();
-            MyFileDialog::getInstance()->show(QStringLiteral("save_proj"));
-            loadProject_(fileName);
+            // The user asked to save first: the other project opens only
+            // once the work is written, and a save not made gives it back.
+            MyFileDialog::getInstance()->showSaveProject([this, fileName, setAside](bool written) {
+                if (written) {
+                    dropSetAsideWork_(setAside);
+                    loadProject_(fileName);
+                } else {
+                    restoreSetAsideWork_(setAside);
+                }
+            });
         },
         [this, fileName](void*) {
             resetProject();
             loadProject_(fileName);
         },
         nullptr);
+}
+
+// Saved, the set-aside models leave the scene: hidden there they would
+// still be sliced and written into the next save.
+void LoadedFileListModel::dropSetAsideWork_(const QList<LoadedFileRow*>& setAside)
+{
+    qDeleteAll(setAside);
+    ModelSet* scene = ModelSet::getInstance();
+    scene->markSetAsideModelsDeleted();
+    scene->deleteMarkedModels();
+    requestRedraw_();
+}
+
+// The rows go back in front of any listed since, each with its own colour,
+// selection and visibility; the scene then decides which models are still
+// there to be listed.
+void LoadedFileListModel::restoreSetAsideWork_(const QList<LoadedFileRow*>& setAside)
+{
+    {
+        // The render pass draws by the visible flags.
+        QMutexLocker frame(&ViewStatePort::renderMutex());
+        ModelSet::getInstance()->restoreSetAsideModels();
+    }
+    if (!setAside.isEmpty()) {
+        beginInsertRows(QModelIndex(), 0, setAside.size() - 1);
+        rows = setAside + rows;
+        endInsertRows();
+    }
+    doSyncWithModelset();
+    requestRedraw_();
+    invalidateSlices_();
 }

@@ -207,6 +207,8 @@ private:
     static void requestRedraw_();
     static void loadProject_(const QString& fileName);
     void askToSaveBeforeOpen_(const QString& fileName);
+    void dropSetAsideWork_(const QList<LoadedFileRow*>& setAside);
+    void restoreSetAsideWork_(const QList<LoadedFileRow*>& setAside);
 
     QList<LoadedFileRow*> rows;
     ColourSlot sourceSlot;

@@ -22,6 +22,7 @@ private slots:
     void lookups();
     void serialTellsReusedAddressApart();
     void collectLiveModelsHidesThem();
+    void setAsideEnds();
     void deleteMarkedModelsWithAllGroups();
     void deleteWaitsForRenderPassOnceDrawing();
     void freedIdsAndNumbersAreHandedOutAgain();
@@ -158,6 +159,35 @@ void TestModelSet::collectLiveModelsHidesThem()
     QVERIFY(scene->hasHiddenModels());
     QVERIFY(!live->_m_visible);
     QVERIFY(gone->_m_visible);
+}
+
+// Given back, each model shows as it did; saved, they are marked deleted;
+// a set-aside model freed meanwhile is forgotten, never touched again.
+void TestModelSet::setAsideEnds()
+{
+    ModelSet* scene = ModelSet::getInstance();
+    Model* shown = add("a.stl");
+    Model* hiddenByUser = add("b.stl");
+    hiddenByUser->_m_visible = false;
+    scene->collectLiveModels();
+    scene->restoreSetAsideModels();
+    QVERIFY(!scene->hasHiddenModels());
+    QVERIFY(shown->_m_visible);
+    QVERIFY(!hiddenByUser->_m_visible);
+
+    scene->collectLiveModels();
+    scene->markSetAsideModelsDeleted();
+    QVERIFY(!scene->hasHiddenModels());
+    QVERIFY(shown->_m_deleted && hiddenByUser->_m_deleted);
+    scene->deleteMarkedModels();
+    QCOMPARE(scene->count(), 0);
+
+    Model* freed = add("c.stl");
+    scene->collectLiveModels();
+    freed->markDeleted();
+    scene->deleteMarkedModels();
+    QVERIFY(!scene->hasHiddenModels());
+    scene->restoreSetAsideModels();
 }
 
 void TestModelSet::deleteMarkedModelsWithAllGroups()
