@@ -139,39 +139,35 @@ void ModelSet::collectLiveModels()
     for (Model* model : _m_models) {
         if (model->_m_deleted)
             continue;
-        _m_hiddenWereVisible.push_back(model->_m_visible);
+        _m_hiddenModels.push_back({model, model->_m_visible});
         model->_m_visible = false;
-        _m_hiddenModels.push_back(model);
     }
 }
 
 void ModelSet::restoreSetAsideModels()
 {
     QMutexLocker lock(&_m_mutex);
-    for (size_t i = 0; i < _m_hiddenModels.size(); ++i)
-        _m_hiddenModels[i]->_m_visible = _m_hiddenWereVisible[i];
+    for (const SetAside& aside : _m_hiddenModels)
+        aside.model->_m_visible = aside.wasVisible;
     _m_hiddenModels.clear();
-    _m_hiddenWereVisible.clear();
 }
 
 void ModelSet::markSetAsideModelsDeleted()
 {
     QMutexLocker lock(&_m_mutex);
-    for (Model* model : _m_hiddenModels)
-        model->markDeleted();
+    for (const SetAside& aside : _m_hiddenModels)
+        aside.model->markDeleted();
     _m_hiddenModels.clear();
-    _m_hiddenWereVisible.clear();
 }
 
 // A model that leaves the list leaves the set-aside too: its address may be
 // reused by the next model.
 void ModelSet::forgetSetAside_(const Model* model)
 {
-    const auto it = std::find(_m_hiddenModels.begin(), _m_hiddenModels.end(), model);
-    if (it == _m_hiddenModels.end())
-        return;
-    _m_hiddenWereVisible.erase(_m_hiddenWereVisible.begin() + (it - _m_hiddenModels.begin()));
-    _m_hiddenModels.erase(it);
+    const auto it = std::find_if(_m_hiddenModels.begin(), _m_hiddenModels.end(),
+                                 [model](const SetAside& aside) { return aside.model == model; });
+    if (it != _m_hiddenModels.end())
+        _m_hiddenModels.erase(it);
 }
 
 bool ModelSet::hasHiddenModels() const

@@ -60,9 +60,13 @@ private:
     mutable QMutex _m_mutex;
     std::vector<Model*> _m_models;
     ModelSetIndex _m_index;
-    std::vector<Model*> _m_hiddenModels;
-    // The visible flag of each set-aside model before it was hidden.
-    std::vector<bool> _m_hiddenWereVisible;
+    // A model set aside for a save, with its visible flag from before.
+    struct SetAside
+    {
+        Model* model;
+        bool wasVisible;
+    };
+    std::vector<SetAside> _m_hiddenModels;
 
     void forgetSetAside_(const Model* model);
 };
