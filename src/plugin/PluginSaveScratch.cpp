@@ -91,8 +91,11 @@ QString PluginSaveScratch::pathFor(const QString& suffix) const
 QString PluginSaveScratch::keep(const QString& scratchPath)
 {
     const QFileInfo target(targetPath_);
-    const QString kept = target.absoluteDir().absoluteFilePath(
-        QStringLiteral("%1.%2.%3").arg(target.completeBaseName(), tag_, target.suffix()));
+    // "<name>.<tag>.<suffix>": the name gives way when the whole would be
+    // longer than the folder takes, so that a long target's file is kept too.
+    const QString tail = QStringLiteral(".%1.%2").arg(tag_, target.suffix());
+    const int room = int(longestNameIn(target.absolutePath())) - int(QFile::encodeName(tail).size());
+    const QString kept = target.absoluteDir().absoluteFilePath(shortened(target.completeBaseName(), room) + tail);
     return QFile::rename(scratchPath, kept) ? kept : QString();
 }
 

@@ -47,6 +47,7 @@ private slots:
     void cancelStopsTheConverter();
     void cancelledConverterLeavesNothing_data();
     void cancelledConverterLeavesNothing();
+    void unreplaceableTargetKeepsTheConversion_data();
     void unreplaceableTargetKeepsTheConversion();
     void stoppedConverterTakesItsChildrenAlong();
     void fullDiskIsNamed();
@@ -451,11 +452,21 @@ void TestPluginSlicerDeal::cancelledConverterLeavesNothing()
 
 // A target that cannot be replaced (here a folder of that name) is left as
 // it is, and the converted file stays where the message says.
+void TestPluginSlicerDeal::unreplaceableTargetKeepsTheConversion_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QString>("stem");
+    QTest::newRow("short name") << "qrp" << "part";
+    QTest::newRow("longest name") << "qrl" << QString(251, QLatin1Char('n'));
+}
+
 void TestPluginSlicerDeal::unreplaceableTargetKeepsTheConversion()
 {
-    QVERIFY(installScript("qrp", "echo converted > \"$2\""));
-    const QString outDir = work.filePath("unreplaceable");
-    const QString target = outDir + "/part.qrp";
+    QFETCH(QString, suffix);
+    QFETCH(QString, stem);
+    QVERIFY(installScript(suffix, "echo converted > \"$2\""));
+    const QString outDir = work.filePath("unreplaceable-" + suffix);
+    const QString target = outDir + "/" + stem + "." + suffix;
     QVERIFY(PluginFolders::writeFile(target + "/inside", "the user's folder"));
     QCOMPARE(saveOnJobThread(target), MeshLoaderBase::errOwnMessage);
     const QString message = PluginSlicerDeal::getInstance()->errorText;
