@@ -1,0 +1,337 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSize>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "core/Model.h"
+#include "formats/CWSMesh.h"
+#include "formats/CxDlp.h"
+#include "formats/QdtConverter.h"
+#include "formats/SliceFileFormat.h"
+#include "formats/ZipSlicerImage.h"
+#include "io/MeshLoaderProxy.h"
+#include "settings/ConfigSet.h"
+#include "settings/CurrentMachinePara.h"
+#include "support/SlicedLayerCheck.h"
+#include "support/SlicedScan.h"
+
+#include <cmath>
+#include <map>
+#include <memory>
+
+using namespace slicedlayercheck;
+
+namespace {
+
+// A coarse grid keeps a row quick: the printer's screen divided down to
+// about this many pixels across, its plate and pixel shape kept.
+constexpr int coarseWidth = 128;
+
+QSize coarseGrid(int resolutionX, int resolutionY)
+{
+    const int divisor = std::max(1, (resolutionX + coarseWidth - 1) / coarseWidth);
+    return QSize(resolutionX / divisor, resolutionY / divisor);
+}
+
+// The suffixes of a list of file-dialog filters, "Name(*.goo)".
+QStringList suffixesOf(const QStringList& filters)
+{
+    static const QRegularExpression pattern(QStringLiteral("\\*\\.([A-Za-z0-9_]+)"));
+    QStringList suffixes;
+    for (const QString& filter : filters)
+        for (QRegularExpressionMatchIterator it = pattern.globalMatch(filter); it.hasNext();) {
+            const QString suffix = it.next().captured(1).toLower();
+            if (!suffixes.contains(suffix))
+                suffixes << suffix;
+        }
+    return suffixes;
+}
+
+// Which formats show their layers as the printer shows them, its mirror
+// left in: the newer "cxdlp" layout, which the larger ZIDUV printers take.
+bool keepsPrinterMirror(const QString& suffix)
+{
+    return suffix == QLatin1String("cxdlp") && CxDlp::getInstance()->layoutVersion == 4;
+}
+
+// How far an opened file's print time may lie from the sliced one's. The
+// older "cxdlp" layout keeps speeds as whole mm/s: the catalogue's retract
+// of 150 mm/min comes back as 3 mm/s, 0.4 s less on each layer's 6 mm.
+double printTimeTolerance(const QString& suffix, int layers)
+{
+    const bool wholeSpeeds = suffix == QLatin1String("cxdlp")
+                             && CxDlp::getInstance()->layoutVersion == 3;
+    return wholeSpeeds ? 0.5 * layers : 0.05;
+}
+
+Kept keptBy(const QString& suffix)
+{
+    return suffix == QLatin1String("qdt") ? Kept::Outline : Kept::Area;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// Every printer of the shipped catalogue, with its own settings as the
+// store reads them from its definition: a scan sliced on its plate (on a
+// coarse grid) and saved in each format the printer offers opens again with
+// the sliced layers, the print's layer count, height and exposures; a file
+// is written under the name given, whatever its case, dots, blanks or
+// letters, replaces a file already there and leaves the files beside it.
+class TestCataloguePrinterFiles : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void everyPrinterOpensWhatItWrites_data();
+    void everyPrinterOpensWhatItWrites();
+    void writtenUnderTheGivenName_data();
+    void writtenUnderTheGivenName();
+
+private:
+    // Makes the catalogue's printer current, on a coarse grid; false when
+    // the catalogue has no such printer.
+    bool selectPrinter_(const QString& machineType);
+    SlicedScan& slicedForPrinter_();
+    // Saves with the writer the registry picks for the path.
+    int save_(SlicedScan& s, const QString& path);
+    // Empty when the file opens with the sliced layers and print values.
+    QString opensAsSliced_(SlicedScan& s, const QString& path, const QString& suffix);
+    static QString printDiffers_(SlicedScan& s, const PrintSummary& sliced, const PrintSummary& opened,
+                                 const QString& suffix);
+    static QString layersDiffer_(MeshLoaderBase& loader, SlicedScan& s, const QString& suffix);
+
+    SlicedScene scene;
+    QTemporaryDir configFolder;
+    QTemporaryDir staging;
+    QTemporaryDir written;
+    std::map<QString, std::unique_ptr<SlicedScan>> slices;
+    QStringList created;
+};
+
+void TestCataloguePrinterFiles::initTestCase()
+{
+    QdtConverter::setLibraryPath(QStringLiteral(CONTOURPACK_LIBRARY_PATH));
+    scene.setUp();
+    ConfigSet* store = ConfigSet::getInstance();
+    QVERIFY(store->ensureConfigDir(configFolder.filePath(QStringLiteral("Volmirax"))));
+    store->init();
+    // Every definition shipped, not a stand-in left by a resource folder
+    // that was not found.
+    QVERIFY(store->factoryMachineConfs.size() > 1);
+    QCOMPARE(store->factoryMachineConfs.size(),
+             QDir(store->getPath(5)).entryList({QStringLiteral("*.cfg")}, QDir::Files).size());
+    for (ZipSlicerImage* zip : {ZipSlicerImage::getInstance(), static_cast<ZipSlicerImage*>(CWSMesh::getInstance())})
+        zip->stagingBase = staging.path();
+}
+
+void TestCataloguePrinterFiles::everyPrinterOpensWhatItWrites_data()
+{
+    QTest::addColumn<QString>("machineType");
+    QTest::addColumn<QString>("suffix");
+    ConfigSet* store = ConfigSet::getInstance();
+    for (Configuration* printer : store->factoryMachineConfs) {
+        const QString type = printer->values.value(QStringLiteral("machineType"));
+        // The base the definitions inherit from is no printer of its own.
+        if (type.startsWith('@'))
+            continue;
+        QVERIFY(selectPrinter_(type));
+        const CurrentMachinePara* m = CurrentMachinePara::getInstance();
+        const QStringList suffixes = suffixesOf(m->defaultSlicerExport + m->writeFileFormat);
+        QVERIFY2(!suffixes.isEmpty(), qPrintable(type));
+        for (const QString& suffix : suffixes)
+            QTest::newRow(qPrintable(type + ' ' + suffix)) << type << suffix;
+    }
+}
+
+void TestCataloguePrinterFiles::everyPrinterOpensWhatItWrites()
+{
+    QFETCH(QString, machineType);
+    QFETCH(QString, suffix);
+    QVERIFY(selectPrinter_(machineType));
+    SlicedScan& s = slicedForPrinter_();
+    if (!s.job)
+        QSKIP("the scan is not installed");
+    QVERIFY(s.job->sliceDataValid);
+    const QString path = written.filePath(machineType + QStringLiteral(" plate.") + suffix);
+    QCOMPARE(save_(s, path), 0);
+    const QString wrong = opensAsSliced_(s, path, suffix);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+}
+
+void TestCataloguePrinterFiles::writtenUnderTheGivenName_data()
+{
+    QTest::addColumn<QString>("machineType");
+    QTest::addColumn<QString>("name");
+    // What stood there before, or nothing.
+    QTest::addColumn<QByteArray>("before");
+    // A file beside it that the save must leave alone, or none.
+    QTest::addColumn<QString>("bystander");
+    const QByteArray bigger(4 << 20, 'x');
+    const struct
+    {
+        const char* machineType;
+        const char* suffix;
+    } printers[] = {{"ELEGOO MARS 3", "goo"}, {"ZIDUV-ONE", "cxdlp"}, {"ZIDUV-MAGE", "cxdlp"},
+                    {"Default", "vxr"},       {"Default", "zip"},     {"Default", "qdt"}};
+    for (const auto& p : printers) {
+        const QString suffix = QString::fromLatin1(p.suffix);
+        const QString type = QString::fromLatin1(p.machineType);
+        const QString row = type + ' ' + suffix + ", ";
+        QTest::newRow(qPrintable(row + "suffix in capitals"))
+            << type << "plate." + suffix.toUpper() << QByteArray() << QString();
+        QTest::newRow(qPrintable(row + "dots, blanks and letters"))
+            << type << QStringLiteral("Wü son v1.2 模型 .") + suffix << QByteArray() << QString();
+        QTest::newRow(qPrintable(row + "the suffix twice"))
+            << type << "twice." + suffix + '.' + suffix << QByteArray() << "twice." + suffix;
+        QTest::newRow(qPrintable(row + "the suffix inside the name"))
+            << type << "plate." + suffix + " old." + suffix << QByteArray() << "plate old." + suffix;
+        QTest::newRow(qPrintable(row + "over a bigger file")) << type << "again." + suffix << bigger << QString();
+        QTest::newRow(qPrintable(row + "over an empty file"))
+            << type << "empty." + suffix << QByteArray("") << QString();
+    }
+}
+
+// The name is the user's: the file appears under it and under no other, a
+// file already there is replaced whole, and the files beside it stay.
+void TestCataloguePrinterFiles::writtenUnderTheGivenName()
+{
+    QFETCH(QString, machineType);
+    QFETCH(QString, name);
+    QFETCH(QByteArray, before);
+    QFETCH(QString, bystander);
+    QVERIFY(selectPrinter_(machineType));
+    SlicedScan& s = slicedForPrinter_();
+    if (!s.job)
+        QSKIP("the scan is not installed");
+    QTemporaryDir folder;
+    const QString path = folder.filePath(name);
+    if (!before.isNull())
+        QVERIFY(writeFile(path, before));
+    const QByteArray kept("another print");
+    QStringList expected{name};
+    if (!bystander.isEmpty()) {
+        QVERIFY(writeFile(folder.filePath(bystander), kept));
+        expected << bystander;
+    }
+    expected.sort();
+    QCOMPARE(save_(s, path), 0);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name), expected);
+    if (!bystander.isEmpty())
+        QCOMPARE(readFile(folder.filePath(bystander)), kept);
+    QVERIFY(QFileInfo(path).size() > 0);
+    const QString wrong = opensAsSliced_(s, path, QFileInfo(name).suffix().toLower());
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+}
+
+bool TestCataloguePrinterFiles::selectPrinter_(const QString& machineType)
+{
+    ConfigSet* store = ConfigSet::getInstance();
+    if (!store->findMachineConfByType(machineType))
+        return false;
+    if (!created.contains(machineType)) {
+        store->createMachineConfig(machineType, machineType);
+        created << machineType;
+    }
+    store->changedMachine(machineType);
+    CurrentMachinePara* m = CurrentMachinePara::getInstance();
+    if (m->machineType != machineType)
+        return false;
+    CxDlp::getInstance()->onMachineTypeChanged();
+    const QSize grid = coarseGrid(m->resolutionX, m->resolutionY);
+    m->resolutionX = grid.width();
+    m->resolutionY = grid.height();
+    // The scan's layers, not the profile's: a hundred of them.
+    m->layerHeight = SlicedScan::layerHeight;
+    return true;
+}
+
+SlicedScan& TestCataloguePrinterFiles::slicedForPrinter_()
+{
+    const CurrentMachinePara* m = CurrentMachinePara::getInstance();
+    const QString key =
+        QStringLiteral("%1 %2 %3 %4").arg(m->resolutionX).arg(m->resolutionY).arg(m->machineWidth).arg(m->machineDepth);
+    std::unique_ptr<SlicedScan>& s = slices[key];
+    if (!s) {
+        s = std::make_unique<SlicedScan>();
+        s->slice(QStringLiteral("wuson"), m->resolutionX, m->resolutionY, m->machineWidth, m->machineDepth);
+    }
+    return *s;
+}
+
+int TestCataloguePrinterFiles::save_(SlicedScan& s, const QString& path)
+{
+    SliceFileFormat::setLayerSource(s.source.get());
+    // The summary a slicing run on this printer leaves for the preview.
+    const PrintSummary run = s.job->runSummary();
+    scene.preview->editPrintSummary([&run](PrintSummary& summary) { summary = run; });
+    MeshLoaderBase* loader = MeshLoaderProxy::getInstance()->loaderForPath(path);
+    if (!loader)
+        return -1;
+    const int saved = loader->save(path);
+    if (saved != 0)
+        qWarning("%s", qPrintable(loader->errorText));
+    return saved;
+}
+
+QString TestCataloguePrinterFiles::opensAsSliced_(SlicedScan& s, const QString& path, const QString& suffix)
+{
+    MeshLoaderBase* loader = MeshLoaderProxy::getInstance()->loaderForPath(path);
+    if (!loader)
+        return QStringLiteral("no reader for %1").arg(path);
+    const PrintSummary sliced = scene.preview->printSummary();
+    scene.preview->resetPrintInfo();
+    if (loader->load(path, nullptr) != 0)
+        return QStringLiteral("%1 did not open: %2").arg(path, loader->errorText);
+    QString wrong = keptBy(suffix) == Kept::Area ? printDiffers_(s, sliced, scene.preview->printSummary(), suffix) : QString();
+    if (wrong.isEmpty())
+        wrong = layersDiffer_(*loader, s, suffix);
+    delete static_cast<Model*>(loader->result);
+    loader->result = nullptr;
+    return wrong;
+}
+
+QString TestCataloguePrinterFiles::printDiffers_(SlicedScan& s, const PrintSummary& sliced, const PrintSummary& opened,
+                                                 const QString& suffix)
+{
+    if (opened.totalLayer != s.job->layerCount() || std::fabs(opened.layerHeight - SlicedScan::layerHeight) > 1e-4)
+        return QStringLiteral("%1 layers of %2 mm opened, %3 of %4 mm sliced")
+            .arg(opened.totalLayer).arg(opened.layerHeight).arg(s.job->layerCount()).arg(SlicedScan::layerHeight);
+    if (std::fabs(opened.normalExposureTime - sliced.normalExposureTime) > 1e-3
+        || std::fabs(opened.bottomLayerExposureTime - sliced.bottomLayerExposureTime) > 1e-3
+        || opened.bottomLayerCount != sliced.bottomLayerCount)
+        return QStringLiteral("exposures %1 s, %2 s bottom on %3 layers opened, %4 s, %5 s on %6 sliced")
+            .arg(opened.normalExposureTime).arg(opened.bottomLayerExposureTime).arg(opened.bottomLayerCount)
+            .arg(sliced.normalExposureTime).arg(sliced.bottomLayerExposureTime).arg(sliced.bottomLayerCount);
+    if (std::fabs(opened.printTimeSeconds - sliced.printTimeSeconds) > printTimeTolerance(suffix, opened.totalLayer))
+        return QStringLiteral("%1 s to print opened, %2 s sliced").arg(opened.printTimeSeconds).arg(sliced.printTimeSeconds);
+    if (std::fabs(opened.volume - sliced.volume) > 0.005 * sliced.volume)
+        return QStringLiteral("%1 ml opened, %2 ml sliced").arg(opened.volume).arg(sliced.volume);
+    return QString();
+}
+
+QString TestCataloguePrinterFiles::layersDiffer_(MeshLoaderBase& loader, SlicedScan& s, const QString& suffix)
+{
+    const CurrentMachinePara* m = CurrentMachinePara::getInstance();
+    const bool mirrorUndone = !keepsPrinterMirror(suffix) || m->projectType != QLatin1String("LCD_mirror");
+    double greys = 0;
+    return openedLayersDiffer(loader, s, QSize(m->resolutionX, m->resolutionY), m->antiAliasLevel, keptBy(suffix),
+                              mirrorUndone, programGreyStep, &greys);
+}
+
+QTEST_MAIN(TestCataloguePrinterFiles)
+#include "tst_CataloguePrinterFiles.moc"
