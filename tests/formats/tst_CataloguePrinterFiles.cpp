@@ -15,6 +15,7 @@
 #include "io/MeshLoaderProxy.h"
 #include "settings/ConfigSet.h"
 #include "settings/CurrentMachinePara.h"
+#include "support/LayerSourceDouble.h"
 #include "support/SlicedLayerCheck.h"
 #include "support/SlicedScan.h"
 
@@ -101,11 +102,13 @@ private slots:
     void everyPrinterOpensWhatItWrites();
     void writtenUnderTheGivenName_data();
     void writtenUnderTheGivenName();
+    void fullScreenLayersComeBack_data();
+    void fullScreenLayersComeBack();
 
 private:
     // Makes the catalogue's printer current, on a coarse grid; false when
     // the catalogue has no such printer.
-    bool selectPrinter_(const QString& machineType);
+    bool selectPrinter_(const QString& machineType, bool coarse = true);
     SlicedScan& slicedForPrinter_();
     // Saves with the writer the registry picks for the path.
     int save_(SlicedScan& s, const QString& path);
@@ -238,7 +241,93 @@ void TestCataloguePrinterFiles::writtenUnderTheGivenName()
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
-bool TestCataloguePrinterFiles::selectPrinter_(const QString& machineType)
+void TestCataloguePrinterFiles::fullScreenLayersComeBack_data()
+{
+    QTest::addColumn<QString>("machineType");
+    QTest::addColumn<QString>("suffix");
+    // For each format (and each layout of "cxdlp"), the catalogue's
+    // largest screen that takes it: the widest rows and farthest
+    // coordinates its encoding must hold.
+    struct Largest
+    {
+        QString machineType;
+        qint64 pixels = 0;
+    };
+    std::map<QString, Largest> largest;
+    for (Configuration* printer : ConfigSet::getInstance()->factoryMachineConfs) {
+        const QString type = printer->values.value(QStringLiteral("machineType"));
+        if (type.startsWith('@'))
+            continue;
+        QVERIFY(selectPrinter_(type, false));
+        const CurrentMachinePara* m = CurrentMachinePara::getInstance();
+        const qint64 pixels = qint64(m->resolutionX) * m->resolutionY;
+        for (const QString& suffix : suffixesOf(m->defaultSlicerExport + m->writeFileFormat)) {
+            // Outlines have no pixels to encode.
+            if (keptBy(suffix) == Kept::Outline)
+                continue;
+            const QString key = suffix == QLatin1String("cxdlp")
+                                    ? suffix + QString::number(CxDlp::getInstance()->layoutVersion)
+                                    : suffix;
+            Largest& l = largest[key];
+            if (pixels > l.pixels)
+                l = Largest{type, pixels};
+        }
+    }
+    for (const auto& entry : largest)
+        QTest::newRow(qPrintable(entry.first + ' ' + entry.second.machineType))
+            << entry.second.machineType << entry.first.left(entry.first.indexOf(QRegularExpression("[0-9]*$")));
+}
+
+// Two generated layers of the printer's whole screen, not a coarse grid,
+// open with every pixel lit as it was.
+void TestCataloguePrinterFiles::fullScreenLayersComeBack()
+{
+    QFETCH(QString, machineType);
+    QFETCH(QString, suffix);
+    QVERIFY(selectPrinter_(machineType, false));
+    CurrentMachinePara* m = CurrentMachinePara::getInstance();
+    const int width = m->resolutionX, height = m->resolutionY;
+    LayerSourceDouble source(2, width, height);
+    m->layerHeight = source.layerHeight;
+    // The generated layers are no slicer's: nothing mirrors them for the
+    // printer, so none is undone. The scan rows cover the mirror.
+    m->projectType = QStringLiteral("Normal");
+    SliceFileFormat::setLayerSource(&source);
+    scene.preview->editPrintSummary([&](PrintSummary& s) {
+        s.totalLayer = source.layers;
+        s.layerHeight = source.layerHeight;
+        s.normalExposureTime = m->normalExposureTime;
+        s.bottomLayerExposureTime = m->bottomLayerExposureTime;
+        s.bottomLayerCount = m->bottomLayerCount;
+    });
+    const QString path = written.filePath(QStringLiteral("whole screen.") + suffix);
+    MeshLoaderBase* loader = MeshLoaderProxy::getInstance()->loaderForPath(path);
+    QVERIFY(loader);
+    const int saved = loader->save(path);
+    SliceFileFormat::setLayerSource(nullptr);
+    QVERIFY2(saved == 0, qPrintable(loader->errorText));
+    QCOMPARE(loader->load(path, nullptr), 0);
+    std::unique_ptr<Model> opened(static_cast<Model*>(loader->result));
+    loader->result = nullptr;
+    QSize size;
+    loader->getLayerImageSizeSlot(size);
+    QCOMPARE(size, QSize(width, height));
+    for (int i = 0; i < source.layers; ++i) {
+        const std::vector<uint16_t> want = source.image(i);
+        QVector<unsigned char> got;
+        loader->getLayerImageDataSlot(i, got);
+        QCOMPARE(got.size(), width * height);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const int grey = want[size_t(y) * size_t(width) + size_t(x)];
+                if (lit(got[y * width + x]) != lit(grey))
+                    QFAIL(qPrintable(QStringLiteral("layer %1 pixel %2,%3: %4, the layer's %5")
+                                         .arg(i).arg(x).arg(y).arg(got[y * width + x]).arg(grey)));
+            }
+    }
+}
+
+bool TestCataloguePrinterFiles::selectPrinter_(const QString& machineType, bool coarse)
 {
     ConfigSet* store = ConfigSet::getInstance();
     if (!store->findMachineConfByType(machineType))
@@ -252,6 +341,8 @@ bool TestCataloguePrinterFiles::selectPrinter_(const QString& machineType)
     if (m->machineType != machineType)
         return false;
     CxDlp::getInstance()->onMachineTypeChanged();
+    if (!coarse)
+        return true;
     const QSize grid = coarseGrid(m->resolutionX, m->resolutionY);
     m->resolutionX = grid.width();
     m->resolutionY = grid.height();
