@@ -1,11 +1,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSize>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "common/PatientWaits.h"
 #include "core/Model.h"
 #include "formats/CWSMesh.h"
 #include "formats/CxDlp.h"
@@ -93,6 +95,7 @@ QByteArray readFile(const QString& path)
 // the sliced layers, the print's layer count, height and exposures; a file
 // is written under the name given, whatever its case, dots, blanks or
 // letters, replaces a file already there and leaves the files beside it.
+// The converter, which reads none of these formats, refuses each file.
 class TestCataloguePrinterFiles : public QObject
 {
     Q_OBJECT
@@ -174,6 +177,15 @@ void TestCataloguePrinterFiles::everyPrinterOpensWhatItWrites()
     QCOMPARE(save_(s, path), 0);
     const QString wrong = opensAsSliced_(s, path, suffix);
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    // The converter takes none of the catalogue's formats: it says so and
+    // leaves nothing behind.
+    const QString converted = written.filePath(QStringLiteral("converted.gf"));
+    QProcess converter;
+    converter.start(QStringLiteral(KESTRANO_PLUGIN_PATH), {path, converted});
+    QVERIFY(converter.waitForFinished(kPatientWaitMs));
+    QCOMPARE(converter.exitCode(), 2);
+    QVERIFY(converter.readAllStandardError().contains("conversion failed"));
+    QVERIFY(!QFile::exists(converted));
 }
 
 void TestCataloguePrinterFiles::writtenUnderTheGivenName_data()
