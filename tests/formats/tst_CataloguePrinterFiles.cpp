@@ -109,9 +109,10 @@ private slots:
     void fullScreenLayersComeBack();
 
 private:
-    // Makes the catalogue's printer current, on a coarse grid; false when
-    // the catalogue has no such printer.
-    bool selectPrinter_(const QString& machineType, bool coarse = true);
+    // Makes the catalogue's printer current, with the profile when one is
+    // named and on a coarse grid unless asked not to; false when the
+    // catalogue has no such printer.
+    bool selectPrinter_(const QString& machineType, const QString& profile = QString(), bool coarse = true);
     SlicedScan& slicedForPrinter_();
     // Saves with the writer the registry picks for the path.
     int save_(SlicedScan& s, const QString& path);
@@ -148,6 +149,7 @@ void TestCataloguePrinterFiles::initTestCase()
 void TestCataloguePrinterFiles::everyPrinterOpensWhatItWrites_data()
 {
     QTest::addColumn<QString>("machineType");
+    QTest::addColumn<QString>("profile");
     QTest::addColumn<QString>("suffix");
     ConfigSet* store = ConfigSet::getInstance();
     for (Configuration* printer : store->factoryMachineConfs) {
@@ -159,20 +161,29 @@ void TestCataloguePrinterFiles::everyPrinterOpensWhatItWrites_data()
         const CurrentMachinePara* m = CurrentMachinePara::getInstance();
         const QStringList suffixes = suffixesOf(m->defaultSlicerExport + m->writeFileFormat);
         QVERIFY2(!suffixes.isEmpty(), qPrintable(type));
-        for (const QString& suffix : suffixes)
-            QTest::newRow(qPrintable(type + ' ' + suffix)) << type << suffix;
+        // Each of the printer's profiles, with exposures of its own.
+        for (const QString& profile : m->profileModel)
+            for (const QString& suffix : suffixes)
+                QTest::newRow(qPrintable(type + ' ' + profile + ' ' + suffix)) << type << profile << suffix;
     }
 }
 
 void TestCataloguePrinterFiles::everyPrinterOpensWhatItWrites()
 {
     QFETCH(QString, machineType);
+    QFETCH(QString, profile);
     QFETCH(QString, suffix);
-    QVERIFY(selectPrinter_(machineType));
+    QVERIFY(selectPrinter_(machineType, profile));
+    // The profile's own exposure is the one sliced with.
+    const QString exposure = ConfigSet::getInstance()->getMachineConfParaS(
+        QStringLiteral("@@%1@@normalExposureTime").arg(profile), QString());
+    if (!exposure.isEmpty())
+        QCOMPARE(CurrentMachinePara::getInstance()->normalExposureTime, exposure.toDouble());
     SlicedScan& s = slicedForPrinter_();
     if (!s.job)
         QSKIP("the scan is not installed");
     QVERIFY(s.job->sliceDataValid);
+    QCOMPARE(CurrentMachinePara::getInstance()->currProfile, profile);
     const QString path = written.filePath(machineType + QStringLiteral(" plate.") + suffix);
     QCOMPARE(save_(s, path), 0);
     const QString wrong = opensAsSliced_(s, path, suffix);
@@ -270,7 +281,7 @@ void TestCataloguePrinterFiles::fullScreenLayersComeBack_data()
         const QString type = printer->values.value(QStringLiteral("machineType"));
         if (type.startsWith('@'))
             continue;
-        QVERIFY(selectPrinter_(type, false));
+        QVERIFY(selectPrinter_(type, QString(), false));
         const CurrentMachinePara* m = CurrentMachinePara::getInstance();
         const qint64 pixels = qint64(m->resolutionX) * m->resolutionY;
         for (const QString& suffix : suffixesOf(m->defaultSlicerExport + m->writeFileFormat)) {
@@ -296,7 +307,7 @@ void TestCataloguePrinterFiles::fullScreenLayersComeBack()
 {
     QFETCH(QString, machineType);
     QFETCH(QString, suffix);
-    QVERIFY(selectPrinter_(machineType, false));
+    QVERIFY(selectPrinter_(machineType, QString(), false));
     CurrentMachinePara* m = CurrentMachinePara::getInstance();
     const int width = m->resolutionX, height = m->resolutionY;
     LayerSourceDouble source(2, width, height);
@@ -339,7 +350,7 @@ void TestCataloguePrinterFiles::fullScreenLayersComeBack()
     }
 }
 
-bool TestCataloguePrinterFiles::selectPrinter_(const QString& machineType, bool coarse)
+bool TestCataloguePrinterFiles::selectPrinter_(const QString& machineType, const QString& profile, bool coarse)
 {
     ConfigSet* store = ConfigSet::getInstance();
     if (!store->findMachineConfByType(machineType))
@@ -352,6 +363,8 @@ bool TestCataloguePrinterFiles::selectPrinter_(const QString& machineType, bool 
     CurrentMachinePara* m = CurrentMachinePara::getInstance();
     if (m->machineType != machineType)
         return false;
+    if (!profile.isEmpty())
+        m->switchCurrentProfile(profile);
     CxDlp::getInstance()->onMachineTypeChanged();
     if (!coarse)
         return true;
@@ -420,6 +433,11 @@ QString TestCataloguePrinterFiles::printDiffers_(SlicedScan& s, const PrintSumma
         return QStringLiteral("exposures %1 s, %2 s bottom on %3 layers opened, %4 s, %5 s on %6 sliced")
             .arg(opened.normalExposureTime).arg(opened.bottomLayerExposureTime).arg(opened.bottomLayerCount)
             .arg(sliced.normalExposureTime).arg(sliced.bottomLayerExposureTime).arg(sliced.bottomLayerCount);
+    // With the layers' size, the plate gives the pixel's.
+    const CurrentMachinePara* m = CurrentMachinePara::getInstance();
+    if (std::fabs(opened.plateSizeX - m->machineWidth) > 1e-3 || std::fabs(opened.plateSizeY - m->machineDepth) > 1e-3)
+        return QStringLiteral("a plate of %1 x %2 mm opened, %3 x %4 mm sliced")
+            .arg(opened.plateSizeX).arg(opened.plateSizeY).arg(m->machineWidth).arg(m->machineDepth);
     if (std::fabs(opened.printTimeSeconds - sliced.printTimeSeconds) > printTimeTolerance(suffix, opened.totalLayer))
         return QStringLiteral("%1 s to print opened, %2 s sliced").arg(opened.printTimeSeconds).arg(sliced.printTimeSeconds);
     if (std::fabs(opened.volume - sliced.volume) > 0.005 * sliced.volume)
