@@ -22,6 +22,8 @@
 #include "support/SlicedScan.h"
 
 #include <cmath>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 
@@ -70,6 +72,21 @@ double printTimeTolerance(const QString& suffix, int layers)
     return wholeSpeeds ? 0.5 * layers : 0.05;
 }
 
+// Empty when the opened file keeps the light-off times of a print that
+// waits by them, as far as its format does: "goo" keeps one time for all
+// layers, the older "cxdlp" layout whole seconds of it.
+QString lightOffDiffers(const QString& suffix, const PrintSummary& sliced, const PrintSummary& opened)
+{
+    const bool wholeSeconds = suffix == QLatin1String("cxdlp") && CxDlp::getInstance()->layoutVersion == 3;
+    const bool oneTime = wholeSeconds || suffix == QLatin1String("goo");
+    const double wantBottom = oneTime ? sliced.lightOffTime : sliced.bottomLightOffTime;
+    const double step = wholeSeconds ? 1.0 : 1e-3;
+    if (std::fabs(opened.lightOffTime - sliced.lightOffTime) >= step || std::fabs(opened.bottomLightOffTime - wantBottom) >= step)
+        return QStringLiteral("light off %1 s, %2 s bottom opened, %3 s, %4 s sliced")
+            .arg(opened.lightOffTime).arg(opened.bottomLightOffTime).arg(sliced.lightOffTime).arg(sliced.bottomLightOffTime);
+    return QString();
+}
+
 Kept keptBy(const QString& suffix)
 {
     return suffix == QLatin1String("qdt") ? Kept::Outline : Kept::Area;
@@ -105,6 +122,8 @@ private slots:
     void everyPrinterOpensWhatItWrites();
     void writtenUnderTheGivenName_data();
     void writtenUnderTheGivenName();
+    void userSettingsComeBack_data();
+    void userSettingsComeBack();
     void fullScreenLayersComeBack_data();
     void fullScreenLayersComeBack();
 
@@ -262,6 +281,74 @@ void TestCataloguePrinterFiles::writtenUnderTheGivenName()
     QVERIFY(QFileInfo(path).size() > 0);
     const QString wrong = opensAsSliced_(s, path, QFileInfo(name).suffix().toLower());
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+}
+
+namespace {
+
+// What a user may change of the catalogue's settings before slicing.
+struct Variation
+{
+    const char* name;
+    std::function<void(CurrentMachinePara&)> apply;
+};
+
+const Variation variations[] = {
+    {"anti-aliasing off", [](CurrentMachinePara& m) {
+         m.bAntiAliasing = false;
+         m.antiAliasLevel = 1;
+     }},
+    {"anti-aliasing 8", [](CurrentMachinePara& m) { m.antiAliasLevel = 8; }},
+    {"anti-aliasing 16", [](CurrentMachinePara& m) { m.antiAliasLevel = 16; }},
+    {"waits by light-off", [](CurrentMachinePara& m) {
+         m.printWaitMode = 1;
+         m.lightOffTime = 2.5;
+         m.bottomLightOffTime = 4;
+     }},
+    {"more bottom layers than the print", [](CurrentMachinePara& m) { m.bottomLayerCount = 150; }},
+    {"transition layers", [](CurrentMachinePara& m) {
+         m.transitionLayerCount = 5;
+         m.transitionLayerType = 0;
+     }},
+};
+
+} // namespace
+
+void TestCataloguePrinterFiles::userSettingsComeBack_data()
+{
+    QTest::addColumn<QString>("machineType");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<int>("variation");
+    const char* const printers[][2] = {{"ELEGOO MARS 3", "goo"}, {"ZIDUV-ONE", "cxdlp"}, {"ZIDUV-MAGE", "cxdlp"},
+                                       {"Default", "vxr"},       {"Default", "zip"}};
+    for (const auto& p : printers)
+        for (size_t v = 0; v < std::size(variations); ++v)
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2, %3").arg(QLatin1String(p[0]), QLatin1String(p[1]),
+                                                                    QLatin1String(variations[v].name))))
+                << QString::fromLatin1(p[0]) << QString::fromLatin1(p[1]) << int(v);
+}
+
+// A catalogue printer's settings as a user changes them before slicing
+// reach the file: its layers, exposures, print time and light-off times.
+void TestCataloguePrinterFiles::userSettingsComeBack()
+{
+    QFETCH(QString, machineType);
+    QFETCH(QString, suffix);
+    QFETCH(int, variation);
+    QVERIFY(selectPrinter_(machineType));
+    CurrentMachinePara* m = CurrentMachinePara::getInstance();
+    variations[variation].apply(*m);
+    SlicedScan& s = slicedForPrinter_();
+    if (!s.job)
+        QSKIP("the scan is not installed");
+    const QString path = written.filePath(QStringLiteral("varied.") + suffix);
+    QCOMPARE(save_(s, path), 0);
+    const PrintSummary sliced = scene.preview->printSummary();
+    const QString wrong = opensAsSliced_(s, path, suffix);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    if (m->printWaitMode != 0) {
+        const QString off = lightOffDiffers(suffix, sliced, scene.preview->printSummary());
+        QVERIFY2(off.isEmpty(), qPrintable(off));
+    }
 }
 
 void TestCataloguePrinterFiles::fullScreenLayersComeBack_data()
