@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QBuffer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -11,8 +12,12 @@
 #include "core/Model.h"
 #include "formats/CWSMesh.h"
 #include "formats/CxDlp.h"
+#include "formats/CxdlpLayout.h"
+#include "formats/GooWriter.h"
 #include "formats/QdtConverter.h"
 #include "formats/SliceFileFormat.h"
+#include "formats/SlicerScreenshots.h"
+#include "formats/ZelDlp.h"
 #include "formats/ZipSlicerImage.h"
 #include "io/MeshLoaderProxy.h"
 #include "settings/ConfigSet.h"
@@ -20,6 +25,7 @@
 #include "support/LayerSourceDouble.h"
 #include "support/SlicedLayerCheck.h"
 #include "support/SlicedScan.h"
+#include "support/ZipImageChecks.h"
 
 #include <cmath>
 #include <functional>
@@ -102,6 +108,66 @@ QByteArray readFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+
+// A scene as the 3D view shows it: two blocks of colour on its background.
+QImage scenePicture()
+{
+    QImage picture(240, 180, QImage::Format_ARGB32);
+    picture.fill(SlicerScreenshots::kSceneBackground);
+    for (int y = 40; y < 140; ++y)
+        for (int x = 30; x < 200; ++x)
+            picture.setPixel(x, y, x < 110 ? qRgb(230, 40, 20) : qRgb(30, 200, 60));
+    return picture;
+}
+
+// The preview pictures a file of the format holds of the scene, in its own
+// coding; empty for a format that keeps them as files of an archive.
+QList<QByteArray> codedPreviews(const QString& suffix, const QImage& scene)
+{
+    using L = CxdlpLayout;
+    const auto fit = [&scene](int size, bool black) { return SlicerScreenshots::fitImage(scene, size, size, black); };
+    if (suffix == QLatin1String("goo"))
+        return {GooWriter::previewPixels(fit(GooWriter::kPreviewSmall, true)),
+                GooWriter::previewPixels(fit(GooWriter::kPreviewLarge, true))};
+    if (suffix == QLatin1String("cxdlp") && CxDlp::getInstance()->layoutVersion == 3)
+        return {L::packPreviewPixels(fit(L::kSmallPreviewV3, false)), L::packPreviewPixels(fit(L::kLargePreviewV3, false))};
+    if (suffix == QLatin1String("cxdlp"))
+        return {L::encodePreviewRuns(fit(L::kSmallPreviewV4, false)), L::encodePreviewRuns(fit(L::kLargePreviewV4, false))};
+    QList<QByteArray> coded;
+    if (suffix == QLatin1String("vxr"))
+        for (bool small : {false, true}) {
+            QBuffer buffer;
+            buffer.open(QIODevice::WriteOnly);
+            // The picture's words without the head, whose data offset the
+            // file's own position decides and whose length the generation.
+            if (ZelDlp::writePreviewImage(scene, buffer, small, true, QSize()))
+                coded << buffer.data().mid(32);
+        }
+    return coded;
+}
+
+// Empty when the file holds the scene's previews; else what it lacks.
+QString previewsMissing(const QString& suffix, const QString& path, const QImage& scene)
+{
+    if (suffix == QLatin1String("zip")) {
+        QString listing;
+        if (!ZipImageChecks::unzipAccepts(path, &listing))
+            return QStringLiteral("the archive is not readable");
+        for (const char* name : {"preview.png", "preview_cropping.png"})
+            if (!listing.isEmpty() && !listing.contains(QLatin1String(name)))
+                return QStringLiteral("no %1 in the archive").arg(QLatin1String(name));
+        return QString();
+    }
+    const QByteArray bytes = readFile(path);
+    const QList<QByteArray> previews = codedPreviews(suffix, scene);
+    if (previews.isEmpty())
+        return QStringLiteral("no preview coding known for %1").arg(suffix);
+    for (int k = 0; k < previews.size(); ++k)
+        if (!bytes.contains(previews[k]))
+            return QStringLiteral("preview %1 of %2 is not in the file").arg(k + 1).arg(previews.size());
+    return QString();
 }
 
 } // namespace
@@ -389,7 +455,7 @@ void TestCataloguePrinterFiles::fullScreenLayersComeBack_data()
 }
 
 // Two generated layers of the printer's whole screen, not a coarse grid,
-// open with every pixel lit as it was.
+// open with every pixel lit as it was; the file holds the scene's previews.
 void TestCataloguePrinterFiles::fullScreenLayersComeBack()
 {
     QFETCH(QString, machineType);
@@ -398,6 +464,7 @@ void TestCataloguePrinterFiles::fullScreenLayersComeBack()
     CurrentMachinePara* m = CurrentMachinePara::getInstance();
     const int width = m->resolutionX, height = m->resolutionY;
     LayerSourceDouble source(2, width, height);
+    source.picture = scenePicture();
     m->layerHeight = source.layerHeight;
     // The generated layers are no slicer's: nothing mirrors them for the
     // printer, so none is undone. The scan rows cover the mirror.
@@ -416,6 +483,8 @@ void TestCataloguePrinterFiles::fullScreenLayersComeBack()
     const int saved = loader->save(path);
     SliceFileFormat::setLayerSource(nullptr);
     QVERIFY2(saved == 0, qPrintable(loader->errorText));
+    const QString missing = previewsMissing(suffix, path, source.picture);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
     QCOMPARE(loader->load(path, nullptr), 0);
     std::unique_ptr<Model> opened(static_cast<Model*>(loader->result));
     loader->result = nullptr;
