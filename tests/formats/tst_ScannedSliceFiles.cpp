@@ -206,9 +206,12 @@ void TestScannedSliceFiles::convertedScansComeBackWithTheSlicedLayers_data()
         {"Kestrano Lumora Pellin", "qnsq"},   {"Kestrano Lumora Hoplin", "dlp"},     {"Kestrano Lumora Ivrel", "qfmb"},
         {"Kestrano Lumora Jandle", "qn3"},    {"Kestrano Lumora Lorrow", "qn3m"},    {"Kestrano Lumora Ranick", "dk2p"},
         {"Kestrano Lumora Tessaly", "qnx2"},
+        // A printer the converter does not know: its custom printer's file.
+        {"", "qfc"},
     };
     for (const auto& other : others)
-        QTest::newRow(qPrintable(QStringLiteral("pebble pair %1 %2").arg(QLatin1String(other[0]), QLatin1String(other[1]))))
+        QTest::newRow(qPrintable(QStringLiteral("pebble pair %1 %2")
+                                     .arg(*other[0] ? QLatin1String(other[0]) : QLatin1String("plain"), QLatin1String(other[1]))))
             << "pebble pair" << other[0] << other[1] << 4;
 }
 
