@@ -22,6 +22,7 @@ using SlcToDataFn = int (*)(const char*, const char*, const char*, int, int, int
 using ResultFn = int (*)(const char*);
 
 const char* const libraryFileName = "libcontourpack.so";
+const QLatin1String qdtSuffix(".qdt");
 const int pollMilliseconds = 10;
 
 QMutex& hookMutex()
@@ -61,7 +62,11 @@ QdtConverter::Request QdtConverter::requestFor(const QString& target, double lay
     const QFileInfo info(target);
     r.srcFile = target + QStringLiteral(".tmp");
     r.dstPath = info.path();
-    r.fileName = info.fileName().remove(QStringLiteral(".qdt"), Qt::CaseSensitive);
+    // The library adds the suffix back; only the final one may go, or a
+    // ".qdt" inside the name would send the file onto another one.
+    r.fileName = info.fileName();
+    if (r.fileName.endsWith(qdtSuffix))
+        r.fileName.chop(qdtSuffix.size());
     r.thicknessUm = int(std::lround(layerHeightMm * 1000.0));
     r.layers = layers;
     r.rotate = projectType == QLatin1String("Normal") ? 0 : 1;

@@ -87,7 +87,9 @@ int SLCMesh::save(const QString& path)
         out.discard();
         return writer.errorText().isEmpty() ? errWrite : failWithText(writer.errorText());
     }
-    if (path.contains(QLatin1String(".qdt"))) {
+    // The name's own suffix asks for the conversion, not a ".qdt" met in a
+    // folder's or the name's middle.
+    if (path.endsWith(QLatin1String(".qdt"))) {
         if (!out.close())
             return errWrite;
         const int code = saveQdt_(path, out.temporaryPath(), source->layerCount(), layerHeight, inputs.projectType);

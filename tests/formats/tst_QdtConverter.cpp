@@ -1,4 +1,6 @@
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -25,6 +27,8 @@ private slots:
     void requestFollowsTheTarget_data();
     void requestFollowsTheTarget();
     void savedSceneConvertsToQdt();
+    void onlyTheSuffixAsksForQdt_data();
+    void onlyTheSuffixAsksForQdt();
     void savedQdtOpensWithItsLayers();
     void failingCodesAreShownWithTheirMessage_data();
     void failingCodesAreShownWithTheirMessage();
@@ -122,6 +126,33 @@ void TestQdtConverter::savedSceneConvertsToQdt()
     QVERIFY(qdt != "older file");
     QVERIFY(!qdt.startsWith("-SLCVER"));
     QVERIFY(SliceFileOutput::temporaryFilesOf(path).isEmpty());
+    QVERIFY(messages.isEmpty());
+}
+
+void TestQdtConverter::onlyTheSuffixAsksForQdt_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("qdt");
+    QTest::newRow("suffix twice") << "twice.qdt.qdt" << true;
+    QTest::newRow("in a folder named .qdt") << "prints.qdt/part.slc" << false;
+    QTest::newRow("inside an SLC name") << "part.qdt.slc" << false;
+    QTest::newRow("in capitals, plain SLC") << "part.QDT" << false;
+}
+
+// The target gets the bytes of its suffix under its own name, and no other
+// file appears beside it.
+void TestQdtConverter::onlyTheSuffixAsksForQdt()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, qdt);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(name);
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QCOMPARE(SLCMesh::getInstance()->save(path), 0);
+    const QByteArray bytes = bytesOf(path);
+    QVERIFY(!bytes.isEmpty());
+    QCOMPARE(!bytes.startsWith("-SLCVER"), qdt);
+    QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(path).fileName()});
     QVERIFY(messages.isEmpty());
 }
 

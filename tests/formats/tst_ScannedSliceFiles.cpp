@@ -12,6 +12,7 @@
 #include "formats/ZipSlicerImage.h"
 #include "io/MeshLoaderProxy.h"
 #include "settings/CurrentMachinePara.h"
+#include "support/SlicedLayerCheck.h"
 #include "support/SlicedScan.h"
 
 #include <algorithm>
@@ -21,10 +22,6 @@
 #include <memory>
 
 namespace scannedslicefiles {
-
-// How a format gives its layers back: as grey pictures whose lit part is the
-// slicer's, or as the section's outline only.
-enum class Kept { Area, Outline };
 
 struct Printer
 {
@@ -38,41 +35,10 @@ struct Printer
     bool mirrored;
 };
 
-// The program's grey codings keep seven bits or 125 levels: a grey comes
-// back at most this much darker.
-constexpr int programGreyStep = 3;
-
-// A lit pixel of the slicer's picture is one whose grey is above half.
-inline bool lit(int grey)
-{
-    return grey > 127;
-}
-
-struct LayerMeasure
-{
-    long long area = 0;
-    int left = INT_MAX, right = -1, top = INT_MAX, bottom = -1;
-
-    void add(int x, int y)
-    {
-        ++area;
-        left = std::min(left, x);
-        right = std::max(right, x);
-        top = std::min(top, y);
-        bottom = std::max(bottom, y);
-    }
-
-    // Whether the other's box lies in this box grown by margin pixels.
-    bool holds(const LayerMeasure& other, int margin) const
-    {
-        return other.left >= left - margin && other.right <= right + margin && other.top >= top - margin
-               && other.bottom <= bottom + margin;
-    }
-};
-
 } // namespace scannedslicefiles
 
 using namespace scannedslicefiles;
+using namespace slicedlayercheck;
 
 // Scans as users export them: sliced by the slicer and saved by the writer
 // the registry picks for the suffix, for printers of the catalogue (their
@@ -96,14 +62,6 @@ private:
     int save_(SlicedScan& s, const QString& path);
     // Empty when the converter turned `from` into `to`; else what it said.
     static QString convert_(const QString& from, const QString& to);
-    // Empty when the opened file's layers are the slicer's as the format
-    // keeps them; else the first that is not. Adds up the slicer's greys.
-    static QString openedLayersDiffer_(MeshLoaderBase& loader, SlicedScan& s, const Printer& p, int antiAliasLevel,
-                                       Kept kept, bool mirrorUndone, int greyStep, double* greys);
-    // Empty when the layer read back shows the slicer's layer as the format
-    // keeps it; else what differs.
-    static QString layerDiffers_(Kept kept, const short* samples, const QVector<unsigned char>& got, QSize size,
-                                 int antiAliasLevel, bool mirrorUndone, int greyStep);
 
     SlicedScene scene;
     QTemporaryDir dir;
@@ -214,7 +172,7 @@ void TestScannedSliceFiles::savedScansOpenWithTheSlicedLayers()
     QCOMPARE(summary.totalLayer, layers);
     QCOMPARE(float(summary.layerHeight), SlicedScan::layerHeight);
     double greys = 0;
-    const QString wrong = openedLayersDiffer_(*loader, s, p, antiAliasLevel, kept, r.mirrorUndone || !p.mirrored,
+    const QString wrong = openedLayersDiffer(*loader, s, QSize(p.width, p.height), antiAliasLevel, kept, r.mirrorUndone || !p.mirrored,
                                              programGreyStep, &greys);
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     const double pixelMl = p.plateWidth / p.width * p.plateDepth / p.height * SlicedScan::layerHeight / 1000;
@@ -240,6 +198,21 @@ void TestScannedSliceFiles::convertedScansComeBackWithTheSlicedLayers_data()
     QTest::addColumn<int>("antiAliasLevel");
     QTest::newRow("wuson qfs") << "wuson" << "Kestrano Lumora Tovern" << "qfs" << 4;
     QTest::newRow("pebble pair qfmb") << "pebble pair" << "Kestrano Lumora Nebbet" << "qfmb" << 8;
+    // Every other suffix of the converter's printers, each its printer's.
+    const char* const others[][2] = {
+        {"Kestrano Lumora Tovern", "lumora"}, {"Kestrano Lumora Tovern", "lumoras"}, {"Kestrano Lumora Corvel", "qfs"},
+        {"Kestrano Lumora Halvet", "qf0"},    {"Kestrano Lumora Quillon", "qfmo"},   {"Kestrano Lumora Bramwel", "qfma"},
+        {"Kestrano Lumora Dunrow", "qfms"},   {"Kestrano Lumora Ferrak", "qfx"},     {"Kestrano Lumora Galder", "qfmx"},
+        {"Kestrano Lumora Pellin", "qnsq"},   {"Kestrano Lumora Hoplin", "dlp"},     {"Kestrano Lumora Ivrel", "qfmb"},
+        {"Kestrano Lumora Jandle", "qn3"},    {"Kestrano Lumora Lorrow", "qn3m"},    {"Kestrano Lumora Ranick", "dk2p"},
+        {"Kestrano Lumora Tessaly", "qnx2"},
+        // A printer the converter does not know: its custom printer's file.
+        {"", "qfc"},
+    };
+    for (const auto& other : others)
+        QTest::newRow(qPrintable(QStringLiteral("pebble pair %1 %2")
+                                     .arg(*other[0] ? QLatin1String(other[0]) : QLatin1String("plain"), QLatin1String(other[1]))))
+            << "pebble pair" << other[0] << other[1] << 4;
 }
 
 // A grey file of the program, converted for a printer of the converter's
@@ -273,7 +246,7 @@ void TestScannedSliceFiles::convertedScansComeBackWithTheSlicedLayers()
     QCOMPARE(loader->load(back, nullptr), 0);
     QCOMPARE(scene.preview->printSummary().totalLayer, s.job->layerCount());
     double greys = 0;
-    const QString wrong = openedLayersDiffer_(*loader, s, p, antiAliasLevel, Kept::Area, true, 256 / antiAliasLevel, &greys);
+    const QString wrong = openedLayersDiffer(*loader, s, QSize(p.width, p.height), antiAliasLevel, Kept::Area, true, 256 / antiAliasLevel, &greys);
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     delete static_cast<Model*>(loader->result);
     loader->result = nullptr;
@@ -305,41 +278,6 @@ QString TestScannedSliceFiles::convert_(const QString& from, const QString& to)
     return QString();
 }
 
-QString TestScannedSliceFiles::openedLayersDiffer_(MeshLoaderBase& loader, SlicedScan& s, const Printer& p,
-                                                   int antiAliasLevel, Kept kept, bool mirrorUndone, int greyStep,
-                                                   double* greys)
-{
-    const int layers = s.job->layerCount();
-    int count = 0;
-    loader.paintPreviewLayerCnt(count);
-    if (count != layers)
-        return QStringLiteral("%1 layers opened of %2").arg(count).arg(layers);
-    float first = 0, last = 0;
-    loader.paintPreviewGetIndexHeight(0, first);
-    loader.paintPreviewGetIndexHeight(layers - 1, last);
-    if (qAbs(last - first - (layers - 1) * SlicedScan::layerHeight) > 1e-3f)
-        return QStringLiteral("layers from %1 mm to %2 mm").arg(first).arg(last);
-    QSize size;
-    loader.getLayerImageSizeSlot(size);
-    if (size != QSize(p.width, p.height))
-        return QStringLiteral("layers of %1 x %2 pixels").arg(size.width()).arg(size.height());
-    for (int i = 0; i < layers; ++i) {
-        short* samples = nullptr;
-        if (s.job->getLayerImage(i, &samples, p.width, p.height, 7, true) != 0)
-            return QStringLiteral("the slicer has no layer %1").arg(i);
-        for (int k = 0; k < p.width * p.height; ++k)
-            *greys += std::min(int(samples[k]), 255) / 255.0;
-        QVector<unsigned char> got;
-        loader.getLayerImageDataSlot(i, got);
-        if (got.size() != p.width * p.height)
-            return QStringLiteral("layer %1 has %2 pixels").arg(i).arg(got.size());
-        const QString wrong = layerDiffers_(kept, samples, got, size, antiAliasLevel, mirrorUndone, greyStep);
-        if (!wrong.isEmpty())
-            return QStringLiteral("layer %1: %2").arg(i).arg(wrong);
-    }
-    return QString();
-}
-
 SlicedScan& TestScannedSliceFiles::sliced_(const QString& scan, const Printer& printer)
 {
     const QString key = QStringLiteral("%1 %2 %3 %4").arg(scan).arg(printer.width).arg(printer.height).arg(printer.plateWidth);
@@ -367,41 +305,6 @@ void TestScannedSliceFiles::setPrinter_(const Printer& printer, int antiAliasLev
     m->projectType = printer.mirrored ? QStringLiteral("LCD_mirror") : QStringLiteral("Normal");
     m->bAntiAliasing = antiAliasLevel > 1;
     m->antiAliasLevel = antiAliasLevel;
-}
-
-QString TestScannedSliceFiles::layerDiffers_(Kept kept, const short* samples, const QVector<unsigned char>& got,
-                                             QSize size, int antiAliasLevel, bool mirrorUndone, int greyStep)
-{
-    // What the slicer lit (for an outline: covered at all), what of it no
-    // coding keeps below half, and what came back. Greys just above half
-    // may come back below it in a coding of fewer levels, greyStep apart.
-    LayerMeasure want, sure, back;
-    for (int y = 0; y < size.height(); ++y)
-        for (int x = 0; x < size.width(); ++x) {
-            const int k = y * size.width() + x;
-            const int grey = std::min(int(samples[mirrorUndone ? k : y * size.width() + size.width() - 1 - x]), 255);
-            // An outline runs through the pixels the section's edge covers
-            // in part.
-            const bool outline = kept == Kept::Outline;
-            if (outline ? grey > 0 : lit(grey))
-                want.add(x, y);
-            if (outline ? grey > 0 : lit(grey - greyStep))
-                sure.add(x, y);
-            if (outline ? got[k] > 0 : lit(got[k]))
-                back.add(x, y);
-        }
-    if (kept == Kept::Outline ? (back.area > 0) != (want.area > 0) : back.area > want.area || back.area < sure.area)
-        return QStringLiteral("%1 pixels back, the slicer's %2").arg(back.area).arg(want.area);
-    if (back.area == 0)
-        return QString();
-    // Anti-aliased greys move the edge by a pixel; an outline is drawn
-    // within a pixel of the section's edge.
-    const int edge = kept == Kept::Outline || antiAliasLevel > 1 ? 1 : 0;
-    if (!want.holds(back, edge) || (sure.area > 0 && !back.holds(sure, edge)))
-        return QStringLiteral("lit from %1,%2 to %3,%4, the slicer's from %5,%6 to %7,%8")
-            .arg(back.left).arg(back.top).arg(back.right).arg(back.bottom)
-            .arg(want.left).arg(want.top).arg(want.right).arg(want.bottom);
-    return QString();
 }
 
 QTEST_MAIN(TestScannedSliceFiles)
