@@ -90,39 +90,46 @@ size_t MonotoneChainApartCheck::listPoints_(const std::vector<std::vector<Vec2i>
 }
 
 // Greedy: a chain takes the next segment while its points still run
-// strictly one way along some axis and it is not yet full.
+// strictly one way along some axis and it is not yet full; its box grows
+// with it.
 void MonotoneChainApartCheck::cutChains_()
 {
     chains_.clear();
     for (const auto& [begin, end] : pathRanges_) {
-        uint32_t first = begin;
+        Chain chain = chainFrom_(begin);
         unsigned directions = upX | downX | upY | downY;
         for (uint32_t k = begin; k < end; ++k) {
             const unsigned own = directionsOf(points_[k], points_[k + 1]);
-            if ((directions & own) == 0 || k - first == chainLength) {
-                closeChain_(first, k - first, directions);
-                first = k;
+            if ((directions & own) == 0 || chain.count == chainLength) {
+                closeChain_(chain, directions);
+                chain = chainFrom_(k);
                 directions = own;
             } else {
                 directions &= own;
             }
+            ++chain.count;
+            const Vec2i& p = points_[k + 1];
+            chain.xmin = std::min(chain.xmin, p.x);
+            chain.xmax = std::max(chain.xmax, p.x);
+            chain.ymin = std::min(chain.ymin, p.y);
+            chain.ymax = std::max(chain.ymax, p.y);
         }
-        closeChain_(first, end - first, directions);
+        closeChain_(chain, directions);
     }
 }
 
-void MonotoneChainApartCheck::closeChain_(uint32_t first, uint32_t count, unsigned directions)
+MonotoneChainApartCheck::Chain MonotoneChainApartCheck::chainFrom_(uint32_t first) const
 {
-    Chain chain{first, count, INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN,
-                (directions & (upX | downX)) != 0, (directions & (upY | downY)) != 0,
-                (directions & upX) != 0, (directions & upY) != 0};
-    for (uint32_t k = first; k <= first + count; ++k) {
-        const Vec2i& p = points_[k];
-        chain.xmin = std::min(chain.xmin, p.x);
-        chain.xmax = std::max(chain.xmax, p.x);
-        chain.ymin = std::min(chain.ymin, p.y);
-        chain.ymax = std::max(chain.ymax, p.y);
-    }
+    const Vec2i& p = points_[first];
+    return Chain{first, 0, p.x, p.x, p.y, p.y, false, false, false, false};
+}
+
+void MonotoneChainApartCheck::closeChain_(Chain& chain, unsigned directions)
+{
+    chain.alongX = (directions & (upX | downX)) != 0;
+    chain.alongY = (directions & (upY | downY)) != 0;
+    chain.upX = (directions & upX) != 0;
+    chain.upY = (directions & upY) != 0;
     chains_.push_back(chain);
 }
 

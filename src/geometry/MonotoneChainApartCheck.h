@@ -37,7 +37,8 @@ private:
 
     size_t listPoints_(const std::vector<std::vector<Vec2i>>& paths);
     void cutChains_();
-    void closeChain_(uint32_t first, uint32_t count, unsigned directions);
+    Chain chainFrom_(uint32_t first) const;
+    void closeChain_(Chain& chain, unsigned directions);
     bool chainsFail_(const Chain& a, const Chain& b);
     // The chain's segments whose boxes meet the other chain's box, in
     // rising order along the axis, which the chain runs along.

@@ -162,13 +162,20 @@ void PolygonOffsetter::takeSimpleLoops_(const std::vector<IntPath>& paths)
         const size_t n = path.size();
         IntPath loop;
         loop.reserve(n);
-        // The start of every edge of non-zero length, as the intake made them.
-        for (size_t k = 0; k < n; ++k)
-            if (path[k + 1 == n ? 0 : k + 1] != path[k])
+        // The start of every edge of non-zero length, as the intake made
+        // them, the first of them moved to the end.
+        size_t first = n;
+        for (size_t k = 0; k < n; ++k) {
+            if (path[k + 1 == n ? 0 : k + 1] == path[k])
+                continue;
+            if (first == n)
+                first = k;
+            else
                 loop.push_back(path[k]);
-        if (loop.empty())
+        }
+        if (first == n)
             continue;
-        std::rotate(loop.begin(), loop.begin() + 1, loop.end());
+        loop.push_back(path[first]);
         results.push_back(std::move(loop));
         resultSources.push_back(int(source));
     }
