@@ -24,6 +24,7 @@ private slots:
     void decidesLikeTheFullCheck();
     void neverContradictsTheFullCheck_data();
     void neverContradictsTheFullCheck();
+    void leavesCrowdedChainsToTheFullCheck();
 };
 
 namespace {
@@ -150,6 +151,17 @@ void TestMonotoneChainApartCheck::neverContradictsTheFullCheck()
     const Verdict quick = quickVerdict(paths);
     if (quick != Verdict::undecided)
         QCOMPARE(quick == Verdict::apartDistinct, full);
+}
+
+// Long slivers stacked close: every chain's extent in x meets every other's,
+// so the sweep would meet them all with all.
+void TestMonotoneChainApartCheck::leavesCrowdedChainsToTheFullCheck()
+{
+    IntPaths slivers;
+    for (int k = 0; k < 100; ++k)
+        slivers.push_back(TestShapes::rect(0, 3 * k, 10000, 3 * k + 1));
+    QVERIFY(fullCheckApartDistinct(slivers));
+    QCOMPARE(quickVerdict(slivers), Verdict::undecided);
 }
 
 QTEST_APPLESS_MAIN(TestMonotoneChainApartCheck)
