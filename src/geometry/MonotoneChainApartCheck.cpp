@@ -91,40 +91,41 @@ size_t MonotoneChainApartCheck::listPoints_(const std::vector<std::vector<Vec2i>
 
 // Greedy: a chain takes the next segment while its points still run
 // strictly one way along some axis and it is not yet full; its box grows
-// with it.
+// with it, kept in locals so that it stays in registers.
 void MonotoneChainApartCheck::cutChains_()
 {
     chains_.clear();
-    for (const auto& [begin, end] : pathRanges_) {
-        Chain chain = chainFrom_(begin);
+    // Read through locals: the chains growing could otherwise, for all the
+    // compiler knows, move the points.
+    const Vec2i* const points = points_.data();
+    for (const std::pair<uint32_t, uint32_t>& range : pathRanges_) {
+        const uint32_t begin = range.first, end = range.second;
+        uint32_t first = begin;
         unsigned directions = upX | downX | upY | downY;
+        int xmin = points[begin].x, xmax = xmin, ymin = points[begin].y, ymax = ymin;
         for (uint32_t k = begin; k < end; ++k) {
-            const unsigned own = directionsOf(points_[k], points_[k + 1]);
-            if ((directions & own) == 0 || chain.count == chainLength) {
-                closeChain_(chain, directions);
-                chain = chainFrom_(k);
+            const Vec2i& p = points[k];
+            const Vec2i& q = points[k + 1];
+            const unsigned own = directionsOf(p, q);
+            if ((directions & own) == 0 || k - first == chainLength) {
+                closeChain_(Chain{first, k - first, xmin, xmax, ymin, ymax}, directions);
+                first = k;
                 directions = own;
+                xmin = xmax = p.x;
+                ymin = ymax = p.y;
             } else {
                 directions &= own;
             }
-            ++chain.count;
-            const Vec2i& p = points_[k + 1];
-            chain.xmin = std::min(chain.xmin, p.x);
-            chain.xmax = std::max(chain.xmax, p.x);
-            chain.ymin = std::min(chain.ymin, p.y);
-            chain.ymax = std::max(chain.ymax, p.y);
+            xmin = std::min(xmin, q.x);
+            xmax = std::max(xmax, q.x);
+            ymin = std::min(ymin, q.y);
+            ymax = std::max(ymax, q.y);
         }
-        closeChain_(chain, directions);
+        closeChain_(Chain{first, end - first, xmin, xmax, ymin, ymax}, directions);
     }
 }
 
-MonotoneChainApartCheck::Chain MonotoneChainApartCheck::chainFrom_(uint32_t first) const
-{
-    const Vec2i& p = points_[first];
-    return Chain{first, 0, p.x, p.x, p.y, p.y, false, false, false, false};
-}
-
-void MonotoneChainApartCheck::closeChain_(Chain& chain, unsigned directions)
+void MonotoneChainApartCheck::closeChain_(Chain chain, unsigned directions)
 {
     chain.alongX = (directions & (upX | downX)) != 0;
     chain.alongY = (directions & (upY | downY)) != 0;

@@ -32,13 +32,12 @@ private:
         int xmin, xmax, ymin, ymax;
         // The axes along which its points run strictly one way, and whether
         // upwards.
-        bool alongX, alongY, upX, upY;
+        bool alongX = false, alongY = false, upX = false, upY = false;
     };
 
     size_t listPoints_(const std::vector<std::vector<Vec2i>>& paths);
     void cutChains_();
-    Chain chainFrom_(uint32_t first) const;
-    void closeChain_(Chain& chain, unsigned directions);
+    void closeChain_(Chain chain, unsigned directions);
     bool chainsFail_(const Chain& a, const Chain& b);
     // The chain's segments whose boxes meet the other chain's box, in
     // rising order along the axis, which the chain runs along.
