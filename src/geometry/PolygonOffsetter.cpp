@@ -11,6 +11,7 @@
 #include "geometry/DelaunayTriangulate.h"
 #include "geometry/KernelLog.h"
 #include "geometry/LoopNestingEngine.h"
+#include "geometry/MonotoneChainApartCheck.h"
 #include "geometry/SegmentSplitCheck.h"
 #include "geometry/Triangulate.h"
 
@@ -49,6 +50,7 @@ PolygonOffsetter::PolygonOffsetter(double scale, bool flag)
       triangulator_(std::make_unique<Triangulate>(scale, flag)),
       pointTable_(std::make_unique<DelaunayTriangulate>(float(scale))),
       engine_(std::make_unique<LoopNestingEngine>(int(2 * scale))),
+      chainCheck_(std::make_unique<MonotoneChainApartCheck>()),
       splitCheck_(std::make_unique<SegmentSplitCheck>())
 {
 }
@@ -128,9 +130,18 @@ void PolygonOffsetter::regularizeIntPaths(const std::vector<IntPath>& paths, int
     numberKeptLoops_();
 }
 
-// What the integer intake's own check would find of the paths.
+// What the integer intake's own check would find of the paths; the chains
+// mostly tell it at a fraction of the cost.
 bool PolygonOffsetter::pathsSimpleAndApart_(const std::vector<IntPath>& paths)
 {
+    switch (chainCheck_->run(paths)) {
+    case MonotoneChainApartCheck::Verdict::apartDistinct:
+        return true;
+    case MonotoneChainApartCheck::Verdict::notApartDistinct:
+        return false;
+    case MonotoneChainApartCheck::Verdict::undecided:
+        break;
+    }
     splitCheck_->clear();
     splitCheck_->addClosedPaths(paths);
     return splitCheck_->run() == SegmentSplitCheck::Outcome::apartDistinct;
@@ -151,13 +162,20 @@ void PolygonOffsetter::takeSimpleLoops_(const std::vector<IntPath>& paths)
         const size_t n = path.size();
         IntPath loop;
         loop.reserve(n);
-        // The start of every edge of non-zero length, as the intake made them.
-        for (size_t k = 0; k < n; ++k)
-            if (path[k + 1 == n ? 0 : k + 1] != path[k])
+        // The start of every edge of non-zero length, as the intake made
+        // them, the first of them moved to the end.
+        size_t first = n;
+        for (size_t k = 0; k < n; ++k) {
+            if (path[k + 1 == n ? 0 : k + 1] == path[k])
+                continue;
+            if (first == n)
+                first = k;
+            else
                 loop.push_back(path[k]);
-        if (loop.empty())
+        }
+        if (first == n)
             continue;
-        std::rotate(loop.begin(), loop.begin() + 1, loop.end());
+        loop.push_back(path[first]);
         results.push_back(std::move(loop));
         resultSources.push_back(int(source));
     }

@@ -11,6 +11,7 @@
 
 class DelaunayTriangulate;
 class LoopNestingEngine;
+class MonotoneChainApartCheck;
 class SegmentSplitCheck;
 class Triangulate;
 
@@ -110,6 +111,7 @@ private:
     std::unique_ptr<Triangulate> triangulator_;
     std::unique_ptr<DelaunayTriangulate> pointTable_;
     std::unique_ptr<LoopNestingEngine> engine_;
+    std::unique_ptr<MonotoneChainApartCheck> chainCheck_;
     std::unique_ptr<SegmentSplitCheck> splitCheck_;
 
     std::vector<std::vector<AdjacentEdge>> adjacency_;

@@ -32,9 +32,14 @@ void SegmentSplitCheck::clear()
 }
 
 // The extent grows with the segments, in their order: no pass of its own.
+inline SegmentSplitCheck::Segment SegmentSplitCheck::segmentOf_(const Vec2i& a, const Vec2i& b)
+{
+    return {a, b, std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y)};
+}
+
 inline void SegmentSplitCheck::placeSegment_(Segment& s, const Vec2i& a, const Vec2i& b)
 {
-    s = {a, b, std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y)};
+    s = segmentOf_(a, b);
     extent_.xmin = std::min(extent_.xmin, s.xmin);
     extent_.xmax = std::max(extent_.xmax, s.xmax);
     extent_.ymin = std::min(extent_.ymin, s.ymin);
@@ -90,7 +95,7 @@ void SegmentSplitCheck::listStarts_()
 
 // The box test is the splitter's point-in-segment-rectangle test: the
 // segment's box is the rectangle its ends span.
-inline bool SegmentSplitCheck::splits_(const Vec2i& q, const Segment& s) const
+inline bool SegmentSplitCheck::splits_(const Vec2i& q, const Segment& s)
 {
     return q.x >= s.xmin && q.x <= s.xmax && q.y >= s.ymin && q.y <= s.ymax && q != s.p1 && q != s.p2
            && GridVector::strictlyInsideSegment(q, s.p1, s.p2);
@@ -104,6 +109,14 @@ inline bool SegmentSplitCheck::meet_(const Segment& s, const Segment& t)
         || !GridVector::segmentBoxesOverlap(s.p1, s.p2, t.p1, t.p2))
         return false;
     return cross_(s, t);
+}
+
+bool SegmentSplitCheck::pairSpoilsApartDistinct(const Vec2i& a1, const Vec2i& a2, const Vec2i& b1, const Vec2i& b2)
+{
+    const Segment s = segmentOf_(a1, a2), t = segmentOf_(b1, b2);
+    if (s.xmax < t.xmin || t.xmax < s.xmin || s.ymax < t.ymin || t.ymax < s.ymin)
+        return false;
+    return s.p1 == t.p1 || splits_(s.p1, t) || splits_(t.p1, s) || meet_(s, t);
 }
 
 bool SegmentSplitCheck::cross_(const Segment& s, const Segment& t)

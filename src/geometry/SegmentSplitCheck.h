@@ -34,6 +34,11 @@ public:
     void addClosedPaths(const std::vector<std::vector<Vec2i>>& paths);
     Outcome run();
 
+    // Whether two segments would keep run() from answering apartDistinct:
+    // boxes that meet with the same start, a start strictly inside the
+    // other segment, or a meeting away from common end points.
+    static bool pairSpoilsApartDistinct(const Vec2i& a1, const Vec2i& a2, const Vec2i& b1, const Vec2i& b2);
+
 private:
     struct Segment
     {
@@ -51,7 +56,8 @@ private:
     };
 
     void placeSegment_(Segment& s, const Vec2i& a, const Vec2i& b);
-    bool splits_(const Vec2i& q, const Segment& s) const;
+    static Segment segmentOf_(const Vec2i& a, const Vec2i& b);
+    static bool splits_(const Vec2i& q, const Segment& s);
     static bool meet_(const Segment& s, const Segment& t);
     // Whether segments apart at their ends, with meeting boxes, meet.
     static bool cross_(const Segment& s, const Segment& t);

@@ -366,8 +366,14 @@ void TestPolygonOffsetter::regularizeShortcutMatchesFullPath_data()
                                int(std::lround(1000 * std::sin(k * M_PI / 180)))));
     const Vec2i onCircle = circle[37];
     const IntPath touchingCircle{onCircle, {onCircle.x + 40, onCircle.y + 10}, {onCircle.x + 10, onCircle.y + 40}};
+    // So many chains along one another that the quick check leaves them to
+    // the full one.
+    IntPaths slivers;
+    for (int k = 0; k < 100; ++k)
+        slivers.push_back(rect(0, 3 * k, 10000, 3 * k + 1));
     for (int mode : {0, 2}) {
         const QByteArray m = " mode " + QByteArray::number(mode);
+        QTest::newRow("stacked slivers" + m) << slivers << mode << true;
         QTest::newRow("square" + m) << IntPaths{outer} << mode << true;
         QTest::newRow("ragged square" + m) << IntPaths{ragged} << mode << true;
         QTest::newRow("ring" + m) << IntPaths{outer, reversed(rect(20, 20, 80, 80))} << mode << true;

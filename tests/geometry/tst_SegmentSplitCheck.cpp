@@ -9,6 +9,7 @@
 #include "geometry/GridVector.h"
 #include "geometry/SegmentSplitCheck.h"
 #include "support/IntPathMetaType.h"
+#include "support/TestShapes.h"
 
 using IntPath = std::vector<Vec2i>;
 using IntPaths = std::vector<IntPath>;
@@ -27,17 +28,6 @@ private slots:
 };
 
 namespace {
-
-IntPath polygon(int sides, int radius, Vec2i centre, double turn = 0.0)
-{
-    IntPath path;
-    for (int k = 0; k < sides; ++k) {
-        const double a = turn + 2.0 * M_PI * k / sides;
-        path.push_back(Vec2i(centre.x + int(std::lround(radius * std::cos(a))),
-                             centre.y + int(std::lround(radius * std::sin(a)))));
-    }
-    return path;
-}
 
 // Every point against every segment, every pair of segments: what the cells
 // must not miss.
@@ -85,7 +75,7 @@ void TestSegmentSplitCheck::findsWhatTheSplitterWouldChange_data()
 {
     QTest::addColumn<IntPaths>("paths");
     QTest::addColumn<Outcome>("outcome");
-    const IntPath fine = polygon(2000, 100000, {0, 0});
+    const IntPath fine = TestShapes::regularPolygon(2000, 100000, {0, 0});
     // A square of short edges: the grid points strictly inside them are
     // easy to name.
     IntPath fineSquare;
@@ -103,19 +93,19 @@ void TestSegmentSplitCheck::findsWhatTheSplitterWouldChange_data()
     for (int x = 0; x <= 4000; x += 2)
         comb.push_back(Vec2i(x, (x / 2) % 2));
     comb.push_back(Vec2i(4000000, 4000000));
-    QTest::newRow("fine ring") << IntPaths{fine, polygon(600, 90000, {0, 0}, 0.001)} << Outcome::apartDistinct;
-    QTest::newRow("fine islands") << IntPaths{polygon(500, 3000, {0, 0}), polygon(500, 3000, {6001, 0})}
+    QTest::newRow("fine ring") << IntPaths{fine, TestShapes::regularPolygon(600, 90000, {0, 0}, 0.001)} << Outcome::apartDistinct;
+    QTest::newRow("fine islands") << IntPaths{TestShapes::regularPolygon(500, 3000, {0, 0}), TestShapes::regularPolygon(500, 3000, {6001, 0})}
                                   << Outcome::apartDistinct;
-    QTest::newRow("islands sharing a corner") << IntPaths{polygon(4, 3000, {0, 0}), polygon(4, 3000, {6000, 0})}
+    QTest::newRow("islands sharing a corner") << IntPaths{TestShapes::regularPolygon(4, 3000, {0, 0}), TestShapes::regularPolygon(4, 3000, {6000, 0})}
                                               << Outcome::apart;
     QTest::newRow("corner on an island's edge")
-        << IntPaths{polygon(4, 3000, {0, 0}, M_PI / 4), polygon(3, 1000, {3121, 0}, M_PI)} << Outcome::needsSplit;
+        << IntPaths{TestShapes::regularPolygon(4, 3000, {0, 0}, M_PI / 4), TestShapes::regularPolygon(3, 1000, {3121, 0}, M_PI)} << Outcome::needsSplit;
     QTest::newRow("corner on a fine edge")
         << IntPaths{fineSquare, IntPath{{70025, 0}, {70000, -300}, {70100, -200}}} << Outcome::needsSplit;
     QTest::newRow("fine edges, a corner beside one")
         << IntPaths{fineSquare, IntPath{{70025, -1}, {70000, -300}, {70100, -200}}} << Outcome::apartDistinct;
     QTest::newRow("crossing far from the corner")
-        << IntPaths{fine, polygon(3, 2000, {fine[1300].x, fine[1300].y})} << Outcome::needsSplit;
+        << IntPaths{fine, TestShapes::regularPolygon(3, 2000, {fine[1300].x, fine[1300].y})} << Outcome::needsSplit;
     // Cells of 512 from the ring's lower left corner: the triangle's corner
     // lies a row of cells below that of the ring's top edge it crosses.
     QTest::newRow("crossing from the row of cells below")
@@ -171,7 +161,7 @@ void TestSegmentSplitCheck::agreesWithEveryPairTried()
     std::uniform_int_distribution<int> jitter(-spread, spread);
     IntPaths paths;
     for (int loop = 0; loop < 3; ++loop) {
-        IntPath path = polygon(30 + loop * 17, 40 * spread, {offset + loop * 79 * spread, offset / 2});
+        IntPath path = TestShapes::regularPolygon(30 + loop * 17, 40 * spread, {offset + loop * 79 * spread, offset / 2});
         for (Vec2i& p : path)
             p = Vec2i(p.x + jitter(random), p.y + jitter(random));
         paths.push_back(path);

@@ -1,0 +1,211 @@
+#include "geometry/MonotoneChainApartCheck.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "geometry/SegmentSplitCheck.h"
+
+namespace {
+
+// Segments per chain: boxes stay small beside the chains of other paths,
+// and two chains pair their segments at little cost.
+constexpr uint32_t chainLength = 32;
+// Work per segment, in box tests and pair tests, before the full check,
+// whose cost hardly depends on the crowding, is the cheaper way.
+constexpr size_t workPerSegment = 8;
+constexpr size_t workAtLeast = 4096;
+
+// Which ways a segment runs: +x, -x, +y, -y.
+constexpr unsigned upX = 1, downX = 2, upY = 4, downY = 8;
+
+unsigned directionsOf(const Vec2i& a, const Vec2i& b)
+{
+    return (b.x > a.x ? upX : 0) | (b.x < a.x ? downX : 0) | (b.y > a.y ? upY : 0) | (b.y < a.y ? downY : 0);
+}
+
+int coordinate(const Vec2i& p, int axis)
+{
+    return axis == 0 ? p.x : p.y;
+}
+
+// Order-keeping map of an int onto the unsigned numbers.
+uint32_t ordered(int v)
+{
+    return uint32_t(v) ^ 0x80000000u;
+}
+
+} // namespace
+
+MonotoneChainApartCheck::Verdict MonotoneChainApartCheck::run(const std::vector<std::vector<Vec2i>>& paths)
+{
+    const size_t segments = listPoints_(paths);
+    // Points are numbered in 32 bits.
+    if (points_.size() > UINT32_MAX)
+        return Verdict::undecided;
+    cutChains_();
+    const size_t budget = workPerSegment * segments + workAtLeast;
+    work_ = 0;
+    byLeft_.resize(chains_.size());
+    for (size_t c = 0; c < chains_.size(); ++c)
+        byLeft_[c] = uint64_t(ordered(chains_[c].xmin)) << 32 | uint64_t(c);
+    std::sort(byLeft_.begin(), byLeft_.end());
+    // Every pair of chains whose boxes meet, by a sweep in x.
+    for (size_t i = 0; i < byLeft_.size(); ++i) {
+        const Chain& a = chains_[uint32_t(byLeft_[i])];
+        for (size_t j = i + 1; j < byLeft_.size(); ++j) {
+            const Chain& b = chains_[uint32_t(byLeft_[j])];
+            if (b.xmin > a.xmax)
+                break;
+            ++work_;
+            if (b.ymin <= a.ymax && a.ymin <= b.ymax && chainsFail_(a, b))
+                return Verdict::notApartDistinct;
+            if (work_ > budget)
+                return Verdict::undecided;
+        }
+    }
+    return Verdict::apartDistinct;
+}
+
+size_t MonotoneChainApartCheck::listPoints_(const std::vector<std::vector<Vec2i>>& paths)
+{
+    points_.clear();
+    pathRanges_.clear();
+    size_t segments = 0;
+    for (const std::vector<Vec2i>& path : paths) {
+        const uint32_t first = uint32_t(points_.size());
+        for (const Vec2i& p : path)
+            if (points_.size() == first || points_.back() != p)
+                points_.push_back(p);
+        if (points_.size() > first + 1 && points_.back() == points_[first])
+            points_.pop_back();
+        if (points_.size() < first + 2) {
+            points_.resize(first);
+            continue;
+        }
+        segments += points_.size() - first;
+        points_.push_back(points_[first]);
+        pathRanges_.emplace_back(first, uint32_t(points_.size() - 1));
+    }
+    return segments;
+}
+
+// Greedy: a chain takes the next segment while its points still run
+// strictly one way along some axis and it is not yet full; its box grows
+// with it, kept in locals so that it stays in registers.
+void MonotoneChainApartCheck::cutChains_()
+{
+    chains_.clear();
+    // Read through locals: the chains growing could otherwise, for all the
+    // compiler knows, move the points.
+    const Vec2i* const points = points_.data();
+    for (const std::pair<uint32_t, uint32_t>& range : pathRanges_) {
+        const uint32_t begin = range.first, end = range.second;
+        uint32_t first = begin;
+        unsigned directions = upX | downX | upY | downY;
+        int xmin = points[begin].x, xmax = xmin, ymin = points[begin].y, ymax = ymin;
+        for (uint32_t k = begin; k < end; ++k) {
+            const Vec2i& p = points[k];
+            const Vec2i& q = points[k + 1];
+            const unsigned own = directionsOf(p, q);
+            if ((directions & own) == 0 || k - first == chainLength) {
+                closeChain_(Chain{first, k - first, xmin, xmax, ymin, ymax}, directions);
+                first = k;
+                directions = own;
+                xmin = xmax = p.x;
+                ymin = ymax = p.y;
+            } else {
+                directions &= own;
+            }
+            xmin = std::min(xmin, q.x);
+            xmax = std::max(xmax, q.x);
+            ymin = std::min(ymin, q.y);
+            ymax = std::max(ymax, q.y);
+        }
+        closeChain_(Chain{first, end - first, xmin, xmax, ymin, ymax}, directions);
+    }
+}
+
+void MonotoneChainApartCheck::closeChain_(Chain chain, unsigned directions)
+{
+    chain.alongX = (directions & (upX | downX)) != 0;
+    chain.alongY = (directions & (upY | downY)) != 0;
+    chain.upX = (directions & upX) != 0;
+    chain.upY = (directions & upY) != 0;
+    chains_.push_back(chain);
+}
+
+// Chains along a common axis have their segments met in its order, each
+// with those whose extent along it meets its own; otherwise every reaching
+// segment of one with every reaching segment of the other.
+bool MonotoneChainApartCheck::chainsFail_(const Chain& a, const Chain& b)
+{
+    const int common = a.alongX && b.alongX ? 0 : a.alongY && b.alongY ? 1 : -1;
+    reachingInto_(a, b, common >= 0 ? common : (a.alongX ? 0 : 1), reachA_);
+    reachingInto_(b, a, common >= 0 ? common : (b.alongX ? 0 : 1), reachB_);
+    if (common < 0) {
+        for (const uint32_t s : reachA_)
+            for (const uint32_t t : reachB_)
+                if (segmentsFail_(s, t))
+                    return true;
+        return false;
+    }
+    const auto low = [&](uint32_t k) {
+        return std::min(coordinate(points_[k], common), coordinate(points_[k + 1], common));
+    };
+    const auto high = [&](uint32_t k) {
+        return std::max(coordinate(points_[k], common), coordinate(points_[k + 1], common));
+    };
+    size_t from = 0;
+    for (const uint32_t s : reachA_) {
+        // Both lists rise along the axis at both ends of their segments.
+        while (from < reachB_.size() && high(reachB_[from]) < low(s))
+            ++from;
+        for (size_t j = from; j < reachB_.size() && low(reachB_[j]) <= high(s); ++j)
+            if (segmentsFail_(s, reachB_[j]))
+                return true;
+    }
+    return false;
+}
+
+void MonotoneChainApartCheck::reachingInto_(const Chain& chain, const Chain& other, int axis,
+                                            std::vector<uint32_t>& out)
+{
+    out.clear();
+    const bool up = axis == 0 ? chain.upX : chain.upY;
+    const uint32_t count = chain.count;
+    // The t-th segment in rising order, and the ends of its extent.
+    const auto segment = [&](uint32_t t) { return up ? chain.first + t : chain.first + count - 1 - t; };
+    const auto low = [&](uint32_t t) { return coordinate(points_[segment(t) + (up ? 0 : 1)], axis); };
+    const auto high = [&](uint32_t t) { return coordinate(points_[segment(t) + (up ? 1 : 0)], axis); };
+    const int otherLow = axis == 0 ? other.xmin : other.ymin;
+    const int otherHigh = axis == 0 ? other.xmax : other.ymax;
+    const auto firstWhere = [count](auto fails) {
+        uint32_t lo = 0, hi = count;
+        while (lo < hi) {
+            const uint32_t mid = lo + (hi - lo) / 2;
+            if (fails(mid))
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo;
+    };
+    const uint32_t begin = firstWhere([&](uint32_t t) { return high(t) < otherLow; });
+    const uint32_t end = firstWhere([&](uint32_t t) { return low(t) <= otherHigh; });
+    const int across = 1 - axis;
+    const int acrossLow = across == 0 ? other.xmin : other.ymin;
+    const int acrossHigh = across == 0 ? other.xmax : other.ymax;
+    for (uint32_t t = begin; t < end; ++t) {
+        ++work_;
+        const uint32_t k = segment(t);
+        const int a = coordinate(points_[k], across), b = coordinate(points_[k + 1], across);
+        if (std::max(a, b) >= acrossLow && std::min(a, b) <= acrossHigh)
+            out.push_back(k);
+    }
+}
+
+bool MonotoneChainApartCheck::segmentsFail_(uint32_t s, uint32_t t)
+{
+    ++work_;
+    return SegmentSplitCheck::pairSpoilsApartDistinct(points_[s], points_[s + 1], points_[t], points_[t + 1]);
+}
