@@ -63,6 +63,24 @@ std::pair<int, int> outerAndInner(const std::vector<AxisHit>& hits, const QVecto
     return {outer, -1};
 }
 
+// Index of the first hit facing in, where a long edge passes into the
+// cavity; -1 when there is none. A long edge may start inside the material
+// (where the surface rises around a hole drilled in a hollow), so it need
+// not cross a surface facing out first; one facing in closer than the
+// thinnest wall behind such a crossing is the same surface doubled.
+int cavityHit(const std::vector<AxisHit>& hits, const QVector3D& out)
+{
+    int outer = -1;
+    for (int i = 0; i < int(hits.size()); ++i) {
+        const float facing = QVector3D::dotProduct(hits[size_t(i)].triangle->normal, out);
+        if (facing > 0 && outer < 0)
+            outer = i;
+        else if (facing < 0 && (outer < 0 || hits[size_t(i)].distance > hits[size_t(outer)].distance + minimumWall))
+            return i;
+    }
+    return -1;
+}
+
 } // namespace
 
 int DigHoleCutter::sidesFor(int count, int type)
@@ -254,11 +272,19 @@ bool DigHoleCutter::longEdgesPierceShell(const std::vector<DigHoleTriTreeData*>&
 {
     for (int j = 0; j < segmentCount; ++j) {
         const std::vector<AxisHit> hits = hitsAlong(nearRing[size_t(j)], farRing[size_t(j)], nearby);
-        const auto found = outerAndInner(hits, -axis);
-        if (found.second < 0)
+        const int inner = cavityHit(hits, -axis);
+        if (inner < 0)
             return false;
-        updateHitRange_(hits[size_t(found.first)].point, j);
-        updateHitRange_(hits[size_t(found.second)].point, j);
+        // Deeper than the surface beyond the cavity on the axis, the hit is
+        // not the wall the hole drains through: cutting to it would drill
+        // into the cavity's far side, or through the model.
+        const QVector3D& entry = hits[size_t(inner)].point;
+        if (QVector3D::dotProduct(entry - nearCentre, axis) > beyondExitDepth)
+            return false;
+        // The material the edge crosses begins at its first hit, or at its
+        // near corner when that lies inside already.
+        updateHitRange_(inner > 0 ? hits.front().point : nearRing[size_t(j)], j);
+        updateHitRange_(entry, j);
     }
     return true;
 }

@@ -72,8 +72,10 @@ public:
     // than 0.01 farther, one facing the drilling direction (the cavity wall).
     bool findEntryAndExit(const std::vector<DigHoleTriTreeData*>& nearby);
 
-    // Every long edge passes out of the outer surface and into the cavity
-    // wall; fills firstHits and lastHits. False when one misses.
+    // Every long edge passes into the cavity wall (through the outer surface,
+    // or from inside the material where its near corner lies under it), no
+    // deeper than the surface beyond the cavity on the axis; fills firstHits
+    // and lastHits. False when one misses. Needs findEntryAndExit first.
     bool longEdgesPierceShell(const std::vector<DigHoleTriTreeData*>& nearby);
 
     // The cutter as a closed mesh, facing out, from the near end to `depth`

@@ -109,25 +109,6 @@ using editscene::drill;
 // Size 6, depth 5, straight walls, plug kept, along the normal, circle.
 const QString straightHole = QStringLiteral("-1,6,5,90,0,1,0,0");
 
-// The farthest crossing of the ray from `from` along `direction` with the
-// triangles, and the normal of the triangle crossed there: a point of the
-// outer surface, where a user would click to drill.
-bool outermostCrossing(const std::vector<QVector3D>& corners, const QVector3D& from, const QVector3D& direction,
-                       QVector3D& point, QVector3D& normal)
-{
-    float farthest = 0;
-    for (size_t i = 0; i + 2 < corners.size(); i += 3) {
-        const QVector3D* c = &corners[i];
-        float t = 0;
-        if (!editscene::rayCrossesTriangle(c, from, direction, t) || t <= farthest)
-            continue;
-        farthest = t;
-        point = from + t * direction;
-        normal = QVector3D::normal(c[0], c[1], c[2]);
-    }
-    return farthest > 0;
-}
-
 // The triangles whatever their order in the mesh and whichever corner each
 // starts from: what an undo that rebuilds the mesh must give back.
 std::vector<std::array<float, 9>> triangleSet(const std::vector<QVector3D>& corners)
@@ -571,9 +552,8 @@ void TestDigHole::drainHoleInAHollowedScan_data()
     QTest::newRow("ogre thing refined laid over about x, top") << 8 << int(Turn::quarterAboutX) << QVector3D(0, 0, 1);
     // Open scans keep their own defects and gain none.
     QTest::newRow("wuson, side") << 0 << int(Turn::none) << QVector3D(1, 0, 0);
-    // The facets of the cavity wall turn away from the hole there, so that
-    // the surface cut finds no crossing for one side of the cutter.
-    QTest::newRow("spider, side") << 2 << int(Turn::none) << QVector3D(0, -1, 0);
+    // The surface cut cannot close the hole there; the boolean cuts it.
+    QTest::newRow("spider, upper side") << 2 << int(Turn::none) << QVector3D(0.6271f, -0.4137f, 0.66f);
 }
 
 // A scan drilled where a user would click on its outer surface, first
@@ -599,7 +579,7 @@ void TestDigHole::drainHoleInAHollowedScan()
             hi[k] = std::max(hi[k], p[k]);
         }
     QVector3D point, normal;
-    QVERIFY(outermostCrossing(original, (lo + hi) / 2, direction, point, normal));
+    QVERIFY(editscene::outermostCrossing(original, (lo + hi) / 2, direction, point, normal));
     auto drillThere = [&] {
         drill(model, model->_m_position + QVector3D(0, 0, model->_m_lift) + point, normal,
               QStringLiteral("-1,5,6,88,0,1,0,0"));

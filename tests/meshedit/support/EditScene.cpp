@@ -114,6 +114,22 @@ bool rayCrossesTriangle(const QVector3D* c, const QVector3D& from, const QVector
     return u >= 0 && v >= 0 && u + v <= 1;
 }
 
+bool outermostCrossing(const std::vector<QVector3D>& corners, const QVector3D& from, const QVector3D& direction,
+                       QVector3D& point, QVector3D& normal)
+{
+    float farthest = 0;
+    for (size_t i = 0; i + 2 < corners.size(); i += 3) {
+        const QVector3D* c = &corners[i];
+        float t = 0;
+        if (!rayCrossesTriangle(c, from, direction, t) || t <= farthest)
+            continue;
+        farthest = t;
+        point = from + t * direction;
+        normal = QVector3D::normal(c[0], c[1], c[2]);
+    }
+    return farthest > 0;
+}
+
 bool undersideMiddle(Model* model, QVector3D& point)
 {
     model->updateTransformedBox();

@@ -30,6 +30,11 @@ void redoAndWait();
 // Where the ray from `from` along `direction` crosses the triangle's
 // inside: the distance in units of the direction's length, or false.
 bool rayCrossesTriangle(const QVector3D* corners, const QVector3D& from, const QVector3D& direction, float& t);
+// The farthest crossing of the ray from `from` along `direction` with the
+// triangles, and the normal of the triangle crossed there: a point of the
+// outer surface, where a user would click to drill.
+bool outermostCrossing(const std::vector<QVector3D>& corners, const QVector3D& from, const QVector3D& direction,
+                       QVector3D& point, QVector3D& normal);
 // The first point of the placed model straight above the middle of its box,
 // where a user clicks on its underside for a drain hole; false where the
 // vertical line there misses the model.

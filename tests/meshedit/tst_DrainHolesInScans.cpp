@@ -1,0 +1,371 @@
+// Drain holes drilled into hollowed scans as a user varies them: on the
+// bottom, on curved and flat-ish sides, in a valley where the surface rises
+// round the hole, wider than the wall is thick, deeper than the cavity, on
+// an open scan and on one repaired first, several on one model; then
+// automatic supports on the drained model.
+
+#include <QTest>
+
+#include <algorithm>
+#include <cmath>
+
+#include "autosupport/AddSupportCtx.h"
+#include "autosupport/support/ScannedMeshScene.h"
+#include "common/PoolThreads.h"
+#include "common/ScannedMeshes.h"
+#include "core/Model.h"
+#include "core/ModelSet.h"
+#include "meshedit/DigHoleJob.h"
+#include "meshedit/support/EditScene.h"
+#include "settings/support/SettingsFixture.h"
+#include "support/MeshChecks.h"
+#include "support/SupportGroup.h"
+#include "support/SupportPara.h"
+#include "support/SupportPart.h"
+#include "support/SupportPartType.h"
+#include "support/SupportTestKit.h"
+#include "supportmode/SupportSet.h"
+#include "view/WindowOpPara.h"
+
+using editscene::TriangleList;
+
+namespace {
+
+// A crossing of a ray with the mesh: how far along, and whether the
+// triangle faces back toward the ray's start (a surface the ray enters
+// material through).
+struct Crossing
+{
+    float t;
+    bool facesBack;
+};
+
+std::vector<Crossing> crossings(const std::vector<QVector3D>& corners, const QVector3D& from, const QVector3D& direction)
+{
+    std::vector<Crossing> out;
+    for (size_t i = 0; i + 2 < corners.size(); i += 3) {
+        float t = 0;
+        if (editscene::rayCrossesTriangle(&corners[i], from, direction, t) && t > 0)
+            out.push_back(
+                {t, QVector3D::dotProduct(QVector3D::normal(corners[i], corners[i + 1], corners[i + 2]), direction) < 0});
+    }
+    std::sort(out.begin(), out.end(), [](const Crossing& a, const Crossing& b) { return a.t < b.t; });
+    return out;
+}
+
+// Where a user clicks to drill: the outermost point of the mesh on the ray
+// from its box's middle along the direction, with the normal of the
+// triangle there.
+bool clickPoint(const std::vector<QVector3D>& corners, const QVector3D& direction, QVector3D& point, QVector3D& normal)
+{
+    QVector3D lo = corners.front(), hi = lo;
+    for (const QVector3D& p : corners)
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = std::min(lo[k], p[k]);
+            hi[k] = std::max(hi[k], p[k]);
+        }
+    return editscene::outermostCrossing(corners, (lo + hi) / 2, direction, point, normal);
+}
+
+// Along the hole's axis from 1 mm outside the clicked point: where it
+// enters the wall, where it passes into the cavity and where it meets the
+// cavity's far side.
+struct AxisThroughWall
+{
+    float outer = -1, cavity = -1, farSide = -1;
+};
+
+AxisThroughWall axisThroughWall(const std::vector<QVector3D>& corners, const QVector3D& point, const QVector3D& normal)
+{
+    AxisThroughWall a;
+    for (const Crossing& c : crossings(corners, point + normal, -normal)) {
+        if (a.outer < 0) {
+            if (c.facesBack)
+                a.outer = c.t;
+        } else if (a.cavity < 0) {
+            if (!c.facesBack && c.t > a.outer + 0.01f)
+                a.cavity = c.t;
+        } else if (c.t > a.cavity + 0.01f) {
+            a.farSide = c.t;
+            break;
+        }
+    }
+    return a;
+}
+
+// A scan at 50 mm, repaired when asked, hollowed with 2 mm walls.
+Model* hollowedScan(const char* name, bool repair)
+{
+    const ScannedMeshes::Scan* scan = nullptr;
+    static const std::vector<ScannedMeshes::Scan> all = ScannedMeshes::allScans();
+    for (const ScannedMeshes::Scan& s : all)
+        if (qstrcmp(s.name, name) == 0)
+            scan = &s;
+    const TriangleList triangles = scan ? ScannedMeshes::load(*scan, 50.0f) : TriangleList();
+    if (triangles.empty())
+        return nullptr;
+    Model* model = editscene::addModel(triangles);
+    if (repair)
+        editscene::runAndWait(QStringLiteral("autoModelRepair"), QString(), QString());
+    editscene::runAndWait(QStringLiteral("digEmpty"), QStringLiteral("params"), QStringLiteral("2,0,0,0,0,0"));
+    return model;
+}
+
+QVector3D sceneOffset(Model* model)
+{
+    return model->_m_position + QVector3D(0, 0, model->_m_lift);
+}
+
+// The texts the progress line showed while the drilling ran.
+QStringList drillWatched(QObject* context, Model* model, const QVector3D& point, const QVector3D& normal,
+                         const QString& params)
+{
+    QStringList texts;
+    WindowOpPara* view = WindowOpPara::getInstance();
+    auto watch = QObject::connect(view, &WindowOpPara::progressText_Notify, context,
+                                  [&texts, view] { texts << view->getProgressText(); });
+    editscene::drill(model, sceneOffset(model) + point, normal, params);
+    QObject::disconnect(watch);
+    return texts;
+}
+
+QString edgeText(const MeshChecks::EdgeReport& r)
+{
+    return QStringLiteral("%1 open, %2 non-manifold, %3 misoriented edges, %4 shells")
+        .arg(r.border).arg(r.nonManifold).arg(r.misoriented).arg(r.shells);
+}
+
+// Directions from a scan's middle to where the hole goes.
+const QVector3D bottom(0, 0, -1);
+const QVector3D duckHead(-0.5522f, 0.0787f, 0.83f);
+const QVector3D spiderUpperSide(0.6271f, -0.4137f, 0.66f);
+const QVector3D spiderFlank(0.3102f, -0.1972f, 0.93f);
+
+} // namespace
+
+class TestDrainHolesInScans : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void drainHoleThroughTheWall_data();
+    void drainHoleThroughTheWall();
+    void severalHolesInOneScan();
+    void supportsOnADrainedScan_data();
+    void supportsOnADrainedScan();
+
+private:
+    SettingsFixture settings;
+};
+
+void TestDrainHolesInScans::initTestCase()
+{
+    settings.freshStore();
+    SupportPara::getInstance()->updateUI();
+    // What floats then comes from the model's own supports.
+    SupportPara::getInstance()->raftShape = QStringLiteral("None");
+}
+
+void TestDrainHolesInScans::init()
+{
+    editscene::clear();
+    // A new model may get the id of one deleted before: no support group
+    // of an earlier row may be taken for its own.
+    SupportTestKit::clearScene();
+    SupportSet::getInstance()->clearUndoRedoList();
+}
+
+void TestDrainHolesInScans::drainHoleThroughTheWall_data()
+{
+    QTest::addColumn<QString>("scan");
+    QTest::addColumn<bool>("repair");
+    QTest::addColumn<QVector3D>("direction");
+    QTest::addColumn<QString>("params");
+    QTest::addColumn<bool>("drains");
+    const QString small = QStringLiteral("-1,2,6,88,0,1,0,0"), medium = QStringLiteral("-1,5,6,88,0,1,0,0");
+    const QString wide = QStringLiteral("-1,9,6,88,0,1,0,0"), deep = QStringLiteral("-1,5,30,88,0,1,0,0");
+    QTest::newRow("pebble, bottom, 9 mm across a 2 mm wall") << "pebble" << false << bottom << wide << true;
+    QTest::newRow("pebble, curved side, 2 mm") << "pebble" << false << QVector3D(0.3337f, 0.8582f, -0.39f) << small
+                                               << true;
+    // The surface rises round the hole there: the cutter's side edges start
+    // inside the material and meet the cavity wall first. Taken for the
+    // far side's outer surface, they made the hole refused, or cut through
+    // the far side of the model as well.
+    QTest::newRow("duck refined, bottom") << "duck refined" << false << bottom << medium << true;
+    QTest::newRow("duck refined, head, deeper than the cavity") << "duck refined" << false << duckHead << deep << true;
+    QTest::newRow("ogre thing refined, 9 mm") << "ogre thing refined" << false << QVector3D(-0.4925f, 0.8421f, 0.22f)
+                                              << wide << true;
+    QTest::newRow("wuson, open scan, deeper than the cavity") << "wuson" << false
+                                                              << QVector3D(0.6271f, -0.4137f, 0.66f) << deep << true;
+    QTest::newRow("wuson repaired first") << "wuson" << true << QVector3D(0.3337f, 0.8582f, -0.39f) << medium
+                                          << true;
+    QTest::newRow("spider, upper side") << "spider" << false << spiderUpperSide << medium << true;
+    // The body's cavity is shallow there: a side of a 5 mm cutter passes
+    // the cavity's far wall before it meets the near one. Cut that deep,
+    // the hole went into the far wall, or left the mesh with faces turned
+    // over and edges on four faces, and was reported as made.
+    QTest::newRow("spider, side, wider than the cavity is deep") << "spider" << false << QVector3D(0, -1, 0)
+                                                                 << medium << false;
+    QTest::newRow("spider, flank, deeper than the cavity") << "spider" << false << spiderFlank << deep << false;
+}
+
+// The hole joins the cavity to the outside without a new bad edge (a
+// closed scan stays closed, manifold and oriented), the axis runs from
+// outside through the cavity to its untouched far side, the volume taken
+// is about the hole's cylinder through the wall, and drilling again, on one
+// thread or three, gives the same mesh; undo gives back the hollowed mesh
+// bit for bit, redo the drilled one. Where the hole cannot drain the
+// cavity, it is refused and the model stays as it was.
+void TestDrainHolesInScans::drainHoleThroughTheWall()
+{
+    QFETCH(QString, scan);
+    QFETCH(bool, repair);
+    QFETCH(QVector3D, direction);
+    QFETCH(QString, params);
+    QFETCH(bool, drains);
+    Model* model = hollowedScan(qPrintable(scan), repair);
+    if (!model)
+        QSKIP("the assimp test models or assimp's command-line tool are not installed");
+    const std::vector<QVector3D> hollowed = editscene::corners(model);
+    const MeshChecks::EdgeReport before = MeshChecks::edgeReport(model->_m_mesh);
+    QVector3D point, normal;
+    QVERIFY(clickPoint(hollowed, direction.normalized(), point, normal));
+    const AxisThroughWall axis = axisThroughWall(hollowed, point, normal);
+    QVERIFY2(axis.cavity > 0 && axis.farSide > 0, "no cavity behind the clicked point");
+    const double volumeBefore = editscene::volume(model);
+
+    const QStringList texts = drillWatched(this, model, point, normal, params);
+    const std::vector<QVector3D> drilled = editscene::corners(model);
+    const MeshChecks::EdgeReport after = MeshChecks::edgeReport(model->_m_mesh);
+    if (!drains) {
+        QVERIFY2(texts.contains(DigHoleJob::failureText()), qPrintable(texts.join(" | ")));
+        QVERIFY2(drilled == hollowed, qPrintable(edgeText(after)));
+        return;
+    }
+    QVERIFY2(drilled != hollowed, qPrintable(texts.join(" | ")));
+    QVERIFY2(after.border == before.border && after.nonManifold == before.nonManifold
+                 && after.misoriented == before.misoriented,
+             qPrintable(edgeText(after) + QStringLiteral("; before ") + edgeText(before)));
+    if (before.closedAndOriented())
+        QVERIFY(after.closedAndOriented());
+    QCOMPARE(after.shells, before.shells - 1);
+    const std::vector<Crossing> through = crossings(drilled, point + normal, -normal);
+    QVERIFY(!through.empty());
+    QVERIFY2(std::fabs(through.front().t - axis.farSide) < 1e-3f,
+             qPrintable(QStringLiteral("the axis first meets the mesh at %1, the cavity's far side lies at %2")
+                            .arg(double(through.front().t)).arg(double(axis.farSide))));
+    const float size = params.section(QLatin1Char(','), 1, 1).toFloat();
+    const double cylinder = M_PI * size * size / 4 * double(axis.cavity - axis.outer);
+    const double taken = volumeBefore - editscene::volume(model);
+    QVERIFY2(taken > 0.7 * cylinder && taken < 1.4 * cylinder,
+             qPrintable(QStringLiteral("%1 mm3 taken, the cylinder through the wall holds %2").arg(taken).arg(cylinder)));
+
+    editscene::undoAndWait();
+    QVERIFY(editscene::corners(model) == hollowed);
+    editscene::redoAndWait();
+    QVERIFY(editscene::corners(model) == drilled);
+    for (int threads : {1, 3}) {
+        editscene::undoAndWait();
+        PoolThreads pool(threads);
+        editscene::drill(model, sceneOffset(model) + point, normal, params);
+        QVERIFY2(editscene::corners(model) == drilled, qPrintable(QStringLiteral("on %1 threads").arg(threads)));
+    }
+}
+
+// Three holes of different sizes in one hollowed pebble: the first joins
+// the cavity to the outside, the others keep the model one closed shell;
+// undoing all three gives back the hollowed mesh, redoing them the same
+// drilled mesh.
+void TestDrainHolesInScans::severalHolesInOneScan()
+{
+    Model* model = hollowedScan("pebble", false);
+    QVERIFY(model);
+    const std::vector<QVector3D> hollowed = editscene::corners(model);
+    const QVector3D directions[] = {bottom, QVector3D(0.6271f, -0.4137f, 0.66f), QVector3D(-0.6836f, -0.6698f, -0.29f)};
+    const QString params[] = {QStringLiteral("-1,3,6,88,0,1,0,0"), QStringLiteral("-1,6,6,88,0,0,0,0"),
+                              QStringLiteral("-1,2,6,88,0,1,0,1")};
+    for (int i = 0; i < 3; ++i) {
+        QVector3D point, normal;
+        const std::vector<QVector3D> current = editscene::corners(model);
+        QVERIFY(clickPoint(current, directions[i], point, normal));
+        drillWatched(this, model, point, normal, params[i]);
+        QVERIFY2(editscene::corners(model) != current, qPrintable(QStringLiteral("hole %1 refused").arg(i + 1)));
+        const MeshChecks::EdgeReport r = MeshChecks::edgeReport(model->_m_mesh);
+        QVERIFY2(r.closedAndOriented() && r.shells == 1, qPrintable(edgeText(r)));
+    }
+    const std::vector<QVector3D> drilled = editscene::corners(model);
+    for (int i = 0; i < 3; ++i)
+        editscene::undoAndWait();
+    QVERIFY(editscene::corners(model) == hollowed);
+    for (int i = 0; i < 3; ++i)
+        editscene::redoAndWait();
+    QVERIFY(editscene::corners(model) == drilled);
+}
+
+void TestDrainHolesInScans::supportsOnADrainedScan_data()
+{
+    QTest::addColumn<QString>("scan");
+    QTest::addColumn<QVector3D>("direction");
+    QTest::newRow("duck refined, drained at the bottom") << "duck refined" << bottom;
+    QTest::newRow("ogre thing refined, drained at the bottom") << "ogre thing refined" << bottom;
+}
+
+// Automatic supports on a hollowed scan drained at its bottom: sliced with
+// the model they leave nothing floating (by the program's island rule and
+// by a walk from the plate), and no support passes through the model, as
+// one standing in the cavity would have to.
+void TestDrainHolesInScans::supportsOnADrainedScan()
+{
+    QFETCH(QString, scan);
+    QFETCH(QVector3D, direction);
+    Model* model = hollowedScan(qPrintable(scan), false);
+    if (!model)
+        QSKIP("the assimp test models or assimp's command-line tool are not installed");
+    model->_m_selected = false;
+    model->_m_lift = ScannedMeshScene::lift;
+    const std::vector<QVector3D> hollowed = editscene::corners(model);
+    QVector3D point, normal;
+    QVERIFY(clickPoint(hollowed, direction, point, normal));
+    drillWatched(this, model, point, normal, QStringLiteral("-1,4,6,88,0,0,0,0"));
+    QVERIFY2(editscene::corners(model) != hollowed, "the drilling was refused");
+    QCOMPARE(MeshChecks::edgeReport(model->_m_mesh).shells, 1);
+
+    SupportGroup* group = SupportSet::getInstance()->getSupportGroup(model->_m_id);
+    QVERIFY(group && group->engine);
+    AutoSupportScene::run(group, true);
+    QVERIFY(ScannedMeshScene::supportCount(group) > 0);
+    std::vector<QVector3D> placed = editscene::corners(model);
+    for (QVector3D& p : placed)
+        p += sceneOffset(model);
+    const ScannedMeshScene::Floating floating = ScannedMeshScene::findFloating(placed);
+    QVERIFY(floating.layers > 0);
+    QStringList regions;
+    for (const FloatingRegion& r : floating.regions)
+        regions << ScannedMeshScene::describe(r);
+    QVERIFY2(floating.programIslands.isEmpty(), qPrintable(floating.programIslands.join(", ")));
+    QVERIFY2(regions.isEmpty(), qPrintable(regions.join("; ")));
+
+    // Tips and tails sink this far into the model on purpose.
+    const SupportPara* para = SupportPara::getInstance();
+    const float contact = float(std::max(para->supportTipTouchDepth, para->supportTailTouchDepth)) + 0.02f;
+    AddSupportCtx probe;
+    probe.model = model;
+    for (const SupportPart* part : qAsConst(group->parts)) {
+        if (part->type == RaftPiece || part->type == Joint)
+            continue;
+        const QVector3D along = part->end - part->start;
+        if (along.length() <= 2.0f * contact)
+            continue;
+        const QVector3D u = along.normalized();
+        QVERIFY2(!probe.segmentCollides(part->start + contact * u, part->end - contact * u, 0.01f, 1),
+                 qPrintable(QStringLiteral("a part of type %1 from (%2, %3, %4)")
+                                .arg(part->type)
+                                .arg(double(part->start.x()))
+                                .arg(double(part->start.y()))
+                                .arg(double(part->start.z()))));
+    }
+}
+
+QTEST_MAIN(TestDrainHolesInScans)
+#include "tst_DrainHolesInScans.moc"
