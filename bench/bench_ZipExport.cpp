@@ -36,6 +36,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtEndian>
 
 #include <cstdio>
@@ -224,6 +225,11 @@ int main(int argc, char** argv)
     if (argc == 3 && std::strcmp(argv[1], "--write-stl") == 0)
         return BenchMeshes::writeStl(QString::fromLocal8Bit(argv[2]), BenchMeshes::torus()) ? 0 : 1;
     if ((argc == 3 || argc == 4 || argc == 8) && oneExport) {
+        // One export and the process ends: a pool thread leaves as soon as
+        // it has nothing to do. Kept waiting for more work, every one of
+        // them was woken and waited for in turn when the application ended,
+        // a scheduling delay each on a busy machine.
+        QThreadPool::globalInstance()->setExpiryTimeout(0);
         const QString path = QString::fromLocal8Bit(argv[2]);
         Printer printer;
         if (argc == 8) {
