@@ -36,6 +36,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtEndian>
 
 #include <cstdio>
@@ -43,6 +44,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -62,7 +64,10 @@ struct Export
     std::unique_ptr<SlicerJob> job;
     std::unique_ptr<SlicerJobLayerSource> source;
     std::unique_ptr<PreviewPaiter> preview;
-    QTemporaryDir home;
+    // A settings folder of the export's own; the one BENCH_HOME gave when
+    // the caller times a whole process (and removes the folder itself).
+    std::optional<QTemporaryDir> temporaryHome;
+    QString home;
     // Of the construction: the settings and printer set-up, then the model.
     double settingsSeconds = 0.0;
 
@@ -74,11 +79,17 @@ struct Export
         const float layer = printer.layer;
         // A printer of its own in an empty settings folder: the slicing run
         // takes its layer height from the current profile.
-        qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+        if (qEnvironmentVariableIsEmpty("BENCH_HOME")) {
+            temporaryHome.emplace();
+            home = temporaryHome->path();
+            qputenv("XDG_CONFIG_HOME", home.toUtf8());
+        } else {
+            home = qEnvironmentVariable("XDG_CONFIG_HOME");
+        }
         ConfigSet* store = ConfigSet::getInstance();
         // The store set itself up in that folder when first asked for, as
         // the program's does: a second set-up would be the bench's own.
-        const QString folder = QDir(home.filePath(QStringLiteral("Volmirax"))).absolutePath();
+        const QString folder = QDir(QDir(home).filePath(QStringLiteral("Volmirax"))).absolutePath();
         if (store->getPath(1) != folder) {
             store->ensureConfigDir(folder);
             store->init();
@@ -201,12 +212,24 @@ int main(int argc, char** argv)
     const double reachedMain = secondsSinceLaunch();
     QElapsedTimer sinceMain;
     sinceMain.start();
+    const bool oneExport = argc > 1 && std::strcmp(argv[1], "--export") == 0;
+    // A slice file holds no text: the export needs no fonts. The offscreen
+    // platform keeps a font database all the same, and freeing it when the
+    // application ends first loads the whole font set-up (some tens of
+    // milliseconds on a busy machine); the minimal platform has none.
+    if (oneExport && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "minimal");
     BenchMain::startAsTheProgram();
     QGuiApplication app(argc, argv);
     const double application = sinceMain.nsecsElapsed() / 1e9;
     if (argc == 3 && std::strcmp(argv[1], "--write-stl") == 0)
         return BenchMeshes::writeStl(QString::fromLocal8Bit(argv[2]), BenchMeshes::torus()) ? 0 : 1;
-    if ((argc == 3 || argc == 4 || argc == 8) && std::strcmp(argv[1], "--export") == 0) {
+    if ((argc == 3 || argc == 4 || argc == 8) && oneExport) {
+        // One export and the process ends: a pool thread leaves as soon as
+        // it has nothing to do. Kept waiting for more work, every one of
+        // them was woken and waited for in turn when the application ended,
+        // a scheduling delay each on a busy machine.
+        QThreadPool::globalInstance()->setExpiryTimeout(0);
         const QString path = QString::fromLocal8Bit(argv[2]);
         Printer printer;
         if (argc == 8) {

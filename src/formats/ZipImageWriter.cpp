@@ -244,7 +244,15 @@ int ZipImageWriter::writeSliced_(const QString& path, Variant variant, const QSt
     const ZipImageSvg::Frame frame = ZipImageSvg::Frame::of(in_);
     SliceLayerSource::LayerSections sections;
     const double fallSpeed = in_.summary.normalLayerDropSpeed;
+    // The streamed archive holds the previews already: its staging folder
+    // goes while the workers render the first layers, not on the way to the
+    // commit, where its removal waited for the disk's journal.
+    bool staged = true;
     auto done = [&](const ZipImagePictureWriter::Layer& layer) {
+        if (archive && staged) {
+            removeDirRecursively(folder);
+            staged = false;
+        }
         if (!layer.rendered)
             return true;
         const LayerPara& w = layer.walk.para;
@@ -343,9 +351,8 @@ int ZipImageWriter::writeSliced_(const QString& path, Variant variant, const QSt
         if (!cancelled
             && !archive->add(QStringLiteral("run.gcode"), ZipArchiveStream::pack(textBytes_(gcode), kArchiveLevel)))
             return failArchive_(*archive, folder);
-        // Everything staged is in the archive now. The staging folder goes
-        // before the commit makes the archive durable: removed after it, its
-        // files waited for the disk's journal to take that in first.
+        // Gone already unless no layer came: removed after the commit, its
+        // files waited for the disk's journal to take the archive in first.
         removeDirRecursively(folder);
         if (!cancelled && !archive->commit())
             return failArchive_(*archive, folder);

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QDir>
 #include <QString>
 #include <QTemporaryDir>
+
+#include <optional>
 
 // A fresh folder for the program's settings, recent files and backups: the
 // XDG folders point into it from construction on, so that programs of tests
@@ -9,11 +12,18 @@
 class IsolatedHome
 {
 public:
+    // A temporary folder, removed with the object.
     IsolatedHome();
+    // The folder given, made when missing and left for the caller to remove.
+    explicit IsolatedHome(const QString& folder);
 
-    bool isValid() const { return folder_.isValid(); }
-    QString filePath(const QString& name) const { return folder_.filePath(name); }
+    bool isValid() const { return valid_; }
+    QString filePath(const QString& name) const { return QDir(path_).filePath(name); }
 
 private:
-    QTemporaryDir folder_;
+    void pointInto_();
+
+    std::optional<QTemporaryDir> temporary_;
+    QString path_;
+    bool valid_ = false;
 };

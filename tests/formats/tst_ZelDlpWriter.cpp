@@ -400,11 +400,7 @@ void TestZelDlpWriter::gfPreviewsForKestranoPrinters()
     QFETCH(QSize, size);
     CurrentMachinePara::getInstance()->machineType = machine;
     std::unique_ptr<LayerSourceDouble> source(new LayerSourceDouble(2, 64, 40));
-    source->picture = QImage(320, 240, QImage::Format_ARGB32);
-    source->picture.fill(qRgb(90, 90, 90));
-    for (int y = 60; y < 180; ++y)
-        for (int x = 80; x < 240; ++x)
-            source->picture.setPixel(x, y, qRgb(200, 40, 40));
+    source->showBlockInScene();
     QString path;
     QCOMPARE(saveAs(QStringLiteral("gf"), source, &path), 0);
     SliceFileProbe p;

@@ -130,6 +130,7 @@ private slots:
     void cleanup();
 
     void savedArchiveHoldsPicturesAndGcode();
+    void savedArchiveHoldsTheScenePreviews();
     void saveWritesWhatWasAskedFor();
     void openedFileServesTheSameLayers();
     void mirroredPrinterPicturesFlipBack();
@@ -216,6 +217,28 @@ int TestZipSlicerImage::loadFile(const QString& path)
     delete static_cast<Model*>(zip->result);
     zip->result = nullptr;
     return code;
+}
+
+// The previews are staged in the working folder, which goes while the
+// layers are still being made: they must be in the archive by then.
+void TestZipSlicerImage::savedArchiveHoldsTheScenePreviews()
+{
+    source->showBlockInScene();
+    QString path;
+    const int code = save(QStringLiteral("previews.zip"), &path);
+    source->picture = QImage();
+    QCOMPARE(code, 0);
+    QVERIFY(!QFile::exists(zip->stagingBase));
+    QTemporaryDir out;
+    QString error;
+    QVERIFY2(ZipImageArchive::extract(path, out.path(), ZipImageArchive::Limits(), &error), qPrintable(error));
+    const QImage preview(QDir(out.path()).filePath(QStringLiteral("preview.png")));
+    // Cropped to the block and a margin.
+    QVERIFY2(preview.width() >= 160 && preview.width() < 320, qPrintable(QString::number(preview.width())));
+    QVERIFY2(preview.height() >= 120 && preview.height() < 240, qPrintable(QString::number(preview.height())));
+    QCOMPARE(preview.pixel(preview.width() / 2, preview.height() / 2), qRgb(200, 40, 40));
+    QVERIFY(!QImage(QDir(out.path()).filePath(QStringLiteral("preview_cropping.png"))).isNull());
+    QVERIFY(QFile::exists(QDir(out.path()).filePath(QStringLiteral("0006.png"))));
 }
 
 void TestZipSlicerImage::savedArchiveHoldsPicturesAndGcode()

@@ -127,6 +127,16 @@ public:
         ++corrections;
     }
     QImage scenePicture() const override { return picture; }
+    // A 320 x 240 scene picture: a red block of 160 x 120 at (80, 60) on the
+    // preview background, which the previews crop away.
+    void showBlockInScene()
+    {
+        picture = QImage(320, 240, QImage::Format_ARGB32);
+        picture.fill(qRgb(90, 90, 90));
+        for (int y = 60; y < 180; ++y)
+            for (int x = 80; x < 240; ++x)
+                picture.setPixel(x, y, qRgb(200, 40, 40));
+    }
     double resinVolume() const override { return volume; }
     std::vector<IslandPixel> islandPixels(int layer) const override
     {
