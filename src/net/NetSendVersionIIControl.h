@@ -170,7 +170,7 @@ private:
     bool checkPrinterReady_();
     void prepareServedFile_(const NetSendVersionIIHttpFileItem::ptr& item);
     void servedFileWritten_(const FileRequestOutcome& outcome, const NetSendVersionIIHttpFileItem::ptr& item);
-    void hashServedFile_();
+    bool hashServedFile_();
     void announceCurrentItem_(NetSendVersionIIClient* client);
     bool handleTransferAck_(int code, NetSendVersionIIClient* client);
     void currentFileCancel_();

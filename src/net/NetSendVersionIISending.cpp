@@ -10,6 +10,7 @@
 #include "net/NetSendClientModelItem.h"
 #include "ui/MyMessageDialog.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QMetaMethod>
 #include <QTimer>
@@ -210,7 +211,8 @@ void NetSendVersionIIControl::fileSaveOverSlot(int result, NetSendVersionIIHttpF
     }
     if (result != 0)
         return;
-    hashServedFile_();
+    if (!hashServedFile_())
+        return;
     const NetSendVersionIIClient::ptr client = currentVersionIIClient();
     if (!client || !checkPrinterReady_())
         return;
@@ -219,10 +221,18 @@ void NetSendVersionIIControl::fileSaveOverSlot(int result, NetSendVersionIIHttpF
     sendFileProgressUpdateSlot(0.01f);
 }
 
-void NetSendVersionIIControl::hashServedFile_()
+// A copy that cannot be read cannot be downloaded either: the printer is
+// told nothing, and the send ends here, where the user can see why.
+bool NetSendVersionIIControl::hashServedFile_()
 {
-    if (!currentItem->hash())
-        qCWarning(netLog) << "\nserved copy unreadable: " << currentItem->servedPath;
+    if (currentItem->hash())
+        return true;
+    qCWarning(netLog) << "\nserved copy unreadable: " << currentItem->servedPath;
+    fileCancelSendSlot();
+    // The first-generation sender's words for the same fault, with their
+    // translations.
+    showTip_(QCoreApplication::translate("NetSending", "Error,Cann't read local file!"));
+    return false;
 }
 
 // Only now may the copy be downloaded, and only by its name.

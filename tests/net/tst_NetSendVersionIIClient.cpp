@@ -205,6 +205,10 @@ void TestNetSendVersionIIClient::progressNeverBelowOneHundredth_data()
     QTest::newRow("empty file") << 0 << 0 << 0.01f;
     QTest::newRow("small part") << 4 << 1000 << 0.01f;
     QTest::newRow("half") << 500 << 1000 << 0.5f;
+    // What a confused printer may report: never more than the whole.
+    QTest::newRow("past the end") << 1500 << 1000 << 1.0f;
+    QTest::newRow("offset without a size") << 500 << 0 << 0.01f;
+    QTest::newRow("negative offset") << -20 << 1000 << 0.01f;
 }
 
 void TestNetSendVersionIIClient::progressNeverBelowOneHundredth()

@@ -9,6 +9,8 @@
 #include "app/GlobalPara.h"
 #include "common/PatientWaits.h"
 #include "formats/support/SlicedScene.h"
+#include "io/FileRequestOutcome.h"
+#include "io/MeshLoaderProxy.h"
 #include "net/MqttCodec.h"
 #include "net/NetSendClientModelItem.h"
 #include "net/NetSendNetworkScope.h"
@@ -53,6 +55,7 @@ private slots:
     void repliesFromOutsideTheSearchAreIgnored();
     void wholeSend();
     void cancelledSend();
+    void servedCopyUnreadable();
     void printerStopsAnsweringInMidDownload();
     void qmlSeesTheController();
     void searchOnlyWhereTheSettingsSay_data();
@@ -247,6 +250,42 @@ void TestNetSendVersionIIControl::cancelledSend()
     const NetSendVersionIIClient::ptr client = control->currentVersionIIClient();
     waitUntil([&] { return client->getClientState() == NetSendVersionIIClient::StateIdle; });
     QCOMPARE(client->getClientState(), int(NetSendVersionIIClient::StateIdle));
+}
+
+// The served copy is gone before it could be measured (something emptied the
+// folder): the printer is not told to fetch it, the user is told why, and the
+// next send goes through.
+void TestNetSendVersionIIControl::servedCopyUnreadable()
+{
+    printer->download = ScriptedPrinter::Download::Complete;
+    printer->requests.clear();
+    const NetSendVersionIIClient::ptr client = control->currentVersionIIClient();
+    QVERIFY(waitUntil([&] { return !client->isMainboardConnected(); }));
+    // Heard on the writer's thread before the controller hears of the copy.
+    const QString folder = control->getServedFolder() + QLatin1Char('/');
+    const QMetaObject::Connection removal = connect(
+        MeshLoaderProxy::getInstance(), &MeshLoaderProxy::requestFinished, this,
+        [folder](const FileRequestOutcome& outcome) {
+            if (outcome.path.startsWith(folder))
+                QFile::remove(outcome.path);
+        },
+        Qt::DirectConnection);
+    QSignalSpy closed(control.data(), &NetSendVersionIIControl::closeProgressSig);
+    control->sendFile("gone.vxr");
+    const bool told = answer("Error,Cann't read local file!", false);
+    disconnect(removal);
+    QVERIFY(told);
+    QVERIFY(!control->getCurrentItem());
+    QVERIFY(!closed.isEmpty());
+    QVERIFY(waitUntil([&] { return printer->commands().contains(64); }));
+    QVERIFY(!printer->commands().contains(256));
+    QVERIFY(servedFiles().isEmpty());
+
+    printer->requests.clear();
+    sendAndWaitForDownload("again.vxr");
+    QVERIFY(answer("Slice file transfer completed, start printing?", false));
+    QCOMPARE(printer->downloadStatus, 200);
+    QVERIFY(waitUntil([&] { return printer->commands().contains(64); }));
 }
 
 // The printer takes the file, reports once and then says nothing more: after
