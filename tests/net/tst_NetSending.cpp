@@ -10,6 +10,8 @@
 #include "net/NetSending.h"
 #include "net/NetSendingModel.h"
 #include "net/NetSendNetworkScope.h"
+#include "net/NetSendVersionIClient.h"
+#include "net/NetSendVersionIISetup.h"
 #include "net/support/NetTestSupport.h"
 #include "net/support/VersionIPrinter.h"
 #include "settings/ConfigSet.h"
@@ -43,6 +45,7 @@ private slots:
     void deleteAndStorage();
     void printerWithoutStorage();
     void printerStopsAnswering();
+    void handedOnWhileAnotherRuns();
 
 private:
     bool answer(const QString& text, bool yes, int timeoutMs = kPatientWaitMs);
@@ -355,6 +358,25 @@ void TestNetSending::printerStopsAnswering()
     QVERIFY(!MyMessageDialog::getInstance()->getVisible());
     printer.silentAfterPackets = -1;
     QVERIFY(!printer.files.contains("large.bin"));
+}
+
+// A send handed on from the printer list, which has closed on it, while an
+// upload still runs: refused where the user sees it, and nothing of it
+// reaches the printer.
+void TestNetSending::handedOnWhileAnotherRuns()
+{
+    printer.silentAfterPackets = printer.packetsReceived + 3;
+    sender->setCurrentIpIndex(0);
+    sender->startSendingFile(writeFile("running.bin", QByteArray(20000, 'r')));
+    const NetSendVersionIClient::ptr listed(
+        new NetSendVersionIClient("127.0.0.1", "ok NAME:Bench1 BUFSIZE:512 PROTOCOL_VER:V1.0.0"));
+    sendToVersionIPrinter("handed.vxr", listed);
+    QVERIFY(answer("Please wait until the current transfer has ended.", false));
+    sender->cancel();
+    QVERIFY(waitIdle());
+    printer.silentAfterPackets = -1;
+    QVERIFY(!printer.commands.contains("M28 handed.vxr"));
+    QVERIFY(!QFileInfo::exists(ConfigSet::getInstance()->getPath(4, "handed.vxr")));
 }
 
 QTEST_MAIN(TestNetSending)
