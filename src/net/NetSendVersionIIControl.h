@@ -173,7 +173,7 @@ private:
     bool hashServedFile_();
     void announceCurrentItem_(NetSendVersionIIClient* client);
     bool handleTransferAck_(int code, NetSendVersionIIClient* client);
-    void currentFileCancel_();
+    void currentFileCancel_(bool closeProgress = true);
     void releaseCurrentItem_();
     void disconnectCurrentPrinter_();
     void startConnectRun_(const QString& runName, const QString& ip);

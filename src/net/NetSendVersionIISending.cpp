@@ -200,7 +200,9 @@ void NetSendVersionIIControl::fileSaveOverSlot(int result, NetSendVersionIIHttpF
     }
     loaderInUse = nullptr;
     if (result == -1) {
-        currentFileCancel_();
+        // The writer has just said why on the progress display; closing it
+        // now would wipe that at once.
+        currentFileCancel_(false);
         return;
     }
     if (result == noWriterResult) {
@@ -413,7 +415,7 @@ void NetSendVersionIIControl::sendReconnectTimeout_()
                   [this] { currentFileCancel_(); });
 }
 
-void NetSendVersionIIControl::currentFileCancel_()
+void NetSendVersionIIControl::currentFileCancel_(bool closeProgress)
 {
     if (!currentItem)
         return;
@@ -424,7 +426,8 @@ void NetSendVersionIIControl::currentFileCancel_()
         }
     }
     releaseCurrentItem_();
-    emit closeProgressSig();
+    if (closeProgress)
+        emit closeProgressSig();
     qCDebug(netLog) << "\ndis connect" << "NetSendVersionIIControl::currentFileCancel";
     disconnectCurrentPrinter_();
 }

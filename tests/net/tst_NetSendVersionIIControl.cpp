@@ -19,6 +19,7 @@
 #include "net/NetSendVersionIISetup.h"
 #include "net/support/NetTestSupport.h"
 #include "net/support/ScriptedPrinter.h"
+#include "scene/WindowOpHub.h"
 #include "settings/ConfigSet.h"
 #include "startup/QmlSingletons.h"
 #include "ui/MyMessageDialog.h"
@@ -56,6 +57,7 @@ private slots:
     void wholeSend();
     void cancelledSend();
     void servedCopyUnreadable();
+    void servedCopyCannotBeWritten();
     void printerStopsAnsweringInMidDownload();
     void qmlSeesTheController();
     void searchOnlyWhereTheSettingsSay_data();
@@ -286,6 +288,37 @@ void TestNetSendVersionIIControl::servedCopyUnreadable()
     QVERIFY(answer("Slice file transfer completed, start printing?", false));
     QCOMPARE(printer->downloadStatus, 200);
     QVERIFY(waitUntil([&] { return printer->commands().contains(64); }));
+}
+
+// The copy cannot be written (a file stands where its folder was): the
+// printer is told nothing, and the writer's reason stays on the progress
+// display instead of being wiped at once.
+void TestNetSendVersionIIControl::servedCopyCannotBeWritten()
+{
+    printer->requests.clear();
+    const NetSendVersionIIClient::ptr client = control->currentVersionIIClient();
+    QVERIFY(waitUntil([&] { return !client->isMainboardConnected(); }));
+    const QString folder = control->getServedFolder();
+    QVERIFY(QDir().rename(folder, folder + ".away"));
+    QFile blocker(folder);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    WindowOpHub* view = WindowOpHub::getInstance();
+    QStringList shown;
+    const QMetaObject::Connection watch = connect(view, &WindowOpHub::progressText_Notify, this,
+                                                  [&] { shown.append(view->getProgressText()); });
+    QSignalSpy closed(control.data(), &NetSendVersionIIControl::closeProgressSig);
+    control->sendFile("blocked.vxr");
+    const bool ended = waitUntil([&] { return printer->commands().contains(64); });
+    disconnect(watch);
+    QFile::remove(folder);
+    QVERIFY(QDir().rename(folder + ".away", folder));
+    QVERIFY(ended);
+    QVERIFY(!control->getCurrentItem());
+    QVERIFY(!printer->commands().contains(256));
+    QCOMPARE(closed.count(), 0);
+    shown.removeAll(QString());
+    QVERIFY2(shown.size() >= 2, qPrintable(shown.join(" | "))); // what it does, then why it failed
 }
 
 // The printer takes the file, reports once and then says nothing more: after
