@@ -56,6 +56,9 @@ private slots:
     void repliesFromOutsideTheSearchAreIgnored();
     void wholeSend();
     void cancelledSend();
+    void namesTravelAsTheyAre_data();
+    void namesTravelAsTheyAre();
+    void sendAgainAtOnce();
     void servedCopyUnreadable();
     void servedCopyCannotBeWritten();
     void printerStopsAnsweringInMidDownload();
@@ -252,6 +255,51 @@ void TestNetSendVersionIIControl::cancelledSend()
     const NetSendVersionIIClient::ptr client = control->currentVersionIIClient();
     waitUntil([&] { return client->getClientState() == NetSendVersionIIClient::StateIdle; });
     QCOMPARE(client->getClientState(), int(NetSendVersionIIClient::StateIdle));
+}
+
+void TestNetSendVersionIIControl::namesTravelAsTheyAre_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("blanks and other letters") << QStringLiteral("Wü son \u6a21\u578b part.vxr");
+    QString longest;
+    while ((longest + QStringLiteral("Wü son \u6a21\u578b .vxr")).toUtf8().size() <= 255)
+        longest += QStringLiteral("Wü son \u6a21\u578b ");
+    QTest::newRow("as long as a name may be") << longest + QStringLiteral(".vxr");
+}
+
+// The printer is told the name the user gave, however spelt, and the print
+// starts under the name it reports back.
+void TestNetSendVersionIIControl::namesTravelAsTheyAre()
+{
+    QFETCH(QString, name);
+    printer->download = ScriptedPrinter::Download::Complete;
+    printer->requests.clear();
+    sendAndWaitForDownload(name);
+    QCOMPARE(printer->lastRequest(256).value("Data").toObject().value("Filename").toString(), name);
+    QVERIFY(answer("Slice file transfer completed, start printing?", true));
+    QVERIFY(waitUntil([&] { return printer->commands().contains(128); }));
+    QCOMPARE(printer->lastRequest(128).value("Data").toObject().value("Filename").toString(), name);
+    QVERIFY(answer("The current file has successfully started printing!", false));
+    QVERIFY(waitUntil([&] { return printer->commands().contains(64); }));
+    QVERIFY(servedFiles().isEmpty());
+}
+
+// The next send goes while the printer is still being let go after the
+// last one: it reaches the printer all the same.
+void TestNetSendVersionIIControl::sendAgainAtOnce()
+{
+    printer->download = ScriptedPrinter::Download::Complete;
+    printer->requests.clear();
+    sendAndWaitForDownload("first.vxr");
+    QVERIFY(answer("Slice file transfer completed, start printing?", false));
+    QSignalSpy downloads(printer.get(), &ScriptedPrinter::downloadStarted);
+    control->sendFile("next.vxr");
+    QVERIFY(waitUntil([&] { return !downloads.isEmpty(); }));
+    QVERIFY(answer("Slice file transfer completed, start printing?", false));
+    QCOMPARE(printer->lastRequest(256).value("Data").toObject().value("Filename").toString(), QString("next.vxr"));
+    QCOMPARE(printer->downloadStatus, 200);
+    QVERIFY(waitUntil([&] { return !control->currentVersionIIClient()->isMainboardConnected(); }));
+    QVERIFY(servedFiles().isEmpty());
 }
 
 // The served copy is gone before it could be measured (something emptied the
