@@ -416,6 +416,10 @@ void NetSendVersionIIClient::handleAck_(int command, const QJsonObject& data)
         break;
     case P::CmdStartTransfer: {
         const int before = clientState.load();
+        // The silence of a transfer counts from its acceptance: not from a
+        // progress report of an earlier one, nor never when none comes.
+        if (accepted && before != StateTransferring)
+            lastProgressTime = clockMs();
         if (accepted)
             clientState = StateTransferring;
         if (before != StateTransferring)

@@ -78,6 +78,7 @@ private slots:
     void secondAcceptanceIsSilent();
     void stopAnswerWithoutStopCheckingIsIgnored();
     void unselectedPrinterEndsQuietly();
+    void acceptedTransferWithoutProgress();
     void progressNeverBelowOneHundredth_data();
     void progressNeverBelowOneHundredth();
     void foreignAnswerIsDropped();
@@ -195,6 +196,18 @@ void TestNetSendVersionIIClient::unselectedPrinterEndsQuietly()
     QCOMPARE(done.count(), 0);
     QCOMPARE(progress.count(), 0);
     QCOMPARE(client->status().fileTransferInfo.status, 2);
+}
+
+// A printer that takes the file and then reports nothing at all (it left,
+// or never started): its silence is noticed as after any progress report.
+void TestNetSendVersionIIClient::acceptedTransferWithoutProgress()
+{
+    QueuedSignalSpy silence(client.get(), &Client::progressTimeoutSig);
+    client->requestStartTransmissionFileSend("a.vxr", "00", 10, "http://x/a", false, true, false);
+    QVERIFY(pump([&] { return requestsWith(256) == 1; }));
+    printer->answer(256, {{"Ack", 0}});
+    QVERIFY(pump([&] { return client->getClientState() == Client::StateTransferring; }));
+    QVERIFY(pump([&] { return !silence.isEmpty(); }));
 }
 
 void TestNetSendVersionIIClient::progressNeverBelowOneHundredth_data()
