@@ -259,12 +259,7 @@ void TestNetSendVersionIIControl::cancelledSend()
 
 void TestNetSendVersionIIControl::namesTravelAsTheyAre_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::newRow("blanks and other letters") << QStringLiteral("Wü son \u6a21\u578b part.vxr");
-    QString longest;
-    while ((longest + QStringLiteral("Wü son \u6a21\u578b .vxr")).toUtf8().size() <= 255)
-        longest += QStringLiteral("Wü son \u6a21\u578b ");
-    QTest::newRow("as long as a name may be") << longest + QStringLiteral(".vxr");
+    addNamesUsersGive();
 }
 
 // The printer is told the name the user gave, however spelt, and the print

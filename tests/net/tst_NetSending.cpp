@@ -176,12 +176,7 @@ void TestNetSending::sliceFileTravelsAndPrints()
 
 void TestNetSending::namesTravelAsTheyAre_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::newRow("blanks and other letters") << QStringLiteral("Wü son \u6a21\u578b part.vxr");
-    QString longest;
-    while ((longest + QStringLiteral("Wü son \u6a21\u578b .vxr")).toUtf8().size() <= 255)
-        longest += QStringLiteral("Wü son \u6a21\u578b ");
-    QTest::newRow("as long as a name may be") << longest + QStringLiteral(".vxr");
+    addNamesUsersGive();
 }
 
 // The slicing result goes under the name the user gave, however spelt, and
