@@ -106,11 +106,14 @@ void NetSendVersionIIControl::sendFileVersionII_(QString fileName)
     const NetSendVersionIIClient::ptr client = currentVersionIIClient();
     if (!client)
         return;
-    client->setClientState(NetSendVersionIIClient::StateIdle);
+    // A printer still busy with the send in progress keeps its state and its
+    // connection: resetting or letting it go would cut that send off.
     if (!checkPrinterReady_()) {
-        disconnectCurrentPrinter_();
+        if (!currentItem)
+            disconnectCurrentPrinter_();
         return;
     }
+    client->setClientState(NetSendVersionIIClient::StateIdle);
     setVisible(false);
     const QString servedName = QUuid::createUuid().toString(QUuid::Id128) + QLatin1Char('.') + suffixOf_(fileName);
     const QString url = QStringLiteral("http://${ipaddr}:%1/%2").arg(httpInstaller.port).arg(servedName);

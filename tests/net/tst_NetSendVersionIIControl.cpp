@@ -59,6 +59,7 @@ private slots:
     void namesTravelAsTheyAre_data();
     void namesTravelAsTheyAre();
     void sendAgainAtOnce();
+    void sendWhileTheLastOneDownloads();
     void servedCopyUnreadable();
     void servedCopyCannotBeWritten();
     void printerStopsAnsweringInMidDownload();
@@ -295,6 +296,26 @@ void TestNetSendVersionIIControl::sendAgainAtOnce()
     QCOMPARE(printer->downloadStatus, 200);
     QVERIFY(waitUntil([&] { return !control->currentVersionIIClient()->isMainboardConnected(); }));
     QVERIFY(servedFiles().isEmpty());
+}
+
+// A send while the printer still downloads the last one is refused, and
+// the last one goes on to its end.
+void TestNetSendVersionIIControl::sendWhileTheLastOneDownloads()
+{
+    printer->download = ScriptedPrinter::Download::Hold;
+    printer->requests.clear();
+    sendAndWaitForDownload("running.vxr");
+    const NetSendVersionIIClient::ptr client = control->currentVersionIIClient();
+    QVERIFY(waitUntil([&] { return client->status().currentStatus == 2; }));
+    control->sendFile("refused.vxr");
+    QVERIFY(answer("The printer is working (2)!", false));
+    QVERIFY(waitUntil([&] { return printer->finishHeldDownload(); }));
+    QVERIFY(answer("Slice file transfer completed, start printing?", false));
+    QVERIFY(waitUntil([&] { return printer->commands().contains(64); }));
+    // Let go once, when done with it; the file was fetched once.
+    QCOMPARE(printer->commands().count(64), 1);
+    QCOMPARE(printer->commands().count(256), 1);
+    QCOMPARE(printer->downloadStatus, 200);
 }
 
 // The served copy is gone before it could be measured (something emptied the
