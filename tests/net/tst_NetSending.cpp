@@ -46,6 +46,7 @@ private slots:
     void printerWithoutStorage();
     void printerStopsAnswering();
     void handedOnWhileAnotherRuns();
+    void cancelledThenSentAgain();
 
 private:
     bool answer(const QString& text, bool yes, int timeoutMs = kPatientWaitMs);
@@ -372,6 +373,29 @@ void TestNetSending::handedOnWhileAnotherRuns()
     printer.silentAfterPackets = -1;
     QVERIFY(!printer.commands.contains("M28 handed.vxr"));
     QVERIFY(!QFileInfo::exists(ConfigSet::getInstance()->getPath(4, "handed.vxr")));
+}
+
+// The user stops an upload half-way (the progress display's close) and
+// sends another file at once: the first is not completed on the printer,
+// and the second arrives whole.
+void TestNetSending::cancelledThenSentAgain()
+{
+    sender->setCurrentIpIndex(0);
+    // Held half-way, so that the stop lands in mid-transfer.
+    printer.silentAfterPackets = printer.packetsReceived + 5;
+    sender->startSendingFile(writeFile("stopped.bin", QByteArray(200000, 's')));
+    QVERIFY(waitUntil([&] { return printer.packetsReceived >= printer.silentAfterPackets; }));
+    JobSequence::getInstance()->cancelCurrentJob();
+    QVERIFY(waitIdle());
+    printer.silentAfterPackets = -1;
+    QByteArray bytes;
+    for (int i = 0; i < 7000; ++i)
+        bytes.append(char(i * 11 + 5));
+    sender->startSendingFile(writeFile("after.bin", bytes));
+    QVERIFY(answer("Slice file transfer completed, start printing?", false));
+    QVERIFY(waitIdle());
+    QCOMPARE(printer.files.value("after.bin"), bytes);
+    QVERIFY(!printer.files.contains("stopped.bin"));
 }
 
 QTEST_MAIN(TestNetSending)
