@@ -7,7 +7,7 @@
 #include <QJsonObject>
 #include <QUuid>
 
-#include <cmath>
+#include <algorithm>
 #include <stdexcept>
 
 using P = NetSendVersionIIProtocol;
@@ -416,6 +416,10 @@ void NetSendVersionIIClient::handleAck_(int command, const QJsonObject& data)
         break;
     case P::CmdStartTransfer: {
         const int before = clientState.load();
+        // The silence of a transfer counts from its acceptance: not from a
+        // progress report of an earlier one, nor never when none comes.
+        if (accepted && before != StateTransferring)
+            lastProgressTime = clockMs();
         if (accepted)
             clientState = StateTransferring;
         if (before != StateTransferring)
@@ -536,11 +540,13 @@ void NetSendVersionIIClient::handleStatusProgress_(const NetSendVersionIIStatus&
     }
 }
 
-// Never below 0.01, so the display shows that the transfer runs.
+// Never below 0.01, so the display shows that the transfer runs; never past
+// the whole, whatever offset or size a printer reports.
 float NetSendVersionIIClient::progressOf_(int offset, int total)
 {
-    const float progress = float(offset) / float(total);
-    return std::isnan(progress) || progress < 0.01f ? 0.01f : progress;
+    if (total <= 0)
+        return 0.01f;
+    return std::clamp(float(offset) / float(total), 0.01f, 1.0f);
 }
 
 void NetSendVersionIIClient::handleAttributes_(const QByteArray& payload)

@@ -170,10 +170,10 @@ private:
     bool checkPrinterReady_();
     void prepareServedFile_(const NetSendVersionIIHttpFileItem::ptr& item);
     void servedFileWritten_(const FileRequestOutcome& outcome, const NetSendVersionIIHttpFileItem::ptr& item);
-    void hashServedFile_();
+    bool hashServedFile_();
     void announceCurrentItem_(NetSendVersionIIClient* client);
     bool handleTransferAck_(int code, NetSendVersionIIClient* client);
-    void currentFileCancel_();
+    void currentFileCancel_(bool closeProgress = true);
     void releaseCurrentItem_();
     void disconnectCurrentPrinter_();
     void startConnectRun_(const QString& runName, const QString& ip);

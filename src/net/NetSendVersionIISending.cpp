@@ -10,6 +10,7 @@
 #include "net/NetSendClientModelItem.h"
 #include "ui/MyMessageDialog.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QMetaMethod>
 #include <QTimer>
@@ -105,11 +106,14 @@ void NetSendVersionIIControl::sendFileVersionII_(QString fileName)
     const NetSendVersionIIClient::ptr client = currentVersionIIClient();
     if (!client)
         return;
-    client->setClientState(NetSendVersionIIClient::StateIdle);
+    // A printer still busy with the send in progress keeps its state and its
+    // connection: resetting or letting it go would cut that send off.
     if (!checkPrinterReady_()) {
-        disconnectCurrentPrinter_();
+        if (!currentItem)
+            disconnectCurrentPrinter_();
         return;
     }
+    client->setClientState(NetSendVersionIIClient::StateIdle);
     setVisible(false);
     const QString servedName = QUuid::createUuid().toString(QUuid::Id128) + QLatin1Char('.') + suffixOf_(fileName);
     const QString url = QStringLiteral("http://${ipaddr}:%1/%2").arg(httpInstaller.port).arg(servedName);
@@ -199,7 +203,9 @@ void NetSendVersionIIControl::fileSaveOverSlot(int result, NetSendVersionIIHttpF
     }
     loaderInUse = nullptr;
     if (result == -1) {
-        currentFileCancel_();
+        // The writer has just said why on the progress display; closing it
+        // now would wipe that at once.
+        currentFileCancel_(false);
         return;
     }
     if (result == noWriterResult) {
@@ -210,7 +216,8 @@ void NetSendVersionIIControl::fileSaveOverSlot(int result, NetSendVersionIIHttpF
     }
     if (result != 0)
         return;
-    hashServedFile_();
+    if (!hashServedFile_())
+        return;
     const NetSendVersionIIClient::ptr client = currentVersionIIClient();
     if (!client || !checkPrinterReady_())
         return;
@@ -219,10 +226,18 @@ void NetSendVersionIIControl::fileSaveOverSlot(int result, NetSendVersionIIHttpF
     sendFileProgressUpdateSlot(0.01f);
 }
 
-void NetSendVersionIIControl::hashServedFile_()
+// A copy that cannot be read cannot be downloaded either: the printer is
+// told nothing, and the send ends here, where the user can see why.
+bool NetSendVersionIIControl::hashServedFile_()
 {
-    if (!currentItem->hash())
-        qCWarning(netLog) << "\nserved copy unreadable: " << currentItem->servedPath;
+    if (currentItem->hash())
+        return true;
+    qCWarning(netLog) << "\nserved copy unreadable: " << currentItem->servedPath;
+    fileCancelSendSlot();
+    // The first-generation sender's words for the same fault, with their
+    // translations.
+    showTip_(QCoreApplication::translate("NetSending", "Error,Cann't read local file!"));
+    return false;
 }
 
 // Only now may the copy be downloaded, and only by its name.
@@ -403,7 +418,7 @@ void NetSendVersionIIControl::sendReconnectTimeout_()
                   [this] { currentFileCancel_(); });
 }
 
-void NetSendVersionIIControl::currentFileCancel_()
+void NetSendVersionIIControl::currentFileCancel_(bool closeProgress)
 {
     if (!currentItem)
         return;
@@ -414,7 +429,8 @@ void NetSendVersionIIControl::currentFileCancel_()
         }
     }
     releaseCurrentItem_();
-    emit closeProgressSig();
+    if (closeProgress)
+        emit closeProgressSig();
     qCDebug(netLog) << "\ndis connect" << "NetSendVersionIIControl::currentFileCancel";
     disconnectCurrentPrinter_();
 }

@@ -9,7 +9,10 @@
 #include "scene/WindowOpHub.h"
 #include "settings/CurrentMachinePara.h"
 #include "settings/GlobalParaPort.h"
+#include "settings/MessagePort.h"
 #include "settings/VendorListModel.h"
+
+#include <QCoreApplication>
 
 namespace {
 // The file dialog's two printer kinds: a picked file goes to the current
@@ -43,10 +46,18 @@ void sendToVersionIPrinter(const QString& fileName, NetSendVersionIClient::ptr c
 {
     if (!client)
         return;
-    NetSending::getInstance()->startSendingTo(fileName, client->address(),
-                                              NetSendingProtocol::packageSizeFromReply(client->reply()),
-                                              client->protocolVersion(), client->shareUserName(),
-                                              client->sharePassword());
+    NetSending* sender = NetSending::getInstance();
+    // The printer list has closed on this send: the sender's own note of a
+    // refusal shows in its panel, which nobody looks at now.
+    if (sender->isTransferBusy()) {
+        MessagePort::instance()->showInfo(
+            QStringLiteral("tips"),
+            QCoreApplication::translate("NetSending", "Please wait until the current transfer has ended."), nullptr,
+            nullptr);
+        return;
+    }
+    sender->startSendingTo(fileName, client->address(), NetSendingProtocol::packageSizeFromReply(client->reply()),
+                           client->protocolVersion(), client->shareUserName(), client->sharePassword());
 }
 
 void setupNetSendVersionII(QObject* station)

@@ -78,6 +78,7 @@ private slots:
     void secondAcceptanceIsSilent();
     void stopAnswerWithoutStopCheckingIsIgnored();
     void unselectedPrinterEndsQuietly();
+    void acceptedTransferWithoutProgress();
     void progressNeverBelowOneHundredth_data();
     void progressNeverBelowOneHundredth();
     void foreignAnswerIsDropped();
@@ -197,6 +198,18 @@ void TestNetSendVersionIIClient::unselectedPrinterEndsQuietly()
     QCOMPARE(client->status().fileTransferInfo.status, 2);
 }
 
+// A printer that takes the file and then reports nothing at all (it left,
+// or never started): its silence is noticed as after any progress report.
+void TestNetSendVersionIIClient::acceptedTransferWithoutProgress()
+{
+    QueuedSignalSpy silence(client.get(), &Client::progressTimeoutSig);
+    client->requestStartTransmissionFileSend("a.vxr", "00", 10, "http://x/a", false, true, false);
+    QVERIFY(pump([&] { return requestsWith(256) == 1; }));
+    printer->answer(256, {{"Ack", 0}});
+    QVERIFY(pump([&] { return client->getClientState() == Client::StateTransferring; }));
+    QVERIFY(pump([&] { return !silence.isEmpty(); }));
+}
+
 void TestNetSendVersionIIClient::progressNeverBelowOneHundredth_data()
 {
     QTest::addColumn<int>("offset");
@@ -205,6 +218,10 @@ void TestNetSendVersionIIClient::progressNeverBelowOneHundredth_data()
     QTest::newRow("empty file") << 0 << 0 << 0.01f;
     QTest::newRow("small part") << 4 << 1000 << 0.01f;
     QTest::newRow("half") << 500 << 1000 << 0.5f;
+    // What a confused printer may report: never more than the whole.
+    QTest::newRow("past the end") << 1500 << 1000 << 1.0f;
+    QTest::newRow("offset without a size") << 500 << 0 << 0.01f;
+    QTest::newRow("negative offset") << -20 << 1000 << 0.01f;
 }
 
 void TestNetSendVersionIIClient::progressNeverBelowOneHundredth()

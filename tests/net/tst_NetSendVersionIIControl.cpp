@@ -9,6 +9,8 @@
 #include "app/GlobalPara.h"
 #include "common/PatientWaits.h"
 #include "formats/support/SlicedScene.h"
+#include "io/FileRequestOutcome.h"
+#include "io/MeshLoaderProxy.h"
 #include "net/MqttCodec.h"
 #include "net/NetSendClientModelItem.h"
 #include "net/NetSendNetworkScope.h"
@@ -17,6 +19,7 @@
 #include "net/NetSendVersionIISetup.h"
 #include "net/support/NetTestSupport.h"
 #include "net/support/ScriptedPrinter.h"
+#include "scene/WindowOpHub.h"
 #include "settings/ConfigSet.h"
 #include "startup/QmlSingletons.h"
 #include "ui/MyMessageDialog.h"
@@ -53,6 +56,12 @@ private slots:
     void repliesFromOutsideTheSearchAreIgnored();
     void wholeSend();
     void cancelledSend();
+    void namesTravelAsTheyAre_data();
+    void namesTravelAsTheyAre();
+    void sendAgainAtOnce();
+    void sendWhileTheLastOneDownloads();
+    void servedCopyUnreadable();
+    void servedCopyCannotBeWritten();
     void printerStopsAnsweringInMidDownload();
     void qmlSeesTheController();
     void searchOnlyWhereTheSettingsSay_data();
@@ -247,6 +256,133 @@ void TestNetSendVersionIIControl::cancelledSend()
     const NetSendVersionIIClient::ptr client = control->currentVersionIIClient();
     waitUntil([&] { return client->getClientState() == NetSendVersionIIClient::StateIdle; });
     QCOMPARE(client->getClientState(), int(NetSendVersionIIClient::StateIdle));
+}
+
+void TestNetSendVersionIIControl::namesTravelAsTheyAre_data()
+{
+    addNamesUsersGive();
+}
+
+// The printer is told the name the user gave, however spelt, and the print
+// starts under the name it reports back.
+void TestNetSendVersionIIControl::namesTravelAsTheyAre()
+{
+    QFETCH(QString, name);
+    printer->download = ScriptedPrinter::Download::Complete;
+    printer->requests.clear();
+    sendAndWaitForDownload(name);
+    QCOMPARE(printer->lastRequest(256).value("Data").toObject().value("Filename").toString(), name);
+    QVERIFY(answer("Slice file transfer completed, start printing?", true));
+    QVERIFY(waitUntil([&] { return printer->commands().contains(128); }));
+    QCOMPARE(printer->lastRequest(128).value("Data").toObject().value("Filename").toString(), name);
+    QVERIFY(answer("The current file has successfully started printing!", false));
+    QVERIFY(waitUntil([&] { return printer->commands().contains(64); }));
+    QVERIFY(servedFiles().isEmpty());
+}
+
+// The next send goes while the printer is still being let go after the
+// last one: it reaches the printer all the same.
+void TestNetSendVersionIIControl::sendAgainAtOnce()
+{
+    printer->download = ScriptedPrinter::Download::Complete;
+    printer->requests.clear();
+    sendAndWaitForDownload("first.vxr");
+    QVERIFY(answer("Slice file transfer completed, start printing?", false));
+    QSignalSpy downloads(printer.get(), &ScriptedPrinter::downloadStarted);
+    control->sendFile("next.vxr");
+    QVERIFY(waitUntil([&] { return !downloads.isEmpty(); }));
+    QVERIFY(answer("Slice file transfer completed, start printing?", false));
+    QCOMPARE(printer->lastRequest(256).value("Data").toObject().value("Filename").toString(), QString("next.vxr"));
+    QCOMPARE(printer->downloadStatus, 200);
+    QVERIFY(waitUntil([&] { return !control->currentVersionIIClient()->isMainboardConnected(); }));
+    QVERIFY(servedFiles().isEmpty());
+}
+
+// A send while the printer still downloads the last one is refused, and
+// the last one goes on to its end.
+void TestNetSendVersionIIControl::sendWhileTheLastOneDownloads()
+{
+    printer->download = ScriptedPrinter::Download::Hold;
+    printer->requests.clear();
+    sendAndWaitForDownload("running.vxr");
+    const NetSendVersionIIClient::ptr client = control->currentVersionIIClient();
+    QVERIFY(waitUntil([&] { return client->status().currentStatus == 2; }));
+    control->sendFile("refused.vxr");
+    QVERIFY(answer("The printer is working (2)!", false));
+    QVERIFY(waitUntil([&] { return printer->finishHeldDownload(); }));
+    QVERIFY(answer("Slice file transfer completed, start printing?", false));
+    QVERIFY(waitUntil([&] { return printer->commands().contains(64); }));
+    // Let go once, when done with it; the file was fetched once.
+    QCOMPARE(printer->commands().count(64), 1);
+    QCOMPARE(printer->commands().count(256), 1);
+    QCOMPARE(printer->downloadStatus, 200);
+}
+
+// The served copy is gone before it could be measured (something emptied the
+// folder): the printer is not told to fetch it, the user is told why, and the
+// next send goes through.
+void TestNetSendVersionIIControl::servedCopyUnreadable()
+{
+    printer->download = ScriptedPrinter::Download::Complete;
+    printer->requests.clear();
+    const NetSendVersionIIClient::ptr client = control->currentVersionIIClient();
+    QVERIFY(waitUntil([&] { return !client->isMainboardConnected(); }));
+    // Heard on the writer's thread before the controller hears of the copy.
+    const QString folder = control->getServedFolder() + QLatin1Char('/');
+    const QMetaObject::Connection removal = connect(
+        MeshLoaderProxy::getInstance(), &MeshLoaderProxy::requestFinished, this,
+        [folder](const FileRequestOutcome& outcome) {
+            if (outcome.path.startsWith(folder))
+                QFile::remove(outcome.path);
+        },
+        Qt::DirectConnection);
+    QSignalSpy closed(control.data(), &NetSendVersionIIControl::closeProgressSig);
+    control->sendFile("gone.vxr");
+    const bool told = answer("Error,Cann't read local file!", false);
+    disconnect(removal);
+    QVERIFY(told);
+    QVERIFY(!control->getCurrentItem());
+    QVERIFY(!closed.isEmpty());
+    QVERIFY(waitUntil([&] { return printer->commands().contains(64); }));
+    QVERIFY(!printer->commands().contains(256));
+    QVERIFY(servedFiles().isEmpty());
+
+    printer->requests.clear();
+    sendAndWaitForDownload("again.vxr");
+    QVERIFY(answer("Slice file transfer completed, start printing?", false));
+    QCOMPARE(printer->downloadStatus, 200);
+    QVERIFY(waitUntil([&] { return printer->commands().contains(64); }));
+}
+
+// The copy cannot be written (a file stands where its folder was): the
+// printer is told nothing, and the writer's reason stays on the progress
+// display instead of being wiped at once.
+void TestNetSendVersionIIControl::servedCopyCannotBeWritten()
+{
+    printer->requests.clear();
+    const NetSendVersionIIClient::ptr client = control->currentVersionIIClient();
+    QVERIFY(waitUntil([&] { return !client->isMainboardConnected(); }));
+    const QString folder = control->getServedFolder();
+    QVERIFY(QDir().rename(folder, folder + ".away"));
+    QFile blocker(folder);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    WindowOpHub* view = WindowOpHub::getInstance();
+    QStringList shown;
+    const QMetaObject::Connection watch = connect(view, &WindowOpHub::progressText_Notify, this,
+                                                  [&] { shown.append(view->getProgressText()); });
+    QSignalSpy closed(control.data(), &NetSendVersionIIControl::closeProgressSig);
+    control->sendFile("blocked.vxr");
+    const bool ended = waitUntil([&] { return printer->commands().contains(64); });
+    disconnect(watch);
+    QFile::remove(folder);
+    QVERIFY(QDir().rename(folder + ".away", folder));
+    QVERIFY(ended);
+    QVERIFY(!control->getCurrentItem());
+    QVERIFY(!printer->commands().contains(256));
+    QCOMPARE(closed.count(), 0);
+    shown.removeAll(QString());
+    QVERIFY2(shown.size() >= 2, qPrintable(shown.join(" | "))); // what it does, then why it failed
 }
 
 // The printer takes the file, reports once and then says nothing more: after

@@ -10,6 +10,8 @@
 #include "net/NetSending.h"
 #include "net/NetSendingModel.h"
 #include "net/NetSendNetworkScope.h"
+#include "net/NetSendVersionIClient.h"
+#include "net/NetSendVersionIISetup.h"
 #include "net/support/NetTestSupport.h"
 #include "net/support/VersionIPrinter.h"
 #include "settings/ConfigSet.h"
@@ -43,6 +45,8 @@ private slots:
     void deleteAndStorage();
     void printerWithoutStorage();
     void printerStopsAnswering();
+    void handedOnWhileAnotherRuns();
+    void cancelledThenSentAgain();
 
 private:
     bool answer(const QString& text, bool yes, int timeoutMs = kPatientWaitMs);
@@ -173,12 +177,7 @@ void TestNetSending::sliceFileTravelsAndPrints()
 
 void TestNetSending::namesTravelAsTheyAre_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::newRow("blanks and other letters") << QStringLiteral("Wü son \u6a21\u578b part.vxr");
-    QString longest;
-    while ((longest + QStringLiteral("Wü son \u6a21\u578b .vxr")).toUtf8().size() <= 255)
-        longest += QStringLiteral("Wü son \u6a21\u578b ");
-    QTest::newRow("as long as a name may be") << longest + QStringLiteral(".vxr");
+    addNamesUsersGive();
 }
 
 // The slicing result goes under the name the user gave, however spelt, and
@@ -355,6 +354,48 @@ void TestNetSending::printerStopsAnswering()
     QVERIFY(!MyMessageDialog::getInstance()->getVisible());
     printer.silentAfterPackets = -1;
     QVERIFY(!printer.files.contains("large.bin"));
+}
+
+// A send handed on from the printer list, which has closed on it, while an
+// upload still runs: refused where the user sees it, and nothing of it
+// reaches the printer.
+void TestNetSending::handedOnWhileAnotherRuns()
+{
+    printer.silentAfterPackets = printer.packetsReceived + 3;
+    sender->setCurrentIpIndex(0);
+    sender->startSendingFile(writeFile("running.bin", QByteArray(20000, 'r')));
+    const NetSendVersionIClient::ptr listed(
+        new NetSendVersionIClient("127.0.0.1", "ok NAME:Bench1 BUFSIZE:512 PROTOCOL_VER:V1.0.0"));
+    sendToVersionIPrinter("handed.vxr", listed);
+    QVERIFY(answer("Please wait until the current transfer has ended.", false));
+    sender->cancel();
+    QVERIFY(waitIdle());
+    printer.silentAfterPackets = -1;
+    QVERIFY(!printer.commands.contains("M28 handed.vxr"));
+    QVERIFY(!QFileInfo::exists(ConfigSet::getInstance()->getPath(4, "handed.vxr")));
+}
+
+// The user stops an upload half-way (the progress display's close) and
+// sends another file at once: the first is not completed on the printer,
+// and the second arrives whole.
+void TestNetSending::cancelledThenSentAgain()
+{
+    sender->setCurrentIpIndex(0);
+    // Held half-way, so that the stop lands in mid-transfer.
+    printer.silentAfterPackets = printer.packetsReceived + 5;
+    sender->startSendingFile(writeFile("stopped.bin", QByteArray(200000, 's')));
+    QVERIFY(waitUntil([&] { return printer.packetsReceived >= printer.silentAfterPackets; }));
+    JobSequence::getInstance()->cancelCurrentJob();
+    QVERIFY(waitIdle());
+    printer.silentAfterPackets = -1;
+    QByteArray bytes;
+    for (int i = 0; i < 7000; ++i)
+        bytes.append(char(i * 11 + 5));
+    sender->startSendingFile(writeFile("after.bin", bytes));
+    QVERIFY(answer("Slice file transfer completed, start printing?", false));
+    QVERIFY(waitIdle());
+    QCOMPARE(printer.files.value("after.bin"), bytes);
+    QVERIFY(!printer.files.contains("stopped.bin"));
 }
 
 QTEST_MAIN(TestNetSending)

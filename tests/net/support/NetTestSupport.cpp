@@ -9,6 +9,17 @@
 
 namespace NetTestSupport {
 
+void addNamesUsersGive()
+{
+    QTest::addColumn<QString>("name");
+    const QString words = QStringLiteral("W\u00fc son \u6a21\u578b ");
+    QTest::newRow("blanks and other letters") << words + QStringLiteral("part.vxr");
+    QString longest;
+    while ((longest + words + QStringLiteral(".vxr")).toUtf8().size() <= 255)
+        longest += words;
+    QTest::newRow("as long as a name may be") << longest + QStringLiteral(".vxr");
+}
+
 int freeTcpPort()
 {
     QTcpServer probe;

@@ -33,6 +33,11 @@ RunResult run(const QString& program, const QStringList& arguments, int timeoutM
 // A child that runs until it ends or the holder drops it (then killed).
 std::unique_ptr<QProcess> startChild(const QString& program, const QStringList& arguments);
 
+// The rows of a data-driven test of file names as users give them: a
+// column "name" with blanks and other letters, and a name as long as a
+// file name may be (255 bytes), each ending in ".vxr".
+void addNamesUsersGive();
+
 // Lets the event loop run until done() is true or timeoutMs passed.
 bool waitUntil(const std::function<bool()>& done, int timeoutMs = kPatientWaitMs);
 

@@ -168,6 +168,7 @@ QJsonObject ScriptedPrinter::transferStatus_(int current, int previous, int tran
 void ScriptedPrinter::startDownload_(const QJsonObject& data)
 {
     downloaded.clear();
+    heldRequest = QJsonObject();
     QString url = data.value("URL").toString();
     url.replace("${ipaddr}", "127.0.0.1");
     reply = network.get(QNetworkRequest(QUrl(url)));
@@ -191,8 +192,25 @@ void ScriptedPrinter::downloadFinished_(const QJsonObject& data)
     downloaded = reply->readAll();
     reply->deleteLater();
     reply = nullptr;
+    if (download == Download::Hold)
+        heldRequest = data;
     if (silent || download != Download::Complete || downloadStatus != 200)
         return;
+    reportDownloaded_(data);
+}
+
+bool ScriptedPrinter::finishHeldDownload()
+{
+    if (reply || heldRequest.isEmpty())
+        return false;
+    download = Download::Complete;
+    reportDownloaded_(heldRequest);
+    heldRequest = QJsonObject();
+    return true;
+}
+
+void ScriptedPrinter::reportDownloaded_(const QJsonObject& data)
+{
     const int total = downloaded.size();
     const QString name = data.value("Filename").toString();
     publishStatus_(transferStatus_(2, 0, 1, total, total / 2, total, name));

@@ -44,6 +44,9 @@ public:
     // Every request received: its command code and envelope.
     QList<QJsonObject> requests;
     QList<int> commands() const;
+    // Reports the end of a held download once its file is here; false
+    // while it is still coming.
+    bool finishHeldDownload();
     QJsonObject lastRequest(int command) const;
     int discoveryRequests = 0;
     int connectRequests = 0;
@@ -69,6 +72,7 @@ private:
     void publishStatus_(const QJsonObject& statusRecord);
     void startDownload_(const QJsonObject& data);
     void downloadFinished_(const QJsonObject& data);
+    void reportDownloaded_(const QJsonObject& data);
     QJsonObject transferStatus_(int current, int previous, int transfer, int offset, int check, int total,
                                 const QString& name) const;
 
@@ -79,5 +83,6 @@ private:
     QTimer pollTimer;
     QNetworkAccessManager network;
     QNetworkReply* reply = nullptr;
+    QJsonObject heldRequest;
     bool silent = false;
 };
