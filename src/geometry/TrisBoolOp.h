@@ -254,9 +254,16 @@ private:
     struct CutPlan
     {
         std::vector<std::pair<int, int>> taken; // the segments the pieces fill
+        // The segments left out: key and edge (-1 where there was none). Only
+        // these can be taken later, when their edge becomes one of both meshes.
+        std::vector<std::pair<int64_t, int>> leftOut;
         std::vector<TrisBoolOpSlivers::Corners> pieces;
     };
-    std::vector<std::pair<int, int>> takenSegments_(const TrisBoolOpTri& tri, uint8_t pieceClass) const;
+    std::vector<std::pair<int, int>> takenSegments_(const TrisBoolOpTri& tri, uint8_t pieceClass,
+                                                    std::vector<std::pair<int64_t, int>>* leftOut = nullptr) const;
+    bool segmentTaken_(int edge, uint8_t pieceClass) const;
+    bool takesLeftOutSegment_(const CutPlan& plan, uint8_t pieceClass) const;
+    void prefetchCutPlan_(const CutPlan& plan) const;
     CutPlan planCut_(const TrisBoolOpTri& tri, uint8_t pieceClass, Triangulate& triangulate) const;
     void addCutPieces_(const TrisBoolOpTri& tri, uint8_t pieceClass, const std::vector<TrisBoolOpSlivers::Corners>& pieces);
     // The plans of the triangles that are cut, found on the threads.
