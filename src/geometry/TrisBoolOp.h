@@ -141,6 +141,9 @@ private:
     // Starts the hash look-ups of a triangle loaded soon: its corners' columns
     // and the sides between corners already on the grid.
     void prefetchTriangle_(const int* v, int firstWorkVertex) const;
+    // Starts loading the two items a contact's apply changes and the column
+    // of the vertex hash where its crossing is looked up.
+    void prefetchContact_(const void* first, const void* second, bool crosses, const Vec3i& crossing) const;
     int roundedWorkVertex_(int workVertex, uint8_t meshBit);
     int addVertex_(const Vec3i& p, uint8_t bits);
     bool addTriangleEdge_(int a, int b, int c, const int64_t* normal, uint8_t meshBit);
