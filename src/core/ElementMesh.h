@@ -96,6 +96,8 @@ public:
     // --- edits, undo and initial numbering ---------------------------------
     void switchToNewElement();
     void removeTriangle(const TriangleRef& ref);
+    // removeTriangle for each of `refs` in turn, the same records left.
+    void removeTriangles(const std::vector<TriangleRef>& refs);
     // Pushes the undo record of the edit since switchToNewElement and settles
     // the mesh (finalizeVertices): the removed triangles leave it.
     void backupToSimpleVertex(QVector<SimpleVertexBackup*>* stack);

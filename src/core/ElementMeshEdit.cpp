@@ -5,9 +5,29 @@
 #include "core/ElementMesh.h"
 
 #include "core/MeshElement.h"
+#include "core/ParallelParts.h"
 #include "core/SimpleVertexBackup.h"
 
+#include <algorithm>
+#include <functional>
 #include <stdexcept>
+
+namespace {
+
+// Triangles a thread is worth starting for.
+const long long kTrianglesPerPart = 1 << 16;
+
+// work(begin, end) over stretches of [0, count), on several threads where
+// the count is worth it.
+void inStretches(long long count, const std::function<void(long long begin, long long end)>& work)
+{
+    const int parts = ParallelParts::partsFor(count, kTrianglesPerPart);
+    ParallelParts::run(parts, [&](int part) {
+        work(ParallelParts::partBegin(count, parts, part), ParallelParts::partBegin(count, parts, part + 1));
+    });
+}
+
+} // namespace
 
 void ElementMesh::switchToNewElement()
 {
@@ -23,17 +43,65 @@ void ElementMesh::removeTriangle(const TriangleRef& ref)
     elements[ref.element]->removeTriangle(ref.triangle);
 }
 
+void ElementMesh::removeTriangles(const std::vector<TriangleRef>& refs)
+{
+    // A corner still waiting for its vertex in another element gives its
+    // entry up when removed, at a place the removals before it decide: such
+    // a mesh is edited one removal after the other.
+    const bool crossCornersPending = std::any_of(elements.cbegin(), elements.cend(), [](const MeshElement* element) {
+        return !element->_m_crossElement.isEmpty();
+    });
+    if (crossCornersPending || qint64(refs.size()) < kTrianglesPerPart) {
+        for (const TriangleRef& ref : refs)
+            removeTriangle(ref);
+        return;
+    }
+    // The lists of removed triangles grow in the given order, as single
+    // removals leave them; the flags do not depend on the order and are set
+    // on the threads.
+    std::vector<uint32_t*> words(size_t(elements.size()));
+    for (int e = 0; e < elements.size(); ++e)
+        words[size_t(e)] = elements[e]->_m_indexDat.data();
+    for (const TriangleRef& ref : refs) {
+        MeshElement* element = elements.at(ref.element);
+        element->_m_removedTris.append(ref.triangle);
+        if (element->_m_triIdOn)
+            element->_m_removedTriIds.append(ref.triangle < element->_m_triIds.size()
+                                                 ? element->_m_triIds.at(ref.triangle)
+                                                 : -1);
+    }
+    inStretches(qint64(refs.size()), [&](long long begin, long long end) {
+        for (long long i = begin; i < end; ++i) {
+            const TriangleRef& ref = refs[size_t(i)];
+            uint32_t* corner = words[size_t(ref.element)] + 3 * size_t(ref.triangle);
+            for (int k = 0; k < 3; ++k) {
+                // A triangle listed twice can be flagged by two threads at
+                // once: both store the same word.
+                const uint32_t word = __atomic_load_n(corner + k, __ATOMIC_RELAXED);
+                __atomic_store_n(corner + k, (word & MeshElement::vertexMask) | MeshElement::removedFlag,
+                                 __ATOMIC_RELAXED);
+            }
+        }
+    });
+}
+
 void ElementMesh::backupToSimpleVertex(QVector<SimpleVertexBackup*>* stack)
 {
     auto* record = new SimpleVertexBackup;
     record->firstAddedElement = editFirstElement;
     record->elementCount = elements.size();
     for (const MeshElement* element : elements) {
-        auto* corners = new QVector<int>;
-        corners->reserve(3 * element->_m_removedTris.size());
-        for (int t : element->_m_removedTris)
-            for (int k = 0; k < 3; ++k)
-                corners->append(int(element->_m_indexDat[3 * t + k] & MeshElement::vertexMask));
+        // A large edit removes hundreds of thousands: read on the threads.
+        const int removedCount = element->_m_removedTris.size();
+        auto* corners = new QVector<int>(3 * removedCount);
+        const int* removed = element->_m_removedTris.constData();
+        const uint32_t* words = element->_m_indexDat.constData();
+        int* out = corners->data();
+        inStretches(removedCount, [&](long long begin, long long end) {
+            for (long long i = begin; i < end; ++i)
+                for (int k = 0; k < 3; ++k)
+                    out[3 * i + k] = int(words[3 * size_t(removed[i]) + size_t(k)] & MeshElement::vertexMask);
+        });
         record->vertexIndices.append(corners);
         if (numbering)
             record->numbers.append(new QVector<int>(element->_m_removedTriIds));

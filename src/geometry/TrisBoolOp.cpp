@@ -109,6 +109,14 @@ int TrisBoolOp::findVertex(const Vec3i& p) const
     return -1;
 }
 
+void TrisBoolOp::prefetchContact_(const void* first, const void* second, bool crosses, const Vec3i& crossing) const
+{
+    __builtin_prefetch(first);
+    __builtin_prefetch(second);
+    if (crosses)
+        vertexHash_.prefetch(xyKey(crossing.x, crossing.y));
+}
+
 void TrisBoolOp::prepareInput_()
 {
     if (!modelA_ || !modelB_)

@@ -141,6 +141,9 @@ private:
     // Starts the hash look-ups of a triangle loaded soon: its corners' columns
     // and the sides between corners already on the grid.
     void prefetchTriangle_(const int* v, int firstWorkVertex) const;
+    // Starts loading the two items a contact's apply changes and the column
+    // of the vertex hash where its crossing is looked up.
+    void prefetchContact_(const void* first, const void* second, bool crosses, const Vec3i& crossing) const;
     int roundedWorkVertex_(int workVertex, uint8_t meshBit);
     int addVertex_(const Vec3i& p, uint8_t bits);
     bool addTriangleEdge_(int a, int b, int c, const int64_t* normal, uint8_t meshBit);
@@ -254,9 +257,16 @@ private:
     struct CutPlan
     {
         std::vector<std::pair<int, int>> taken; // the segments the pieces fill
+        // The segments left out: key and edge (-1 where there was none). Only
+        // these can be taken later, when their edge becomes one of both meshes.
+        std::vector<std::pair<int64_t, int>> leftOut;
         std::vector<TrisBoolOpSlivers::Corners> pieces;
     };
-    std::vector<std::pair<int, int>> takenSegments_(const TrisBoolOpTri& tri, uint8_t pieceClass) const;
+    std::vector<std::pair<int, int>> takenSegments_(const TrisBoolOpTri& tri, uint8_t pieceClass,
+                                                    std::vector<std::pair<int64_t, int>>* leftOut = nullptr) const;
+    bool segmentTaken_(int edge, uint8_t pieceClass) const;
+    bool takesLeftOutSegment_(const CutPlan& plan, uint8_t pieceClass) const;
+    void prefetchCutPlan_(const CutPlan& plan) const;
     CutPlan planCut_(const TrisBoolOpTri& tri, uint8_t pieceClass, Triangulate& triangulate) const;
     void addCutPieces_(const TrisBoolOpTri& tri, uint8_t pieceClass, const std::vector<TrisBoolOpSlivers::Corners>& pieces);
     // The plans of the triangles that are cut, found on the threads.

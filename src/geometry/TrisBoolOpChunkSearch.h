@@ -27,10 +27,12 @@ public:
 
     // query(i, Query&) says whether item i takes part and fills its bounds;
     // probe(i, j, findings) appends what items i and j have in common;
-    // apply(finding) runs once per finding on the calling thread.
-    template <typename Ask, typename Probe, typename Apply>
+    // apply(finding) runs once per finding on the calling thread, after
+    // ahead(finding) was called for it a few findings before, to start the
+    // loads that its apply will wait for.
+    template <typename Ask, typename Probe, typename Apply, typename Ahead>
     static void run(size_t count, const QuadTreeIntBase& grid, const TrisBoolOpLeafTable& table, Ask query,
-                    Probe probe, Apply apply)
+                    Probe probe, Apply apply, Ahead ahead)
     {
         std::vector<std::vector<Finding>> findings(ParallelChunks::chunkCount(count));
         ParallelChunks::run(count, [&](size_t chunk, size_t begin, size_t end) {
@@ -43,8 +45,14 @@ public:
                              [&](int j) { probe(i, size_t(j), findings[chunk]); });
             }
         });
+        // The applies are the one-thread part: nearly all their look-ups miss
+        // the cache, and those of the findings a few ahead are started early.
+        constexpr size_t findingsAhead = 8;
         for (const std::vector<Finding>& chunkFindings : findings)
-            for (const Finding& finding : chunkFindings)
-                apply(finding);
+            for (size_t k = 0; k < chunkFindings.size(); ++k) {
+                if (k + findingsAhead < chunkFindings.size())
+                    ahead(chunkFindings[k + findingsAhead]);
+                apply(chunkFindings[k]);
+            }
     }
 };

@@ -63,7 +63,14 @@ bool TrisBoolOp::buildCutSegments_()
             if (TrisBoolOpMath::rangesMeet(ct, 3, cu, 3))
                 collectPairSegments_(t, u, steps);
         },
-        [this](const PairStep& step) { applyPairStep_(step); });
+        [this](const PairStep& step) { applyPairStep_(step); },
+        [this](const PairStep& step) {
+            if (step.kind != PairStep::Segment)
+                return;
+            __builtin_prefetch(triangles_[size_t(step.t)]);
+            __builtin_prefetch(triangles_[size_t(step.u)]);
+            edgeHash_.prefetch(printerHelper::edgeKey(step.a, step.b));
+        });
     triangleLeaves_->clear();
     edgeTriangleMap_.clear();
     buildVertexGraph_();

@@ -121,7 +121,10 @@ void TrisBoolOp::findIntersections_()
             if (probeEdgeWithEdge_(*edges_[i], *edges_[j], contact))
                 found.push_back(contact);
         },
-        [this](const EdgeEdgeContact& contact) { applyEdgeWithEdge_(contact); });
+        [this](const EdgeEdgeContact& contact) { applyEdgeWithEdge_(contact); },
+        [this](const EdgeEdgeContact& contact) {
+            prefetchContact_(edges_[size_t(contact.s)], edges_[size_t(contact.j)], contact.crosses, contact.crossing);
+        });
     edgeLeaves_->clear();
 
     TrisBoolOpChunkSearch<EdgeTriangleContact>::run(
@@ -139,7 +142,11 @@ void TrisBoolOp::findIntersections_()
             if (probeEdgeWithTriangle_(*edges_[i], *triangles_[tri], contact))
                 found.push_back(contact);
         },
-        [this](const EdgeTriangleContact& contact) { applyEdgeWithTriangle_(contact); });
+        [this](const EdgeTriangleContact& contact) { applyEdgeWithTriangle_(contact); },
+        [this](const EdgeTriangleContact& contact) {
+            prefetchContact_(edges_[size_t(contact.edge)], triangles_[size_t(contact.tri)], contact.crosses,
+                             contact.crossing);
+        });
     // Only the edge-triangle search reads the crossings of edge pairs.
     releaseStorage(edgeCrossings_);
 }

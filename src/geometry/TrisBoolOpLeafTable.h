@@ -6,6 +6,7 @@
 #include "geometry/HugePageMemory.h"
 #include "geometry/ParallelChunks.h"
 #include "geometry/QuadTreeIntBase.h"
+#include "geometry/UntouchedHugePageAllocator.h"
 #include "core/ReleaseStorage.h"
 
 // The edges or triangles of the mesh boolean sorted into the leaves of a
@@ -49,21 +50,15 @@ public:
     {
         const size_t slotCount = grid.leafCount() * 2;
         const size_t chunks = ParallelChunks::chunkCount(count);
-        std::vector<std::vector<uint32_t>> fill(chunks, std::vector<uint32_t>(slotCount, 0));
+        // A count per chunk and slot: megabytes, cleared by the chunks' own threads.
+        std::vector<std::vector<uint32_t>> fill(chunks);
         ParallelChunks::run(count, [&](size_t chunk, size_t begin, size_t end) {
+            fill[chunk].assign(slotCount, 0);
             forItemLeaves_(grid, begin, end, describe,
                            [&fill, chunk](const Entry& entry, uint32_t leaf) { ++fill[chunk][slot_(leaf, entry.mask)]; });
         });
-        start_.assign(slotCount + 1, 0);
-        for (size_t slot = 0; slot < slotCount; ++slot) {
-            uint32_t at = start_[slot];
-            for (size_t chunk = 0; chunk < chunks; ++chunk) {
-                const uint32_t n = fill[chunk][slot];
-                fill[chunk][slot] = at;
-                at += n;
-            }
-            start_[slot + 1] = at;
-        }
+        placeSlots_(fill, slotCount);
+        // Every entry is written below.
         entries_.resize(start_.back());
         ParallelChunks::run(count, [&](size_t chunk, size_t begin, size_t end) {
             forItemLeaves_(grid, begin, end, describe, [this, &fill, chunk](const Entry& entry, uint32_t leaf) {
@@ -85,6 +80,33 @@ public:
 private:
     static size_t slot_(uint32_t leaf, uint8_t mask) { return size_t(leaf) * 2 + (mask == meshB ? 1 : 0); }
 
+    // Slot after slot, each chunk's items of a slot after those of the
+    // chunks before: fill's counts become each chunk's first place in the
+    // slot, and start_ the slots' bounds. Slots are summed on the threads,
+    // their starts then added up in order.
+    void placeSlots_(std::vector<std::vector<uint32_t>>& fill, size_t slotCount)
+    {
+        start_.assign(slotCount + 1, 0);
+        ParallelChunks::run(slotCount, [&](size_t, size_t begin, size_t end) {
+            for (size_t slot = begin; slot < end; ++slot) {
+                uint32_t at = 0;
+                for (std::vector<uint32_t>& counts : fill) {
+                    const uint32_t n = counts[slot];
+                    counts[slot] = at;
+                    at += n;
+                }
+                start_[slot + 1] = at;
+            }
+        });
+        for (size_t slot = 0; slot < slotCount; ++slot)
+            start_[slot + 1] += start_[slot];
+        ParallelChunks::run(slotCount, [&](size_t, size_t begin, size_t end) {
+            for (size_t slot = begin; slot < end; ++slot)
+                for (std::vector<uint32_t>& counts : fill)
+                    counts[slot] += start_[slot];
+        });
+    }
+
     template <typename Describe, typename Add>
     static void forItemLeaves_(const QuadTreeIntBase& grid, size_t begin, size_t end, Describe& describe, Add add)
     {
@@ -104,6 +126,6 @@ private:
         }
     }
 
-    std::vector<Entry, HugePageAllocator<Entry>> entries_;
+    std::vector<Entry, UntouchedHugePageAllocator<Entry>> entries_;
     std::vector<uint32_t> start_;
 };

@@ -215,7 +215,13 @@ void TrisBoolOp::retriangulateCut_()
     if (inputTriangleCount_ >= parallelFrom)
         plans = planCuts_(cut);
     madeShared_.clear();
+    // The look-ups of the triangles a few ahead are started while those at
+    // hand are waited for: nearly every one misses the cache.
+    constexpr size_t plansAhead = 4;
     for (size_t next = 0; next < cut.size(); ++next) {
+        if (next + plansAhead < plans.size())
+            for (const CutPlan& ahead : plans[next + plansAhead])
+                prefetchCutPlan_(ahead);
         TrisBoolOpTri& tri = *triangles_[cut[next]];
         // A piece of the other mesh's cut can have made the triangle shared.
         if (tri.mask == BothMeshes)
@@ -224,7 +230,7 @@ void TrisBoolOp::retriangulateCut_()
         for (uint8_t pieceClass : {Outside, Inside}) {
             CutPlan found;
             CutPlan* planned = plans.empty() ? nullptr : &plans[next][pieceClass - Outside];
-            if (planned && takenSegments_(tri, pieceClass) == planned->taken)
+            if (planned && !takesLeftOutSegment_(*planned, pieceClass))
                 found = std::move(*planned);
             else
                 found = planCut_(tri, pieceClass, *triangulate_);
@@ -249,27 +255,60 @@ void TrisBoolOp::retriangulateCut_()
     classifyUnreached_();
 }
 
-std::vector<std::pair<int, int>> TrisBoolOp::takenSegments_(const TrisBoolOpTri& tri, uint8_t pieceClass) const
+std::vector<std::pair<int, int>> TrisBoolOp::takenSegments_(const TrisBoolOpTri& tri, uint8_t pieceClass,
+                                                            std::vector<std::pair<int64_t, int>>* leftOut) const
 {
     std::vector<std::pair<int, int>> taken;
     for (int64_t key : tri.segments) {
         int a, b;
         printerHelper::unpackIntPair(key, a, b);
         const int index = edgeIndex(a, b);
-        if (index < 0)
-            continue;
-        const TrisBoolOpEdge& edge = *edges_[size_t(index)];
-        if (edge.mask != BothMeshes && edge.classBits != pieceClass)
-            continue;
-        taken.emplace_back(a, b);
+        if (index >= 0 && segmentTaken_(index, pieceClass))
+            taken.emplace_back(a, b);
+        else if (leftOut)
+            leftOut->emplace_back(key, index);
     }
     return taken;
+}
+
+bool TrisBoolOp::segmentTaken_(int edge, uint8_t pieceClass) const
+{
+    const TrisBoolOpEdge& e = *edges_[size_t(edge)];
+    return e.mask == BothMeshes || e.classBits == pieceClass;
+}
+
+// Adding pieces only adds mesh bits to edges and makes new ones without a
+// class: a segment taken when the plan was made stays taken, and the plan
+// still holds unless a segment left out then is taken now.
+bool TrisBoolOp::takesLeftOutSegment_(const CutPlan& plan, uint8_t pieceClass) const
+{
+    for (const auto& [key, planned] : plan.leftOut) {
+        int edge = planned;
+        if (edge < 0) {
+            int a, b;
+            printerHelper::unpackIntPair(key, a, b);
+            edge = edgeIndex(a, b);
+        }
+        if (edge >= 0 && segmentTaken_(edge, pieceClass))
+            return true;
+    }
+    return false;
+}
+
+void TrisBoolOp::prefetchCutPlan_(const CutPlan& plan) const
+{
+    for (const TrisBoolOpSlivers::Corners& v : plan.pieces)
+        for (size_t k = 0; k < 3; ++k)
+            edgeHash_.prefetch(printerHelper::edgeKey(v[k], v[(k + 1) % 3]));
+    for (const auto& [key, edge] : plan.leftOut)
+        if (edge >= 0)
+            __builtin_prefetch(edges_[size_t(edge)]);
 }
 
 TrisBoolOp::CutPlan TrisBoolOp::planCut_(const TrisBoolOpTri& tri, uint8_t pieceClass, Triangulate& triangulate) const
 {
     CutPlan plan;
-    plan.taken = takenSegments_(tri, pieceClass);
+    plan.taken = takenSegments_(tri, pieceClass, &plan.leftOut);
     std::vector<int> vertices;
     for (const auto& [a, b] : plan.taken) {
         vertices.push_back(a);
@@ -612,15 +651,17 @@ void TrisBoolOp::removeReplacedFromA_()
         while (it.nextTriangle(v, nullptr, &flags))
             if (!isRemoved(flags))
                 refs.push_back(it.currentTriangleRef());
-        for (const TriangleRef& ref : refs)
-            meshA_->removeTriangle(ref);
+        meshA_->removeTriangles(refs);
         return;
     }
+    std::vector<TriangleRef> replaced;
+    replaced.reserve(topologyA_->triangles.size());
     for (const TopologyTriangle& t : topologyA_->triangles) {
         if (t.source.element == -1)
             break;
-        meshA_->removeTriangle(t.source);
+        replaced.push_back(t.source);
     }
+    meshA_->removeTriangles(replaced);
 }
 
 std::vector<size_t> TrisBoolOp::farSlotsOfB_() const

@@ -7,6 +7,7 @@
 
 #include "geometry/MeshSealReport.h"
 #include "geometry/ParallelChunks.h"
+#include "geometry/ParallelFirstUse.h"
 #include "geometry/ParallelSort.h"
 
 namespace {
@@ -128,6 +129,15 @@ TrisBoolOpSeamRepair::SideCounts TrisBoolOpSeamRepair::countAll_() const
     return counts;
 }
 
+template <typename Keep>
+std::vector<std::pair<int, int>> TrisBoolOpSeamRepair::sidesWhere_(const SideCounts& counts, const Keep& keep)
+{
+    std::vector<std::pair<int, int>> sides;
+    for (size_t i : ParallelFirstUse::itemsInOrder(counts.size(), [&](size_t i) { return keep(counts[i]); }))
+        sides.push_back(counts[i].side);
+    return sides;
+}
+
 bool TrisBoolOpSeamRepair::has_(const SideCounts& counts, const std::pair<int, int>& side)
 {
     const auto at = std::lower_bound(counts.begin(), counts.end(), side,
@@ -137,10 +147,10 @@ bool TrisBoolOpSeamRepair::has_(const SideCounts& counts, const std::pair<int, i
 
 std::vector<std::pair<int, int>> TrisBoolOpSeamRepair::faultsIn_(const SideCounts& counts) const
 {
-    std::vector<std::pair<int, int>> faulty;
-    for (const CountedSide& counted : counts)
-        if (faulty_(counted.side, counted.runs))
-            faulty.push_back(counted.side);
+    // A large result has millions of sides: picked on the threads.
+    std::vector<std::pair<int, int>> faulty = sidesWhere_(counts, [this](const CountedSide& counted) {
+        return faulty_(counted.side, counted.runs);
+    });
     // A side of the border that lost its triangle leaves the triangles
     // beyond it open.
     for (const auto& side : border_)
@@ -375,9 +385,10 @@ void TrisBoolOpSeamRepair::mendAround_(const std::vector<std::pair<int, int>>& f
 size_t TrisBoolOpSeamRepair::run()
 {
     const SideCounts counts = countAll_();
-    for (const CountedSide& counted : counts)
-        if (counted.runs.forward + counted.runs.backward == 1 && keptOpen_(counted.side.first, counted.side.second))
-            border_.push_back(counted.side);
+    const std::vector<std::pair<int, int>> keptOpen = sidesWhere_(counts, [this](const CountedSide& counted) {
+        return counted.runs.forward + counted.runs.backward == 1 && keptOpen_(counted.side.first, counted.side.second);
+    });
+    border_.insert(border_.end(), keptOpen.begin(), keptOpen.end());
     std::sort(border_.begin(), border_.end());
     std::vector<std::pair<int, int>> faulty = faultsIn_(counts);
     if (faulty.empty())

@@ -59,6 +59,9 @@ private:
     SideCounts countAll_() const;
     // False when no triangle has the side.
     static bool has_(const SideCounts& counts, const std::pair<int, int>& side);
+    // The sides keep(counted) holds for, in the counts' order.
+    template <typename Keep>
+    static std::vector<std::pair<int, int>> sidesWhere_(const SideCounts& counts, const Keep& keep);
     std::vector<std::pair<int, int>> faultsIn_(const SideCounts& counts) const;
     // Sides between corners marked `near`, of the triangles not removed.
     SideMap countSides_(const std::vector<bool>& removed, const std::vector<char>& near) const;

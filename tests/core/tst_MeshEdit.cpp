@@ -5,6 +5,7 @@
 #include "core/SimpleVertexBackup.h"
 #include "support/MeshGenerators.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -54,6 +55,7 @@ private slots:
     void numberIndexInvertsNumbering();
     void restoredIndexOutOfRangeStaysOut();
     void clearBackupStackDestroysRecords();
+    void batchRemovalLeavesWhatSingleRemovalsLeave();
 };
 
 void TestMeshEdit::addOnlyEditIsUndoneByDroppingItsElements()
@@ -286,6 +288,51 @@ void TestMeshEdit::clearBackupStackDestroysRecords()
     }
     clearBackupStack(&stack);
     QVERIFY(stack.isEmpty());
+}
+
+// A batch large enough to be shared out to threads, over two numbered
+// elements, out of order and with one triangle listed twice: the same words,
+// lists and undo record as one removal after the other.
+void TestMeshEdit::batchRemovalLeavesWhatSingleRemovalsLeave()
+{
+    ElementMesh meshes[2];
+    for (ElementMesh& mesh : meshes) {
+        MeshGenerators::addTo(mesh, MeshGenerators::sphere(5, 300, 300));
+        mesh.switchToNewElement();
+        MeshGenerators::addTo(mesh, MeshGenerators::sphere(2, 100, 100, QVector3D(20, 0, 0)));
+        mesh.startTriangleNumbering();
+        mesh.switchToNewElement();
+    }
+    std::vector<TriangleRef> refs;
+    for (int t = meshes[0].elements[0]->triangleSlots() - 1; t >= 0; t -= 2) {
+        refs.emplace_back(0, t);
+        if (t % 6 == 1 && t < meshes[0].elements[1]->triangleSlots())
+            refs.emplace_back(1, t);
+    }
+    refs.push_back(refs[refs.size() / 2]);
+    QVERIFY(refs.size() > 80000);
+    for (const TriangleRef& ref : refs)
+        meshes[0].removeTriangle(ref);
+    meshes[1].removeTriangles(refs);
+    for (int e = 0; e < 3; ++e) {
+        const MeshElement* single = meshes[0].elements[e];
+        const MeshElement* batch = meshes[1].elements[e];
+        QVERIFY(single->_m_indexDat == batch->_m_indexDat);
+        QVERIFY(single->_m_removedTris == batch->_m_removedTris);
+        QVERIFY(single->_m_removedTriIds == batch->_m_removedTriIds);
+    }
+    QVector<SimpleVertexBackup*> stacks[2];
+    for (int m = 0; m < 2; ++m)
+        meshes[m].backupToSimpleVertex(&stacks[m]);
+    for (int e = 0; e < 3; ++e) {
+        QVERIFY(*stacks[0][0]->vertexIndices[e] == *stacks[1][0]->vertexIndices[e]);
+        QVERIFY(*stacks[0][0]->numbers[e] == *stacks[1][0]->numbers[e]);
+    }
+    const auto ofFirst = std::count_if(refs.begin(), refs.end(), [](const TriangleRef& r) { return r.element == 0; });
+    QCOMPARE(stacks[1][0]->vertexIndices[0]->size(), 3 * int(ofFirst));
+    QVERIFY(presentCorners(meshes[0]) == presentCorners(meshes[1]));
+    for (QVector<SimpleVertexBackup*>& stack : stacks)
+        clearBackupStack(&stack);
 }
 
 QTEST_APPLESS_MAIN(TestMeshEdit)
