@@ -30,6 +30,8 @@ private slots:
     void openInputsAreRefused();
     void hollowedCopyCombinesWithItsSolid_data();
     void hollowedCopyCombinesWithItsSolid();
+    void hollowedModelKeepsItsCavityMarked_data();
+    void hollowedModelKeepsItsCavityMarked();
 };
 
 namespace {
@@ -457,11 +459,79 @@ void TestBoolOperation::hollowedCopyCombinesWithItsSolid()
     if (!result)
         return;
     QCOMPARE(MeshChecks::edgeReport(result->_m_mesh).shells, shells);
+    // The copy's cavity is the intersection's; the other results have none
+    // (what the copy subtracts is solid where its cavity was).
+    if (shells == 2) {
+        const QString fault = editscene::cavityShellsFault(result, 1);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    } else {
+        QCOMPARE(result->_m_innerShellFirst, -1);
+    }
     const int kind = value.section(QLatin1Char(','), 0, 0).toInt();
     const double expected = kind == 0 ? volumeSolid : kind == 1 ? volumeSolid - volumeCopy : volumeCopy;
     const double volume = editscene::volume(result);
     QVERIFY2(std::fabs(volume - expected) <= 0.01 * expected,
              qPrintable(QStringLiteral("%1 instead of %2").arg(volume).arg(expected)));
+}
+
+void TestBoolOperation::hollowedModelKeepsItsCavityMarked_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("hollowSecond");
+    QTest::addColumn<int>("cavities"); // of the result
+    QTest::newRow("union") << "0,0,1,0,1" << false << 1;
+    QTest::newRow("union, sources kept") << "0,0,1,1,1" << false << 1;
+    QTest::newRow("union with the hollowed model second") << "0,0,1,0,1" << true << 1;
+    // Beside each one's cavity outside the other, the two cavities' common
+    // part, walled off from both by the walls.
+    QTest::newRow("union, both hollowed, sources kept") << "0,1,0,1,1" << true << 3;
+}
+
+// The pebble hollowed and a copy of it moved half its length along x, one
+// of them or both hollowed: the copy runs into the cavity, whose surface is
+// then pieces of the hollow's inner shell closed by the copy's. Supports and
+// later hollows read the marks of the result's cavities, which must name
+// them whole and nothing else; undo gives the marks back as they were.
+void TestBoolOperation::hollowedModelKeepsItsCavityMarked()
+{
+    QFETCH(QString, value);
+    QFETCH(bool, hollowSecond);
+    QFETCH(int, cavities);
+    editscene::clear();
+    const MeshGenerators::TriangleList own = pebble();
+    if (own.empty())
+        QSKIP("the assimp test models are not installed");
+    Model* first = editscene::addModel(own);
+    Model* second = editscene::addModel(own);
+    first->_m_position = QVector3D(0, 0, first->_m_position.z());
+    second->_m_position = first->_m_position + QVector3D(10, 0, 0);
+    first->_m_selected = !hollowSecond || value.startsWith(QLatin1String("0,1"));
+    second->_m_selected = hollowSecond;
+    editscene::runAndWait("digEmpty", "params", "2,0,0,0,0,0");
+    first->_m_selected = second->_m_selected = false;
+    const bool marks[2][2] = {{first->_m_hollowed, second->_m_hollowed},
+                              {first->_m_innerShellFirst >= 0, second->_m_innerShellFirst >= 0}};
+    const int before[2][2] = {{first->_m_innerShellFirst, first->_m_innerShellLast},
+                              {second->_m_innerShellFirst, second->_m_innerShellLast}};
+
+    editscene::runAndWait("boolOperation", "", value);
+    ModelSet* scene = ModelSet::getInstance();
+    const bool kept = value.section(QLatin1Char(','), 3, 3) == QLatin1String("1");
+    QCOMPARE(scene->count(), kept ? 3 : 1);
+    Model* result = scene->modelAt(kept ? 2 : 0);
+    QVERIFY(MeshChecks::edgeReport(result->_m_mesh).closedAndOriented());
+    const QString fault = editscene::cavityShellsFault(result, cavities);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+
+    editscene::undoAndWait();
+    for (int i = 0; i < 2; ++i) {
+        Model* source = i == 0 ? first : second;
+        QVERIFY(scene->contains(source));
+        QCOMPARE(source->_m_hollowed, marks[0][i]);
+        QCOMPARE(source->_m_innerShellFirst >= 0, marks[1][i]);
+        QCOMPARE(source->_m_innerShellFirst, before[i][0]);
+        QCOMPARE(source->_m_innerShellLast, before[i][1]);
+    }
 }
 
 QTEST_MAIN(TestBoolOperation)
