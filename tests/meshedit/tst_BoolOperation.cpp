@@ -9,6 +9,7 @@
 #include "core/ModelSet.h"
 #include "meshedit/BoolOperationOp.h"
 #include "meshedit/support/EditScene.h"
+#include "geometry/support/InsideOutShells.h"
 #include "support/MeshChecks.h"
 #include "tools/ToolsProxy.h"
 #include "view/WindowOpPara.h"
@@ -150,6 +151,13 @@ Model* closedResultOf(const Outcome& outcome, bool combines)
     if (!edges.closedAndOriented()) {
         QTest::qFail(qPrintable(QStringLiteral("%1 open, %2 non-manifold, %3 misoriented")
                                     .arg(edges.border).arg(edges.nonManifold).arg(edges.misoriented)),
+                     __FILE__, __LINE__);
+        return nullptr;
+    }
+    // An inward shell alone would stand for everything but what it holds.
+    const insideout::Finding insideOut = insideout::strayInsideOutShells(result->_m_mesh);
+    if (insideOut.shells != 0) {
+        QTest::qFail(qPrintable(QStringLiteral("%1 shells inside out, %2 mm³").arg(insideOut.shells).arg(insideOut.volume)),
                      __FILE__, __LINE__);
         return nullptr;
     }
