@@ -7,6 +7,9 @@
 #include "common/ScannedMeshes.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "common/PatientWaits.h"
+#include "common/ProgramUnderTest.h"
+#include "scene/CurrentModelPara.h"
 #include "meshedit/BoolOperationOp.h"
 #include "meshedit/support/EditScene.h"
 #include "geometry/support/InsideOutShells.h"
@@ -33,6 +36,8 @@ private slots:
     void hollowedCopyCombinesWithItsSolid();
     void hollowedModelKeepsItsCavityMarked_data();
     void hollowedModelKeepsItsCavityMarked();
+    void scanRoadsCloseAndUndo_data();
+    void scanRoadsCloseAndUndo();
 };
 
 namespace {
@@ -540,6 +545,95 @@ void TestBoolOperation::hollowedModelKeepsItsCavityMarked()
         QCOMPARE(source->_m_innerShellFirst, before[i][0]);
         QCOMPARE(source->_m_innerShellLast, before[i][1]);
     }
+}
+
+void TestBoolOperation::scanRoadsCloseAndUndo_data()
+{
+    QTest::addColumn<QString>("before"); // edits of the second model, the current one, before the boolean
+    QTest::addColumn<bool>("hollowFirst");
+    QTest::addColumn<QVector3D>("shift");
+    QTest::addColumn<int>("kind"); // 0 union, 1 first minus second, 2 intersection
+    QTest::newRow("hollowed and drilled, union with a copy") << "" << true << QVector3D(10, 0, 0) << 0;
+    QTest::newRow("hollowed and drilled, difference with a copy") << "" << true << QVector3D(10, 0, 0) << 1;
+    QTest::newRow("union with itself in place") << "" << false << QVector3D() << 0;
+    QTest::newRow("intersection with itself in place") << "" << false << QVector3D() << 2;
+    QTest::newRow("hollowed and drilled, union with a copy in place") << "" << true << QVector3D() << 0;
+    QTest::newRow("difference with a mirrored copy") << "mirror" << false << QVector3D(6, 2, 0) << 1;
+    QTest::newRow("union with a mirrored copy") << "mirror" << false << QVector3D(6, 2, 0) << 0;
+    QTest::newRow("difference with a copy scaled by 1.2") << "scale" << false << QVector3D(6, 0, 0) << 1;
+    QTest::newRow("hollowed and drilled, intersection with a scaled copy") << "scale" << true << QVector3D(6, 0, 0) << 2;
+    QTest::newRow("hollowed and drilled, union with its duplicate") << "duplicate" << true << QVector3D(10, 0, 0) << 0;
+    QTest::newRow("hollowed and drilled, difference with its duplicate") << "duplicate" << true << QVector3D(10, 0, 0) << 1;
+}
+
+// The pebble and a copy of it as a user varies the road to a boolean: the
+// first hollowed and drilled, the copy mirrored or scaled, or standing in
+// the same place. The result is closed, holds no shell inside out, encloses
+// what the sources allow; undo gives both sources back as they were and redo
+// the same result again.
+void TestBoolOperation::scanRoadsCloseAndUndo()
+{
+    QFETCH(QString, before);
+    QFETCH(bool, hollowFirst);
+    QFETCH(QVector3D, shift);
+    QFETCH(int, kind);
+    editscene::clear();
+    const MeshGenerators::TriangleList own = pebble();
+    if (own.empty())
+        QSKIP("the assimp test models are not installed");
+    Model* a = editscene::addModel(own);
+    if (hollowFirst) {
+        editscene::runAndWait("digEmpty", "params", "2,0,0,0,0,0");
+        editscene::drillUnderMiddle(a);
+        QVERIFY(a->_m_hollowed);
+    }
+    a->_m_selected = false;
+    Model* b = nullptr;
+    if (before == QLatin1String("duplicate")) {
+        // As the model list's menu copies it, cavity and all.
+        CurrentModelPara::getInstance()->duplicateCurrentModel(1, false, {a});
+        QTRY_VERIFY(ProgramUnderTest::waitIdle(kPatientWaitMs) && ModelSet::getInstance()->count() == 2);
+        b = ModelSet::getInstance()->modelAt(1);
+        QCOMPARE(b->_m_hollowed, a->_m_hollowed);
+    } else {
+        b = editscene::addModel(own);
+    }
+    if (before == QLatin1String("mirror"))
+        editscene::runAndWait("mirror", "x", "");
+    else if (before == QLatin1String("scale"))
+        editscene::runAndWait("scale", "xyzratio", "120");
+    b->_m_selected = false;
+    a->applyTransform(false, nullptr, nullptr);
+    b->applyTransform(false, nullptr, nullptr);
+    const double volumeA = editscene::volume(a), volumeB = editscene::volume(b);
+    a->_m_position = QVector3D(0, 0, a->_m_position.z());
+    b->_m_position = a->_m_position + shift + (b->_m_boxMin - a->_m_boxMin);
+    const auto aCorners = editscene::corners(a), bCorners = editscene::corners(b);
+    const QVector3D aPlace = a->_m_position, bPlace = b->_m_position;
+    const int aFirst = a->_m_innerShellFirst, aLast = a->_m_innerShellLast;
+
+    Model* result = closedResultOf(combine(this, kindValue(kind), a, b, shift), true);
+    if (!result)
+        return;
+    const double volume = editscene::volume(result);
+    const double bounds[3][2] = {{std::max(volumeA, volumeB), volumeA + volumeB},
+                                 {std::max(0.0, volumeA - volumeB), volumeA},
+                                 {0.0, std::min(volumeA, volumeB)}};
+    QVERIFY2(volume >= 0.999 * bounds[kind][0] && volume <= 1.001 * bounds[kind][1] && volume > 0,
+             qPrintable(QStringLiteral("%1 against %2 and %3").arg(volume).arg(volumeA).arg(volumeB)));
+    const auto resultCorners = editscene::corners(result);
+
+    editscene::undoAndWait();
+    ModelSet* scene = ModelSet::getInstance();
+    QCOMPARE(scene->count(), 2);
+    QVERIFY(editscene::corners(a) == aCorners && editscene::corners(b) == bCorners);
+    QCOMPARE(a->_m_position, aPlace);
+    QCOMPARE(b->_m_position, bPlace);
+    QCOMPARE(a->_m_innerShellFirst, aFirst);
+    QCOMPARE(a->_m_innerShellLast, aLast);
+    editscene::redoAndWait();
+    QCOMPARE(scene->count(), 1);
+    QVERIFY(editscene::corners(scene->modelAt(0)) == resultCorners);
 }
 
 QTEST_MAIN(TestBoolOperation)
