@@ -4,8 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
-#include <tuple>
+#include <cstring>
 #include <unordered_set>
 
 #include "core/MeshIterator.h"
@@ -67,10 +66,25 @@ int WeldedShells::root_(int i)
 
 WeldedShells::WeldedShells(const std::vector<const std::array<QVector3D, 3>*>& triangles)
 {
-    const auto pointKey = [](const QVector3D& p) {
-        return std::make_tuple(p.x(), p.y(), p.z());
+    // Equal coordinates, bit for bit, are one corner (0 and -0 apart, which
+    // a mesh's welded corners never are).
+    using PointKey = std::array<std::uint32_t, 3>;
+    struct PointHash
+    {
+        size_t operator()(const PointKey& k) const
+        {
+            return size_t((std::uint64_t(k[0]) * 73856093u) ^ (std::uint64_t(k[1]) * 19349663u) ^
+                          (std::uint64_t(k[2]) * 83492791u));
+        }
     };
-    std::map<std::tuple<float, float, float>, int> points;
+    const auto pointKey = [](const QVector3D& p) {
+        PointKey key;
+        const float c[3] = {p.x(), p.y(), p.z()};
+        std::memcpy(key.data(), c, sizeof(c));
+        return key;
+    };
+    std::unordered_map<PointKey, int, PointHash> points;
+    points.reserve(triangles.size());
     std::vector<std::array<int, 3>> corners(triangles.size());
     for (size_t t = 0; t < triangles.size(); ++t)
         for (int k = 0; k < 3; ++k)
