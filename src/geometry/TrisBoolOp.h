@@ -340,6 +340,18 @@ private:
     // them does; one whose faces look both ways otherwise stays. `farPartAt`
     // moves with the triangles before it.
     void dropStrayShells_(size_t& farPartAt);
+    // A closed shell that faces inward as placed bounds a cavity only where
+    // the kept solid lies behind its faces; one with none behind any face
+    // looked at lies in no kept shell and would stand for everything but
+    // what it holds. Such a shell as thin as the rounding is a sliver swept
+    // between nearly coincident surfaces and is marked in `dropped`; a
+    // thicker one is a piece of the result wound the wrong way round, and is
+    // turned.
+    void settleInwardShells_(const std::vector<std::vector<size_t>>& shells,
+                             const std::vector<std::vector<size_t>>& lookedAt, std::vector<char>& dropped);
+    double placedVolume_(const std::vector<size_t>& shell) const;
+    // Both models' windings about the points, each walk on a thread of its own.
+    std::array<std::vector<WindingSample>, 2> windingsOfBoth_(const std::vector<Vec3d>& points) const;
     // The places of a shell's largest faces in written_.
     std::vector<size_t> largestFaces_(const std::vector<size_t>& shell) const;
     // A point a little in front of the middle of a face, placed.

@@ -88,15 +88,10 @@ void TrisBoolOp::dropStrayShells_(size_t& farPartAt)
     }
     if (points.empty())
         return;
-    // Each walks the whole of one model's mesh, which the other leaves alone.
-    const std::array<uint8_t, 2> sampled{MeshB, MeshA};
-    std::array<std::vector<WindingSample>, 2> windings;
-    std::vector<size_t> walks{0, 1};
-    QtConcurrent::blockingMap(walks, [&](size_t& walk) { windings[walk] = windingsOfOther_(points, sampled[walk]); });
+    const std::array<std::vector<WindingSample>, 2> windings = windingsOfBoth_(points);
     const std::vector<WindingSample>& ofA = windings[0];
     const std::vector<WindingSample>& ofB = windings[1];
     std::vector<char> dropped(written_.size(), 0);
-    bool anyDropped = false;
     for (size_t s = 0; s < shells.size(); ++s) {
         int wrong = 0, right = 0;
         for (size_t i = firstPoint[s]; i < firstPoint[s + 1]; ++i) {
@@ -114,10 +109,76 @@ void TrisBoolOp::dropStrayShells_(size_t& farPartAt)
             (wrong > 0 && TrisBoolOpShells::flatWithin(written_, intVertices_, shells[s], lookedAt[s], flatWidth()));
         if (!stray)
             continue;
-        anyDropped = true;
         for (size_t t : shells[s])
             dropped[t] = 1;
     }
-    if (anyDropped)
+    settleInwardShells_(shells, lookedAt, dropped);
+    if (std::find(dropped.begin(), dropped.end(), 1) != dropped.end())
         TrisBoolOpShells::keepUnmarked(written_, dropped, farPartAt);
+}
+
+std::array<std::vector<TrisBoolOp::WindingSample>, 2> TrisBoolOp::windingsOfBoth_(const std::vector<Vec3d>& points) const
+{
+    // Each walks the whole of one model's mesh, which the other leaves alone.
+    const std::array<uint8_t, 2> sampled{MeshB, MeshA};
+    std::array<std::vector<WindingSample>, 2> windings;
+    std::vector<size_t> walks{0, 1};
+    QtConcurrent::blockingMap(walks, [&](size_t& walk) { windings[walk] = windingsOfOther_(points, sampled[walk]); });
+    return windings;
+}
+
+// About a corner of the shell: a small shell far from the origin keeps its digits.
+double TrisBoolOp::placedVolume_(const std::vector<size_t>& shell) const
+{
+    const auto at = [this](int vertex) {
+        const QVector3D p = resultPosition_(vertex);
+        return Vec3d(double(p.x()), double(p.y()), double(p.z()));
+    };
+    const Vec3d origin = at(written_[shell.front()][0]);
+    double volume = 0.0;
+    for (size_t t : shell) {
+        const std::array<int, 3>& v = written_[t];
+        volume += Vec3d::dot(at(v[0]) - origin, Vec3d::cross(at(v[1]) - origin, at(v[2]) - origin));
+    }
+    return volume / 6.0;
+}
+
+void TrisBoolOp::settleInwardShells_(const std::vector<std::vector<size_t>>& shells,
+                                     const std::vector<std::vector<size_t>>& lookedAt, std::vector<char>& dropped)
+{
+    std::vector<size_t> inward;
+    for (size_t s = 0; s < shells.size(); ++s)
+        if (!dropped[shells[s].front()] && placedVolume_(shells[s]) < 0.0)
+            inward.push_back(s);
+    if (inward.empty())
+        return;
+    // Behind a face as far as inFrontOf_ looks in front of it.
+    std::vector<Vec3d> points;
+    std::vector<size_t> firstPoint{0};
+    for (size_t s : inward) {
+        for (size_t t : lookedAt[s]) {
+            Vec3d centre;
+            for (int v : written_[t])
+                centre = centre + Vec3d::fromPoint3i(intVertices_[size_t(v)]);
+            points.push_back(centre * (2.0 / 3.0 / scale) - inFrontOf_(written_[t]));
+        }
+        firstPoint.push_back(points.size());
+    }
+    const std::array<std::vector<WindingSample>, 2> windings = windingsOfBoth_(points);
+    for (size_t i = 0; i < inward.size(); ++i) {
+        int held = 0, loose = 0;
+        for (size_t p = firstPoint[i]; p < firstPoint[i + 1]; ++p)
+            if (windings[0][p].clear && windings[1][p].clear)
+                (keptAt_(windings[0][p].winding, windings[1][p].winding) ? held : loose) += 1;
+        if (held > 0)
+            continue; // a cavity of the kept solid, or one it may be
+        const std::vector<size_t>& shell = shells[inward[i]];
+        if (TrisBoolOpShells::flatWithin(written_, intVertices_, shell, lookedAt[inward[i]], flatWidth())) {
+            for (size_t t : shell)
+                dropped[t] = 1;
+        } else if (loose > 0) {
+            for (size_t t : shell)
+                std::swap(written_[t][1], written_[t][2]);
+        }
+    }
 }

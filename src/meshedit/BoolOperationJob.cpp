@@ -14,11 +14,23 @@
 #include "geometry/TrisBoolOp.h"
 #include "meshedit/BoolOperationOp.h"
 #include "meshedit/BoolResultPlacement.h"
+#include "meshedit/InnerShellKeeper.h"
 #include "meshedit/MeshEditLog.h"
 #include "meshedit/MeshSnapshot.h"
 #include "scene/LoadedFileListModel.h"
 
 namespace {
+
+// The boolean rounds the corners it rewrites to its grid of 0.002 mm, and the
+// result's recentring is found from corners rounded so: a cavity's pieces
+// lie this near the triangles they were cut from, far nearer than any wall.
+constexpr float cavityTolerance = 0.005f;
+
+QVector3D sceneOffset(Model* model)
+{
+    QMutexLocker lock(&model->_m_mutex);
+    return model->_m_position + QVector3D(0, 0, model->_m_lift);
+}
 
 double enclosedVolume(Model* model)
 {
@@ -111,22 +123,60 @@ bool BoolOperationJob::inputsAreSolid_()
 bool BoolOperationJob::combine_()
 {
     result_ = keepSources_ ? new Model(*first_, true) : first_;
+    if (keepSources_) {
+        // A copy does not take the cavity's marks with the mesh they index.
+        result_->_m_hollowed = first_->_m_hollowed;
+        result_->_m_innerShellFirst = first_->_m_innerShellFirst;
+        result_->_m_innerShellLast = first_->_m_innerShellLast;
+    }
     // Baked here as the boolean would, so that the sources are taken as it
     // combines them.
     result_->applyTransform(false, nullptr, nullptr);
     second_->applyTransform(false, nullptr, nullptr);
     firstVolume_ = enclosedVolume(result_);
     secondVolume_ = enclosedVolume(second_);
+    InnerShellKeeper cavity(cavityTolerance, true);
+    noteCavities_(cavity);
+    const QVector3D notedAt = sceneOffset(result_);
     BoolResultPlacement placement;
-    if (keepPosition_)
+    if (keepPosition_ || !cavity.empty())
         placement.takeSources(result_, second_);
     if (boolOp_->run(result_, second_, kind_) != TrisBoolOp::Outcome::Combined) {
         errorText = notClosedText_();
         return false;
     }
+    if (!cavity.empty())
+        markCavities_(cavity, placement, notedAt);
     if (keepPosition_ && !placement.restore(result_))
         qCWarning(meshEditLog, "boolean: the result's place over the plate could not be found; it stays centred");
     return true;
+}
+
+void BoolOperationJob::noteCavities_(InnerShellKeeper& cavity)
+{
+    cavity.note(result_);
+    // What the second model subtracts is solid where its cavity was: that
+    // surface bounds a piece of the result, not a cavity.
+    if (kind_ != TrisBoolOp::Difference)
+        cavity.note(second_);
+}
+
+void BoolOperationJob::markCavities_(const InnerShellKeeper& cavity, const BoolResultPlacement& placement,
+                                     const QVector3D& notedAt)
+{
+    // The result's mesh was recentred where the cavities were noted.
+    QVector3D shift;
+    if (!placement.findShift(result_, shift)) {
+        qCWarning(meshEditLog, "boolean: the result's cavity could not be found again; it is no longer marked");
+        QMutexLocker lock(&result_->_m_mutex);
+        result_->_m_innerShellFirst = result_->_m_innerShellLast = -1;
+        return;
+    }
+    cavity.regroup(result_, notedAt + shift);
+    QMutexLocker lock(&result_->_m_mutex);
+    // A cavity of the second model alone is the result's now.
+    if (result_->_m_innerShellFirst >= 0)
+        result_->_m_hollowed = true;
 }
 
 QString BoolOperationJob::notClosedText_()

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <QVector3D>
+
 #include <memory>
 
 #include "meshedit/MeshEditJob.h"
 
 class BoolOperationOp;
+class BoolResultPlacement;
+class InnerShellKeeper;
 class MeshSnapshot;
 class Model;
 class TrisBoolOp;
@@ -29,6 +33,11 @@ private:
     bool inputsAreSolid_();
     // False when the kernel could not finish the result.
     bool combine_();
+    // The cavities the inputs mark, which the result's own marks must name
+    // again: the boolean writes what it cuts into a new element.
+    void noteCavities_(InnerShellKeeper& cavity);
+    void markCavities_(const InnerShellKeeper& cavity, const BoolResultPlacement& placement,
+                       const QVector3D& notedAt);
     bool resultHolds_();
     static QString notClosedText_();
     bool volumeFits_(double volume) const;

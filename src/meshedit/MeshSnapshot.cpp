@@ -18,6 +18,7 @@ void MeshSnapshot::take(Model* model)
     previousRotationSteps_ = model->_m_previousRotationSteps;
     localXAxis_ = model->_m_localXAxis;
     localZAxis_ = model->_m_localZAxis;
+    hollowed_ = model->_m_hollowed;
     innerShellFirst_ = model->_m_innerShellFirst;
     innerShellLast_ = model->_m_innerShellLast;
     taken_ = true;
@@ -41,6 +42,7 @@ void MeshSnapshot::restoreInto(Model* model) const
     model->_m_previousRotationSteps = previousRotationSteps_;
     model->_m_localXAxis = localXAxis_;
     model->_m_localZAxis = localZAxis_;
+    model->_m_hollowed = hollowed_;
     model->_m_innerShellFirst = innerShellFirst_;
     model->_m_innerShellLast = innerShellLast_;
     model->setBufferDirty(true);

@@ -42,7 +42,9 @@ private:
     std::vector<RotationStep> previousRotationSteps_;
     Vec3d localXAxis_{1, 0, 0};
     Vec3d localZAxis_{0, 0, 1};
-    // The elements of the inner shell go with the mesh they index.
+    // The elements of the inner shell go with the mesh they index, and the
+    // mark that supports read them by with them.
+    bool hollowed_ = false;
     int32_t innerShellFirst_ = -1;
     int32_t innerShellLast_ = -1;
 };

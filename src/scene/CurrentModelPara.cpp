@@ -225,6 +225,13 @@ void CurrentModelPara::duplicateOnce_(Model* source)
         copy->_m_boxSize = source->_m_boxSize;
         copy->_m_boxCentre = source->_m_boxCentre;
         copy->_m_position.setZ(source->_m_position.z());
+        // Baked element for element, the copy's mesh has the source's
+        // elements: the cavity's marks, which supports read, name the same
+        // triangles in it.
+        copy->_m_hollowed = source->_m_hollowed;
+        copy->_m_hollowCount = source->_m_hollowCount;
+        copy->_m_innerShellFirst = source->_m_innerShellFirst;
+        copy->_m_innerShellLast = source->_m_innerShellLast;
         copy->setBufferDirty(true);
         source->_m_localXAxis = xAxis;
         source->_m_localZAxis = zAxis;

@@ -17,6 +17,7 @@
 #include "geometry/TrisBoolOpShells.h"
 #include "geometry/TrisBoolOpTri.h"
 #include "common/ScannedMeshes.h"
+#include "geometry/support/InsideOutShells.h"
 #include "support/MeshChecks.h"
 #include "support/MeshGenerators.h"
 
@@ -318,6 +319,7 @@ private slots:
     void placedSpherePairsStayClosed();
     void offPlateCentreUnionStaysClosed();
     void copyMinusItselfLeavesNothing();
+    void cavityInsideTheOtherStays();
     void missingModelChangesNothing_data();
     void missingModelChangesNothing();
     void openScanGainsNoBadEdge_data();
@@ -768,6 +770,28 @@ void TestTrisBoolOp::copyMinusItselfLeavesNothing()
     }
 }
 
+// A cube of 20 with a cavity of 10 in its middle, cut down to its common
+// part with a larger cube that holds the cavity: the cavity's shell faces
+// inward and is closed in itself among the rewritten triangles, with the kept
+// solid behind its faces. It stays as it was, a cavity of the result.
+void TestTrisBoolOp::cavityInsideTheOtherStays()
+{
+    TriangleList hollowCube = MeshGenerators::cube({0, 0, 0}, 20);
+    TriangleList cavity = MeshGenerators::cube({5, 5, 5}, 10);
+    for (size_t i = 0; i + 2 < cavity.size(); i += 3)
+        std::swap(cavity[i + 1], cavity[i + 2]);
+    hollowCube.insert(hollowCube.end(), cavity.begin(), cavity.end());
+    auto a = makeModel(hollowCube);
+    auto b = makeModel(MeshGenerators::cube({3, 3, 3}, 30));
+    TrisBoolOp op;
+    QVERIFY(op.run(a.get(), b.get(), TrisBoolOp::Intersection) == TrisBoolOp::Outcome::Combined);
+    const MeshChecks::EdgeReport edges = MeshChecks::edgeReport(a->_m_mesh);
+    QVERIFY(edges.closedAndOriented());
+    QCOMPARE(edges.shells, 2);
+    QVERIFY2(std::abs(meshVolume(*a) - (17.0 * 17 * 17 - 1000)) < 1e-3, qPrintable(QString::number(meshVolume(*a))));
+    QCOMPARE(insideout::strayInsideOutShells(a->_m_mesh).shells, 0);
+}
+
 void TestTrisBoolOp::missingModelChangesNothing_data()
 {
     addKindRows();
@@ -867,6 +891,7 @@ void TestTrisBoolOp::shiftedCopiesCombineClosed()
     double volumes[4] = {0, 0, 0, 0};
     double volumeA = 0, volumeB = 0;
     MeshChecks::EdgeReport edges[4];
+    insideout::Finding insideOut[4];
     int backToBack[4] = {0, 0, 0, 0};
     TrisBoolOp::Outcome outcomes[4];
     for (int kind = 0; kind < 4; ++kind) {
@@ -879,6 +904,7 @@ void TestTrisBoolOp::shiftedCopiesCombineClosed()
         TrisBoolOp op;
         outcomes[kind] = op.run(first, copyFirst ? a.get() : b.get(), uint8_t(copyFirst ? TrisBoolOp::Difference : kind));
         edges[kind] = MeshChecks::edgeReport(first->_m_mesh);
+        insideOut[kind] = insideout::strayInsideOutShells(first->_m_mesh);
         backToBack[kind] = backToBackTriangles(first->_m_mesh);
         volumes[kind] = meshVolume(*first);
     }
@@ -904,6 +930,9 @@ void TestTrisBoolOp::shiftedCopiesCombineClosed()
                                 .arg(edges[kind].misoriented)));
         QVERIFY2(backToBack[kind] == 0, qPrintable(QStringLiteral("kind %1: %2 triangles back to back")
                                                         .arg(kind).arg(backToBack[kind])));
+        QVERIFY2(insideOut[kind].shells == 0,
+                 qPrintable(QStringLiteral("kind %1: %2 shells inside out, %3 mm³")
+                                .arg(kind).arg(insideOut[kind].shells).arg(insideOut[kind].volume)));
     }
 }
 

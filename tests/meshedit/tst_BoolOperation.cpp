@@ -7,8 +7,12 @@
 #include "common/ScannedMeshes.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "common/PatientWaits.h"
+#include "common/ProgramUnderTest.h"
+#include "scene/CurrentModelPara.h"
 #include "meshedit/BoolOperationOp.h"
 #include "meshedit/support/EditScene.h"
+#include "geometry/support/InsideOutShells.h"
 #include "support/MeshChecks.h"
 #include "tools/ToolsProxy.h"
 #include "view/WindowOpPara.h"
@@ -30,6 +34,10 @@ private slots:
     void openInputsAreRefused();
     void hollowedCopyCombinesWithItsSolid_data();
     void hollowedCopyCombinesWithItsSolid();
+    void hollowedModelKeepsItsCavityMarked_data();
+    void hollowedModelKeepsItsCavityMarked();
+    void scanRoadsCloseAndUndo_data();
+    void scanRoadsCloseAndUndo();
 };
 
 namespace {
@@ -148,6 +156,13 @@ Model* closedResultOf(const Outcome& outcome, bool combines)
     if (!edges.closedAndOriented()) {
         QTest::qFail(qPrintable(QStringLiteral("%1 open, %2 non-manifold, %3 misoriented")
                                     .arg(edges.border).arg(edges.nonManifold).arg(edges.misoriented)),
+                     __FILE__, __LINE__);
+        return nullptr;
+    }
+    // An inward shell alone would stand for everything but what it holds.
+    const insideout::Finding insideOut = insideout::strayInsideOutShells(result->_m_mesh);
+    if (insideOut.shells != 0) {
+        QTest::qFail(qPrintable(QStringLiteral("%1 shells inside out, %2 mm³").arg(insideOut.shells).arg(insideOut.volume)),
                      __FILE__, __LINE__);
         return nullptr;
     }
@@ -457,11 +472,168 @@ void TestBoolOperation::hollowedCopyCombinesWithItsSolid()
     if (!result)
         return;
     QCOMPARE(MeshChecks::edgeReport(result->_m_mesh).shells, shells);
+    // The copy's cavity is the intersection's; the other results have none
+    // (what the copy subtracts is solid where its cavity was).
+    if (shells == 2) {
+        const QString fault = editscene::cavityShellsFault(result, 1);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    } else {
+        QCOMPARE(result->_m_innerShellFirst, -1);
+    }
     const int kind = value.section(QLatin1Char(','), 0, 0).toInt();
     const double expected = kind == 0 ? volumeSolid : kind == 1 ? volumeSolid - volumeCopy : volumeCopy;
     const double volume = editscene::volume(result);
     QVERIFY2(std::fabs(volume - expected) <= 0.01 * expected,
              qPrintable(QStringLiteral("%1 instead of %2").arg(volume).arg(expected)));
+}
+
+void TestBoolOperation::hollowedModelKeepsItsCavityMarked_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("hollowSecond");
+    QTest::addColumn<int>("cavities"); // of the result
+    QTest::newRow("union") << "0,0,1,0,1" << false << 1;
+    QTest::newRow("union, sources kept") << "0,0,1,1,1" << false << 1;
+    QTest::newRow("union with the hollowed model second") << "0,0,1,0,1" << true << 1;
+    // Beside each one's cavity outside the other, the two cavities' common
+    // part, walled off from both by the walls.
+    QTest::newRow("union, both hollowed, sources kept") << "0,1,0,1,1" << true << 3;
+}
+
+// The pebble hollowed and a copy of it moved half its length along x, one
+// of them or both hollowed: the copy runs into the cavity, whose surface is
+// then pieces of the hollow's inner shell closed by the copy's. Supports and
+// later hollows read the marks of the result's cavities, which must name
+// them whole and nothing else; undo gives the marks back as they were.
+void TestBoolOperation::hollowedModelKeepsItsCavityMarked()
+{
+    QFETCH(QString, value);
+    QFETCH(bool, hollowSecond);
+    QFETCH(int, cavities);
+    editscene::clear();
+    const MeshGenerators::TriangleList own = pebble();
+    if (own.empty())
+        QSKIP("the assimp test models are not installed");
+    Model* first = editscene::addModel(own);
+    Model* second = editscene::addModel(own);
+    first->_m_position = QVector3D(0, 0, first->_m_position.z());
+    second->_m_position = first->_m_position + QVector3D(10, 0, 0);
+    first->_m_selected = !hollowSecond || value.startsWith(QLatin1String("0,1"));
+    second->_m_selected = hollowSecond;
+    editscene::runAndWait("digEmpty", "params", "2,0,0,0,0,0");
+    first->_m_selected = second->_m_selected = false;
+    const bool marks[2][2] = {{first->_m_hollowed, second->_m_hollowed},
+                              {first->_m_innerShellFirst >= 0, second->_m_innerShellFirst >= 0}};
+    const int before[2][2] = {{first->_m_innerShellFirst, first->_m_innerShellLast},
+                              {second->_m_innerShellFirst, second->_m_innerShellLast}};
+
+    editscene::runAndWait("boolOperation", "", value);
+    ModelSet* scene = ModelSet::getInstance();
+    const bool kept = value.section(QLatin1Char(','), 3, 3) == QLatin1String("1");
+    QCOMPARE(scene->count(), kept ? 3 : 1);
+    Model* result = scene->modelAt(kept ? 2 : 0);
+    QVERIFY(MeshChecks::edgeReport(result->_m_mesh).closedAndOriented());
+    const QString fault = editscene::cavityShellsFault(result, cavities);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+
+    editscene::undoAndWait();
+    for (int i = 0; i < 2; ++i) {
+        Model* source = i == 0 ? first : second;
+        QVERIFY(scene->contains(source));
+        QCOMPARE(source->_m_hollowed, marks[0][i]);
+        QCOMPARE(source->_m_innerShellFirst >= 0, marks[1][i]);
+        QCOMPARE(source->_m_innerShellFirst, before[i][0]);
+        QCOMPARE(source->_m_innerShellLast, before[i][1]);
+    }
+}
+
+void TestBoolOperation::scanRoadsCloseAndUndo_data()
+{
+    QTest::addColumn<QString>("before"); // edits of the second model, the current one, before the boolean
+    QTest::addColumn<bool>("hollowFirst");
+    QTest::addColumn<QVector3D>("shift");
+    QTest::addColumn<int>("kind"); // 0 union, 1 first minus second, 2 intersection
+    QTest::newRow("hollowed and drilled, union with a copy") << "" << true << QVector3D(10, 0, 0) << 0;
+    QTest::newRow("hollowed and drilled, difference with a copy") << "" << true << QVector3D(10, 0, 0) << 1;
+    QTest::newRow("union with itself in place") << "" << false << QVector3D() << 0;
+    QTest::newRow("intersection with itself in place") << "" << false << QVector3D() << 2;
+    QTest::newRow("hollowed and drilled, union with a copy in place") << "" << true << QVector3D() << 0;
+    QTest::newRow("difference with a mirrored copy") << "mirror" << false << QVector3D(6, 2, 0) << 1;
+    QTest::newRow("union with a mirrored copy") << "mirror" << false << QVector3D(6, 2, 0) << 0;
+    QTest::newRow("difference with a copy scaled by 1.2") << "scale" << false << QVector3D(6, 0, 0) << 1;
+    QTest::newRow("hollowed and drilled, intersection with a scaled copy") << "scale" << true << QVector3D(6, 0, 0) << 2;
+    QTest::newRow("hollowed and drilled, union with its duplicate") << "duplicate" << true << QVector3D(10, 0, 0) << 0;
+    QTest::newRow("hollowed and drilled, difference with its duplicate") << "duplicate" << true << QVector3D(10, 0, 0) << 1;
+}
+
+// The pebble and a copy of it as a user varies the road to a boolean: the
+// first hollowed and drilled, the copy mirrored or scaled, or standing in
+// the same place. The result is closed, holds no shell inside out, encloses
+// what the sources allow; undo gives both sources back as they were and redo
+// the same result again.
+void TestBoolOperation::scanRoadsCloseAndUndo()
+{
+    QFETCH(QString, before);
+    QFETCH(bool, hollowFirst);
+    QFETCH(QVector3D, shift);
+    QFETCH(int, kind);
+    editscene::clear();
+    const MeshGenerators::TriangleList own = pebble();
+    if (own.empty())
+        QSKIP("the assimp test models are not installed");
+    Model* a = editscene::addModel(own);
+    if (hollowFirst) {
+        editscene::runAndWait("digEmpty", "params", "2,0,0,0,0,0");
+        editscene::drillUnderMiddle(a);
+        QVERIFY(a->_m_hollowed);
+    }
+    a->_m_selected = false;
+    Model* b = nullptr;
+    if (before == QLatin1String("duplicate")) {
+        // As the model list's menu copies it, cavity and all.
+        CurrentModelPara::getInstance()->duplicateCurrentModel(1, false, {a});
+        QTRY_VERIFY(ProgramUnderTest::waitIdle(kPatientWaitMs) && ModelSet::getInstance()->count() == 2);
+        b = ModelSet::getInstance()->modelAt(1);
+        QCOMPARE(b->_m_hollowed, a->_m_hollowed);
+    } else {
+        b = editscene::addModel(own);
+    }
+    if (before == QLatin1String("mirror"))
+        editscene::runAndWait("mirror", "x", "");
+    else if (before == QLatin1String("scale"))
+        editscene::runAndWait("scale", "xyzratio", "120");
+    b->_m_selected = false;
+    a->applyTransform(false, nullptr, nullptr);
+    b->applyTransform(false, nullptr, nullptr);
+    const double volumeA = editscene::volume(a), volumeB = editscene::volume(b);
+    a->_m_position = QVector3D(0, 0, a->_m_position.z());
+    b->_m_position = a->_m_position + shift + (b->_m_boxMin - a->_m_boxMin);
+    const auto aCorners = editscene::corners(a), bCorners = editscene::corners(b);
+    const QVector3D aPlace = a->_m_position, bPlace = b->_m_position;
+    const int aFirst = a->_m_innerShellFirst, aLast = a->_m_innerShellLast;
+
+    Model* result = closedResultOf(combine(this, kindValue(kind), a, b, shift), true);
+    if (!result)
+        return;
+    const double volume = editscene::volume(result);
+    const double bounds[3][2] = {{std::max(volumeA, volumeB), volumeA + volumeB},
+                                 {std::max(0.0, volumeA - volumeB), volumeA},
+                                 {0.0, std::min(volumeA, volumeB)}};
+    QVERIFY2(volume >= 0.999 * bounds[kind][0] && volume <= 1.001 * bounds[kind][1] && volume > 0,
+             qPrintable(QStringLiteral("%1 against %2 and %3").arg(volume).arg(volumeA).arg(volumeB)));
+    const auto resultCorners = editscene::corners(result);
+
+    editscene::undoAndWait();
+    ModelSet* scene = ModelSet::getInstance();
+    QCOMPARE(scene->count(), 2);
+    QVERIFY(editscene::corners(a) == aCorners && editscene::corners(b) == bCorners);
+    QCOMPARE(a->_m_position, aPlace);
+    QCOMPARE(b->_m_position, bPlace);
+    QCOMPARE(a->_m_innerShellFirst, aFirst);
+    QCOMPARE(a->_m_innerShellLast, aLast);
+    editscene::redoAndWait();
+    QCOMPARE(scene->count(), 1);
+    QVERIFY(editscene::corners(scene->modelAt(0)) == resultCorners);
 }
 
 QTEST_MAIN(TestBoolOperation)

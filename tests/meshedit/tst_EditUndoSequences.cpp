@@ -222,6 +222,12 @@ void TestEditUndoSequences::eachStepGivesWhatItShould_data()
         << "pebble" << false << "hollow refused undo undo redo redo";
     QTest::newRow("open, non-manifold scan: repair, hollow, mirror, move, undone")
         << "spider" << false << "repair hollow mirror move undo undo undo undo redo redo";
+    // The copy fills part of the cavity and closes it with its own surface.
+    QTest::newRow("closed scan: hollow, union with a copy, both undone")
+        << "pebble" << true << "hollow union undo undo redo redo";
+    // The copy opens the cavity: what is left of it stays marked.
+    QTest::newRow("closed scan: hollow, difference with a copy, undone")
+        << "pebble" << true << "hollow difference undo undo redo redo";
     QTest::newRow("closed scan: union with a copy, hollow, both undone")
         << "pebble" << true << "union hollow undo undo redo redo";
     QTest::newRow("closed scan: difference with a copy, mirrored, hollowed from the bottom")
@@ -332,9 +338,15 @@ void TestEditUndoSequences::edit_(Model* model, const QString& step)
         // The hole joins the cavity (and any infill it cuts) to the outside.
         QVERIFY2(noWorseEdges(after, before) && after.shells < before.shells, qPrintable(edges));
     } else if (step == QLatin1String("union") || step == QLatin1String("difference")) {
-        QVERIFY2(after.closedAndOriented() && after.shells == 1, qPrintable(edges));
+        // A hollow's cavity that the other model leaves closed stays a shell of its own.
+        const int cavities = after.shells - 1;
+        QVERIFY2(after.closedAndOriented() && cavities <= (was.hollowed ? 1 : 0), qPrintable(edges));
         QCOMPARE(ModelSet::getInstance()->count(), 1);
         QVERIFY(step == QLatin1String("union") ? volume > volumeBefore : volume < volumeBefore);
+        if (cavities > 0) {
+            const QString fault = editscene::cavityShellsFault(model, cavities);
+            QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        }
     } else {
         // Moved or mirrored, the surface keeps its edges, shells and volume.
         QVERIFY2(after.border == before.border && after.nonManifold == before.nonManifold

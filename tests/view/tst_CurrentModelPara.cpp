@@ -163,6 +163,10 @@ void TestCurrentModelPara::duplicateCarriesSupportsAndShape()
     viewscene::addSupportCube(source, 2);
     source->_m_scale = Vec3d(2, 1, 1);
     source->_m_lift = 3;
+    // As a hollow leaves them: the cavity in the mesh's last element.
+    source->_m_hollowed = true;
+    source->_m_hollowCount = 1;
+    source->_m_innerShellFirst = source->_m_innerShellLast = source->_m_mesh.elements.size() - 1;
     panels->duplicateCurrentModel(1, false, {source});
     QCOMPARE(ModelSet::getInstance()->count(), 2);
     Model* copy = ModelSet::getInstance()->modelAt(1);
@@ -173,6 +177,12 @@ void TestCurrentModelPara::duplicateCarriesSupportsAndShape()
     // The copy holds the source's shape as shown: scaled twice as wide.
     QCOMPARE(CalModelVolume::meshVolume(copy->_m_mesh, QMatrix4x4()), 2000.0);
     QCOMPARE(SupportSet::getInstance()->getSupportGroup(copy->_m_id)->parts.size(), 1);
+    // Supports leave the copy's cavity alone as they do the source's.
+    QCOMPARE(copy->_m_mesh.elements.size(), source->_m_mesh.elements.size());
+    QVERIFY(copy->_m_hollowed);
+    QCOMPARE(int(copy->_m_hollowCount), 1);
+    QCOMPARE(copy->_m_innerShellFirst, source->_m_innerShellFirst);
+    QCOMPARE(copy->_m_innerShellLast, source->_m_innerShellLast);
     // The source keeps its shape as shown, whether or not the layout that
     // follows a new model has baked its scale by now.
     QTRY_VERIFY(JobSequence::getInstance()->isIdle());

@@ -8,6 +8,7 @@
 #include "common/MeshCorners.h"
 #include "common/PatientWaits.h"
 #include "common/ProgramUnderTest.h"
+#include "core/MeshIterator.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "scene/CurrentModelPara.h"
@@ -29,6 +30,33 @@ void waitIdle()
 }
 
 } // namespace
+
+QString cavityShellsFault(Model* model, int count)
+{
+    ElementMesh marked, rest;
+    MeshIterator it(&model->_m_mesh);
+    QVector3D c[3];
+    while (it.nextLiveTriangle(c)) {
+        const int e = it.currentTriangleRef().element;
+        const bool inCavity =
+            model->_m_innerShellFirst >= 0 && e >= model->_m_innerShellFirst && e <= model->_m_innerShellLast;
+        (inCavity ? marked : rest).addTriangle(c[0], c[1], c[2]);
+    }
+    marked.finalizeVertices();
+    rest.finalizeVertices();
+    const MeshChecks::EdgeReport inside = MeshChecks::edgeReport(marked), outside = MeshChecks::edgeReport(rest);
+    const double insideVolume = MeshChecks::signedVolume(marked), outsideVolume = MeshChecks::signedVolume(rest);
+    if (model->_m_hollowed && inside.closedAndOriented() && inside.shells == count && insideVolume < 0
+        && outside.closedAndOriented() && outsideVolume > 0)
+        return QString();
+    const auto text = [](const MeshChecks::EdgeReport& r) {
+        return QStringLiteral("%1 open, %2 non-manifold, %3 misoriented edges, %4 shells")
+            .arg(r.border).arg(r.nonManifold).arg(r.misoriented).arg(r.shells);
+    };
+    return QStringLiteral("hollowed %1, cavity [%2, %3]: %4, %5 mm³; beside it %6, %7 mm³")
+        .arg(model->_m_hollowed).arg(model->_m_innerShellFirst).arg(model->_m_innerShellLast).arg(text(inside))
+        .arg(insideVolume).arg(text(outside)).arg(outsideVolume);
+}
 
 Model* addModel(const TriangleList& triangles, bool makeCurrent)
 {

@@ -23,6 +23,12 @@ std::vector<QVector3D> corners(Model* model);
 QVector3D position(Model* model);
 double volume(Model* model);
 bool closed(Model* model);
+// Empty where the elements the model marks as its cavity are its cavities,
+// `count` closed shells each facing into one, whole (a surface of another
+// model that runs into a cavity closes it with the pieces left of its old
+// surface), and the rest is its solid's surface, closed and facing out;
+// else what differs.
+QString cavityShellsFault(Model* model, int count);
 // Runs the request and waits until the job queue is idle again.
 void runAndWait(const QString& name, const QString& type, const QString& value);
 void undoAndWait();
