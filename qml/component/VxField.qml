@@ -5,7 +5,7 @@ import Vexil 1.0
 
 // A labelled number field. It shows `value` while not being edited and
 // hands a typed number to `committed` on Enter or when focus leaves; a field
-// left without typing commits nothing. Undo and redo keys with nothing of
+// left showing its value commits nothing. Undo and redo keys with nothing of
 // the field's own typing to take back reach the program's history, as they
 // do outside a field.
 RowLayout {
@@ -65,8 +65,9 @@ RowLayout {
             }
         }
         onEditingFinished: {
+            // Only a figure other than the one shown is handed on.
             const number = Number(text)
-            if (typed && !isNaN(number) && acceptableInput)
+            if (text !== Number(field.value).toFixed(field.decimals) && !isNaN(number) && acceptableInput)
                 field.committed(number)
             typed = false
             focus = false

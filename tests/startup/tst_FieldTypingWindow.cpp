@@ -102,9 +102,11 @@ QQuickItem* TestFieldTypingWindow::cursorInMoveX_()
     return field;
 }
 
-// On the plate, beside both models.
+// A click on the view at a point of the scene.
 void TestFieldTypingWindow::clickOnPlate_(const QVector3D& at)
 {
+    // Work a step started masks the window while it runs; a user waits.
+    QVERIFY(program.waitProgressGone());
     QTest::mouseClick(program.window(), Qt::LeftButton, Qt::NoModifier, program.project(at));
 }
 

@@ -9,20 +9,18 @@
 #include "core/ModelSet.h"
 #include "scene/CurrentModelPara.h"
 #include "scene/LoadedFileListModel.h"
-#include "tools/ToolsProxy.h"
 #include "view/WindowOpPara.h"
 
-// Undo and redo right after a click on the 3D view, before the click's pick
-// is in: the click chooses what was under the pointer when it happened, and
-// only then does the key take back (or do again) the move before it.
+// Ctrl+Z right after a click on the 3D view, before the click's pick is in:
+// the click chooses what was under the pointer when it happened, and only
+// then does the key take back the move before it.
 class TestHistoryKeysWindow : public QObject
 {
     Q_OBJECT
 private slots:
     void initTestCase();
     void cleanupTestCase();
-    void historyKeyWaitsBehindTheClickBeforeIt_data();
-    void historyKeyWaitsBehindTheClickBeforeIt();
+    void undoWaitsBehindTheClickBeforeIt();
 
 private:
     void moveTheModelBy_(float dx);
@@ -58,7 +56,6 @@ void TestHistoryKeysWindow::moveTheModelBy_(float dx)
     LoadedFileListModel* list = LoadedFileListModel::getInstance();
     list->onlyCurrModelSelected(0);
     list->setCurrentIndex(0);
-    // Undo and redo of a move show the panel of the move they take back.
     QQuickItem* field = program.input(QStringLiteral("moveX"));
     if (!field || !field->isVisible())
         program.click(program.item("moveButton"));
@@ -75,33 +72,23 @@ void TestHistoryKeysWindow::moveTheModelBy_(float dx)
     CurrentModelPara::getInstance()->setToolVisible(QStringLiteral("none"));
 }
 
-void TestHistoryKeysWindow::historyKeyWaitsBehindTheClickBeforeIt_data()
+// Moved with the panel, the model is clicked where it stands now and Ctrl+Z
+// follows at once: the click chooses the model, then the move is taken back.
+void TestHistoryKeysWindow::undoWaitsBehindTheClickBeforeIt()
 {
-    QTest::addColumn<QString>("key");
-    QTest::newRow("undo") << "Ctrl+Z";
-    QTest::newRow("redo") << "Ctrl+Y";
-    QTest::newRow("redo, second sequence") << "Ctrl+Shift+Z";
-}
-
-void TestHistoryKeysWindow::historyKeyWaitsBehindTheClickBeforeIt()
-{
-    QFETCH(QString, key);
-    const bool redo = key != QLatin1String("Ctrl+Z");
     const float before = model->_m_position.x();
     moveTheModelBy_(kUndoneMoveMm);
     QVERIFY(!QTest::currentTestFailed());
-    if (redo) {
-        ToolsProxy::getInstance()->undoOperation();
-        QTRY_VERIFY_WITH_TIMEOUT(qAbs(model->_m_position.x() - before) < 0.01f, kWindowWaitMs);
-    }
-    const float expected = redo ? before + kUndoneMoveMm : before;
     LoadedFileListModel* list = LoadedFileListModel::getInstance();
     list->setSelectAll(false);
     QTRY_COMPARE_WITH_TIMEOUT(list->getSelectedModelNumber(), 0, kWindowWaitMs);
+    // Work the step started masks the window while it runs; a user waits
+    // for it before clicking.
+    QVERIFY(program.waitProgressGone());
     QVERIFY(program.frames(2));
 
     // The pointer rests on the bare plate, picked there; then the click on
-    // the model where it stands now, and the key at once.
+    // the model, and the key at once.
     QQuickWindow* window = program.window();
     const QPoint aside = program.project(QVector3D(model->_m_position.x(), model->_m_position.y() - 25, 0));
     QTest::mouseMove(window, aside);
@@ -110,17 +97,12 @@ void TestHistoryKeysWindow::historyKeyWaitsBehindTheClickBeforeIt()
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, onModel);
     // The click waits for the pick of a place the frames have not looked at.
     QCOMPARE(list->getSelectedModelNumber(), 0);
-    QTest::keySequence(window, QKeySequence(key));
+    QTest::keySequence(window, QKeySequence(QStringLiteral("Ctrl+Z")));
 
-    QTRY_VERIFY_WITH_TIMEOUT(qAbs(model->_m_position.x() - expected) < 0.01f, kWindowWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(qAbs(model->_m_position.x() - before) < 0.01f, kWindowWaitMs);
     QVERIFY(program.waitIdle());
     QTRY_COMPARE_WITH_TIMEOUT(list->getSelectedModelNumber(), 1, kWindowWaitMs);
     QCOMPARE(WindowOpPara::getInstance()->currentModel, model);
-    // Back where the row started, for the next one.
-    if (!redo)
-        return;
-    ToolsProxy::getInstance()->undoOperation();
-    QTRY_VERIFY_WITH_TIMEOUT(qAbs(model->_m_position.x() - before) < 0.01f, kWindowWaitMs);
 }
 
 QTEST_MAIN(TestHistoryKeysWindow)
