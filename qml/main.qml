@@ -129,8 +129,9 @@ Window {
 
     // Undo and redo answer wherever the focus is; a text field keeps its own.
     Shortcut { objectName: "undoShortcut"; sequence: "Ctrl+Z"; context: Qt.ApplicationShortcut
-               onActivated: ToolsProxy.undoOperation() }
-    Shortcut { sequences: ["Ctrl+Y", "Ctrl+Shift+Z"]; context: Qt.ApplicationShortcut; onActivated: ToolsProxy.redoOperation() }
+               onActivated: viewArea.pressHistoryKey(false) }
+    Shortcut { sequences: ["Ctrl+Y", "Ctrl+Shift+Z"]; context: Qt.ApplicationShortcut
+               onActivated: viewArea.pressHistoryKey(true) }
 
     // While slicing or saving runs, the interface under it takes no input.
     MouseArea {

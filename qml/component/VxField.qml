@@ -4,9 +4,10 @@ import QtQuick.Layouts 1.15
 import Vexil 1.0
 
 // A labelled number field. It shows `value` while not being edited and
-// hands a typed number to `committed` on Enter or when focus leaves. Undo
-// and redo keys with nothing of the field's own typing to take back reach
-// the program's history, as they do outside a field.
+// hands a typed number to `committed` on Enter or when focus leaves; a field
+// left showing its value commits nothing. Undo and redo keys with nothing of
+// the field's own typing to take back reach the program's history, as they
+// do outside a field.
 RowLayout {
     id: field
     property string label: ""
@@ -46,7 +47,13 @@ RowLayout {
             notation: DoubleValidator.StandardNotation
             locale: "C"
         }
-        text: activeFocus ? text : Number(field.value).toFixed(field.decimals)
+        // Until the user types, the field follows the value, also while it
+        // has the keys: an undo or another change of the model then shows,
+        // and leaving the field does not put the old number back.
+        property bool typed: false
+        onTextEdited: typed = true
+        onActiveFocusChanged: typed = false
+        text: activeFocus && typed ? text : Number(field.value).toFixed(field.decimals)
         Keys.onPressed: {
             if (event.matches(StandardKey.Undo) && !input.canUndo) {
                 ToolsProxy.undoOperation()
@@ -58,9 +65,11 @@ RowLayout {
             }
         }
         onEditingFinished: {
+            // Only a figure other than the one shown is handed on.
             const number = Number(text)
-            if (!isNaN(number) && acceptableInput)
+            if (text !== Number(field.value).toFixed(field.decimals) && !isNaN(number) && acceptableInput)
                 field.committed(number)
+            typed = false
             focus = false
         }
     }

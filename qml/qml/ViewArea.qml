@@ -16,6 +16,9 @@ Item {
     readonly property real controlsBottom: viewSwitch.y + viewSwitch.height
     readonly property real heightBarLeft: heightBar.visible ? heightBar.x : width
     // The camera's framing keeps the scene out from under the bars.
+    // Undo and redo wait, as the file keys do, behind a click on the view
+    // still waiting for its pick.
+    function pressHistoryKey(redo) { view.pressHistoryKey(redo) }
     function reportInsets() { WindowOpPara.setViewInsets(0, topInset, 0, bottomInset) }
     onTopInsetChanged: reportInsets()
     onBottomInsetChanged: reportInsets()

@@ -70,6 +70,9 @@ public slots:
     // A key of the view's table pressed while another item has the focus
     // (a text field, the model list): the window's shortcuts pass it on.
     void pressKey(int key, int modifiers);
+    // Undo (false) or redo (true) from the window's shortcuts, in its place
+    // behind a click still waiting for its pick.
+    void pressHistoryKey(bool redo);
     void rightMenuSaveSlot();
     void rightMenuSaveAsSlot();
     void rightMenuSelModelSlot();

@@ -13,6 +13,7 @@
 #include "scene/CurrentModelPara.h"
 #include "scene/LoadedFileListModel.h"
 #include "scene/QmlSignalProxy.h"
+#include "tools/ToolsProxy.h"
 #include "view/render/RenderViewState.h"
 #include "view/WindowOpPara.h"
 
@@ -56,6 +57,21 @@ void MainWindow::pressKey(int key, int modifiers)
         endTypingInField_();
         QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers));
         keyPressEvent(&press);
+    });
+}
+
+// The history keys come as shortcuts as well: a click on a model and then
+// Ctrl+Z takes back what was done before the click, with the click's
+// selection made first. Unlike a file key this leaves a field alone: what is
+// typed there is not in the history.
+void MainWindow::pressHistoryKey(bool redo)
+{
+    pendingPresses_.runInOrder([redo] {
+        ToolsProxy* tools = ToolsProxy::getInstance();
+        if (redo)
+            tools->redoOperation();
+        else
+            tools->undoOperation();
     });
 }
 
