@@ -107,7 +107,9 @@ void LayerSectionCutter::traceElement_(const SlicerElement& element, float z, Pa
     element.mesh->appendTrianglesOnPlane(double(z - pos.z()), crossing);
     SectionGraph& graph = *sectionGraph_;
     graph.clear();
-    graph.beginQueue(crossing.size() / 4);
+    // Every triangle is queued, however few: cutting them all and then
+    // merging their points keeps each loop to its own data, which runs
+    // faster than switching between the two for every triangle.
     // Four vectors a triangle: its corners, then its normal.
     for (size_t t = 0; t + 3 < crossing.size(); t += 4) {
         if (!(std::fabs(crossing[t + 3].z()) <= SectionContourTracer::horizontalNormalZ))

@@ -146,17 +146,27 @@ void SectionGraph::beginQueue(size_t triangles)
 void SectionGraph::addQueuedTriangles()
 {
     addAsQueued_ = false;
-    if (mergeQueuedByBuckets_()) {
-        const int* id = ids_.data();
-        for (const QueuedTriangle& t : queued_) {
-            linkCutPoints_(id, t.count, t.normal);
-            id += t.count;
-        }
-    } else {
-        for (const QueuedTriangle& t : queued_)
-            addTriangle(t.cut, t.count, t.normal);
+    // The points first, then the ways between them: each pass keeps to its
+    // own tables, and the ways come in the order adding the triangles one
+    // by one gives them.
+    if (!mergeQueuedByBuckets_())
+        mergeQueuedOneByOne_();
+    const int* id = ids_.data();
+    for (const QueuedTriangle& t : queued_) {
+        linkCutPoints_(id, t.count, t.normal);
+        id += t.count;
     }
     queued_.clear();
+}
+
+// The queued points through the tables, in queue order, as addTriangle
+// would take them.
+void SectionGraph::mergeQueuedOneByOne_()
+{
+    ids_.clear();
+    for (const QueuedTriangle& t : queued_)
+        for (int i = 0; i < t.count; ++i)
+            ids_.push_back(addRecentFirst_(t.cut[i]));
 }
 
 // The queued points in queue order, each given the index of the first

@@ -72,6 +72,7 @@ private:
     int addPoint_(const QVector2D& p);
     int addRecentFirst_(const QVector2D& p);
     bool mergeQueuedByBuckets_();
+    void mergeQueuedOneByOne_();
     void matchRecentCells_();
     void startRecentCells_();
     struct RecentCell;
