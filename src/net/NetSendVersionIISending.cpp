@@ -299,6 +299,10 @@ void NetSendVersionIIControl::checkFileProgressUpdateSlot(float progress)
 
 void NetSendVersionIIControl::fileSendDoneSlot(QString fileName)
 {
+    // The user cancelled just before the printer's report came in: that send
+    // is over, and no print of it is offered.
+    if (!currentItem)
+        return;
     releaseCurrentItem_();
     qCDebug(netLog) << "\nclear progress";
     emit closeProgressSig();

@@ -1,5 +1,7 @@
 #include "net/NetSending.h"
 
+#include "io/FileRequestOutcome.h"
+#include "io/MeshLoaderProxy.h"
 #include "io/MyFileDialog.h"
 #include "jobs/JobSequence.h"
 #include "net/NetFileModel.h"
@@ -242,8 +244,30 @@ void NetSending::startSendingTo(QString fileName, QString address, quint64 size,
     // A copy left from an earlier send must not pass for this one when the
     // export fails.
     QFile::remove(path);
+    watchExport_(path);
     MyFileDialog::getInstance()->exportSlicedFile(path);
     startUpload_(path, true, address, size);
+}
+
+// Heard on the job thread, where the writer ends, before the upload's run
+// begins behind it.
+void NetSending::watchExport_(const QString& path)
+{
+    forgetExport_();
+    exportWatch = connect(
+        MeshLoaderProxy::getInstance(), &MeshLoaderProxy::requestFinished, this,
+        [this, path](const FileRequestOutcome& outcome) {
+            if (outcome.kind == FileRequestOutcome::Kind::Save && outcome.path == path)
+                exportCancelled = outcome.cancelled;
+        },
+        Qt::DirectConnection);
+}
+
+void NetSending::forgetExport_()
+{
+    disconnect(exportWatch);
+    exportWatch = QMetaObject::Connection();
+    exportCancelled = false;
 }
 
 void NetSending::startSendingFile(QString path)
@@ -252,6 +276,7 @@ void NetSending::startSendingFile(QString path)
     if (!printers->isRow(currentIpIndex) || refuseWhileBusy_())
         return;
     const NetSendingModel::Printer printer = printers->at(currentIpIndex);
+    forgetExport_();
     startUpload_(path, false, printer.ip, printer.packageSize);
 }
 
@@ -303,8 +328,12 @@ void NetSending::setSelectFileIndex(int index)
     qCDebug(netLog) << "\ngetPreview";
 }
 
+// These take over the operation and step a running transfer waits on, which
+// would stall it: refused like another transfer until it has ended.
 void NetSending::renameDevice(QString newName)
 {
+    if (refuseWhileBusy_())
+        return;
     setOperation_(QStringLiteral("other"));
     const QByteArray command = NetSendingProtocol::renameCommand(newName);
     qCDebug(netLog) << "\nip:" << printerAddress.toString() << "name:" << command;
@@ -314,6 +343,8 @@ void NetSending::renameDevice(QString newName)
 
 void NetSending::switchStorage()
 {
+    if (refuseWhileBusy_())
+        return;
     setOperation_(QStringLiteral("other"));
     sendingCmd(QStringLiteral("M35 D%1").arg(currStorageType == 0 ? 1 : 0).toLatin1(),
                QStringLiteral("switchStorage"));
@@ -321,6 +352,8 @@ void NetSending::switchStorage()
 
 void NetSending::formatStorage()
 {
+    if (refuseWhileBusy_())
+        return;
     setOperation_(QStringLiteral("other"));
     sendingCmd("M34 P0", QStringLiteral("format"));
 }

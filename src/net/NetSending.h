@@ -124,9 +124,13 @@ private:
     void queueTransfer_(bool withCompletion);
     bool refuseWhileBusy_();
     void startUpload_(const QString& path, bool temporary, const QString& address, quint64 size);
+    // Notes whether the user cancels the writing of the file to send.
+    void watchExport_(const QString& path);
+    void forgetExport_();
     void failJob_(const QString& message);
 
     void runUpload_();
+    void pollUpload_();
     void runDownload_(bool preview);
     // Opens the written file to send; false when there is none to send.
     bool openUpload_();
@@ -154,6 +158,8 @@ private:
     std::atomic<qint64> totalSize{0};
     std::atomic<bool> transferBusy{false};
     bool listAfterTransfer = false;
+    // Set on the job thread by the end of a written file the user cancelled.
+    std::atomic<bool> exportCancelled{false};
     // The operation the running transfer was started for.
     QString transferOperation;
 
@@ -183,4 +189,5 @@ private:
     QByteArray lastPacket;
     int lastPacketLength = 0;
     QMetaObject::Connection completion;
+    QMetaObject::Connection exportWatch;
 };

@@ -38,9 +38,22 @@ void NetSending::exec()
     });
 }
 
+void NetSending::runUpload_()
+{
+    // The user cancelled the writing of the file: the send ends as a cancel,
+    // not as a file that could not be read, and the printer hears nothing.
+    if (exportCancelled)
+        cancel();
+    else
+        pollUpload_();
+    const QString path = localPath;
+    const bool temporary = deleteAfterSend;
+    post_([this, path, temporary] { finishUpload_(path, temporary); });
+}
+
 // The job thread only watches: the sends it decides on are made on the GUI
 // thread, in order with the replies.
-void NetSending::runUpload_()
+void NetSending::pollUpload_()
 {
     // The file is written (by the save queued before this job) before the
     // printer hears of it: a failed write announces nothing.
@@ -96,9 +109,6 @@ void NetSending::runUpload_()
         const QString completed = tr("Send completed!");
         post_([this, completed] { setInfo_(completed); });
     }
-    const QString path = localPath;
-    const bool temporary = deleteAfterSend;
-    post_([this, path, temporary] { finishUpload_(path, temporary); });
 }
 
 bool NetSending::openUpload_()
@@ -116,6 +126,7 @@ bool NetSending::openUpload_()
 
 void NetSending::finishUpload_(const QString& path, bool temporary)
 {
+    forgetExport_();
     uploadFile.close();
     uploadOpen = false;
     if (temporary && QFileInfo::exists(path))

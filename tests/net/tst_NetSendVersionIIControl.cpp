@@ -2,6 +2,8 @@
 #include <QJsonDocument>
 #include <QTcpSocket>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QTest>
@@ -56,6 +58,7 @@ private slots:
     void repliesFromOutsideTheSearchAreIgnored();
     void wholeSend();
     void cancelledSend();
+    void completedJustAfterCancel();
     void namesTravelAsTheyAre_data();
     void namesTravelAsTheyAre();
     void sendAgainAtOnce();
@@ -256,6 +259,34 @@ void TestNetSendVersionIIControl::cancelledSend()
     const NetSendVersionIIClient::ptr client = control->currentVersionIIClient();
     waitUntil([&] { return client->getClientState() == NetSendVersionIIClient::StateIdle; });
     QCOMPARE(client->getClientState(), int(NetSendVersionIIClient::StateIdle));
+}
+
+// The printer's completion report is on its way to the controller when the
+// user cancels: the send stays cancelled, and no print is offered.
+void TestNetSendVersionIIControl::completedJustAfterCancel()
+{
+    printer->download = ScriptedPrinter::Download::Hold;
+    printer->requests.clear();
+    sendAndWaitForDownload("late.vxr");
+    const NetSendVersionIIClient::ptr client = control->currentVersionIIClient();
+    QVERIFY(waitUntil([&] {
+        return printer->holdsFinishedDownload() && client->getClientState() == NetSendVersionIIClient::StateTransferring;
+    }));
+    QVERIFY(printer->finishHeldDownload());
+    // Heard on the client's own thread while this one takes no events, so
+    // that the completion waits in the queue behind the user's cancel.
+    QElapsedTimer patience;
+    patience.start();
+    while (client->getClientState() != NetSendVersionIIClient::StateIdle && patience.elapsed() < kPatientWaitMs)
+        QThread::msleep(5);
+    QCOMPARE(client->getClientState(), int(NetSendVersionIIClient::StateIdle));
+    control->interruptSendFile();
+    QVERIFY(waitUntil([&] { return printer->commands().contains(257) && printer->commands().contains(64); }));
+    QCoreApplication::sendPostedEvents();
+    MyMessageDialog* dialog = MyMessageDialog::getInstance();
+    QVERIFY2(!dialog->getVisible(), qPrintable(dialog->getMessage()));
+    QVERIFY(!control->getCurrentItem());
+    QVERIFY(!printer->commands().contains(128));
 }
 
 void TestNetSendVersionIIControl::namesTravelAsTheyAre_data()

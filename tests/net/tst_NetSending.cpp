@@ -5,6 +5,8 @@
 #include "../common/QueuedSignalSpy.h"
 #include "common/PatientWaits.h"
 #include "formats/support/SlicedScene.h"
+#include "io/MeshLoaderBase.h"
+#include "io/MeshLoaderProxy.h"
 #include "jobs/JobSequence.h"
 #include "net/NetFileModel.h"
 #include "net/NetSending.h"
@@ -47,10 +49,15 @@ private slots:
     void printerStopsAnswering();
     void handedOnWhileAnotherRuns();
     void cancelledThenSentAgain();
+    void cancelledWhileWritten();
+    void printerCommandsWaitForTheUpload_data();
+    void printerCommandsWaitForTheUpload();
 
 private:
     bool answer(const QString& text, bool yes, int timeoutMs = kPatientWaitMs);
     bool waitIdle(int timeoutMs = kPatientWaitMs);
+    // The file list asked for after the last send has come in whole.
+    bool waitListEnded();
     int rowOf(const QString& fileName) const;
     QString writeFile(const QString& name, const QByteArray& bytes);
 
@@ -90,6 +97,11 @@ bool TestNetSending::answer(const QString& text, bool yes, int timeoutMs)
 bool TestNetSending::waitIdle(int timeoutMs)
 {
     return waitUntil([&] { return !sender->isTransferBusy() && JobSequence::getInstance()->isIdle(); }, timeoutMs);
+}
+
+bool TestNetSending::waitListEnded()
+{
+    return waitUntil([&] { return sender->currentOperation() != "scanFile"; });
 }
 
 int TestNetSending::rowOf(const QString& fileName) const
@@ -396,6 +408,92 @@ void TestNetSending::cancelledThenSentAgain()
     QVERIFY(waitIdle());
     QCOMPARE(printer.files.value("after.bin"), bytes);
     QVERIFY(!printer.files.contains("stopped.bin"));
+}
+
+// The user cancels while the slicing result is still being written for the
+// printer: the send ends as cancelled, not as an unreadable file, the
+// printer hears nothing of it and no print is offered.
+void TestNetSending::cancelledWhileWritten()
+{
+    MeshLoaderBase* writer = MeshLoaderProxy::getInstance()->loaderForPath("unwritten.vxr");
+    QVERIFY(writer);
+    // Cancelled on the writer's thread as the writing begins, so that the
+    // cancel always lands in mid-write.
+    const QMetaObject::Connection cancelling = connect(
+        writer, &Job::infoSig, writer,
+        [](const QString& text) {
+            if (text == QLatin1String("Writing file..."))
+                JobSequence::getInstance()->cancelCurrentJob();
+        },
+        Qt::DirectConnection);
+    QVERIFY(waitListEnded());
+    QueuedSignalSpy messages(sender, &Job::infoSig);
+    const int commandsBefore = printer.commands.size();
+    sender->startSending("unwritten.vxr", 0);
+    QVERIFY(waitIdle());
+    disconnect(cancelling);
+    // The completion, queued before the queue fell idle.
+    QCoreApplication::sendPostedEvents();
+    QStringList said;
+    for (const QList<QVariant>& message : messages)
+        said.append(message.first().toString());
+    QVERIFY2(said.contains("The transfer was cancelled."), qPrintable(said.join('|')));
+    QVERIFY2(!said.contains("Error,Cann't read local file!"), qPrintable(said.join('|')));
+    QVERIFY(sender->errorText.isEmpty());
+    QVERIFY(!printer.commands.mid(commandsBefore).contains("M28 unwritten.vxr"));
+    QVERIFY(!QFileInfo::exists(ConfigSet::getInstance()->getPath(4, "unwritten.vxr")));
+    MyMessageDialog* dialog = MyMessageDialog::getInstance();
+    QVERIFY(!(dialog->getVisible() && dialog->getMessage() == "Slice file transfer completed, start printing?"));
+    dialog->setVisible(false);
+
+    // The next send is written and sent whole.
+    sender->startSending("written.vxr", 0);
+    QVERIFY(answer("Slice file transfer completed, start printing?", false));
+    QVERIFY(waitIdle());
+    QVERIFY(printer.files.value("written.vxr").size() > 1000);
+}
+
+void TestNetSending::printerCommandsWaitForTheUpload_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("rename") << "rename";
+    QTest::newRow("switch storage") << "switch";
+    QTest::newRow("format storage") << "format";
+}
+
+// Renaming the printer or switching or formatting its storage while an
+// upload runs would take over the steps the upload waits on: it is refused
+// where the user reads it, and the upload reaches its end.
+void TestNetSending::printerCommandsWaitForTheUpload()
+{
+    QFETCH(QString, command);
+    QVERIFY(waitListEnded());
+    QueuedSignalSpy messages(sender, &Job::infoSig);
+    QByteArray bytes;
+    for (int i = 0; i < 200000; ++i)
+        bytes.append(char(i * 13 + 1));
+    sender->setCurrentIpIndex(0);
+    const int packetsBefore = printer.packetsReceived;
+    const int commandsBefore = printer.commands.size();
+    sender->startSendingFile(writeFile("busy.bin", bytes));
+    QVERIFY(waitUntil([&] { return printer.packetsReceived >= packetsBefore + 3; }));
+    QVERIFY(sender->isTransferBusy());
+    if (command == "rename")
+        sender->renameDevice("Renamed");
+    else if (command == "switch")
+        sender->switchStorage();
+    else
+        sender->formatStorage();
+    QCOMPARE(sender->getInfo(), QString("Please wait until the current transfer has ended."));
+    QVERIFY(answer("Slice file transfer completed, start printing?", false));
+    QVERIFY(waitIdle());
+    QCOMPARE(printer.files.value("busy.bin"), bytes);
+    for (const QString& sent : printer.commands.mid(commandsBefore))
+        QVERIFY2(!sent.startsWith("M35") && !sent.startsWith("M34") && !sent.contains("Renamed"), qPrintable(sent));
+    QCOMPARE(printer.name, QString("Bench1"));
+    QCOMPARE(printer.storageType, 0);
+    for (const QList<QVariant>& message : messages)
+        QVERIFY(message.first().toString() != "Error,timeout!");
 }
 
 QTEST_MAIN(TestNetSending)

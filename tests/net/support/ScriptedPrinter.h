@@ -47,6 +47,8 @@ public:
     // Reports the end of a held download once its file is here; false
     // while it is still coming.
     bool finishHeldDownload();
+    // A held download's file is all here and its end not yet reported.
+    bool holdsFinishedDownload() const { return !reply && !heldRequest.isEmpty(); }
     QJsonObject lastRequest(int command) const;
     int discoveryRequests = 0;
     int connectRequests = 0;
