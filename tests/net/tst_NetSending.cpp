@@ -1,4 +1,5 @@
 #include <QSignalSpy>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -354,6 +355,14 @@ void TestNetSending::printerWithoutStorage()
 
 void TestNetSending::printerStopsAnswering()
 {
+    // A short silence limit for this test only: the tests after it send on
+    // a loaded machine, where half a second without an answer is no fault.
+    const int silentPollLimit = sender->silentPollLimit, uploadPollMs = sender->uploadPollMs;
+    const auto restore = qScopeGuard([&] {
+        sender->silentPollLimit = silentPollLimit;
+        sender->uploadPollMs = uploadPollMs;
+        printer.silentAfterPackets = -1;
+    });
     sender->silentPollLimit = 10;
     sender->uploadPollMs = 50;
     QueuedSignalSpy messages(sender, &Job::infoSig);
@@ -364,7 +373,6 @@ void TestNetSending::printerStopsAnswering()
     QCOMPARE(sender->errorText, QString("Error,timeout!"));
     QTest::qWait(300);
     QVERIFY(!MyMessageDialog::getInstance()->getVisible());
-    printer.silentAfterPackets = -1;
     QVERIFY(!printer.files.contains("large.bin"));
 }
 
