@@ -8,6 +8,7 @@
 #include "core/ViewStatePort.h"
 #include "geometry/MeshPieceFinder.h"
 #include "geometry/ModelStruct.h"
+#include "meshedit/InnerShellKeeper.h"
 #include "meshedit/MeshEditLog.h"
 #include "meshedit/MeshSnapshot.h"
 #include "meshedit/SplitModelOp.h"
@@ -68,8 +69,14 @@ Model* SplitModelJob::newPiece_(Model* source) const
     return new Model(*source, false);
 }
 
-void SplitModelJob::finishPiece_(Model* piece)
+// A piece built from the source's triangles starts a mesh of its own: the
+// source's cavity marks name elements of the source, so the piece's
+// triangles that lie on the source's cavity are marked again, for the
+// automatic supports that skip them and for the edits that keep them apart.
+void SplitModelJob::finishPiece_(Model* piece, const Model* source, const InnerShellKeeper& cavity)
 {
+    cavity.regroup(piece);
+    piece->_m_hollowed = source->_m_hollowed && piece->_m_innerShellFirst >= 0;
     piece->finishMeshUpdate(false, true);
     piece->saveLoadedSize();
 }
@@ -79,6 +86,8 @@ void SplitModelJob::splitByEdges_(Split& split, int index, int count)
     // The pieces keep the placed shape; the bake is the GUI thread's, where
     // the window reads the model.
     bakeOnGuiThread(split.source);
+    InnerShellKeeper cavity;
+    cavity.note(split.source);
     ModelStruct mesh(splitWeldTolerance);
     mesh.model = split.source;
     mesh.build();
@@ -90,7 +99,7 @@ void SplitModelJob::splitByEdges_(Split& split, int index, int count)
             const QVector3D* c = mesh.triangles[size_t(t)].corners;
             model->_m_mesh.addTriangle(c[0], c[1], c[2]);
         }
-        finishPiece_(model);
+        finishPiece_(model, split.source, cavity);
         split.pieces.push_back(model);
     }
 }
@@ -99,6 +108,8 @@ void SplitModelJob::splitByGrid_(Split& split)
 {
     Model* source = split.source;
     bakeOnGuiThread(source);
+    InnerShellKeeper cavity;
+    cavity.note(source);
     std::vector<MeshPieceFinder::Triangle> triangles;
     {
         QMutexLocker lock(&source->_m_mutex);
@@ -120,7 +131,7 @@ void SplitModelJob::splitByGrid_(Split& split)
         split.pieces[size_t(pieceOf[t] - 1)]->_m_mesh.addTriangle(tri[0], tri[1], tri[2]);
     }
     for (Model* piece : split.pieces)
-        finishPiece_(piece);
+        finishPiece_(piece, source, cavity);
 }
 
 void SplitModelJob::finish(SceneEdit& edit)

@@ -5,6 +5,7 @@
 
 #include "meshedit/MeshEditJob.h"
 
+class InnerShellKeeper;
 class MeshSnapshot;
 class Model;
 class SplitModelOp;
@@ -34,7 +35,7 @@ private:
     void splitByEdges_(Split& split, int index, int count);
     void splitByGrid_(Split& split);
     Model* newPiece_(Model* source) const;
-    static void finishPiece_(Model* piece);
+    static void finishPiece_(Model* piece, const Model* source, const InnerShellKeeper& cavity);
 
     Model* model_;
     bool gridMode_;

@@ -92,35 +92,40 @@ public:
         return best;
     }
 
-    // The open corners other than a and b within the tolerance of either
-    // end that lie on the segment between them, in order from a. Where the
-    // cut left a rim edge shorter than the tolerance (two corners a
-    // micrometre apart), its outline keeps one of them, and the band must
-    // take in the other to meet the rim.
-    std::vector<QVector3D> cornersNearEnds(const QVector3D& a, const QVector3D& b) const
+    // The open corners other than a and b that lie within the tolerance of
+    // the segment between them, in order from a. Where the cut left rim
+    // edges shorter than the tolerance, or about as short (corners a few
+    // micrometres apart), its outline keeps fewer corners than the rim has,
+    // and the band must take in the others to meet the rim edge to edge.
+    std::vector<QVector3D> cornersAlong(const QVector3D& a, const QVector3D& b) const
     {
         const QVector3D ab = b - a;
         const float squaredLength = ab.lengthSquared();
-        std::vector<std::pair<float, QVector3D>> found;
         if (!(squaredLength > 0))
             return {};
-        for (const QVector3D& end : {a, b})
-            forEachWithinTolerance_(end, [&](const QVector3D& q) {
+        std::vector<std::pair<float, QVector3D>> found;
+        // Samples no farther apart than a cell: every point within the
+        // tolerance of the segment is then in a cell next to a sample's.
+        const int samples = int(std::sqrt(squaredLength) / cellSize_) + 1;
+        for (int i = 0; i <= samples; ++i)
+            forEachWithinCells_(a + ab * (float(i) / float(samples)), [&](const QVector3D& q) {
                 const float t = QVector3D::dotProduct(q - a, ab) / squaredLength;
                 if (q != a && q != b && t > 0 && t < 1 && (a + ab * t - q).length() <= tolerance)
                     found.push_back({t, q});
             });
-        std::sort(found.begin(), found.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+        std::sort(found.begin(), found.end(), [](const auto& x, const auto& y) {
+            return x.first < y.first || (x.first == y.first && EdgeOrder::less(x.second, y.second));
+        });
         std::vector<QVector3D> corners;
         for (const auto& f : found)
-            if (corners.empty() || corners.back() != f.second)
+            if (std::find(corners.begin(), corners.end(), f.second) == corners.end())
                 corners.push_back(f.second);
         return corners;
     }
 
 private:
     template <typename Visit>
-    void forEachWithinTolerance_(const QVector3D& p, Visit visit) const
+    void forEachWithinCells_(const QVector3D& p, Visit visit) const
     {
         const auto [cx, cy] = cellOf_(p.x(), p.y());
         for (int dx = -1; dx <= 1; ++dx)
@@ -129,9 +134,17 @@ private:
                 if (it == cells_.end())
                     continue;
                 for (const QVector3D& q : it->second)
-                    if ((q - p).length() <= tolerance)
-                        visit(q);
+                    visit(q);
             }
+    }
+
+    template <typename Visit>
+    void forEachWithinTolerance_(const QVector3D& p, Visit visit) const
+    {
+        forEachWithinCells_(p, [&](const QVector3D& q) {
+            if ((q - p).length() <= tolerance)
+                visit(q);
+        });
     }
 
     struct EdgeOrder
@@ -147,9 +160,10 @@ private:
             return less(a.second, b.second);
         }
     };
+    static constexpr float cellSize_ = 4 * tolerance;
     static std::pair<int, int> cellOf_(float x, float y)
     {
-        return {int(std::floor(x / (4 * tolerance))), int(std::floor(y / (4 * tolerance)))};
+        return {int(std::floor(x / cellSize_)), int(std::floor(y / cellSize_))};
     }
     std::map<std::pair<int, int>, std::vector<QVector3D>> cells_;
 };
@@ -346,13 +360,17 @@ void DigEmptyJob::rebuildBottom_(Model* model, const std::vector<std::vector<QVe
         for (size_t i = 0; i < path.size(); ++i) {
             const QVector2D& a = path[i];
             const QVector2D& b = path[(i + 1) % path.size()];
-            const QVector3D a0(a, lowest), b0(b, lowest);
+            // The band's foot takes the floor's corners: outline points that
+            // share a cell of the triangulator's grid are one corner of the
+            // floor, and the band's foot between them shrinks to that corner.
+            const QVector3D a0(source.at(outlineKey(a)), lowest), b0(source.at(outlineKey(b)), lowest);
             const QVector3D a1 = rim.snap(QVector3D(a, cutHeight)), b1 = rim.snap(QVector3D(b, cutHeight));
-            mesh.addTriangle(a0, b0, b1);
+            if (a0 != b0)
+                mesh.addTriangle(a0, b0, b1);
             // The band's top edge runs from b1 back to a1 through the rim's
             // corners on it, fanned from a0.
             QVector3D upper = b1;
-            const std::vector<QVector3D> between = rim.cornersNearEnds(a1, b1);
+            const std::vector<QVector3D> between = rim.cornersAlong(a1, b1);
             for (auto m = between.rbegin(); m != between.rend(); ++m) {
                 mesh.addTriangle(upper, *m, a0);
                 upper = *m;

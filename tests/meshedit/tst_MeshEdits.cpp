@@ -5,6 +5,7 @@
 #include <random>
 
 #include "common/PatientWaits.h"
+#include "core/MeshIterator.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "geometry/MeshPieceFinder.h"
@@ -40,6 +41,19 @@ TriangleList noisySphere(float radius, int stacks, int slices)
     return t;
 }
 
+// Live triangles in the elements the model marks as its cavity.
+int cavityTriangles(Model* model)
+{
+    int count = 0;
+    MeshIterator it(&model->_m_mesh);
+    QVector3D c[3];
+    while (it.nextLiveTriangle(c)) {
+        const int e = it.currentTriangleRef().element;
+        count += model->_m_innerShellFirst >= 0 && e >= model->_m_innerShellFirst && e <= model->_m_innerShellLast;
+    }
+    return count;
+}
+
 } // namespace
 
 class TestMeshEdits : public QObject
@@ -49,6 +63,8 @@ private slots:
     void splitGivesOneModelPerShell_data();
     void splitGivesOneModelPerShell();
     void splitUndoBringsTheSourceBack();
+    void splitKeepsTheCavityMarked_data();
+    void splitKeepsTheCavityMarked();
     void runsAreKeptOnlyWhileTheHistoryHoldsThem();
     void gridCellStaysBounded_data();
     void gridCellStaysBounded();
@@ -101,6 +117,40 @@ void TestMeshEdits::splitUndoBringsTheSourceBack()
     QVERIFY(editscene::corners(source) == before);
     editscene::redoAndWait();
     QCOMPARE(scene->count(), 2);
+}
+
+void TestMeshEdits::splitKeepsTheCavityMarked_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("edges") << "0,0";
+    QTest::newRow("grid") << "1,0";
+}
+
+// A hollowed ball with a drain hole, one surface through the hole, and a
+// small cube beside it, as one model: the ball's piece marks the cavity's
+// triangles again, and only it, so that automatic supports skip them as
+// they did in the source.
+void TestMeshEdits::splitKeepsTheCavityMarked()
+{
+    QFETCH(QString, value);
+    editscene::clear();
+    TriangleList both = MeshGenerators::sphere(10, 24, 32);
+    const TriangleList cube = MeshGenerators::cube(QVector3D(12, -2, -10), 4);
+    both.insert(both.end(), cube.begin(), cube.end());
+    Model* source = editscene::addModel(both);
+    editscene::runAndWait("digEmpty", "params", "2,0,0,0,0,0");
+    editscene::drillUnderMiddle(source);
+    QVERIFY(source->_m_hollowed);
+    const int marked = cavityTriangles(source);
+    QVERIFY(marked > 0);
+    editscene::runAndWait("splitModel", "", value);
+    ModelSet* scene = ModelSet::getInstance();
+    QCOMPARE(scene->count(), 2);
+    for (Model* piece : scene->models()) {
+        const bool ball = editscene::volume(piece) > 100;
+        QCOMPARE(piece->_m_hollowed, ball);
+        QCOMPARE(cavityTriangles(piece), ball ? marked : 0);
+    }
 }
 
 // An undone split is dropped from the history by the next step: its mesh

@@ -178,7 +178,8 @@ private slots:
     void undoWhileQueuedTakesBackTheRun();
     void scannedModelStaysClosed_data();
     void scannedModelStaysClosed();
-    void tiledInfillIsTheSameOnEveryRun();
+    void sameOnEveryRun_data();
+    void sameOnEveryRun();
     void undoAndRedoAreExact_data();
     void undoAndRedoAreExact();
     void parametersOutOfRangeAreRefused_data();
@@ -371,73 +372,118 @@ void TestDigEmptyOp::scannedModelStaysClosed_data()
     using ScannedMeshes::Turn;
     QTest::addColumn<int>("scan"); // in ScannedMeshes::allScans()
     QTest::addColumn<int>("turn");
+    QTest::addColumn<float>("size");
     QTest::addColumn<QString>("params");
     QTest::addColumn<int>("shells");
-    const int pebble = 6, duck = 7;
+    const int wuson = 0, spider = 2, pebble = 6, duck = 7, ogre = 8;
     // The generated pebble, the one closed scan: its hollow is closed as a
     // whole, whichever side the wall is built on. The bottom side's cavity
     // is capped just above the rebuilt floor.
-    QTest::newRow("inner") << pebble << int(Turn::none) << "2,0,0,0,0,0" << 2;
-    QTest::newRow("outer") << pebble << int(Turn::none) << "2,0,1,0,0,0" << 1;
-    QTest::newRow("bottom") << pebble << int(Turn::none) << "2,0,2,0,0,0" << 2;
-    QTest::newRow("inner with lattice") << pebble << int(Turn::none) << "2,0,0,1,20,0" << -1;
-    QTest::newRow("inner with tiled infill") << pebble << int(Turn::none) << "2,0,0,1,20,1" << -1;
-    QTest::newRow("inner with the other tiled infill") << pebble << int(Turn::none) << "2,0,0,1,20,2" << -1;
-    QTest::newRow("laid over about y, inner with lattice") << pebble << int(Turn::quarterAboutY) << "2,0,0,1,20,0" << -1;
-    // A closed scan the program does not read itself. Laid over, its cut
-    // at the bottom leaves two rim corners a micrometre apart, of which the
-    // cut's outline keeps one.
-    QTest::newRow("duck refined, inner with tiled infill") << duck << int(Turn::none) << "2,0,0,1,20,1" << -1;
-    QTest::newRow("duck refined laid over about y, bottom") << duck << int(Turn::quarterAboutY) << "2,0,2,0,0,0" << 2;
+    QTest::newRow("inner") << pebble << int(Turn::none) << 50.0f << "2,0,0,0,0,0" << 2;
+    QTest::newRow("outer") << pebble << int(Turn::none) << 50.0f << "2,0,1,0,0,0" << 1;
+    QTest::newRow("bottom") << pebble << int(Turn::none) << 50.0f << "2,0,2,0,0,0" << 2;
+    QTest::newRow("inner with lattice") << pebble << int(Turn::none) << 50.0f << "2,0,0,1,20,0" << -1;
+    QTest::newRow("inner with tiled infill") << pebble << int(Turn::none) << 50.0f << "2,0,0,1,20,1" << -1;
+    QTest::newRow("inner with the other tiled infill") << pebble << int(Turn::none) << 50.0f << "2,0,0,1,20,2" << -1;
+    QTest::newRow("laid over about y, inner with lattice")
+        << pebble << int(Turn::quarterAboutY) << 50.0f << "2,0,0,1,20,0" << -1;
+    // Small, the cut at the bottom leaves rim corners 2 um apart, a little
+    // more than the band's snapping reach, of which the cut's outline keeps
+    // one.
+    QTest::newRow("at 20 mm, bottom") << pebble << int(Turn::none) << 20.0f << "2,0,2,0,0,0" << 2;
+    QTest::newRow("at 20 mm, 1 mm wall, bottom") << pebble << int(Turn::none) << 20.0f << "1,0,2,0,0,0" << 2;
+    QTest::newRow("at 20 mm, 1 mm wall, outer") << pebble << int(Turn::none) << 20.0f << "1,0,1,0,0,0" << 1;
+    // Closed scans the program does not read itself. Laid over, the duck's
+    // cut at the bottom leaves two rim corners a micrometre apart, of which
+    // the cut's outline keeps one.
+    QTest::newRow("duck refined, inner with tiled infill") << duck << int(Turn::none) << 50.0f << "2,0,0,1,20,1" << -1;
+    QTest::newRow("duck refined laid over about y, bottom")
+        << duck << int(Turn::quarterAboutY) << 50.0f << "2,0,2,0,0,0" << 2;
+    QTest::newRow("duck refined at 20 mm, 1 mm wall, bottom") << duck << int(Turn::none) << 20.0f << "1,0,2,0,0,0" << 2;
+    QTest::newRow("ogre thing refined laid over about x, outer")
+        << ogre << int(Turn::quarterAboutX) << 50.0f << "2,0,1,0,0,0" << -1;
+    // Open scans keep their own defects and gain none. Small, the outlines
+    // of their cut hold points closer than a cell of the floor's grid,
+    // which the floor takes as one corner.
+    QTest::newRow("wuson at 20 mm, bottom") << wuson << int(Turn::none) << 20.0f << "2,0,2,0,0,0" << -1;
+    QTest::newRow("spider at 20 mm, 1 mm wall, bottom") << spider << int(Turn::none) << 20.0f << "1,0,2,0,0,0" << -1;
+    QTest::newRow("wuson at 20 mm, outer") << wuson << int(Turn::none) << 20.0f << "2,0,1,0,0,0" << 1;
 }
 
+// A hollow adds no open, non-manifold or misoriented edge: a closed scan
+// stays closed, an open one keeps at most the defects it had.
 void TestDigEmptyOp::scannedModelStaysClosed()
 {
     QFETCH(int, scan);
     QFETCH(int, turn);
+    QFETCH(float, size);
     QFETCH(QString, params);
     QFETCH(int, shells);
     const ScannedMeshes::Scan source = ScannedMeshes::allScans()[size_t(scan)];
-    const MeshGenerators::TriangleList triangles = ScannedMeshes::load(source, 50.0f, ScannedMeshes::Turn(turn));
+    const MeshGenerators::TriangleList triangles = ScannedMeshes::load(source, size, ScannedMeshes::Turn(turn));
     if (triangles.empty())
         QSKIP("the assimp test models or assimp's command-line tool are not installed");
     Model* model = addSelected(triangles);
-    QVERIFY(MeshChecks::edgeReport(model->_m_mesh).closedAndOriented());
+    const MeshChecks::EdgeReport own = MeshChecks::edgeReport(model->_m_mesh);
+    QCOMPARE(own.closedAndOriented(), source.closed);
     hollow("params", params);
     QCOMPARE(int(model->_m_hollowCount), 1);
     const MeshChecks::EdgeReport edges = MeshChecks::edgeReport(model->_m_mesh);
     // The tiled copies of the cell model meet each other and their caps at
     // the same floats, corner to corner.
-    QVERIFY2(edges.closedAndOriented(), qPrintable(QStringLiteral("%1 open, %2 non-manifold, %3 misoriented")
-                                                       .arg(edges.border)
-                                                       .arg(edges.nonManifold)
-                                                       .arg(edges.misoriented)));
+    QVERIFY2(edges.border <= own.border && edges.nonManifold <= own.nonManifold && edges.misoriented <= own.misoriented,
+             qPrintable(QStringLiteral("%1 open, %2 non-manifold, %3 misoriented; before %4, %5, %6")
+                            .arg(edges.border)
+                            .arg(edges.nonManifold)
+                            .arg(edges.misoriented)
+                            .arg(own.border)
+                            .arg(own.nonManifold)
+                            .arg(own.misoriented)));
     if (shells >= 0)
         QCOMPARE(edges.shells, shells);
     QVERIFY(scene::volumeOf(model) > 0);
 }
 
-void TestDigEmptyOp::tiledInfillIsTheSameOnEveryRun()
+void TestDigEmptyOp::sameOnEveryRun_data()
 {
-    const ScannedMeshes::Scan pebble = ScannedMeshes::scans().back();
+    QTest::addColumn<int>("scan"); // in ScannedMeshes::allScans()
+    QTest::addColumn<float>("size");
+    QTest::addColumn<QString>("params");
+    const int wuson = 0, pebble = 6;
+    QTest::newRow("pebble, tiled infill") << pebble << 50.0f << "2,0,0,1,20,1";
+    QTest::newRow("pebble at 20 mm, bottom") << pebble << 20.0f << "2,0,2,0,0,0";
+    QTest::newRow("wuson at 20 mm, bottom") << wuson << 20.0f << "2,0,2,0,0,0";
+    QTest::newRow("wuson, outer") << wuson << 50.0f << "1,0,1,0,0,0";
+}
+
+// Neither a repeated run nor the number of threads changes a triangle.
+void TestDigEmptyOp::sameOnEveryRun()
+{
+    QFETCH(int, scan);
+    QFETCH(float, size);
+    QFETCH(QString, params);
+    const ScannedMeshes::Scan source = ScannedMeshes::allScans()[size_t(scan)];
     std::vector<QVector3D> first;
-    for (int threads : {8, 1, 4}) {
+    for (int threads : {8, 1, 4, 8}) {
         PoolThreads pool(threads);
         scene::clear();
-        Model* model = addSelected(ScannedMeshes::load(pebble, 50.0f));
-        hollow("params", "2,0,0,1,20,1");
+        const MeshGenerators::TriangleList triangles = ScannedMeshes::load(source, size);
+        if (triangles.empty())
+            QSKIP("the assimp test models are not installed");
+        Model* model = addSelected(triangles);
+        hollow("params", params);
         QCOMPARE(int(model->_m_hollowCount), 1);
-        std::vector<QVector3D> triangles;
+        std::vector<QVector3D> corners;
         MeshChecks::forEachTriangle(model->_m_mesh,
-                                    [&](const QVector3D* c) { triangles.insert(triangles.end(), c, c + 3); });
+                                    [&](const QVector3D* c) { corners.insert(corners.end(), c, c + 3); });
         if (first.empty()) {
-            first = triangles;
+            first = corners;
             continue;
         }
-        QVERIFY2(triangles == first, qPrintable(QStringLiteral("%1 threads: %2 triangles, first run %3")
-                                                    .arg(threads)
-                                                    .arg(triangles.size() / 3)
-                                                    .arg(first.size() / 3)));
+        QVERIFY2(corners == first, qPrintable(QStringLiteral("%1 threads: %2 triangles, first run %3")
+                                                  .arg(threads)
+                                                  .arg(corners.size() / 3)
+                                                  .arg(first.size() / 3)));
     }
 }
 
