@@ -4,6 +4,9 @@
 #include "core/ElementMesh.h"
 #include "core/ExactVertexMerge.h"
 #include "core/GridMath.h"
+#include "core/ParallelParts.h"
+
+#include <vector>
 
 MeshElement::MeshElement(ElementMesh* owner) : _m_owner(owner) {}
 
@@ -17,6 +20,8 @@ MeshElement::~MeshElement() = default;
 namespace {
 // Corners from which merging on several threads pays for its set-up.
 const int kBulkMergeCorners = 3 << 16;
+// Triangle slots from which dropping the removed ones pays for a thread.
+const int kCompactTrianglesPerPart = 1 << 16;
 } // namespace
 
 void MeshElement::addVertex(const QVector3D& p)
@@ -206,7 +211,7 @@ void MeshElement::restoreWeldedOrientation_()
     const int triangles = std::min(_m_origVertexDat.size(), words) / 3;
     for (int t = 0; t < triangles; ++t) {
         const int w = 3 * t;
-        if ((_m_indexDat[w] >> 28) == 1u)
+        if (isRemovedWord_(_m_indexDat[w]))
             continue; // removed: dropped right after
         const QVector3D before =
             QVector3D::normal(_m_origVertexDat[w], _m_origVertexDat[w + 1], _m_origVertexDat[w + 2]);
@@ -223,25 +228,55 @@ void MeshElement::restoreWeldedOrientation_()
 void MeshElement::dropRemovedTriangles_()
 {
     const int slotCount = _m_indexDat.size() / 3;
-    int kept = 0;
-    int keptTriangles = 0;
-    for (int t = 0; t < slotCount; ++t) {
-        const bool triangleRemoved = (_m_indexDat[3 * t] >> 28) == 1u;
-        for (int k = 0; k < 3; ++k) {
-            const uint32_t word = _m_indexDat[3 * t + k];
-            if ((word >> 28) != 1u)
-                _m_indexDat[kept++] = word;
-        }
-        if (triangleRemoved)
-            continue;
-        if (_m_triIdOn && t < _m_triIds.size())
-            _m_triIds[keptTriangles] = _m_triIds[t];
-        ++keptTriangles;
+    const int parts = ParallelParts::partsFor(slotCount, kCompactTrianglesPerPart);
+    // Read through plain pointers: QVector's writable operator[] may detach
+    // a shared array, which no two threads may do at once.
+    const uint32_t* slotWords = _m_indexDat.constData();
+    const int* oldIds = _m_triIds.constData();
+    const int oldIdCount = _m_triIds.size();
+    const auto slotBegin = [&](int part) { return int(ParallelParts::partBegin(slotCount, parts, part)); };
+    // Each part counts what it keeps, so that it knows where its stretch
+    // goes and all parts copy at once into fresh arrays: in place, a part's
+    // writes would land on words the part before it is still reading.
+    std::vector<int> keptWords(size_t(parts) + 1, 0), keptTriangles(size_t(parts) + 1, 0);
+    ParallelParts::run(parts, [&](int part) {
+        int words = 0, triangles = 0;
+        for (int w = 3 * slotBegin(part), end = 3 * slotBegin(part + 1); w < end; ++w)
+            words += !isRemovedWord_(slotWords[w]);
+        for (int t = slotBegin(part), end = slotBegin(part + 1); t < end; ++t)
+            triangles += !isRemovedWord_(slotWords[3 * t]);
+        keptWords[size_t(part) + 1] = words;
+        keptTriangles[size_t(part) + 1] = triangles;
+    });
+    for (int part = 0; part < parts; ++part) {
+        keptWords[size_t(part) + 1] += keptWords[size_t(part)];
+        keptTriangles[size_t(part) + 1] += keptTriangles[size_t(part)];
     }
-    _m_indexDat.resize(kept);
-    _m_indexDat.squeeze();
-    if (_m_triIdOn && _m_triIds.size() > keptTriangles)
-        _m_triIds.resize(keptTriangles);
+    const bool carryIds = _m_triIdOn && !_m_triIds.isEmpty();
+    QVector<uint32_t> words(keptWords[size_t(parts)]);
+    QVector<int> ids(carryIds ? std::min(oldIdCount, keptTriangles[size_t(parts)]) : 0);
+    uint32_t* wordOut = words.data();
+    int* idOut = ids.data();
+    const int idCount = ids.size();
+    ParallelParts::run(parts, [&](int part) {
+        int w = keptWords[size_t(part)];
+        int k = keptTriangles[size_t(part)];
+        for (int t = slotBegin(part), end = slotBegin(part + 1); t < end; ++t) {
+            for (int c = 0; c < 3; ++c)
+                if (!isRemovedWord_(slotWords[3 * t + c]))
+                    wordOut[w++] = slotWords[3 * t + c];
+            if (isRemovedWord_(slotWords[3 * t]))
+                continue;
+            // A kept triangle beyond the numbered ones keeps the number
+            // already standing in its new place.
+            if (k < idCount)
+                idOut[k] = oldIds[t < oldIdCount ? t : k];
+            ++k;
+        }
+    });
+    _m_indexDat = std::move(words);
+    if (carryIds)
+        _m_triIds = std::move(ids);
     _m_removedTris.clear();
     _m_removedTriIds.clear();
 }

@@ -192,6 +192,7 @@ private:
     void resolveCrossReferences_();
     void restoreWeldedOrientation_();
     void dropRemovedTriangles_();
+    static bool isRemovedWord_(uint32_t word) { return (word >> 28) == 1u; }
     // A word not resolved yet (or of a removed cross-element corner) may name
     // no vertex of this element; it reads as the origin instead of past the end.
     QVector3D vertexOfWord_(uint32_t word) const

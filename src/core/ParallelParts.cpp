@@ -7,7 +7,7 @@
 #include <vector>
 
 namespace {
-const int kMostParts = 8;
+const int kMostParts = 16;
 }
 
 int ParallelParts::partsFor(long long items, long long perPart)

@@ -10,7 +10,7 @@ class ParallelParts
 {
 public:
     // The parts worth making of `items` items, at least `perPart` each:
-    // 1 up to the hardware's thread count (at most 8).
+    // 1 up to the hardware's thread count (at most 16).
     static int partsFor(long long items, long long perPart);
     static void run(int parts, const std::function<void(int part)>& work);
     // The first item of part `part` when `items` are split in `parts`.

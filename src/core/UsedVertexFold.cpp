@@ -2,6 +2,8 @@
 
 #include "core/MeshElement.h"
 
+#include <algorithm>
+
 namespace {
 
 // Index words a thread is worth starting for.
@@ -13,8 +15,14 @@ UsedVertexFold::UsedVertexFold(const MeshElement& element)
     : vertices_(element._m_vertexDat.constData()),
       count_(element._m_vertexDat.size()),
       parts_(ParallelParts::partsFor(element._m_indexDat.size(), kWordsPerPart)),
-      used_(new uint8_t[size_t(count_)]())
+      used_(new uint8_t[size_t(count_)])
 {
+    // Cleared by the threads, each its own stretch of vertices: the fresh
+    // pages are touched first there rather than all on this thread.
+    ParallelParts::run(parts_, [&](int part) {
+        const int begin = begin_(part);
+        std::fill(used_.get() + begin, used_.get() + begin_(part + 1), uint8_t(0));
+    });
     const QVector<uint32_t>& words = element._m_indexDat;
     const int wordCount = words.size();
     uint8_t* used = used_.get();

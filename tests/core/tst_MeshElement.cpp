@@ -19,6 +19,7 @@ private slots:
     void weldThatTurnsTriangleOverIsUndone();
     void finalizeTwiceChangesNothing();
     void removalWithNumbering();
+    void removalFromLargeElementKeepsOrderAndNumbers();
     void removedCrossCornerKeepsLaterCornersMatched();
     void addingAfterFinalizeKeepsWeldCounts();
     void triangleReportsNormalAndFlag();
@@ -158,6 +159,39 @@ void TestMeshElement::removalWithNumbering()
     QCOMPARE(e->indexCount(), 6);
     QCOMPARE(e->_m_triIds, (QVector<int>{0, 2}));
     QVERIFY(e->_m_removedTris.isEmpty());
+}
+
+// Large enough to be compacted in several stretches at once: runs of removed
+// triangles cross the stretches' bounds, and what is kept must come out in
+// its order with its numbers, as from one pass.
+void TestMeshElement::removalFromLargeElementKeepsOrderAndNumbers()
+{
+    ElementMesh mesh;
+    mesh.addTriangle(QVector3D(0, 0, 0), QVector3D(1, 0, 0), QVector3D(0, 1, 0));
+    MeshElement* e = mesh.elements[0];
+    e->finalizeVertices();
+    const int triangles = 400000;
+    e->_m_vertexDat = QVector<QVector3D>(3 * triangles);
+    e->_m_indexDat.resize(3 * triangles);
+    for (int w = 0; w < 3 * triangles; ++w)
+        e->_m_indexDat[w] = uint32_t(w);
+    mesh.startTriangleNumbering();
+    const auto removed = [](int t) { return t % 7 == 3 || (t >= 60000 && t < 140000) || t >= 399990; };
+    QVector<uint32_t> expectedWords;
+    QVector<int> expectedIds;
+    for (int t = 0; t < triangles; ++t) {
+        if (removed(t)) {
+            e->removeTriangle(t);
+            continue;
+        }
+        expectedWords << uint32_t(3 * t) << uint32_t(3 * t + 1) << uint32_t(3 * t + 2);
+        expectedIds << t;
+    }
+    e->finalizeVertices();
+    QCOMPARE(e->_m_indexDat, expectedWords);
+    QCOMPARE(e->_m_triIds, expectedIds);
+    QVERIFY(e->_m_removedTris.isEmpty());
+    QVERIFY(e->_m_removedTriIds.isEmpty());
 }
 
 void TestMeshElement::removedCrossCornerKeepsLaterCornersMatched()
