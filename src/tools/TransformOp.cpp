@@ -241,9 +241,11 @@ bool TransformOp::grabHandle()
 }
 
 // The arrows are drawn, and picked, with the view's marker renderer at the
-// current model.
+// current model. A frame that draws no arrows hovers none: a press must not
+// grab the arrow the pointer rested on before the Move panel closed.
 void TransformOp::drawPreview()
 {
+    hoverHandle = -1;
     if (!ModelPanelPort::instance()->transformUiVisible)
         return;
     CodeGenerateModel* meshes = CodeGenerateModel::getInstance();
