@@ -260,9 +260,11 @@ bool RotateOp::grabHandle()
 }
 
 // The rings are drawn, and picked, with the view's renderers; until they
-// are available no pick pass runs and no ring is hovered.
+// are available no pick pass runs and no ring is hovered. A frame that draws
+// no rings hovers none either.
 void RotateOp::drawPreview()
 {
+    hoverHandle = -1;
     ViewStatePort* view = ViewStatePort::instance();
     if (!isLiveModel(view->currentModel) || view->isSupportMode)
         return;

@@ -219,9 +219,11 @@ void ScaleOp::updateHandleMatrices()
 }
 
 // The handle matrices follow the model's own axes; drags use those of the
-// last drawn frame.
+// last drawn frame. A frame that draws no handles hovers none, so that a
+// press cannot grab a handle the pointer rested on before the panel closed.
 void ScaleOp::drawPreview()
 {
+    hoverHandle = -1;
     if (!ModelPanelPort::instance()->scaleUiVisible)
         return;
     CodeGenerateModel* meshes = CodeGenerateModel::getInstance();

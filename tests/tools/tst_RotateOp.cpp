@@ -49,6 +49,7 @@ private slots:
     void zTurnKeepsSupportsButItsUndoAsks();
     void ringDragAmount_data();
     void ringDragAmount();
+    void hiddenRingsAreNotGrabbed();
 
 private:
     Model* box = nullptr;
@@ -288,6 +289,18 @@ void TestRotateOp::ringDragAmount()
     rotateTool()->handleMouseEvent(&move);
     rotateTool()->grabbedHandle = -1;
     QVERIFY(qAbs(qAbs(RotateOp::currentRotationZ(box)) - amount) < 1e-4);
+}
+
+// In support mode the rings are not drawn: the one the pointer rested on
+// before must not be grabbed by the next press.
+void TestRotateOp::hiddenRingsAreNotGrabbed()
+{
+    WindowOpPara::getInstance()->isSupportMode = true;
+    rotateTool()->setHoverHandle(2);
+    rotateTool()->drawPreview();
+    WindowOpPara::getInstance()->isSupportMode = false;
+    QCOMPARE(rotateTool()->hoverHandle, -1);
+    QVERIFY(!rotateTool()->grabHandle());
 }
 
 QTEST_GUILESS_MAIN(TestRotateOp)

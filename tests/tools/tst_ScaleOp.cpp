@@ -46,6 +46,7 @@ private slots:
     void diagonalDragChangesNothing();
     void modelRestsOnPlateAfterScaling();
     void handlesFollowModelAxes();
+    void closedPanelHoversNoHandle();
     void undoGivesEachTargetItsOwnFactor();
     void scalingRefreshesVolume();
 
@@ -176,6 +177,17 @@ void TestScaleOp::handlesFollowModelAxes()
     QVERIFY((y - QVector3D(-1, 0, 0)).length() < 1e-5f);
     QVERIFY((z - QVector3D(0, 0, 1)).length() < 1e-5f);
     panels->setToolVisible("transform");
+}
+
+// With the Scale panel closed no handle is drawn: the one the pointer
+// rested on before must not be grabbed by the next press.
+void TestScaleOp::closedPanelHoversNoHandle()
+{
+    CurrentModelPara::getInstance()->setToolVisible("transform");
+    scaleTool()->setHoverHandle(1);
+    scaleTool()->drawPreview();
+    QCOMPARE(scaleTool()->hoverHandle, -1);
+    QVERIFY(!scaleTool()->grabHandle());
 }
 
 void TestScaleOp::undoGivesEachTargetItsOwnFactor()
