@@ -159,23 +159,11 @@ void PolygonOffsetter::takeSimpleLoops_(const std::vector<IntPath>& paths)
         edgeTable.clear();
     for (size_t source = 0; source < paths.size(); ++source) {
         const IntPath& path = paths[source];
-        const size_t n = path.size();
         IntPath loop;
-        loop.reserve(n);
-        // The start of every edge of non-zero length, as the intake made
-        // them, the first of them moved to the end.
-        size_t first = n;
-        for (size_t k = 0; k < n; ++k) {
-            if (path[k + 1 == n ? 0 : k + 1] == path[k])
-                continue;
-            if (first == n)
-                first = k;
-            else
-                loop.push_back(path[k]);
-        }
-        if (first == n)
+        loop.reserve(path.size());
+        forEachKeptLoopPoint(path, [&](size_t k) { loop.push_back(path[k]); });
+        if (loop.empty())
             continue;
-        loop.push_back(path[first]);
         results.push_back(std::move(loop));
         resultSources.push_back(int(source));
     }

@@ -50,6 +50,26 @@ public:
     // already simple and apart skip the split and the trace, which would give
     // them back unchanged; the edge table is then left empty.
     void regularizeIntPaths(const std::vector<IntPath>& paths, int mode, bool clean, double tol);
+    // The loop a path kept as it was becomes: the start of every edge of
+    // non-zero length, the first of them moved to the end. take(k) is called
+    // for each in that order; callers that map the loop's points back to
+    // their own walk this to stay in step with the results.
+    template <class Take>
+    static void forEachKeptLoopPoint(const IntPath& path, Take take)
+    {
+        const size_t n = path.size();
+        size_t first = n;
+        for (size_t k = 0; k < n; ++k) {
+            if (path[k + 1 == n ? 0 : k + 1] == path[k])
+                continue;
+            if (first == n)
+                first = k;
+            else
+                take(k);
+        }
+        if (first < n)
+            take(first);
+    }
     // Off: every regularisation takes the split and the trace (to compare).
     void setSimpleLoopShortcut(bool on) { shortcutAllowed_ = on; }
     // Whether the last regularisation found its paths simple and apart.

@@ -452,18 +452,9 @@ void SectionContourTracer::appendKeptTracedPoints_(const std::vector<Vec2i>& gri
                                                    bool closes, Path& out)
 {
     const size_t n = gridPath.size();
-    const auto traced = [&](size_t k) { return closes && gridPath[k] == gridPath[0] ? contour[n] : contour[k]; };
-    size_t first = n;
-    for (size_t k = 0; k < n; ++k) {
-        if (gridPath[k + 1 == n ? 0 : k + 1] == gridPath[k])
-            continue;
-        if (first == n)
-            first = k;
-        else
-            out.push_back(traced(k));
-    }
-    if (first < n)
-        out.push_back(traced(first));
+    PolygonOffsetter::forEachKeptLoopPoint(gridPath, [&](size_t k) {
+        out.push_back(closes && gridPath[k] == gridPath[0] ? contour[n] : contour[k]);
+    });
 }
 
 void SectionContourTracer::closeOpenContours(PathList& open, PathList& outContours)
