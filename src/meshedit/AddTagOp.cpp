@@ -7,6 +7,8 @@
 #include "core/SimpleVertexBackup.h"
 #include "core/ViewStatePort.h"
 #include "geometry/TrisBoolOp.h"
+#include "meshedit/BoolResultPlacement.h"
+#include "meshedit/MeshEditLog.h"
 #include "meshedit/MeshSnapshot.h"
 #include "picture/PictureLayerListModel.h"
 #include "picture/TagMeshBuilder.h"
@@ -72,8 +74,16 @@ void AddTagOp::redo(OperationRecord& record)
     before->take(model);
     TrisBoolOp boolean;
     boolean.secondPlaced = true;
+    // The boolean recentres the mesh about the tagged model's box, which a
+    // raised tag on a side grows: without moving it back the model would
+    // step sideways on the plate, away from where the tag was put.
+    model->applyTransform(false, nullptr, nullptr);
+    BoolResultPlacement placement;
+    placement.takeSources(model, &tag);
     const TrisBoolOp::Outcome outcome =
         boolean.run(model, &tag, record.extraFlag ? TrisBoolOp::Union : TrisBoolOp::Difference);
+    if (outcome == TrisBoolOp::Outcome::Combined && !placement.restore(model))
+        qCWarning(meshEditLog, "tag: the model's place over the plate could not be found; it stays centred");
     if (outcome != TrisBoolOp::Outcome::Combined) {
         // An unclosed result is not handed over: the model stays as it was.
         before->restoreInto(model);

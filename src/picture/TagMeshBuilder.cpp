@@ -350,7 +350,10 @@ bool TagMeshBuilder::wrapCorners_(const Placement& placement, const QVector3D& l
     const QVector3D n = placement.normal;
     const QVector3D t0(c[size_t(e1)] - c[size_t(f)], 0);
     const QVector3D side = QVector3D::crossProduct(n, QVector3D(0, 0, 1));
-    const QVector3D up0 = QVector3D::crossProduct(side, n);
+    // Unit length whatever the slope: the design's y is millimetres along
+    // the surface, so a tag on a sloping face keeps the height it was drawn
+    // with instead of shrinking with the face's tilt from the vertical.
+    const QVector3D up0 = QVector3D::crossProduct(side, n).normalized();
     const QVector3D start(s, local.z());
 
     Walk backward, forward;

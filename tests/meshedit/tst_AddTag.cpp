@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "common/ScannedMeshes.h"
 #include "core/Model.h"
 #include "io/PictureItem.h"
 #include "meshedit/support/EditScene.h"
@@ -14,6 +15,7 @@
 #include "tools/ToolsProxy.h"
 #include "ui/DialogManage.h"
 #include "view/WindowOpPara.h"
+#include "scene/WindowOpHub.h"
 
 namespace {
 
@@ -81,6 +83,39 @@ void hoverTopOf(Model* model, float top)
     view->viewRotateMatrix.setToIdentity();
 }
 
+// The slab's edge faults and the volume it encloses.
+struct SlabShape
+{
+    MeshChecks::EdgeReport edges;
+    double volume = 0.0;
+};
+
+SlabShape shapeOf(const QVector<QVector3D>& corners)
+{
+    Model slab{QString()};
+    for (int i = 0; i + 2 < corners.size(); i += 3)
+        slab._m_mesh.addTriangle(corners[i], corners[i + 1], corners[i + 2]);
+    return {MeshChecks::edgeReport(slab._m_mesh), MeshChecks::signedVolume(slab._m_mesh)};
+}
+
+const ScannedMeshes::Scan* anyScanNamed(const QString& name)
+{
+    static const std::vector<ScannedMeshes::Scan> scans = ScannedMeshes::allScans();
+    for (const ScannedMeshes::Scan& s : scans)
+        if (name == QLatin1String(s.name))
+            return &s;
+    return nullptr;
+}
+
+std::vector<QVector3D> worldCorners(Model* model)
+{
+    const QVector3D origin = model->_m_position + QVector3D(0, 0, model->_m_lift);
+    std::vector<QVector3D> world = editscene::corners(model);
+    for (QVector3D& c : world)
+        c += origin;
+    return world;
+}
+
 } // namespace
 
 class TestAddTag : public QObject
@@ -93,6 +128,10 @@ private slots:
     void tagChangesTheVolume_data();
     void tagChangesTheVolume();
     void sideFaceWrapsTheTag();
+    void slopedFaceKeepsTheDesignSize_data();
+    void slopedFaceKeepsTheDesignSize();
+    void tagOnScans_data();
+    void tagOnScans();
 
 private:
     double textArea = 0.0;
@@ -111,25 +150,29 @@ void TestAddTag::initTestCase()
 
 void TestAddTag::tagSlabIsClosed_data()
 {
-    QTest::addColumn<bool>("text");
+    QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("clockwise");
-    QTest::newRow("text") << true << false;
-    QTest::newRow("square") << false << false;
-    QTest::newRow("clockwise square") << false << true;
+    QTest::newRow("text") << QStringLiteral("Tag") << false;
+    QTest::newRow("one letter") << QStringLiteral("B") << false;
+    QTest::newRow("letters beyond ASCII") << QStringLiteral("Åßø Ğüç ЖЯ") << false;
+    QTest::newRow("letters no font may have") << QStringLiteral("A\u4e2d\u6587\U0001F600") << false;
+    QTest::newRow("long text") << QStringLiteral("Prepared for printing on the thirtieth of December, lot 4711-B") << false;
+    QTest::newRow("blanks only") << QStringLiteral("   ") << false;
+    QTest::newRow("square") << QString() << false;
+    QTest::newRow("clockwise square") << QString() << true;
 }
 
 void TestAddTag::tagSlabIsClosed()
 {
-    QFETCH(bool, text);
+    QFETCH(QString, text);
     QFETCH(bool, clockwise);
     double area = 25.0;
     QVector<QVector<QVector2D>> square{{{0, 0}, {5, 0}, {5, 5}, {0, 5}}};
     if (clockwise)
         std::reverse(square[0].begin(), square[0].end());
-    TagMeshBuilder::getInstance()->setOutlines(text ? textOutlines(QStringLiteral("Tag"), &area) : square);
+    TagMeshBuilder::getInstance()->setOutlines(text.isNull() ? square : textOutlines(text, &area));
     editscene::clear();
     Model* cube = editscene::addModel(MeshGenerators::cube(QVector3D(-15, -15, 0), 30));
-    Model slab{QString()};
     TagMeshBuilder::Placement placement;
     placement.model = cube;
     placement.point = QVector3D(cube->_m_position.x(), cube->_m_position.y(), 5.0f);
@@ -137,13 +180,15 @@ void TestAddTag::tagSlabIsClosed()
     placement.height = kDepth;
     QVector<QVector3D> corners;
     TagMeshBuilder::getInstance()->buildTagMesh(placement, corners);
-    QVERIFY(!corners.isEmpty());
-    for (int i = 0; i + 2 < corners.size(); i += 3)
-        slab._m_mesh.addTriangle(corners[i], corners[i + 1], corners[i + 2]);
-    const MeshChecks::EdgeReport edges = MeshChecks::edgeReport(slab._m_mesh);
-    QCOMPARE(edges.border, 0);
-    QCOMPARE(edges.misoriented, 0);
-    const double volume = MeshChecks::signedVolume(slab._m_mesh);
+    // Blanks draw nothing, so there is no tag to place.
+    QCOMPARE(corners.isEmpty(), area == 0.0);
+    if (corners.isEmpty())
+        return;
+    const SlabShape slab = shapeOf(corners);
+    QCOMPARE(slab.edges.nonManifold, 0);
+    QCOMPARE(slab.edges.border, 0);
+    QCOMPARE(slab.edges.misoriented, 0);
+    const double volume = slab.volume;
     QVERIFY2(std::abs(volume - 2.0 * kDepth * area) < 0.02 * volume, qPrintable(QString::number(volume)));
 }
 
@@ -215,13 +260,10 @@ void TestAddTag::sideFaceWrapsTheTag()
     const int cuts = builder->sectionCuts;
     builder->buildTagMesh(placement, corners);
     QVERIFY(!corners.isEmpty());
-    Model slab{QString()};
-    for (int i = 0; i + 2 < corners.size(); i += 3)
-        slab._m_mesh.addTriangle(corners[i], corners[i + 1], corners[i + 2]);
-    const MeshChecks::EdgeReport edges = MeshChecks::edgeReport(slab._m_mesh);
-    QCOMPARE(edges.border, 0);
-    QCOMPARE(edges.misoriented, 0);
-    const double volume = MeshChecks::signedVolume(slab._m_mesh);
+    const SlabShape slab = shapeOf(corners);
+    QCOMPARE(slab.edges.border, 0);
+    QCOMPARE(slab.edges.misoriented, 0);
+    const double volume = slab.volume;
     QVERIFY2(std::abs(volume - 2.0 * kDepth * 25.0) < 0.02 * 50.0, qPrintable(QString::number(volume)));
     float xmin = 1e9f, xmax = -1e9f;
     for (const QVector3D& c : corners) {
@@ -242,6 +284,169 @@ void TestAddTag::sideFaceWrapsTheTag()
     builder->setOutlines({{{0, 0}, {200, 0}, {200, 5}, {0, 5}}});
     builder->buildTagMesh(placement, corners);
     QVERIFY(corners.isEmpty());
+}
+
+void TestAddTag::slopedFaceKeepsTheDesignSize_data()
+{
+    QTest::addColumn<float>("lean");
+    QTest::newRow("upright face") << 0.0f;
+    QTest::newRow("face at 45 degrees") << 1.0f;
+    QTest::newRow("face nearly level") << 6.0f;
+}
+
+// The design's y runs up the face in millimetres however the face leans:
+// a 5 mm square stays 5 mm along the slope and keeps its volume.
+void TestAddTag::slopedFaceKeepsTheDesignSize()
+{
+    QFETCH(float, lean);
+    TagMeshBuilder* builder = TagMeshBuilder::getInstance();
+    builder->setOutlines({{{0, 0}, {5, 0}, {5, 5}, {0, 5}}});
+    editscene::clear();
+    // A cube sheared so that its +x side leans back by `lean` per height.
+    editscene::TriangleList sheared = MeshGenerators::cube(QVector3D(-15, -15, 0), 30);
+    for (QVector3D& p : sheared)
+        p.setX(p.x() - lean * p.z());
+    Model* block = editscene::addModel(sheared);
+    const QVector3D normal = QVector3D(1, 0, lean).normalized();
+    TagMeshBuilder::Placement placement;
+    placement.model = block;
+    // The middle of the leaning face; the model keeps the place it was made at.
+    placement.point = QVector3D(15 - lean * 15, 0, 15);
+    placement.normal = normal;
+    placement.height = kDepth;
+    QVector<QVector3D> corners;
+    builder->buildTagMesh(placement, corners);
+    QVERIFY(!corners.isEmpty());
+    const double volume = shapeOf(corners).volume;
+    QVERIFY2(std::abs(volume - 2.0 * kDepth * 25.0) < 0.02 * 50.0, qPrintable(QString::number(volume)));
+    const QVector3D upSlope = QVector3D::crossProduct(QVector3D::crossProduct(normal, QVector3D(0, 0, 1)), normal).normalized();
+    float low = 1e9f, high = -1e9f;
+    for (const QVector3D& c : corners) {
+        low = std::min(low, QVector3D::dotProduct(c, upSlope));
+        high = std::max(high, QVector3D::dotProduct(c, upSlope));
+    }
+    QVERIFY2(std::abs(high - low - 5.0f) < 0.01f, qPrintable(QString::number(high - low)));
+}
+
+void TestAddTag::tagOnScans_data()
+{
+    QTest::addColumn<QString>("scan");
+    QTest::addColumn<QVector3D>("towards");
+    QTest::addColumn<bool>("raised");
+    // Steep faces of closed scans always take the tag; on a nearly level
+    // face the wrapped design may fold over itself near the summit, and an
+    // open scan may not close round it: then the model stays as it was.
+    QTest::addColumn<bool>("mustTake");
+    const struct
+    {
+        const char* scan;
+        const char* side;
+        QVector3D towards;
+        bool mustTake;
+    } clicks[] = {
+        {"duck refined", "front", {1, 0, 0}, true},
+        {"duck refined", "back", {-1, 0.2f, 0.3f}, true},
+        {"duck refined", "top", {0, 0, 1}, true},
+        {"ogre thing refined", "flank", {0, -1, 0.2f}, true},
+        {"ogre thing refined", "top", {0, 0, 1}, false},
+        {"pebble", "side", {1, 1, 0}, true},
+        {"pebble", "slope", {0.3f, -1, 0.8f}, true},
+        {"pebble", "top", {0, 0, 1}, false},
+        {"wuson", "side", {1, 0, 0.1f}, false},
+        {"wuson", "top", {0, 0, 1}, false},
+    };
+    for (const auto& c : clicks) {
+        for (bool raised : {true, false})
+            QTest::addRow("%s %s %s", c.scan, c.side, raised ? "raised" : "engraved")
+                << QString::fromLatin1(c.scan) << c.towards << raised << c.mustTake;
+    }
+}
+
+// Scans are curved and rough where cubes are flat: the tag goes where the
+// user clicked and the model stays there, a closed scan stays closed, an
+// open one gains no open edge, a tag the model cannot take is refused with
+// a message, and undo and redo give back each mesh bit for bit.
+void TestAddTag::tagOnScans()
+{
+    QFETCH(QString, scan);
+    QFETCH(QVector3D, towards);
+    QFETCH(bool, raised);
+    QFETCH(bool, mustTake);
+    const ScannedMeshes::Scan* source = anyScanNamed(scan);
+    QVERIFY(source);
+    const ScannedMeshes::TriangleList triangles = ScannedMeshes::load(*source, 40.0f);
+    if (triangles.empty())
+        QSKIP("scan not installed");
+    double area = 0.0;
+    TagMeshBuilder::getInstance()->setOutlines(textOutlines(QStringLiteral("Tag"), &area));
+    editscene::clear();
+    Model* model = editscene::addModel(triangles);
+    const std::vector<QVector3D> world = worldCorners(model);
+    QVector3D lo = world.front(), hi = lo;
+    for (const QVector3D& p : world)
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = std::min(lo[k], p[k]);
+            hi[k] = std::max(hi[k], p[k]);
+        }
+    QVector3D point, normal;
+    QVERIFY(editscene::outermostCrossing(world, (lo + hi) / 2, towards.normalized(), point, normal));
+    WindowOpPara* view = WindowOpPara::getInstance();
+    view->isHoverModel = true;
+    view->hoveredModel = model;
+    view->pickPoint = point;
+    view->pickNormal = normal;
+    view->viewRotateMatrix.setToIdentity();
+    const MeshChecks::EdgeReport edgesBefore = MeshChecks::edgeReport(model->_m_mesh);
+    const double before = editscene::volume(model);
+    const auto original = editscene::corners(model);
+    DialogManage* dialogs = DialogManage::getInstance();
+    dialogs->setDialogAddTagVisible(true);
+    dialogs->setAddTagConvexFlag(raised);
+    WindowOpHub::getInstance()->progressText.clear();
+
+    view->mouseLeftPress_Sig(Qt::LeftButton, Qt::NoModifier);
+    dialogs->setDialogAddTagVisible(false);
+    const auto tagged = editscene::corners(model);
+    if (tagged == original) {
+        QVERIFY2(!mustTake, "no tag was added");
+        QVERIFY(WindowOpHub::getInstance()->progressText.contains(QStringLiteral("nothing was changed")));
+        QCOMPARE(worldCorners(model), world);
+    } else {
+        const MeshChecks::EdgeReport edges = MeshChecks::edgeReport(model->_m_mesh);
+        QVERIFY2(edges.border <= edgesBefore.border && edges.nonManifold <= edgesBefore.nonManifold
+                     && edges.misoriented <= edgesBefore.misoriented,
+                 qPrintable(QStringLiteral("%1 open, %2 non-manifold, %3 misoriented edges")
+                                .arg(edges.border).arg(edges.nonManifold).arg(edges.misoriented)));
+        const double change = (editscene::volume(model) - before) * (raised ? 1.0 : -1.0);
+        // The design bends along the section only: where the surface also
+        // curves up and down, the slab stands out of it at its top and
+        // bottom, and more of it is outside than inside. Where the surface
+        // is thinner than the tag is deep (an open scan's ear), less is cut.
+        const double least = mustTake ? 0.3 : 0.1;
+        QVERIFY2(change > least * area * kDepth && change < 1.7 * area * kDepth, qPrintable(QString::number(change)));
+        // Away from the click the surface is the scan's own, in the same
+        // place (the boolean rounds the corners it rewrites to its grid).
+        std::vector<QVector3D> byX = world;
+        std::sort(byX.begin(), byX.end(), [](const QVector3D& a, const QVector3D& b) { return a.x() < b.x(); });
+        const auto isOld = [&byX](const QVector3D& c) {
+            auto it = std::lower_bound(byX.begin(), byX.end(), c.x() - 2e-3f,
+                                       [](const QVector3D& a, float x) { return a.x() < x; });
+            for (; it != byX.end() && it->x() <= c.x() + 2e-3f; ++it)
+                if (it->distanceToPoint(c) < 4e-3f)
+                    return true;
+            return false;
+        };
+        const float reach = float(TagMeshBuilder::getInstance()->halfWidth) + 3.0f * kDepth + 5.0f;
+        for (const QVector3D& c : worldCorners(model))
+            QVERIFY2(c.distanceToPoint(point) < reach || isOld(c),
+                     qPrintable(QStringLiteral("new corner %1 mm from the click").arg(c.distanceToPoint(point))));
+    }
+
+    editscene::undoAndWait();
+    QVERIFY(editscene::corners(model) == original);
+    QCOMPARE(worldCorners(model), world);
+    editscene::redoAndWait();
+    QVERIFY(editscene::corners(model) == tagged);
 }
 
 QTEST_MAIN(TestAddTag)
