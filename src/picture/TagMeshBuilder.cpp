@@ -1,5 +1,6 @@
 #include "picture/TagMeshBuilder.h"
 
+#include "core/MeshIterator.h"
 #include "core/Model.h"
 #include "core/PathUtils.h"
 #include "core/TriangleStrips.h"
@@ -239,22 +240,54 @@ void TagMeshBuilder::assemble_(const std::vector<std::vector<QVector3D>>& lower,
     }
 }
 
+namespace {
+
+// The triangles of a model turned or scaled but not baked yet, as the view
+// draws them (the model's translation aside), that cross the height.
+void placedTrisAtHeight(Model* model, const QMatrix4x4& linear, float height, std::vector<SliceTri*>& out)
+{
+    constexpr float reach = 0.0002f;
+    MeshIterator walk(&model->_m_mesh);
+    QVector3D v[3];
+    while (walk.nextLiveTriangle(v)) {
+        for (QVector3D& corner : v)
+            corner = linear.map(corner);
+        const float low = std::min({v[0].z(), v[1].z(), v[2].z()});
+        const float high = std::max({v[0].z(), v[1].z(), v[2].z()});
+        if (!(low - reach < height && height < high + reach))
+            continue;
+        auto* tri = new SliceTri;
+        std::copy(v, v + 3, tri->corners);
+        tri->normal = QVector3D::normal(v[0], v[1], v[2]);
+        out.push_back(tri);
+    }
+}
+
+} // namespace
+
 const std::vector<TagMeshBuilder::Outline>& TagMeshBuilder::sectionAt_(Model* model, float height)
 {
     QVector3D boxMin, boxMax;
     model->_m_mesh.boundingBox(&boxMin, &boxMax);
     const qint64 triangles = model->_m_mesh.indexCount();
+    // A turn or scale the user gave the model stays out of its vertices
+    // until some edit bakes it; the section must be of the model as shown.
+    QMatrix4x4 linear;
+    model->getLinearMatrix(linear);
     if (section_.model == model->_m_serial && section_.height == height && section_.triangles == triangles
-        && section_.boxMin == boxMin && section_.boxMax == boxMax)
+        && section_.boxMin == boxMin && section_.boxMax == boxMax && section_.linear == linear)
         return section_.contours;
     std::vector<SliceTri*> crossing;
-    model->getTrisAtHeight(height, 0, crossing);
+    if (linear.isIdentity())
+        model->getTrisAtHeight(height, 0, crossing);
+    else
+        placedTrisAtHeight(model, linear, height, crossing);
     LayerSlicer slicer;
     LayerSlicerPara para;
     para.deleteTris = true;
     slicer.slice(crossing, height, 0, para);
     ++sectionCuts;
-    section_ = Section{model->_m_serial, height, triangles, boxMin, boxMax, slicer.contours};
+    section_ = Section{model->_m_serial, height, triangles, boxMin, boxMax, linear, slicer.contours};
     for (Outline& contour : section_.contours)
         printerHelper::removeClosePoints2f(contour, kCleanTolerance);
     return section_.contours;

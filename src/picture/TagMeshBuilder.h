@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QMatrix4x4>
 #include <QMutex>
 #include <QVector>
 #include <QVector2D>
@@ -12,7 +13,6 @@
 #include "core/Vec2i.h"
 
 class Model;
-class QMatrix4x4;
 
 // Keeps the applied design's outlines and builds the closed slab of a tag
 // placed on the surface of the hovered model: the design's shape, reaching
@@ -59,6 +59,7 @@ public:
         float height = 0.0f;
         qint64 triangles = -1;
         QVector3D boxMin, boxMax;
+        QMatrix4x4 linear;
         std::vector<Outline> contours;
     };
     // A walk along the section from the point nearest to the mouse.

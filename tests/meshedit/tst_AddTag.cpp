@@ -130,6 +130,7 @@ private slots:
     void sideFaceWrapsTheTag();
     void slopedFaceKeepsTheDesignSize_data();
     void slopedFaceKeepsTheDesignSize();
+    void turnedModelTakesTheTagWhereShown();
     void tagOnScans_data();
     void tagOnScans();
 
@@ -326,6 +327,54 @@ void TestAddTag::slopedFaceKeepsTheDesignSize()
         high = std::max(high, QVector3D::dotProduct(c, upSlope));
     }
     QVERIFY2(std::abs(high - low - 5.0f) < 0.01f, qPrintable(QString::number(high - low)));
+}
+
+// A turn the user gave the model is drawn at once but baked into its
+// vertices only by a later edit: the tag must wrap the model as shown.
+void TestAddTag::turnedModelTakesTheTagWhereShown()
+{
+    TagMeshBuilder* builder = TagMeshBuilder::getInstance();
+    builder->setOutlines({{{0, 0}, {5, 0}, {5, 5}, {0, 5}}});
+    editscene::clear();
+    Model* cube = editscene::addModel(MeshGenerators::cube(QVector3D(-15, -15, 0), 30));
+    cube->addRotationStep(2, 30.0f);
+    QMatrix4x4 shown;
+    cube->getModelMatrix(shown);
+    // The middle of the side face that faced +x before the turn.
+    const QVector3D normal = shown.mapVector(QVector3D(1, 0, 0)).normalized();
+    const QVector3D centre = shown.map(QVector3D(0, 0, 0));
+    TagMeshBuilder::Placement placement;
+    placement.model = cube;
+    placement.point = centre + 15.0f * normal;
+    placement.normal = normal;
+    placement.height = kDepth;
+    QVector<QVector3D> corners;
+    builder->buildTagMesh(placement, corners);
+    QVERIFY(!corners.isEmpty());
+    const QVector3D origin = cube->_m_position + QVector3D(0, 0, cube->_m_lift);
+    for (const QVector3D& c : corners) {
+        const float out = QVector3D::dotProduct(c + origin - placement.point, normal);
+        QVERIFY2(std::abs(out) <= kDepth + 1e-3f, qPrintable(QString::number(out)));
+        QVERIFY((c + origin).distanceToPoint(placement.point) < 5.0f);
+    }
+    QVERIFY(std::abs(shapeOf(corners).volume - 2.0 * kDepth * 25.0) < 0.02 * 50.0);
+
+    // The click bakes the turn and raises the tag there.
+    WindowOpPara* view = WindowOpPara::getInstance();
+    view->isHoverModel = true;
+    view->hoveredModel = cube;
+    view->pickPoint = placement.point;
+    view->pickNormal = normal;
+    PictureLayerListModel::getInstance()->set_layerHeight(kDepth);
+    DialogManage* dialogs = DialogManage::getInstance();
+    dialogs->setDialogAddTagVisible(true);
+    dialogs->setAddTagConvexFlag(true);
+    const double before = editscene::volume(cube);
+    view->mouseLeftPress_Sig(Qt::LeftButton, Qt::NoModifier);
+    dialogs->setDialogAddTagVisible(false);
+    QVERIFY(editscene::closed(cube));
+    const double grown = editscene::volume(cube) - before;
+    QVERIFY2(std::abs(grown - 25.0 * kDepth) < 0.02 * 25.0, qPrintable(QString::number(grown)));
 }
 
 void TestAddTag::tagOnScans_data()
