@@ -302,10 +302,18 @@ void PictureLayerListModel::setImportImage(const QImage& image, const QString& p
     emit dataChanged();
 }
 
+QImage PictureLayerListModel::scaledPicture(const QImage& picture, int height)
+{
+    // Smooth scaling premultiplies, which turns a fully transparent pixel
+    // black whatever colour it hid; a picture already at the height would
+    // keep that colour and trace its transparent background as a shape.
+    return picture.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+        .scaledToHeight(std::max(height, 1), Qt::SmoothTransformation);
+}
+
 QImage PictureLayerListModel::thresholdPreview(const QImage& picture, int height, int threshold)
 {
-    const QImage scaled =
-        picture.scaledToHeight(std::max(height, 1), Qt::SmoothTransformation).convertToFormat(QImage::Format_ARGB32);
+    const QImage scaled = scaledPicture(picture, height).convertToFormat(QImage::Format_ARGB32);
     QImage preview(scaled.size(), QImage::Format_ARGB32);
     preview.fill(QColor(0, 0, 0, 0));
     for (int y = 0; y < scaled.height(); ++y) {

@@ -261,6 +261,9 @@ public:
     // The preview of a picture: light pixels (grey above the threshold)
     // black, the rest transparent, at the given height.
     static QImage thresholdPreview(const QImage& picture, int height, int threshold);
+    // The picture at the given height as the preview and the placing take
+    // it: transparent parts count as dark whatever the picture's own size.
+    static QImage scaledPicture(const QImage& picture, int height);
 
     QImage importImage;
     QString imageFilePath;

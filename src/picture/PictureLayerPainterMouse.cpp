@@ -411,7 +411,7 @@ void PictureLayerPainter::placeImportedPicture_()
     placed->p1 = QPointF(double(model->imageOffsetX), double(model->imageOffsetY));
     placed->color = model->color;
     placed->pixelSize = model->pixelSize;
-    placed->picture = picture.scaledToHeight(height, Qt::SmoothTransformation);
+    placed->picture = PictureLayerListModel::scaledPicture(picture, height);
     placed->updateBounds();
     layer->items.append(placed);
     forgetEditPoints_();

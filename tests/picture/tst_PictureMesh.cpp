@@ -1,4 +1,6 @@
 #include <QImage>
+
+#include <cmath>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,6 +24,8 @@ private slots:
     void picturesOpenIntoTheDesigner();
     void previewMarksLightPixels_data();
     void previewMarksLightPixels();
+    void previewOfEveryKindOfPicture_data();
+    void previewOfEveryKindOfPicture();
 
 private:
     QTemporaryDir home;
@@ -87,6 +91,55 @@ void TestPictureMesh::previewMarksLightPixels()
     const QImage preview = PictureLayerListModel::thresholdPreview(picture, 270, threshold);
     QCOMPARE(preview.height(), 270);
     QCOMPARE(qAlpha(preview.pixel(5, 5)), alpha);
+}
+
+void TestPictureMesh::previewOfEveryKindOfPicture_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<bool>("clearBackground");
+    QTest::addColumn<int>("height");
+    const struct
+    {
+        const char* name;
+        QImage::Format format;
+        bool clear;
+    } kinds[] = {{"grey", QImage::Format_Grayscale8, false},
+                 {"16-bit grey", QImage::Format_Grayscale16, false},
+                 {"palette", QImage::Format_Indexed8, false},
+                 {"16-bit colour", QImage::Format_RGBA64, false},
+                 {"colour", QImage::Format_RGB32, false},
+                 {"transparent white around", QImage::Format_ARGB32, true},
+                 {"16-bit transparent white around", QImage::Format_RGBA64, true}};
+    for (const auto& kind : kinds) {
+        // At its own height the picture is not scaled at all.
+        QTest::addRow("%s at its own height", kind.name) << int(kind.format) << kind.clear << 40;
+        QTest::addRow("%s scaled", kind.name) << int(kind.format) << kind.clear << 100;
+    }
+}
+
+// A light square on a dark or transparent ground: the preview marks the
+// square alone, whatever the kind of picture and whether it is scaled.
+void TestPictureMesh::previewOfEveryKindOfPicture()
+{
+    QFETCH(int, format);
+    QFETCH(bool, clearBackground);
+    QFETCH(int, height);
+    QImage drawn(40, 40, QImage::Format_ARGB32);
+    drawn.fill(clearBackground ? qRgba(255, 255, 255, 0) : qRgba(0, 0, 0, 255));
+    for (int y = 10; y < 30; ++y)
+        for (int x = 10; x < 30; ++x)
+            drawn.setPixel(x, y, qRgba(255, 255, 255, 255));
+    const QImage picture = format == QImage::Format_Indexed8
+                               ? drawn.convertToFormat(QImage::Format_Indexed8, {qRgb(0, 0, 0), qRgb(255, 255, 255)})
+                               : drawn.convertToFormat(QImage::Format(format));
+    const QImage preview = PictureLayerListModel::thresholdPreview(picture, height, 127);
+    QCOMPARE(preview.height(), height);
+    int marked = 0;
+    for (int y = 0; y < preview.height(); ++y)
+        for (int x = 0; x < preview.width(); ++x)
+            marked += qAlpha(preview.pixel(x, y)) == 255 ? 1 : 0;
+    const double share = double(marked) / (preview.width() * preview.height());
+    QVERIFY2(std::abs(share - 0.25) < 0.03, qPrintable(QString::number(share)));
 }
 
 QTEST_MAIN(TestPictureMesh)
