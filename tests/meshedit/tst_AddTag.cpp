@@ -131,6 +131,8 @@ private slots:
     void slopedFaceKeepsTheDesignSize_data();
     void slopedFaceKeepsTheDesignSize();
     void turnedModelTakesTheTagWhereShown();
+    void designReadsTheRightWayRound_data();
+    void designReadsTheRightWayRound();
     void tagOnScans_data();
     void tagOnScans();
 
@@ -375,6 +377,58 @@ void TestAddTag::turnedModelTakesTheTagWhereShown()
     QVERIFY(editscene::closed(cube));
     const double grown = editscene::volume(cube) - before;
     QVERIFY2(std::abs(grown - 25.0 * kDepth) < 0.02 * 25.0, qPrintable(QString::number(grown)));
+}
+
+void TestAddTag::designReadsTheRightWayRound_data()
+{
+    QTest::addColumn<QVector3D>("point");
+    QTest::addColumn<QVector3D>("normal");
+    QTest::addColumn<QVector3D>("right");
+    QTest::addColumn<QVector3D>("up");
+    QTest::newRow("top face") << QVector3D(0, 0, 30) << QVector3D(0, 0, 1) << QVector3D(1, 0, 0) << QVector3D(0, 1, 0);
+    QTest::newRow("side face") << QVector3D(15, 0, 15) << QVector3D(1, 0, 0) << QVector3D(0, 1, 0) << QVector3D(0, 0, 1);
+    QTest::newRow("back face") << QVector3D(0, 15, 15) << QVector3D(0, 1, 0) << QVector3D(-1, 0, 0) << QVector3D(0, 0, 1);
+    // The wall of a cavity, seen from inside it.
+    QTest::newRow("cavity wall") << QVector3D(-10, 0, 15) << QVector3D(1, 0, 0) << QVector3D(0, 1, 0) << QVector3D(0, 0, 1);
+}
+
+// An L whose foot points right: seen from outside the face it reads as
+// drawn, never mirrored or upside down.
+void TestAddTag::designReadsTheRightWayRound()
+{
+    QFETCH(QVector3D, point);
+    QFETCH(QVector3D, normal);
+    QFETCH(QVector3D, right);
+    QFETCH(QVector3D, up);
+    TagMeshBuilder* builder = TagMeshBuilder::getInstance();
+    builder->setOutlines({{{0, 0}, {6, 0}, {6, 2}, {2, 2}, {2, 6}, {0, 6}}});
+    editscene::clear();
+    const editscene::TriangleList hollowBox = MeshGenerators::joined(
+        MeshGenerators::cube(QVector3D(-15, -15, 0), 30),
+        MeshGenerators::insideOut(MeshGenerators::cube(QVector3D(-10, -10, 5), 20)));
+    Model* box = editscene::addModel(hollowBox);
+    TagMeshBuilder::Placement placement;
+    placement.model = box;
+    placement.point = point;
+    placement.normal = normal;
+    placement.height = kDepth;
+    QVector<QVector3D> corners;
+    builder->buildTagMesh(placement, corners);
+    QVERIFY(!corners.isEmpty());
+    // The foot, the lowest 2 mm of the design, reaches 3 mm right of the
+    // middle; the stem above it only 1 mm left of it.
+    const QVector3D origin = box->_m_position + QVector3D(0, 0, box->_m_lift);
+    float footRight = -1e9f, stemRight = -1e9f;
+    for (const QVector3D& c : corners) {
+        const QVector3D d = c + origin - point;
+        const float across = QVector3D::dotProduct(d, right), height = QVector3D::dotProduct(d, up);
+        if (height < -1.5f)
+            footRight = std::max(footRight, across);
+        else if (height > 0.5f)
+            stemRight = std::max(stemRight, across);
+    }
+    QVERIFY2(std::abs(footRight - 3.0f) < 0.05f && std::abs(stemRight + 1.0f) < 0.05f,
+             qPrintable(QStringLiteral("foot to %1, stem to %2").arg(footRight).arg(stemRight)));
 }
 
 void TestAddTag::tagOnScans_data()
