@@ -2,6 +2,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <tuple>
 
 #include "common/ScannedMeshes.h"
 #include "core/Model.h"
@@ -131,6 +132,8 @@ private slots:
     void slopedFaceKeepsTheDesignSize_data();
     void slopedFaceKeepsTheDesignSize();
     void turnedModelTakesTheTagWhereShown();
+    void clickWithoutATagKeepsTheModel_data();
+    void clickWithoutATagKeepsTheModel();
     void designReadsTheRightWayRound_data();
     void designReadsTheRightWayRound();
     void tagOnScans_data();
@@ -377,6 +380,49 @@ void TestAddTag::turnedModelTakesTheTagWhereShown()
     QVERIFY(editscene::closed(cube));
     const double grown = editscene::volume(cube) - before;
     QVERIFY2(std::abs(grown - 25.0 * kDepth) < 0.02 * 25.0, qPrintable(QString::number(grown)));
+}
+
+void TestAddTag::clickWithoutATagKeepsTheModel_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("side");
+    QTest::newRow("blanks only on the top") << QStringLiteral("   ") << false;
+    QTest::newRow("blanks only on a side") << QStringLiteral("   ") << true;
+    QTest::newRow("wider than the model") << QStringLiteral("A rather long line of text that will not fit") << true;
+}
+
+// A click that has no tag to press leaves the model as it was, closed and
+// in its place, and its undo changes nothing.
+void TestAddTag::clickWithoutATagKeepsTheModel()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, side);
+    double area = 0.0;
+    TagMeshBuilder::getInstance()->setOutlines(textOutlines(text, &area));
+    editscene::clear();
+    Model* cube = editscene::addModel(MeshGenerators::cube(QVector3D(-15, -15, 0), 30));
+    const std::vector<QVector3D> world = worldCorners(cube);
+    WindowOpPara* view = WindowOpPara::getInstance();
+    view->isHoverModel = true;
+    view->hoveredModel = cube;
+    view->pickPoint = side ? QVector3D(15, 2, 10) : QVector3D(2, 2, 30);
+    view->pickNormal = side ? QVector3D(1, 0, 0) : QVector3D(0, 0, 1);
+    view->viewRotateMatrix.setToIdentity();
+    DialogManage* dialogs = DialogManage::getInstance();
+    dialogs->setDialogAddTagVisible(true);
+    dialogs->setAddTagConvexFlag(true);
+    view->mouseLeftPress_Sig(Qt::LeftButton, Qt::NoModifier);
+    dialogs->setDialogAddTagVisible(false);
+    QVERIFY(editscene::closed(cube));
+    std::vector<QVector3D> after = worldCorners(cube), expected = world;
+    const auto less = [](const QVector3D& a, const QVector3D& b) {
+        return std::make_tuple(a.x(), a.y(), a.z()) < std::make_tuple(b.x(), b.y(), b.z());
+    };
+    std::sort(after.begin(), after.end(), less);
+    std::sort(expected.begin(), expected.end(), less);
+    QCOMPARE(after, expected);
+    editscene::undoAndWait();
+    QCOMPARE(worldCorners(cube), world);
 }
 
 void TestAddTag::designReadsTheRightWayRound_data()
