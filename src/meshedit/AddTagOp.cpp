@@ -76,7 +76,8 @@ void AddTagOp::redo(OperationRecord& record)
     boolean.secondPlaced = true;
     // The boolean recentres the mesh about the tagged model's box, which a
     // raised tag on a side grows: without moving it back the model would
-    // step sideways on the plate, away from where the tag was put.
+    // step sideways on the plate, away from where the tag was put. Its
+    // corners are noted baked, as the boolean takes them.
     model->applyTransform(false, nullptr, nullptr);
     BoolResultPlacement placement;
     placement.takeSources(model, &tag);
