@@ -17,6 +17,10 @@ QString MeshReadNotes::text() const
                                              "%1 faces were left out: %2 of their indices name no vertex of the file.")
                      .arg(facesOutOfRange)
                      .arg(indicesOutOfRange);
+    if (facesCut > 0)
+        parts << QCoreApplication::translate("MeshReadNotes",
+                                             "%1 faces were left out: their lines are too long to read.")
+                     .arg(facesCut);
     if (placementsReset > 0)
         parts << QCoreApplication::translate("MeshReadNotes",
                                              "%1 model placements that were not numbers were set to 0.")
