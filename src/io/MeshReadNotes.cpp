@@ -12,6 +12,12 @@ QString MeshReadNotes::text() const
         parts << QCoreApplication::translate("MeshReadNotes",
                                              "%1 triangles with coordinates that are not numbers were left out.")
                      .arg(nonFiniteTriangles);
+    if (trianglesMissing > 0)
+        parts << QCoreApplication::translate("MeshReadNotes",
+                                             "The file ends %1 triangles short of the %2 it declares: it is not "
+                                             "whole, and only the triangles it holds were loaded.")
+                     .arg(trianglesMissing)
+                     .arg(trianglesDeclared);
     if (facesOutOfRange > 0)
         parts << QCoreApplication::translate("MeshReadNotes",
                                              "%1 faces were left out: %2 of their indices name no vertex of the file.")
