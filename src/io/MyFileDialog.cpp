@@ -35,13 +35,14 @@
 namespace {
 
 // Opening one of these shows the file's layers; further files would replace it.
+// In any case, as the registry picks the reader: B.ZIP opens as b.zip does.
 const char* const kSliceSuffixes[] = {".vxr", ".zeldlp", ".lumora", ".gf",   ".phz", ".lumoras",
                                       ".zip", ".slc",    ".fhd",    ".fdg",  ".svgx", ".wow"};
 
 bool isSliceFile(const QString& path)
 {
     for (const char* suffix : kSliceSuffixes)
-        if (path.endsWith(QLatin1String(suffix)))
+        if (path.endsWith(QLatin1String(suffix), Qt::CaseInsensitive))
             return true;
     return false;
 }

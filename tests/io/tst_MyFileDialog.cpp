@@ -72,6 +72,7 @@ private slots:
     void saveNameTakesTheFilterSuffix();
     void existingFileIsReplacedOnlyAfterAYes_data();
     void existingFileIsReplacedOnlyAfterAYes();
+    void modelLoadStopsAfterSliceFile_data();
     void modelLoadStopsAfterSliceFile();
     void openDialogOffersPluginFormats();
     void pluginPackageIsAskedAboutOnce();
@@ -251,11 +252,21 @@ void TestMyFileDialog::existingFileIsReplacedOnlyAfterAYes()
     QCOMPARE(received, yes ? QStringList{folder.filePath("log.rcd")} : QStringList());
 }
 
+void TestMyFileDialog::modelLoadStopsAfterSliceFile_data()
+{
+    QTest::addColumn<QString>("sliceFile");
+    QTest::newRow("lower case") << "b.vxr";
+    // Opened by the same reader as b.zip, and shown as the one file.
+    QTest::newRow("suffix in capitals") << "b.ZIP";
+    QTest::newRow("suffix in mixed case") << "b.Svgx";
+}
+
 void TestMyFileDialog::modelLoadStopsAfterSliceFile()
 {
-    dialog.answer = QStringList{folder.filePath("a.stl"), folder.filePath("b.vxr"), folder.filePath("c.obj")};
+    QFETCH(QString, sliceFile);
+    dialog.answer = QStringList{folder.filePath("a.stl"), folder.filePath(sliceFile), folder.filePath("c.obj")};
     QVERIFY(MyFileDialog::getInstance()->show("load_mesh"));
-    QCOMPARE(WindowOpPara::getInstance()->lastFilePath, folder.filePath("b.vxr"));
+    QCOMPARE(WindowOpPara::getInstance()->lastFilePath, folder.filePath(sliceFile));
 }
 
 void TestMyFileDialog::openDialogOffersPluginFormats()
