@@ -346,6 +346,18 @@ bool MyFileDialog::show_(const QString& type, const ProjectSaveWaiter& written)
         }
         return true;
     };
+    // A folder of the name cannot be replaced by a file: asking whether to
+    // replace it would only end in a failed write.
+    if (request.form == Form::SaveFile && QFileInfo(paths.first()).isDir()) {
+        MessagePort::instance()->showError(
+            request.title, tr("%1 is a folder. Choose another name for the file.")
+                               .arg(QDir::toNativeSeparators(paths.first())));
+        if (type == QLatin1String("save") || type == QLatin1String("save_proj"))
+            ViewStatePort::instance()->saveProjPath.clear();
+        saveSelectedOnly = false;
+        notWritten();
+        return false;
+    }
     // The name may have got its suffix only after the dialog closed, so the
     // dialog's own question did not cover it: this one does, for every save.
     if (request.form == Form::SaveFile && QFileInfo::exists(paths.first())) {

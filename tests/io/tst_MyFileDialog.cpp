@@ -72,6 +72,7 @@ private slots:
     void saveNameTakesTheFilterSuffix();
     void existingFileIsReplacedOnlyAfterAYes_data();
     void existingFileIsReplacedOnlyAfterAYes();
+    void folderOfTheNameIsNotOfferedForReplacing();
     void modelLoadStopsAfterSliceFile_data();
     void modelLoadStopsAfterSliceFile();
     void openDialogOffersPluginFormats();
@@ -250,6 +251,26 @@ void TestMyFileDialog::existingFileIsReplacedOnlyAfterAYes()
     else
         box->reject();
     QCOMPARE(received, yes ? QStringList{folder.filePath("log.rcd")} : QStringList());
+}
+
+// A folder there is no file to replace: saving over it could only fail
+// after the user agreed to replace it.
+void TestMyFileDialog::folderOfTheNameIsNotOfferedForReplacing()
+{
+    QVERIFY(QDir().mkpath(folder.filePath("notes.rcd")));
+    QStringList received;
+    MyFileDialog* files = MyFileDialog::getInstance();
+    files->setKindAction("save_record_cmd", [&received](const QStringList& paths) { received = paths; });
+    dialog.answer = QStringList{folder.filePath("notes")};
+    dialog.selectedFilter = "Record (*.rcd)";
+    MyMessageDialog* box = MyMessageDialog::getInstance();
+    box->setVisible(false);
+    QVERIFY(!files->show("save_record_cmd"));
+    QVERIFY(box->getVisible());
+    QVERIFY2(box->getMessage().contains(QStringLiteral("is a folder")), qPrintable(box->getMessage()));
+    box->accept();
+    QVERIFY(received.isEmpty());
+    QVERIFY(!files->saveSelectedOnly);
 }
 
 void TestMyFileDialog::modelLoadStopsAfterSliceFile_data()
