@@ -121,6 +121,8 @@ int ObjMesh::readTriangles(QIODevice& file, ElementMesh* mesh, Job* job, MeshRea
     // Numbering starts at 1: index 0 is a placeholder.
     QVector<QVector3D> vertices{QVector3D()};
     TextLineReader lines(file, lineBufferSize);
+    // Reused from face to face: a file holds millions of them.
+    std::vector<QVector3D> corners;
     bool continuation = false;
     while (const char* line = lines.nextLine()) {
         if (job && job->cancelRequested)
@@ -138,7 +140,7 @@ int ObjMesh::readTriangles(QIODevice& file, ElementMesh* mesh, Job* job, MeshRea
             if (lines.lineCut())
                 ++notes->facesCut;
             else
-                readFace_(line + 2, vertices, mesh, *notes);
+                readFace_(line + 2, vertices, corners, mesh, *notes);
         }
         if (job)
             job->setProgress(lines.fractionRead());
@@ -150,10 +152,10 @@ int ObjMesh::readTriangles(QIODevice& file, ElementMesh* mesh, Job* job, MeshRea
 // read (-1 is that vertex). The face ends at a missing number. A face that
 // names a vertex not read (0, beyond the last, before the first) is left
 // out and counted; so is each triangle with a coordinate that is not finite.
-void ObjMesh::readFace_(const char* text, const QVector<QVector3D>& vertices, ElementMesh* mesh,
-                        MeshReadNotes& notes)
+void ObjMesh::readFace_(const char* text, const QVector<QVector3D>& vertices, std::vector<QVector3D>& corners,
+                        ElementMesh* mesh, MeshReadNotes& notes)
 {
-    std::vector<QVector3D> corners;
+    corners.clear();
     qint64 outOfRange = 0;
     const int64_t read = vertices.size() - 1;
     TextNumberScanner scanner(text);
@@ -189,8 +191,10 @@ void ObjMesh::addPolygon_(std::vector<QVector3D>& corners, ElementMesh* mesh, Me
     if (corners.size() > 3 && !fanFits_(corners)) {
         std::vector<QVector3D> triangles;
         std::vector<QVector3D> normals;
+        // A face that names its first corner again at the end closes on it.
+        const size_t expected = corners.size() - (corners.front() == corners.back() ? 3 : 2);
         EarClipTriangulator().triangulate(corners, printerHelper::polygonNormal3f(corners), triangles, normals);
-        if (triangles.size() == 3 * (corners.size() - 2)) {
+        if (triangles.size() == 3 * expected) {
             for (size_t t = 0; t < triangles.size(); t += 3)
                 mesh->addTriangle(triangles[t], triangles[t + 1], triangles[t + 2]);
             return;
