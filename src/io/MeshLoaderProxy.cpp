@@ -73,6 +73,19 @@ QString MeshLoaderProxy::suffixOf_(const QString& path)
     return QFileInfo(path).suffix().toLower();
 }
 
+void MeshLoaderProxy::refuseUnknownFormat_(const QString& path)
+{
+    const QString suffix = suffixOf_(path);
+    if (!suffix.isEmpty()) {
+        MessagePort::instance()->showUnsupportedSuffix(suffix);
+        return;
+    }
+    // "The suffix  is not supported" told the user nothing.
+    MessagePort::instance()->showError(
+        tr("Error"), tr("The file %1 has no suffix, such as .stl or .obj, that names its format.")
+                         .arg(QFileInfo(path).fileName()));
+}
+
 quint64 MeshLoaderProxy::newTicket()
 {
     return ++lastTicket;
@@ -87,7 +100,7 @@ int MeshLoaderProxy::load(const QString& path, Model* target, quint64 ticket)
 {
     MeshLoaderBase* loader = loaderForPath(path);
     if (!loader) {
-        MessagePort::instance()->showUnsupportedSuffix(suffixOf_(path));
+        refuseUnknownFormat_(path);
         return MeshLoaderBase::errInvalid;
     }
     const QFileInfo info(path);
@@ -113,7 +126,7 @@ int MeshLoaderProxy::save(const QString& path, bool report, bool runNow, quint64
 {
     MeshLoaderBase* loader = loaderForPath(path);
     if (!loader) {
-        MessagePort::instance()->showUnsupportedSuffix(suffixOf_(path));
+        refuseUnknownFormat_(path);
         return MeshLoaderBase::errOpen;
     }
     const QString mode = loader->holdsOpenedFile ? QStringLiteral("copy") : QStringLiteral("save");

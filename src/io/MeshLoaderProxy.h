@@ -61,6 +61,8 @@ signals:
 private:
     MeshLoaderProxy();
     static QString suffixOf_(const QString& path);
+    // Tells the user why a path has no format that reads or writes it.
+    static void refuseUnknownFormat_(const QString& path);
 
     std::atomic<quint64> lastTicket{0};
     mutable QMutex registryMutex;

@@ -12,11 +12,21 @@ QString MeshReadNotes::text() const
         parts << QCoreApplication::translate("MeshReadNotes",
                                              "%1 triangles with coordinates that are not numbers were left out.")
                      .arg(nonFiniteTriangles);
+    if (trianglesMissing > 0)
+        parts << QCoreApplication::translate("MeshReadNotes",
+                                             "The file ends %1 triangles short of the %2 it declares: it is not "
+                                             "whole, and only the triangles it holds were loaded.")
+                     .arg(trianglesMissing)
+                     .arg(trianglesDeclared);
     if (facesOutOfRange > 0)
         parts << QCoreApplication::translate("MeshReadNotes",
                                              "%1 faces were left out: %2 of their indices name no vertex of the file.")
                      .arg(facesOutOfRange)
                      .arg(indicesOutOfRange);
+    if (facesCut > 0)
+        parts << QCoreApplication::translate("MeshReadNotes",
+                                             "%1 faces were left out: their lines are too long to read.")
+                     .arg(facesCut);
     if (placementsReset > 0)
         parts << QCoreApplication::translate("MeshReadNotes",
                                              "%1 model placements that were not numbers were set to 0.")

@@ -14,6 +14,11 @@ struct MeshReadNotes
     // their indices did so (OBJ).
     qint64 facesOutOfRange = 0;
     qint64 indicesOutOfRange = 0;
+    // Triangles a binary STL declares but ends before, of those it declares.
+    qint64 trianglesMissing = 0;
+    qint64 trianglesDeclared = 0;
+    // Faces left out for a line too long to read whole (OBJ).
+    qint64 facesCut = 0;
     // Project files: placements that were not numbers, put at 0, and
     // support parts with such a size or point, left out.
     qint64 placementsReset = 0;

@@ -35,13 +35,14 @@
 namespace {
 
 // Opening one of these shows the file's layers; further files would replace it.
+// In any case, as the registry picks the reader: B.ZIP opens as b.zip does.
 const char* const kSliceSuffixes[] = {".vxr", ".zeldlp", ".lumora", ".gf",   ".phz", ".lumoras",
                                       ".zip", ".slc",    ".fhd",    ".fdg",  ".svgx", ".wow"};
 
 bool isSliceFile(const QString& path)
 {
     for (const char* suffix : kSliceSuffixes)
-        if (path.endsWith(QLatin1String(suffix)))
+        if (path.endsWith(QLatin1String(suffix), Qt::CaseInsensitive))
             return true;
     return false;
 }
@@ -345,6 +346,18 @@ bool MyFileDialog::show_(const QString& type, const ProjectSaveWaiter& written)
         }
         return true;
     };
+    // A folder of the name cannot be replaced by a file: asking whether to
+    // replace it would only end in a failed write.
+    if (request.form == Form::SaveFile && QFileInfo(paths.first()).isDir()) {
+        MessagePort::instance()->showError(
+            request.title, tr("%1 is a folder. Choose another name for the file.")
+                               .arg(QDir::toNativeSeparators(paths.first())));
+        if (type == QLatin1String("save") || type == QLatin1String("save_proj"))
+            ViewStatePort::instance()->saveProjPath.clear();
+        saveSelectedOnly = false;
+        notWritten();
+        return false;
+    }
     // The name may have got its suffix only after the dialog closed, so the
     // dialog's own question did not cover it: this one does, for every save.
     if (request.form == Form::SaveFile && QFileInfo::exists(paths.first())) {

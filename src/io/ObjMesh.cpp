@@ -3,6 +3,8 @@
 #include "core/DiskSpace.h"
 #include "core/ElementMesh.h"
 #include "core/MeshIterator.h"
+#include "core/PathUtils.h"
+#include "geometry/EarClipTriangulator.h"
 #include "io/MeshReadNotes.h"
 #include "io/ModelFileHelper.h"
 #include "io/TextLineReader.h"
@@ -13,9 +15,14 @@
 #include <QSaveFile>
 #include <QVector>
 
+#include <utility>
+#include <vector>
+
 namespace {
-const int lineBufferSize = 1024;
-const int maxFaceIndices = 511;
+// Whole lines up to this length: a polygon with texture and normal indices
+// takes some 20 bytes a corner, and a cylinder cap of a few hundred corners
+// cut at a shorter limit lost the rest of its corners unseen.
+const int lineBufferSize = 1 << 20;
 
 bool writeText(QIODevice& device, const QByteArray& text)
 {
@@ -114,18 +121,26 @@ int ObjMesh::readTriangles(QIODevice& file, ElementMesh* mesh, Job* job, MeshRea
     // Numbering starts at 1: index 0 is a placeholder.
     QVector<QVector3D> vertices{QVector3D()};
     TextLineReader lines(file, lineBufferSize);
+    // Reused from face to face: a file holds millions of them.
+    std::vector<QVector3D> corners;
+    bool continuation = false;
     while (const char* line = lines.nextLine()) {
         if (job && job->cancelRequested)
             return errOwnMessage;
-        if (line[0] == 'v' && line[1] == ' ') {
+        // The rest of a line longer than the limit is no line of its own.
+        const bool rest = std::exchange(continuation, lines.lineCut());
+        if (!rest && line[0] == 'v' && line[1] == ' ') {
             TextNumberScanner scanner(line + 2);
             scanner.skipBlanks();
             const float x = scanner.readCoordinate();
             const float y = scanner.readCoordinate();
             const float z = scanner.readCoordinate();
             vertices.append(QVector3D(x, y, z));
-        } else if (line[0] == 'f' && line[1] == ' ') {
-            readFace_(line + 2, vertices, mesh, *notes);
+        } else if (!rest && line[0] == 'f' && line[1] == ' ') {
+            if (lines.lineCut())
+                ++notes->facesCut;
+            else
+                readFace_(line + 2, vertices, corners, mesh, *notes);
         }
         if (job)
             job->setProgress(lines.fractionRead());
@@ -137,16 +152,15 @@ int ObjMesh::readTriangles(QIODevice& file, ElementMesh* mesh, Job* job, MeshRea
 // read (-1 is that vertex). The face ends at a missing number. A face that
 // names a vertex not read (0, beyond the last, before the first) is left
 // out and counted; so is each triangle with a coordinate that is not finite.
-void ObjMesh::readFace_(const char* text, const QVector<QVector3D>& vertices, ElementMesh* mesh,
-                        MeshReadNotes& notes)
+void ObjMesh::readFace_(const char* text, const QVector<QVector3D>& vertices, std::vector<QVector3D>& corners,
+                        ElementMesh* mesh, MeshReadNotes& notes)
 {
-    int indices[maxFaceIndices];
-    int count = 0;
+    corners.clear();
     qint64 outOfRange = 0;
     const int64_t read = vertices.size() - 1;
     TextNumberScanner scanner(text);
     scanner.skipBlanks();
-    while (count < maxFaceIndices) {
+    for (;;) {
         int64_t value = 0;
         if (!scanner.readDecimal(&value))
             break;
@@ -155,7 +169,7 @@ void ObjMesh::readFace_(const char* text, const QVector<QVector3D>& vertices, El
         if (value <= 0 || value > read)
             ++outOfRange;
         else
-            indices[count++] = int(value);
+            corners.push_back(vertices[int(value)]);
         if (!scanner.skipPastNextBlank())
             break;
         scanner.skipBlanks();
@@ -165,13 +179,50 @@ void ObjMesh::readFace_(const char* text, const QVector<QVector3D>& vertices, El
         notes.indicesOutOfRange += outOfRange;
         return;
     }
-    for (int k = 2; k < count; ++k) {
-        const QVector3D& a = vertices[indices[0]];
-        const QVector3D& b = vertices[indices[k - 1]];
-        const QVector3D& c = vertices[indices[k]];
+    addPolygon_(corners, mesh, notes);
+}
+
+// A polygon is a fan from its first corner where every fan triangle turns
+// the polygon's way (every convex one). A fan over a concave polygon covers
+// ground outside it with triangles facing both ways, so that one is cut
+// into ears instead, in the file's winding.
+void ObjMesh::addPolygon_(std::vector<QVector3D>& corners, ElementMesh* mesh, MeshReadNotes& notes)
+{
+    if (corners.size() > 3 && !fanFits_(corners)) {
+        std::vector<QVector3D> triangles;
+        std::vector<QVector3D> normals;
+        // A face that names its first corner again at the end closes on it.
+        const size_t expected = corners.size() - (corners.front() == corners.back() ? 3 : 2);
+        EarClipTriangulator().triangulate(corners, printerHelper::polygonNormal3f(corners), triangles, normals);
+        if (triangles.size() == 3 * expected) {
+            for (size_t t = 0; t < triangles.size(); t += 3)
+                mesh->addTriangle(triangles[t], triangles[t + 1], triangles[t + 2]);
+            return;
+        }
+    }
+    for (size_t k = 2; k < corners.size(); ++k) {
+        const QVector3D& a = corners[0];
+        const QVector3D& b = corners[k - 1];
+        const QVector3D& c = corners[k];
         if (notes.takeTriangle(a, b, c))
             mesh->addTriangle(a, b, c);
     }
+}
+
+bool ObjMesh::fanFits_(const std::vector<QVector3D>& corners)
+{
+    // Corners that are not numbers go the fan's way, which counts them.
+    for (const QVector3D& corner : corners) {
+        if (!MeshReadNotes::isFinite(corner))
+            return true;
+    }
+    const QVector3D normal = printerHelper::polygonNormal3f(corners);
+    for (size_t k = 2; k < corners.size(); ++k) {
+        const QVector3D turn = QVector3D::crossProduct(corners[k - 1] - corners[0], corners[k] - corners[k - 1]);
+        if (QVector3D::dotProduct(turn, normal) < 0.0f)
+            return false;
+    }
+    return true;
 }
 
 bool ObjMesh::writeHeader(QIODevice& device)

@@ -2,6 +2,10 @@
 
 #include "io/MeshLoaderBase.h"
 
+#include <QVector3D>
+
+#include <vector>
+
 class ElementMesh;
 class QIODevice;
 struct MeshReadNotes;
@@ -35,6 +39,10 @@ private:
     ObjMesh();
     int writeScene_(const QString& path);
     int writeModelFile_(const QString& path, Model* model);
-    static void readFace_(const char* text, const QVector<QVector3D>& vertices, ElementMesh* mesh,
-                          MeshReadNotes& notes);
+    // corners: room for the face's corners, reused between faces.
+    static void readFace_(const char* text, const QVector<QVector3D>& vertices, std::vector<QVector3D>& corners,
+                          ElementMesh* mesh, MeshReadNotes& notes);
+    static void addPolygon_(std::vector<QVector3D>& corners, ElementMesh* mesh, MeshReadNotes& notes);
+    // Every fan triangle turns the polygon's way.
+    static bool fanFits_(const std::vector<QVector3D>& corners);
 };

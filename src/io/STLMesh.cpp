@@ -50,6 +50,19 @@ qint64 trianglesBeforeNextElement(const ElementMesh& mesh)
     return (limit - (used < limit ? used : 0) + 2) / 3;
 }
 
+// The word "vertex" opening a line (after blanks), or null: a solid named
+// "my vertex part" on the line that opens or ends it is no corner, and
+// taking it for one shifted every triangle after it by a corner.
+const char* vertexWord(const char* line)
+{
+    while (*line == ' ' || *line == '\t')
+        ++line;
+    return std::strncmp(line, "vertex", 6) == 0 ? line : nullptr;
+}
+
+// Text editors of some systems put a byte order mark before "solid".
+const QByteArray utf8ByteOrderMark("\xEF\xBB\xBF");
+
 } // namespace
 
 STLMesh* STLMesh::getInstance()
@@ -151,6 +164,8 @@ int STLMesh::readTriangles(QIODevice& file, ElementMesh* mesh, Job* job, MeshRea
     MeshReadNotes unused;
     if (!notes)
         notes = &unused;
+    if (file.peek(utf8ByteOrderMark.size()) == utf8ByteOrderMark)
+        file.skip(utf8ByteOrderMark.size());
     const QByteArray first = file.readLine(8); // at most 7 bytes
     if (first.isEmpty())
         return errInvalid;
@@ -179,7 +194,7 @@ int STLMesh::readAsciiTriangles_(QIODevice& file, ElementMesh* mesh, Job* job, M
     while (const char* line = lines.nextLine()) {
         if (Job::isCancelled(job))
             return errOwnMessage;
-        const char* word = std::strstr(line, "vertex");
+        const char* word = vertexWord(line);
         if (word) {
             // The word and the one character after it.
             TextNumberScanner scanner(word + 7 <= line + std::strlen(line) ? word + 7 : word + 6);
@@ -251,6 +266,9 @@ int STLMesh::readBinaryTriangles_(QIODevice& file, ElementMesh* mesh, Job* job, 
         if (whole < wanted) {
             qCWarning(ioLog).noquote() << "###!!!WARN LINE " << __LINE__ << " FILE " << __FILE__ << "  FUNC: "
                                        << "STLMesh::load";
+            // A file cut short (a broken download or copy) is not the whole model.
+            notes.trianglesDeclared = count;
+            notes.trianglesMissing = count - i;
             break;
         }
     }

@@ -28,9 +28,11 @@ const char* TextLineReader::nextLine()
         const char* start = block_.data() + begin_;
         const auto* newline = static_cast<const char*>(std::memchr(start, '\n', std::min(available, longestLine_)));
         size_t take = 0;
+        // A line exactly as long as the limit is cut only when more of it
+        // follows: the block is refilled to see.
         if (newline)
             take = size_t(newline - start) + 1;
-        else if (available >= longestLine_ || (deviceDone_ && available > 0))
+        else if (available > longestLine_ || (deviceDone_ && available > 0))
             take = std::min(available, longestLine_);
         else if (deviceDone_)
             return nullptr;
@@ -38,6 +40,10 @@ const char* TextLineReader::nextLine()
             deviceDone_ = !refill_();
             continue;
         }
+        // Only the newline left over leaves the line's text whole.
+        const char* rest = start + take;
+        const size_t restSize = available - take;
+        cut_ = !newline && restSize > 0 && rest[0] != '\n' && !(restSize > 1 && rest[0] == '\r' && rest[1] == '\n');
         std::memcpy(line_.data(), start, take);
         line_[take] = '\0';
         begin_ += take;

@@ -18,6 +18,10 @@ public:
 
     // The next line, valid until the next call; null at the end.
     const char* nextLine();
+    // The text of the line handed out last was cut at maxSize - 1 bytes: the
+    // rest of it comes as the next line(s). A line whose newline alone was
+    // left over is whole.
+    bool lineCut() const { return cut_; }
     // The share of the device handed out as lines so far, 0 to 1.
     float fractionRead() const;
 
@@ -32,6 +36,7 @@ private:
     size_t begin_ = 0;
     size_t end_ = 0;
     bool deviceDone_ = false;
+    bool cut_ = false;
     std::vector<char> line_;
     qint64 deviceSize_ = 0;
     qint64 handedOut_ = 0;

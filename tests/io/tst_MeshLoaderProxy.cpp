@@ -53,6 +53,7 @@ private slots:
     void lookup_data();
     void lookup();
     void everyBuiltinSuffixIsRegistered();
+    void unknownSuffix_data();
     void unknownSuffix();
     void missingFile();
     void targetLoadRunsAtOnce();
@@ -160,15 +161,32 @@ void TestMeshLoaderProxy::everyBuiltinSuffixIsRegistered()
     }
 }
 
+void TestMeshLoaderProxy::unknownSuffix_data()
+{
+    QTest::addColumn<QString>("loaded");
+    QTest::addColumn<QString>("saved");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("unknown suffix") << "a.XYZ" << "b.xyz" << "The suffix xyz is not supported";
+    // Else the message named an empty suffix.
+    QTest::newRow("no suffix") << "scan" << "scan" << "The file scan has no suffix";
+    QTest::newRow("name ending in a dot") << "scan." << "scan." << "The file scan. has no suffix";
+}
+
 void TestMeshLoaderProxy::unknownSuffix()
 {
+    QFETCH(QString, loaded);
+    QFETCH(QString, saved);
+    QFETCH(QString, message);
     MyMessageDialog* dialog = MyMessageDialog::getInstance();
-    dialog->setVisible(false);
     MeshLoaderProxy* proxy = MeshLoaderProxy::getInstance();
-    QCOMPARE(proxy->load(touch(dir, "a.XYZ"), nullptr), -3);
+    dialog->setVisible(false);
+    QCOMPARE(proxy->load(touch(dir, loaded), nullptr), -3);
     QVERIFY(dialog->getVisible());
-    QVERIFY(dialog->getMessage().contains("The suffix xyz is not supported"));
-    QCOMPARE(proxy->save(dir.filePath("b.xyz"), true, false), -1);
+    QVERIFY2(dialog->getMessage().contains(message), qPrintable(dialog->getMessage()));
+    dialog->setVisible(false);
+    QCOMPARE(proxy->save(dir.filePath(saved), true, false), -1);
+    QVERIFY(dialog->getVisible());
+    QVERIFY2(dialog->getMessage().contains(message), qPrintable(dialog->getMessage()));
     QVERIFY(waitIdle());
     QCOMPARE(callbacks.load(), 0);
 }

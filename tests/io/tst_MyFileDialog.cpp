@@ -72,6 +72,8 @@ private slots:
     void saveNameTakesTheFilterSuffix();
     void existingFileIsReplacedOnlyAfterAYes_data();
     void existingFileIsReplacedOnlyAfterAYes();
+    void folderOfTheNameIsNotOfferedForReplacing();
+    void modelLoadStopsAfterSliceFile_data();
     void modelLoadStopsAfterSliceFile();
     void openDialogOffersPluginFormats();
     void pluginPackageIsAskedAboutOnce();
@@ -251,11 +253,41 @@ void TestMyFileDialog::existingFileIsReplacedOnlyAfterAYes()
     QCOMPARE(received, yes ? QStringList{folder.filePath("log.rcd")} : QStringList());
 }
 
+// A folder there is no file to replace: saving over it could only fail
+// after the user agreed to replace it.
+void TestMyFileDialog::folderOfTheNameIsNotOfferedForReplacing()
+{
+    QVERIFY(QDir().mkpath(folder.filePath("notes.rcd")));
+    QStringList received;
+    MyFileDialog* files = MyFileDialog::getInstance();
+    files->setKindAction("save_record_cmd", [&received](const QStringList& paths) { received = paths; });
+    dialog.answer = QStringList{folder.filePath("notes")};
+    dialog.selectedFilter = "Record (*.rcd)";
+    MyMessageDialog* box = MyMessageDialog::getInstance();
+    box->setVisible(false);
+    QVERIFY(!files->show("save_record_cmd"));
+    QVERIFY(box->getVisible());
+    QVERIFY2(box->getMessage().contains(QStringLiteral("is a folder")), qPrintable(box->getMessage()));
+    box->accept();
+    QVERIFY(received.isEmpty());
+    QVERIFY(!files->saveSelectedOnly);
+}
+
+void TestMyFileDialog::modelLoadStopsAfterSliceFile_data()
+{
+    QTest::addColumn<QString>("sliceFile");
+    QTest::newRow("lower case") << "b.vxr";
+    // Opened by the same reader as b.zip, and shown as the one file.
+    QTest::newRow("suffix in capitals") << "b.ZIP";
+    QTest::newRow("suffix in mixed case") << "b.Svgx";
+}
+
 void TestMyFileDialog::modelLoadStopsAfterSliceFile()
 {
-    dialog.answer = QStringList{folder.filePath("a.stl"), folder.filePath("b.vxr"), folder.filePath("c.obj")};
+    QFETCH(QString, sliceFile);
+    dialog.answer = QStringList{folder.filePath("a.stl"), folder.filePath(sliceFile), folder.filePath("c.obj")};
     QVERIFY(MyFileDialog::getInstance()->show("load_mesh"));
-    QCOMPARE(WindowOpPara::getInstance()->lastFilePath, folder.filePath("b.vxr"));
+    QCOMPARE(WindowOpPara::getInstance()->lastFilePath, folder.filePath(sliceFile));
 }
 
 void TestMyFileDialog::openDialogOffersPluginFormats()

@@ -1,12 +1,18 @@
 #include <QBuffer>
 #include <QFile>
 #include <QTest>
+#include <QVector2D>
 
 #include "core/ElementMesh.h"
 #include "core/MeshIterator.h"
 #include "io/MeshReadNotes.h"
 #include "io/ObjMesh.h"
 #include "jobs/Job.h"
+
+#include <cmath>
+#include <vector>
+
+Q_DECLARE_METATYPE(std::vector<QVector2D>)
 
 namespace {
 int readObj(const QByteArray& bytes, ElementMesh* mesh, MeshReadNotes* notes = nullptr)
@@ -18,6 +24,57 @@ int readObj(const QByteArray& bytes, ElementMesh* mesh, MeshReadNotes* notes = n
 }
 
 const QByteArray unitSquareObj = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n";
+
+// One polygon in the plane z = 0 as an OBJ file of its corners and one face
+// naming them in order, each index as "i/i/i".
+QByteArray polygonObj(const std::vector<QVector2D>& corners)
+{
+    QByteArray text;
+    QByteArray face = "f";
+    for (size_t i = 0; i < corners.size(); ++i) {
+        text += "v " + QByteArray::number(double(corners[i].x())) + ' ' + QByteArray::number(double(corners[i].y()))
+                + " 0\n";
+        const QByteArray index = QByteArray::number(qulonglong(i + 1));
+        face += ' ' + index + '/' + index + '/' + index;
+    }
+    return text + face + '\n';
+}
+
+double polygonArea(const std::vector<QVector2D>& corners)
+{
+    double twice = 0;
+    for (size_t i = 0; i < corners.size(); ++i) {
+        const QVector2D& a = corners[i];
+        const QVector2D& b = corners[(i + 1) % corners.size()];
+        twice += double(a.x()) * b.y() - double(b.x()) * a.y();
+    }
+    return twice / 2;
+}
+
+// A comb: teeth rising from a bar, the first corner at the bar's far end,
+// from where most of the comb cannot be seen.
+std::vector<QVector2D> comb(int teeth)
+{
+    std::vector<QVector2D> corners{{float(2 * teeth), 0}};
+    for (int t = teeth - 1; t >= 0; --t) {
+        corners.emplace_back(float(2 * t + 2), 3);
+        corners.emplace_back(float(2 * t + 1), 3);
+        corners.emplace_back(float(2 * t + 1), 1);
+        corners.emplace_back(float(2 * t), 1);
+    }
+    corners.emplace_back(0, 0);
+    return corners;
+}
+
+std::vector<QVector2D> circle(int corners)
+{
+    std::vector<QVector2D> points;
+    for (int i = 0; i < corners; ++i) {
+        const double angle = 2 * M_PI * i / corners;
+        points.emplace_back(float(10 * std::cos(angle)), float(10 * std::sin(angle)));
+    }
+    return points;
+}
 } // namespace
 
 class TestObjMesh : public QObject
@@ -26,7 +83,11 @@ class TestObjMesh : public QObject
 private slots:
     void faces_data();
     void faces();
+    void polygonsCoverTheirOwnArea_data();
+    void polygonsCoverTheirOwnArea();
+    void faceLineTooLongToReadIsCounted();
     void indicesAreDecimal();
+    void readsFilesFromElsewhere_data();
     void readsFilesFromElsewhere();
     void writtenFileReadsBack();
     void removedTrianglesAreNotWritten();
@@ -83,6 +144,55 @@ void TestObjMesh::faces()
                                           .arg(indicesLeftOut)));
 }
 
+void TestObjMesh::polygonsCoverTheirOwnArea_data()
+{
+    QTest::addColumn<std::vector<QVector2D>>("corners");
+    QTest::addColumn<int>("triangles");
+    const std::vector<QVector2D> notched{{0, 0}, {4, 0}, {4, 3}, {2, 1}, {0, 3}};
+    QTest::newRow("notched pentagon") << notched << 3;
+    std::vector<QVector2D> closed = notched;
+    closed.push_back(notched.front());
+    QTest::newRow("notched pentagon naming its first corner again") << closed << 3;
+    QTest::newRow("comb of five teeth") << comb(5) << 20;
+    // Some 3000 bytes of face line.
+    QTest::newRow("cylinder cap of 300 corners") << circle(300) << 298;
+    QTest::newRow("concave cap of 400 corners") << comb(100) << 400;
+}
+
+// Each triangle turns the polygon's way and together they cover its area
+// once: a fan over a concave polygon folds over ground outside it.
+void TestObjMesh::polygonsCoverTheirOwnArea()
+{
+    QFETCH(std::vector<QVector2D>, corners);
+    QFETCH(int, triangles);
+    ElementMesh mesh;
+    QCOMPARE(readObj(polygonObj(corners), &mesh), 0);
+    QCOMPARE(mesh.triangleCount(), qint64(triangles));
+    MeshIterator it(&mesh);
+    QVector3D v[3];
+    double covered = 0;
+    while (it.nextTriangle(v)) {
+        const float turn = QVector3D::crossProduct(v[1] - v[0], v[2] - v[0]).z();
+        QVERIFY2(turn >= 0, "a triangle faces against its polygon");
+        covered += double(turn) / 2;
+    }
+    QVERIFY(qAbs(covered - polygonArea(corners)) <= 1e-4 * polygonArea(corners));
+}
+
+void TestObjMesh::faceLineTooLongToReadIsCounted()
+{
+    QByteArray longFace = "f";
+    while (longFace.size() <= (1 << 20))
+        longFace += " 1/1/1 2/2/2 3/3/3 4/4/4";
+    ElementMesh mesh;
+    MeshReadNotes notes;
+    // The rest of the long line is no face of its own; the face after it is read.
+    QCOMPARE(readObj(unitSquareObj + longFace + " f 1 2 3\nf 1 2 3 4\n", &mesh, &notes), 0);
+    QCOMPARE(mesh.triangleCount(), qint64(2));
+    QCOMPARE(notes.facesCut, qint64(1));
+    QVERIFY(notes.text().contains(QStringLiteral("1 faces were left out: their lines are too long to read.")));
+}
+
 void TestObjMesh::indicesAreDecimal()
 {
     QByteArray text;
@@ -97,14 +207,26 @@ void TestObjMesh::indicesAreDecimal()
     QCOMPARE(v[1], QVector3D(10, 0, 0));
 }
 
+void TestObjMesh::readsFilesFromElsewhere_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("triangles");
+    QTest::newRow("six quads") << "box.obj" << 12;
+    // A polygon of 936 corners on a line of 1874 bytes.
+    QTest::newRow("long line") << "box_longline.obj" << 944;
+    QTest::newRow("concave polygon of 66 corners") << "concave_polygon.obj" << 64;
+}
+
 void TestObjMesh::readsFilesFromElsewhere()
 {
-    QFile in("/usr/share/assimp/models/OBJ/box.obj");
+    QFETCH(QString, file);
+    QFETCH(int, triangles);
+    QFile in("/usr/share/assimp/models/OBJ/" + file);
     if (!in.open(QIODevice::ReadOnly))
         QSKIP("assimp-testmodels is not installed");
     ElementMesh mesh;
     QCOMPARE(ObjMesh::readTriangles(in, &mesh, nullptr), 0);
-    QCOMPARE(mesh.triangleCount(), qint64(12)); // six quads
+    QCOMPARE(mesh.triangleCount(), qint64(triangles));
 }
 
 void TestObjMesh::writtenFileReadsBack()

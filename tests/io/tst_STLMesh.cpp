@@ -14,6 +14,7 @@
 #include "jobs/Job.h"
 #include "support/MeshGenerators.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -131,6 +132,10 @@ private slots:
     void crafted_data();
     void crafted();
     void asciiVertexWithMissingNumbers();
+    void asciiAsToolsWriteIt_data();
+    void asciiAsToolsWriteIt();
+    void binaryCutShortIsTold_data();
+    void binaryCutShortIsTold();
     void nonFiniteTrianglesAreLeftOutAndCounted_data();
     void nonFiniteTrianglesAreLeftOutAndCounted();
     void noiseIsRefusedBeforeAnyMerge();
@@ -214,6 +219,62 @@ void TestSTLMesh::asciiVertexWithMissingNumbers()
     QCOMPARE(v[0], QVector3D(1, 2, 0));
     QCOMPARE(v[1], QVector3D(3, 0, 0));
     QCOMPARE(v[2], QVector3D(4, 5, 6));
+}
+
+void TestSTLMesh::asciiAsToolsWriteIt_data()
+{
+    const QByteArray facets = " facet normal 0 0 1\n  outer loop\n   vertex 0 0 0\n   vertex 1 0 0\n"
+                              "   vertex 0 1 0\n  endloop\n endfacet\n facet normal 0 0 1\n  outer loop\n"
+                              "   vertex 0 0 2\n   vertex 1 0 2\n   vertex 0 1 2\n  endloop\n endfacet\n";
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("solid named with the word vertex")
+        << "solid my vertex part\n" + facets + "endsolid my vertex part\n";
+    QTest::newRow("byte order mark before solid") << "\xEF\xBB\xBFsolid part\r\n" + facets + "endsolid part\r\n";
+}
+
+// The file's own two triangles, corner for corner.
+void TestSTLMesh::asciiAsToolsWriteIt()
+{
+    QFETCH(QByteArray, bytes);
+    ElementMesh mesh;
+    MeshReadNotes notes;
+    QCOMPARE(readStl(bytes, &mesh, nullptr, &notes), 0);
+    QCOMPARE(notes.text(), QString());
+    QCOMPARE(mesh.triangleCount(), qint64(2));
+    MeshIterator it(&mesh);
+    QVector3D v[3];
+    for (float z : {0.0f, 2.0f}) {
+        QVERIFY(it.nextTriangle(v));
+        QCOMPARE(v[0], QVector3D(0, 0, z));
+        QCOMPARE(v[1], QVector3D(1, 0, z));
+        QCOMPARE(v[2], QVector3D(0, 1, z));
+    }
+}
+
+void TestSTLMesh::binaryCutShortIsTold_data()
+{
+    QTest::addColumn<int>("declared");
+    QTest::addColumn<int>("records");
+    QTest::newRow("70 of 100") << 100 << 70;
+    QTest::newRow("9000 of 10000") << 10000 << 9000;
+    QTest::newRow("whole") << 100 << 100;
+    QTest::newRow("more than declared") << 2 << 5;
+}
+
+// A file cut short (a broken download) loads what it holds, and the load
+// message says the model is not whole.
+void TestSTLMesh::binaryCutShortIsTold()
+{
+    QFETCH(int, declared);
+    QFETCH(int, records);
+    ElementMesh mesh;
+    MeshReadNotes notes;
+    QCOMPARE(readStl(binaryStl("bin", declared, records), &mesh, nullptr, &notes), 0);
+    const int missing = std::max(declared - records, 0);
+    QCOMPARE(mesh.triangleCount(), qint64(declared - missing));
+    QCOMPARE(notes.trianglesMissing, qint64(missing));
+    QCOMPARE(notes.text().contains(QStringLiteral("ends %1 triangles short of the %2 it declares").arg(missing).arg(declared)),
+             missing > 0);
 }
 
 void TestSTLMesh::nonFiniteTrianglesAreLeftOutAndCounted_data()

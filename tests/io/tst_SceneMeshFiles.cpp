@@ -1,5 +1,8 @@
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -13,6 +16,7 @@
 #include "jobs/JobSequence.h"
 #include "support/MeshGenerators.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -59,6 +63,33 @@ int sceneSize()
 {
     return ModelSet::getInstance()->count();
 }
+
+const QString scanFolder = QStringLiteral("/usr/share/assimp/models/");
+
+// The size of the box around everything an independent importer (assimp's
+// command-line tool) reads from the file; none when it cannot read it.
+bool assimpBoxSize(const QString& path, QVector3D* size)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("assimp")).isEmpty())
+        return false;
+    QProcess tool;
+    tool.start(QStringLiteral("assimp"), {QStringLiteral("info"), path});
+    if (!tool.waitForFinished(kPatientWaitMs) || tool.exitCode() != 0)
+        return false;
+    const QString text = QString::fromUtf8(tool.readAllStandardOutput());
+    QVector3D corner[2];
+    const char* const names[2] = {"Minimum point", "Maximum point"};
+    for (int k = 0; k < 2; ++k) {
+        const QRegularExpressionMatch found =
+            QRegularExpression(QStringLiteral("%1\\s*\\(([-\\d.e+]+) ([-\\d.e+]+) ([-\\d.e+]+)\\)").arg(names[k]))
+                .match(text);
+        if (!found.hasMatch())
+            return false;
+        corner[k] = QVector3D(found.captured(1).toFloat(), found.captured(2).toFloat(), found.captured(3).toFloat());
+    }
+    *size = corner[1] - corner[0];
+    return true;
+}
 } // namespace
 
 class TestSceneMeshFiles : public QObject
@@ -66,6 +97,8 @@ class TestSceneMeshFiles : public QObject
     Q_OBJECT
 private slots:
     void commandLineStlLoadsIntoScene();
+    void scanFilesLoadAsTheyHoldThem_data();
+    void scanFilesLoadAsTheyHoldThem();
     void invalidFilesAddNothing_data();
     void invalidFilesAddNothing();
     void unreadableFileIsAnError();
@@ -92,6 +125,76 @@ void TestSceneMeshFiles::commandLineStlLoadsIntoScene()
     QVERIFY(model->_m_mesh.triangleCount() > 0);
     QVERIFY(model->_m_boxSize.x() > 0);
     QCOMPARE(model->_m_name, commandLineStl);
+}
+
+void TestSceneMeshFiles::scanFilesLoadAsTheyHoldThem_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("triangles"); // 0: refused
+    QTest::newRow("3ds Max export") << "STL/3DSMaxExport.STL" << 2000;
+    QTest::newRow("spider, ascii") << "STL/Spider_ascii.stl" << 1368;
+    QTest::newRow("spider, binary") << "STL/Spider_binary.stl" << 1368;
+    QTest::newRow("wuson") << "STL/Wuson.stl" << 3732;
+    QTest::newRow("sphere with a hole") << "STL/sphereWithHole.stl" << 285;
+    QTest::newRow("one triangle") << "STL/triangle.stl" << 1;
+    QTest::newRow("empty solid beside one") << "STL/triangle_with_empty_solid.stl" << 1;
+    QTest::newRow("two solids") << "STL/triangle_with_two_solids.stl" << 2;
+    QTest::newRow("wuson obj") << "OBJ/WusonOBJ.obj" << 3732;
+    QTest::newRow("box of quads") << "OBJ/box.obj" << 12;
+    QTest::newRow("utf-16 text") << "OBJ/box_UTF16BE.obj" << 0;
+    QTest::newRow("polygon on a long line") << "OBJ/box_longline.obj" << 944;
+    QTest::newRow("material name with blanks") << "OBJ/box_mat_with_spaces.obj" << 12;
+    QTest::newRow("no newline at the end") << "OBJ/box_without_lineending.obj" << 12;
+    QTest::newRow("concave polygon") << "OBJ/concave_polygon.obj" << 64;
+    QTest::newRow("mtllib after a group") << "OBJ/cube_mtllib_after_g.obj" << 12;
+    QTest::newRow("usemtl") << "OBJ/cube_usemtl.obj" << 12;
+    QTest::newRow("vertex colours") << "OBJ/cube_with_vertexcolors.obj" << 12;
+    QTest::newRow("vertex colours, one each") << "OBJ/cube_with_vertexcolors_uni.obj" << 12;
+    QTest::newRow("missing material") << "OBJ/empty_mat.obj" << 256;
+    QTest::newRow("blanks between numbers") << "OBJ/multiple_spaces.obj" << 1;
+    QTest::newRow("number formats") << "OBJ/number_formats.obj" << 1;
+    QTest::newRow("points only") << "OBJ/point_cloud.obj" << 0;
+    QTest::newRow("regression 1") << "OBJ/regr01.obj" << 2710;
+    QTest::newRow("regression 3429812") << "OBJ/regr_3429812.obj" << 4;
+    QTest::newRow("material name with a blank") << "OBJ/space_in_material_name.obj" << 64;
+    QTest::newRow("spider obj") << "OBJ/spider.obj" << 1368;
+    QTest::newRow("lines only") << "OBJ/testline.obj" << 0;
+    QTest::newRow("points, lines and faces") << "OBJ/testmixed.obj" << 12;
+    QTest::newRow("points as faces") << "OBJ/testpoints.obj" << 0;
+    QTest::newRow("empty obj") << "invalid/empty.obj" << 0;
+    QTest::newRow("faces naming missing vertices") << "invalid/malformed.obj" << 8;
+    QTest::newRow("malformed 2") << "invalid/malformed2.obj" << 10;
+}
+
+// Each of the scans shipped for importers loads as the user loads it, with
+// the triangles the file holds and the size an independent importer reads,
+// or is refused with a message and adds nothing.
+void TestSceneMeshFiles::scanFilesLoadAsTheyHoldThem()
+{
+    QFETCH(QString, file);
+    QFETCH(int, triangles);
+    const QString path = scanFolder + file;
+    if (!QFile::exists(path))
+        QSKIP("the assimp test models are not installed");
+    const int before = sceneSize();
+    QVERIFY(loadQueued(path));
+    if (triangles == 0) {
+        QCOMPARE(lastCode.load(), int(MeshLoaderBase::errInvalid));
+        QCOMPARE(lastError, QString("Invalid file!"));
+        QCOMPARE(sceneSize(), before);
+        return;
+    }
+    QCOMPARE(lastCode.load(), 0);
+    QVERIFY(lastError.isEmpty());
+    QCOMPARE(sceneSize(), before + 1);
+    const Model* model = lastModel();
+    QCOMPARE(model->_m_mesh.triangleCount(), qint64(triangles));
+    QVector3D theirs;
+    if (!assimpBoxSize(path, &theirs))
+        return;
+    for (int axis = 0; axis < 3; ++axis)
+        QVERIFY2(qAbs(model->_m_boxSize[axis] - theirs[axis]) <= 1e-5f * std::max(1.0f, theirs[axis]),
+                 qPrintable(QStringLiteral("axis %1: %2, assimp %3").arg(axis).arg(model->_m_boxSize[axis]).arg(theirs[axis])));
 }
 
 void TestSceneMeshFiles::invalidFilesAddNothing_data()

@@ -71,6 +71,8 @@ private slots:
     void sameLinesAsReadLine_data();
     void sameLinesAsReadLine();
     void deviceGivingFewBytesAtATime();
+    void cutLinesAreTold_data();
+    void cutLinesAreTold();
     void readsFromThePositionOn();
     void fractionReadReachesOne();
 };
@@ -105,6 +107,39 @@ void tst_TextLineReader::deviceGivingFewBytesAtATime()
     const QByteArray data = linesOfManyLengths(300);
     TrickleDevice device(data);
     QCOMPARE(linesOf(device, 1024), linesOfReadLine(data, 1024));
+}
+
+void tst_TextLineReader::cutLinesAreTold_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QList<bool>>("cut");
+    QTest::newRow("short lines") << QByteArray("ab\ncd") << QList<bool>{false, false};
+    QTest::newRow("last line as long as the limit allows") << QByteArray(9, 'x') << QList<bool>{false};
+    // The newline comes as a line of its own.
+    QTest::newRow("newline beyond the limit") << QByteArray(9, 'x').append("\nend") << QList<bool>{false, false, false};
+    QTest::newRow("CRLF beyond the limit") << QByteArray(9, 'x').append("\r\nend") << QList<bool>{false, false, false};
+    QTest::newRow("line one longer") << QByteArray(10, 'x').append("\nend\n") << QList<bool>{true, false, false};
+    QTest::newRow("line of two and a half limits")
+        << QByteArray(22, 'x').append("\nend") << QList<bool>{true, true, false, false};
+}
+
+// Whether each line came whole or was cut at the limit (10 bytes: 9 and a
+// NUL), from a buffer and from a device giving a few bytes at a time.
+void tst_TextLineReader::cutLinesAreTold()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QList<bool>, cut);
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    TrickleDevice trickle(data);
+    for (QIODevice* device : {static_cast<QIODevice*>(&buffer), static_cast<QIODevice*>(&trickle)}) {
+        TextLineReader reader(*device, 10);
+        QList<bool> told;
+        while (reader.nextLine())
+            told.append(reader.lineCut());
+        QCOMPARE(told, cut);
+    }
 }
 
 void tst_TextLineReader::readsFromThePositionOn()
