@@ -4,14 +4,18 @@
 #include "settings/MessagePort.h"
 
 #include <QFileInfo>
+#include <QMutexLocker>
 #include <QThread>
 
 void NetSending::exec()
 {
     done = false;
     errorText.clear();
-    const QString what = currentOperation();
-    transferOperation = what;
+    QString what;
+    {
+        QMutexLocker locker(&stateLock);
+        what = transferOperation;
+    }
     if (what == QLatin1String("sendFile"))
         runUpload_();
     else if (what == QLatin1String("receiveFile") || what == QLatin1String("getFilePreview"))
@@ -55,14 +59,7 @@ void NetSending::runUpload_()
 // thread, in order with the replies.
 void NetSending::pollUpload_()
 {
-    // The file is written (by the save queued before this job) before the
-    // printer hears of it: a failed write announces nothing.
-    postSend_([this] {
-        if (openUpload_())
-            sendingCmd("M4001", QStringLiteral("start"));
-        else
-            failJob_(tr("Error,Cann't read local file!"));
-    });
+    post_([this] { beginWhenSettled_(); });
     const QString starting = tr("Send file to the printer...");
     emit infoSig(starting);
     post_([this, starting] { setInfo_(starting); });
@@ -126,6 +123,11 @@ bool NetSending::openUpload_()
 
 void NetSending::finishUpload_(const QString& path, bool temporary)
 {
+    // Stopped while the printer waits for more of the file: its next answer
+    // is met with the file's deletion.
+    if (cancelRequested && transferBegun && currentStep() == QLatin1String("Send"))
+        abandonedRemote = QFileInfo(path).fileName();
+    endTransfer_();
     forgetExport_();
     uploadFile.close();
     uploadOpen = false;
@@ -141,7 +143,7 @@ void NetSending::finishUpload_(const QString& path, bool temporary)
 
 void NetSending::runDownload_(bool preview)
 {
-    postSend_([this] { sendingCmd("M4001", QStringLiteral("start")); });
+    post_([this] { beginWhenSettled_(); });
     const QString text = preview ? QStringLiteral("Get preview...") : QStringLiteral("Receiving file...");
     post_([this, text] { setInfo_(text); });
     bytesReceived = 0;
@@ -154,6 +156,7 @@ void NetSending::runDownload_(bool preview)
         setProgress(value);
     }
     post_([this, preview] {
+        endTransfer_();
         // An unfinished download leaves the target as it was.
         if (downloadFile.isOpen()) {
             downloadFile.cancelWriting();
