@@ -10,47 +10,41 @@ void NetReplyWait::replyHeard()
 {
     owed = false;
     // The printer is still talking: the silence that gives up starts again.
-    if (held)
+    if (!held.isEmpty())
         quiet.start(quietMs);
 }
 
 void NetReplyWait::startWhenSettled(std::function<void()> start)
 {
-    held = std::move(start);
-    if (settled()) {
-        release_();
-        return;
-    }
-    quiet.start(quietMs);
-}
-
-void NetReplyWait::dropHeld()
-{
-    held = nullptr;
-    quiet.stop();
+    held.append(std::move(start));
+    releaseWhileSettled_();
 }
 
 void NetReplyWait::check()
 {
-    if (held && settled())
-        release_();
+    releaseWhileSettled_();
 }
 
 void NetReplyWait::quietEnded_()
 {
     if (beforeGivingUp)
         beforeGivingUp();
-    if (!held)
+    if (held.isEmpty())
         return;
     owed = false;
     listing = false;
-    release_();
+    releaseWhileSettled_();
 }
 
-void NetReplyWait::release_()
+// A start that sends nothing (its exchange was called off) lets the next go.
+void NetReplyWait::releaseWhileSettled_()
 {
-    quiet.stop();
-    const std::function<void()> start = std::move(held);
-    held = nullptr;
-    start();
+    while (!held.isEmpty() && settled()) {
+        const std::function<void()> start = held.takeFirst();
+        start();
+    }
+    if (held.isEmpty())
+        quiet.stop();
+    else if (!quiet.isActive())
+        quiet.start(quietMs);
 }

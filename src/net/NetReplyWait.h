@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QTimer>
 
@@ -29,20 +30,19 @@ public:
     void listClosed() { listing = false; }
     bool settled() const { return !owed && !listing; }
 
-    // Runs start at once when nothing is owed, else once it is in; a later
-    // call takes the place of a start still held.
+    // Runs start at once when nothing is owed and nothing waits before it,
+    // else once the answers are in, in the order asked.
     void startWhenSettled(std::function<void()> start);
-    bool isHolding() const { return bool(held); }
-    void dropHeld();
-    // After each batch of answers: the held start goes when nothing is owed.
+    // After each batch of answers: the next held start goes when nothing is
+    // owed.
     void check();
 
 private:
     void quietEnded_();
-    void release_();
+    void releaseWhileSettled_();
 
     bool owed = false;
     bool listing = false;
-    std::function<void()> held;
+    QList<std::function<void()>> held;
     QTimer quiet;
 };

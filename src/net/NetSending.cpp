@@ -173,15 +173,17 @@ void NetSending::queueTransfer_(const QString& what, bool withCompletion)
     if (withCompletion)
         completion = connect(this, &Job::doneSig, this, &NetSending::sendingDone, Qt::QueuedConnection);
     transferBusy = true;
+    ++transferSerial;
     JobSequence::getInstance()->addJob(this);
 }
 
 // Replies are read by the transfer's operation only from here on: until
 // then the answers still owed for the exchange before are read as what they
 // are.
-void NetSending::beginTransfer_()
+void NetSending::beginTransfer_(int serial)
 {
-    if (cancelRequested)
+    // Called off, or ended, while it waited.
+    if (serial != transferSerial || !transferBusy || transferBegun || cancelRequested)
         return;
     transferBegun = true;
     spareOks = 0;
@@ -201,19 +203,14 @@ void NetSending::beginTransfer_()
 
 void NetSending::beginWhenSettled_()
 {
-    // A file list still waiting goes behind the transfer.
-    if (listWanted) {
-        listWanted = false;
-        listAfterTransfer = true;
-    }
-    replyWait.startWhenSettled([this] { beginTransfer_(); });
+    const int serial = transferSerial;
+    replyWait.startWhenSettled([this, serial] { beginTransfer_(serial); });
 }
 
 void NetSending::endTransfer_()
 {
     transferBegun = false;
     spareOks = 0;
-    replyWait.dropHeld();
 }
 
 // A new transfer while one is queued or running would take over its
@@ -265,6 +262,8 @@ void NetSending::scanFile()
         return;
     }
     NetFileModel::getInstance()->clear();
+    if (listWanted)
+        return;
     listWanted = true;
     replyWait.startWhenSettled([this] { beginList_(); });
 }

@@ -130,7 +130,7 @@ private:
     void queueTransfer_(const QString& what, bool withCompletion);
     // The transfer's first command, once the printer owes nothing more.
     void beginWhenSettled_();
-    void beginTransfer_();
+    void beginTransfer_(int serial);
     void beginList_();
     void endTransfer_();
     bool refuseWhileBusy_();
@@ -202,6 +202,8 @@ private:
     int lastPacketLength = 0;
     // Set once the transfer's first command went out, until it ended.
     bool transferBegun = false;
+    // Tells a held start which transfer it belongs to.
+    int transferSerial = 0;
     bool listWanted = false;
     // "ok" answers owed to commands sent beside a running upload.
     int spareOks = 0;

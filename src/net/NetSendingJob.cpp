@@ -32,12 +32,16 @@ void NetSending::exec()
         emit infoSig(QStringLiteral("@@:delay:%1").arg(cancelledNoteMs));
     }
     setProgress(0);
-    post_([this] {
+    // A complete upload asks whether to print, and either answer lists the
+    // files: a list asked for now would run into the print command.
+    const bool asking = what == QLatin1String("sendFile") && done && !cancelRequested;
+    post_([this, asking] {
         setProgressValue_(0);
         transferBusy = false;
         if (listAfterTransfer) {
             listAfterTransfer = false;
-            scanFile();
+            if (!asking)
+                scanFile();
         }
     });
 }
@@ -181,6 +185,9 @@ void NetSending::sendingDone(Job* job)
     emit infoSig(QString());
     MessagePort::instance()->showYesNo(
         tr("Question"), tr("Slice file transfer completed, start printing?"),
-        [this, sent](void*) { sendingCmd(encode(QStringLiteral("M6030 ':%1'").arg(sent)), QStringLiteral("Print")); },
+        [this, sent](void*) {
+            replyWait.startWhenSettled(
+                [this, sent] { sendingCmd(encode(QStringLiteral("M6030 ':%1'").arg(sent)), QStringLiteral("Print")); });
+        },
         [this](void*) { scanFile(); }, this);
 }
