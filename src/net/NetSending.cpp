@@ -39,6 +39,7 @@ NetSending::NetSending()
     codec = QTextCodec::codecForName("utf-8");
     bindToScope_();
     connect(&socket, &QUdpSocket::readyRead, this, &NetSending::receive);
+    replyWait.beforeGivingUp = [this] { receive(); };
     WindowOpHub* view = WindowOpHub::getInstance();
     connect(this, &Job::pogressSig, view, &WindowOpHub::setProgressValue);
     connect(this, &Job::infoSig, view, &WindowOpHub::setProgressText);
@@ -106,7 +107,7 @@ void NetSending::post_(std::function<void()> work)
 void NetSending::postSend_(std::function<void()> send)
 {
     post_([this, send = std::move(send)] {
-        if (!cancelRequested && currentOperation() == transferOperation)
+        if (!cancelRequested && transferBegun && currentOperation() == transferOperation)
             send();
     });
 }
@@ -151,6 +152,7 @@ void NetSending::writeDatagram_(const QByteArray& bytes, const QHostAddress& add
 void NetSending::sendingCmd(const QByteArray& bytes, const QString& nextStep)
 {
     setStep_(nextStep);
+    replyWait.commandSent();
     writeDatagram_(bytes, printerAddress, "sendingCmd error -1");
 }
 
@@ -160,14 +162,55 @@ void NetSending::sendingCmdTo(const QByteArray& bytes, const QString& nextStep, 
     writeDatagram_(bytes, address, "sendingCmd error -2");
 }
 
-void NetSending::queueTransfer_(bool withCompletion)
+void NetSending::queueTransfer_(const QString& what, bool withCompletion)
 {
+    {
+        QMutexLocker locker(&stateLock);
+        transferOperation = what;
+    }
     disconnect(completion);
     completion = QMetaObject::Connection();
     if (withCompletion)
         completion = connect(this, &Job::doneSig, this, &NetSending::sendingDone, Qt::QueuedConnection);
     transferBusy = true;
+    ++transferSerial;
     JobSequence::getInstance()->addJob(this);
+}
+
+// Replies are read by the transfer's operation only from here on: until
+// then the answers still owed for the exchange before are read as what they
+// are.
+void NetSending::beginTransfer_(int serial)
+{
+    // Called off, or ended, while it waited.
+    if (serial != transferSerial || !transferBusy || transferBegun || cancelRequested)
+        return;
+    transferBegun = true;
+    spareOks = 0;
+    abandonedRemote.clear();
+    setOperation_(transferOperation);
+    if (transferOperation != QLatin1String("sendFile")) {
+        sendingCmd("M4001", QStringLiteral("start"));
+        return;
+    }
+    // The file is written (by the save queued before this job) before the
+    // printer hears of it: a failed write announces nothing.
+    if (openUpload_())
+        sendingCmd("M4001", QStringLiteral("start"));
+    else
+        failJob_(tr("Error,Cann't read local file!"));
+}
+
+void NetSending::beginWhenSettled_()
+{
+    const int serial = transferSerial;
+    replyWait.startWhenSettled([this, serial] { beginTransfer_(serial); });
+}
+
+void NetSending::endTransfer_()
+{
+    transferBegun = false;
+    spareOks = 0;
 }
 
 // A new transfer while one is queued or running would take over its
@@ -194,11 +237,18 @@ void NetSending::setCurrentIpIndex(int index)
 
 void NetSending::scan()
 {
-    setOperation_(QStringLiteral("scan"));
     NetSendingModel::getInstance()->clear();
+    const QHostAddress target = NetSendNetworkScope::discoveryAddress();
+    if (transferBusy) {
+        // Asked beside the transfer, which keeps its steps, its socket and
+        // its printer; the answers are known by their form.
+        if (!target.isNull())
+            writeDatagram_("M99999", target, "sendingCmd error -2");
+        return;
+    }
+    setOperation_(QStringLiteral("scan"));
     bindToScope_();
     askedAddresses.clear();
-    const QHostAddress target = NetSendNetworkScope::discoveryAddress();
     if (!target.isNull())
         sendingCmdTo("M99999", QStringLiteral("Scan"), target);
 }
@@ -212,7 +262,17 @@ void NetSending::scanFile()
         return;
     }
     NetFileModel::getInstance()->clear();
+    if (listWanted)
+        return;
+    listWanted = true;
+    replyWait.startWhenSettled([this] { beginList_(); });
+}
+
+void NetSending::beginList_()
+{
+    listWanted = false;
     setOperation_(QStringLiteral("scanFile"));
+    replyWait.listOpened();
     sendingCmd("M4001", QStringLiteral("start"));
 }
 
@@ -287,8 +347,7 @@ void NetSending::startUpload_(const QString& path, bool temporary, const QString
     printerAddress = QHostAddress(address);
     packageSize = size ? size : NetSendingProtocol::defaultPackageSize;
     lastPacketLength = 0;
-    setOperation_(QStringLiteral("sendFile"));
-    queueTransfer_(true);
+    queueTransfer_(QStringLiteral("sendFile"), true);
 }
 
 void NetSending::startSendingImage(QImage& picture)
@@ -297,7 +356,7 @@ void NetSending::startSendingImage(QImage& picture)
         return;
     image = picture;
     setOperation_(QStringLiteral("sendImage"));
-    queueTransfer_(false);
+    queueTransfer_(QStringLiteral("sendImage"), false);
 }
 
 void NetSending::startReceiving(QString path)
@@ -306,30 +365,36 @@ void NetSending::startReceiving(QString path)
         return;
     remoteName = NetFileModel::getInstance()->selectedFileName();
     receivePath = path;
-    setOperation_(QStringLiteral("receiveFile"));
     // Written beside the target and put in its place only once complete.
     downloadFile.setFileName(path);
     if (!downloadFile.open(QIODevice::WriteOnly)) {
         emit infoSig(tr("Error,Cann't read local file!"));
         return;
     }
-    queueTransfer_(false);
+    queueTransfer_(QStringLiteral("receiveFile"), false);
 }
 
 void NetSending::setSelectFileIndex(int index)
 {
     NetFileModel* files = NetFileModel::getInstance();
     files->setSelectIndex(index);
-    remoteName = files->fileName(index);
-    if (!NetSendingPreview::namesPreviewFile(remoteName) || refuseWhileBusy_())
+    const QString picked = files->fileName(index);
+    if (transferBusy) {
+        // The running transfer keeps the name of the file it fetches.
+        if (NetSendingPreview::namesPreviewFile(picked))
+            refuseWhileBusy_();
         return;
-    setOperation_(QStringLiteral("getFilePreview"));
-    queueTransfer_(false);
+    }
+    remoteName = picked;
+    if (!NetSendingPreview::namesPreviewFile(remoteName))
+        return;
+    queueTransfer_(QStringLiteral("getFilePreview"), false);
     qCDebug(netLog) << "\ngetPreview";
 }
 
 // These take over the operation and step a running transfer waits on, which
-// would stall it: refused like another transfer until it has ended.
+// would stall it: refused like another transfer until it has ended. A print
+// started then could also have the printer print while it writes a file.
 void NetSending::renameDevice(QString newName)
 {
     if (refuseWhileBusy_())
@@ -358,14 +423,29 @@ void NetSending::formatStorage()
     sendingCmd("M34 P0", QStringLiteral("format"));
 }
 
+// A failing print is stopped at once, whatever else the printer does.
 void NetSending::stopPrint()
 {
+    if (transferBegun && transferBusy) {
+        if (transferOperation == QLatin1String("sendFile")) {
+            // Sent beside the upload, whose steps stay: the printer's "ok"
+            // to it is not taken for an answer to the upload.
+            ++spareOks;
+            writeDatagram_("M33", printerAddress, "sendingCmd error -1");
+            return;
+        }
+        // The printer ends its sending of a file on this command too: the
+        // fetch could never end.
+        cancel();
+    }
     setOperation_(QStringLiteral("other"));
     sendingCmd("M33", QStringLiteral("stopPrint"));
 }
 
 void NetSending::startPrint()
 {
+    if (refuseWhileBusy_())
+        return;
     setOperation_(QStringLiteral("other"));
     sendingCmd(encode(QStringLiteral("M6030 ':%1'").arg(NetFileModel::getInstance()->selectedFileName())),
                QStringLiteral("startPrint"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "jobs/Job.h"
+#include "net/NetReplyWait.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -82,6 +83,9 @@ public:
     QHostAddress localAddress() const { return socket.localAddress(); }
     QByteArray heldPreviewBytes() const { return previewBytes; }
     bool isTransferBusy() const { return transferBusy; }
+    // A file list asked for that waits for the printer's answers to what
+    // went before.
+    bool isListWaiting() const { return listWanted; }
 
     // Upload silence limit (polls) and poll periods; tests shorten them.
     int silentPollLimit = 600;
@@ -89,6 +93,8 @@ public:
     int transferPollMs = 1000;
     // How long the note of a cancelled transfer stays.
     int cancelledNoteMs = 5000;
+    // Answers still owed by the printer: the next exchange waits for them.
+    NetReplyWait replyWait;
     ShareRoute shareRoute;
 
 public slots:
@@ -121,7 +127,12 @@ private:
     // was cancelled or another operation began before it ran, so it cannot
     // take over the step of the command that ended it (a delete or stop).
     void postSend_(std::function<void()> send);
-    void queueTransfer_(bool withCompletion);
+    void queueTransfer_(const QString& what, bool withCompletion);
+    // The transfer's first command, once the printer owes nothing more.
+    void beginWhenSettled_();
+    void beginTransfer_(int serial);
+    void beginList_();
+    void endTransfer_();
     bool refuseWhileBusy_();
     void startUpload_(const QString& path, bool temporary, const QString& address, quint64 size);
     // Notes whether the user cancels the writing of the file to send.
@@ -160,7 +171,8 @@ private:
     bool listAfterTransfer = false;
     // Set on the job thread by the end of a written file the user cancelled.
     std::atomic<bool> exportCancelled{false};
-    // The operation the running transfer was started for.
+    // The operation the queued or running transfer was started for; it
+    // becomes the operation replies are read by when its first command goes.
     QString transferOperation;
 
     // GUI thread only.
@@ -188,6 +200,16 @@ private:
     QHostAddress printerAddress;
     QByteArray lastPacket;
     int lastPacketLength = 0;
+    // Set once the transfer's first command went out, until it ended.
+    bool transferBegun = false;
+    // Tells a held start which transfer it belongs to.
+    int transferSerial = 0;
+    bool listWanted = false;
+    // "ok" answers owed to commands sent beside a running upload.
+    int spareOks = 0;
+    // An upload cancelled while the printer held its file open: deleted on
+    // the printer's next answer.
+    QString abandonedRemote;
     QMetaObject::Connection completion;
     QMetaObject::Connection exportWatch;
 };

@@ -4,14 +4,18 @@
 #include "settings/MessagePort.h"
 
 #include <QFileInfo>
+#include <QMutexLocker>
 #include <QThread>
 
 void NetSending::exec()
 {
     done = false;
     errorText.clear();
-    const QString what = currentOperation();
-    transferOperation = what;
+    QString what;
+    {
+        QMutexLocker locker(&stateLock);
+        what = transferOperation;
+    }
     if (what == QLatin1String("sendFile"))
         runUpload_();
     else if (what == QLatin1String("receiveFile") || what == QLatin1String("getFilePreview"))
@@ -28,12 +32,16 @@ void NetSending::exec()
         emit infoSig(QStringLiteral("@@:delay:%1").arg(cancelledNoteMs));
     }
     setProgress(0);
-    post_([this] {
+    // A complete upload asks whether to print, and either answer lists the
+    // files: a list asked for now would run into the print command.
+    const bool asking = what == QLatin1String("sendFile") && done && !cancelRequested;
+    post_([this, asking] {
         setProgressValue_(0);
         transferBusy = false;
         if (listAfterTransfer) {
             listAfterTransfer = false;
-            scanFile();
+            if (!asking)
+                scanFile();
         }
     });
 }
@@ -55,14 +63,7 @@ void NetSending::runUpload_()
 // thread, in order with the replies.
 void NetSending::pollUpload_()
 {
-    // The file is written (by the save queued before this job) before the
-    // printer hears of it: a failed write announces nothing.
-    postSend_([this] {
-        if (openUpload_())
-            sendingCmd("M4001", QStringLiteral("start"));
-        else
-            failJob_(tr("Error,Cann't read local file!"));
-    });
+    post_([this] { beginWhenSettled_(); });
     const QString starting = tr("Send file to the printer...");
     emit infoSig(starting);
     post_([this, starting] { setInfo_(starting); });
@@ -126,6 +127,11 @@ bool NetSending::openUpload_()
 
 void NetSending::finishUpload_(const QString& path, bool temporary)
 {
+    // Stopped while the printer waits for more of the file: its next answer
+    // is met with the file's deletion.
+    if (cancelRequested && transferBegun && currentStep() == QLatin1String("Send"))
+        abandonedRemote = QFileInfo(path).fileName();
+    endTransfer_();
     forgetExport_();
     uploadFile.close();
     uploadOpen = false;
@@ -141,7 +147,7 @@ void NetSending::finishUpload_(const QString& path, bool temporary)
 
 void NetSending::runDownload_(bool preview)
 {
-    postSend_([this] { sendingCmd("M4001", QStringLiteral("start")); });
+    post_([this] { beginWhenSettled_(); });
     const QString text = preview ? QStringLiteral("Get preview...") : QStringLiteral("Receiving file...");
     post_([this, text] { setInfo_(text); });
     bytesReceived = 0;
@@ -154,6 +160,7 @@ void NetSending::runDownload_(bool preview)
         setProgress(value);
     }
     post_([this, preview] {
+        endTransfer_();
         // An unfinished download leaves the target as it was.
         if (downloadFile.isOpen()) {
             downloadFile.cancelWriting();
@@ -178,6 +185,9 @@ void NetSending::sendingDone(Job* job)
     emit infoSig(QString());
     MessagePort::instance()->showYesNo(
         tr("Question"), tr("Slice file transfer completed, start printing?"),
-        [this, sent](void*) { sendingCmd(encode(QStringLiteral("M6030 ':%1'").arg(sent)), QStringLiteral("Print")); },
+        [this, sent](void*) {
+            replyWait.startWhenSettled(
+                [this, sent] { sendingCmd(encode(QStringLiteral("M6030 ':%1'").arg(sent)), QStringLiteral("Print")); });
+        },
         [this](void*) { scanFile(); }, this);
 }

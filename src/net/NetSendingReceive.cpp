@@ -24,17 +24,38 @@ void NetSending::receive()
         ++datagramCount;
         handleReply_(datagram);
     }
+    replyWait.check();
     emit previewMachineListModelSignal();
 }
 
 void NetSending::handleReply_(const QNetworkDatagram& datagram)
 {
     const QString what = currentOperation();
-    if (what == QLatin1String("receiveFile") || what == QLatin1String("getFilePreview")) {
-        handleTransferDatagram_(datagram.data());
+    const bool fetching = what == QLatin1String("receiveFile") || what == QLatin1String("getFilePreview");
+    if (fetching && isDataPacket(datagram.data())) {
+        replyWait.replyHeard();
+        // Packets asked for by a fetch that has ended are dropped.
+        if (transferBegun)
+            handleTransferDatagram_(datagram.data());
         return;
     }
     const QString reply = codec->toUnicode(datagram.data());
+    // A printer's answer to the search, whenever it comes, never answers
+    // another command.
+    if (discoveryReplyCounts(reply)) {
+        handleScanReply_(reply, datagram.senderAddress());
+        return;
+    }
+    replyWait.replyHeard();
+    if (spareOks > 0 && reply.trimmed() == QLatin1String("ok")) {
+        --spareOks;
+        return;
+    }
+    if (fetching) {
+        if (transferBegun)
+            handleTransferDatagram_(datagram.data());
+        return;
+    }
     const bool error = reply.startsWith(QLatin1String("Error"));
     if (error)
         setInfo_(reply);
@@ -48,8 +69,6 @@ void NetSending::handleReply_(const QNetworkDatagram& datagram)
     }
     if (what == QLatin1String("sendFile"))
         handleUploadReply_(reply);
-    else if (what == QLatin1String("scan"))
-        handleScanReply_(reply, datagram.senderAddress());
     else if (what == QLatin1String("scanFile"))
         handleListReply_(reply);
     else if (what != QLatin1String("sendImage"))
@@ -62,6 +81,14 @@ void NetSending::handleUploadReply_(const QString& reply)
     const QString remote = QFileInfo(localPath).fileName();
     const bool ok = reply.startsWith(QLatin1String("ok"));
     const bool error = reply.startsWith(QLatin1String("Error"));
+    if (!transferBegun) {
+        // The upload these steps belong to has ended.
+        if (now == QLatin1String("Send") && !abandonedRemote.isEmpty()) {
+            sendingCmd(encode(QStringLiteral("M30 %1").arg(abandonedRemote)), QStringLiteral("Delete"));
+            abandonedRemote.clear();
+        }
+        return;
+    }
     if (now == QLatin1String("Send")) {
         if (cancelRequested) {
             sendingCmd(encode(QStringLiteral("M30 %1").arg(remote)), QStringLiteral("Delete"));
@@ -134,8 +161,6 @@ void NetSending::sendNextPacket_()
 
 void NetSending::handleScanReply_(const QString& reply, const QHostAddress& source)
 {
-    if (currentStep() != QLatin1String("Scan") || !discoveryReplyCounts(reply))
-        return;
     bool isIpv4 = false;
     const QHostAddress address(source.toIPv4Address(&isIpv4));
     if (!isIpv4)
@@ -161,6 +186,7 @@ void NetSending::handleListReply_(const QString& reply)
             takeCodec_(reply);
             sendingCmd("M20", QStringLiteral("scanFile"));
         } else if (reply.startsWith(QLatin1String("Error"))) {
+            replyWait.listClosed();
             emit infoSig(tr("Error,cann't communicate!"));
         }
         return;
@@ -168,6 +194,7 @@ void NetSending::handleListReply_(const QString& reply)
     if (now != QLatin1String("scanFile"))
         return;
     if (reply.startsWith(QLatin1String("Error,"))) {
+        replyWait.listClosed();
         setInfo_(tr("Please scan later\n %1").arg(reply));
     } else if (reply.startsWith(QLatin1String("Begin file list"))) {
         files->clear();
@@ -178,7 +205,14 @@ void NetSending::handleListReply_(const QString& reply)
                || reply.startsWith(QLatin1String("ok\r\n"))) {
         const qint64 count = numberAfter(reply, QStringLiteral("L:"), -1);
         if (count < 0 || count == listLineCount) {
+            replyWait.listClosed();
             setInfo_(count == files->rowCount() ? QString() : QStringLiteral("No storage device or empty"));
+            setOperation_(QStringLiteral("other"));
+        } else if (transferBusy) {
+            // A transfer waits for this list to end: it is asked for again
+            // once the transfer is over.
+            replyWait.listClosed();
+            listAfterTransfer = true;
             setOperation_(QStringLiteral("other"));
         } else {
             sendingCmd("M20", QStringLiteral("scanFile"));

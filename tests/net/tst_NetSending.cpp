@@ -51,8 +51,13 @@ private slots:
     void handedOnWhileAnotherRuns();
     void cancelledThenSentAgain();
     void cancelledWhileWritten();
-    void printerCommandsWaitForTheUpload_data();
-    void printerCommandsWaitForTheUpload();
+    void printerCommandsDuringAnUpload_data();
+    void printerCommandsDuringAnUpload();
+    void sentAtOnceBehindAnotherExchange_data();
+    void sentAtOnceBehindAnotherExchange();
+    void printCommandsDuringAPreview_data();
+    void printCommandsDuringAPreview();
+    void downloadKeepsTheFileItWasAskedFor();
 
 private:
     bool answer(const QString& text, bool yes, int timeoutMs = kPatientWaitMs);
@@ -61,6 +66,7 @@ private:
     bool waitListEnded();
     int rowOf(const QString& fileName) const;
     QString writeFile(const QString& name, const QByteArray& bytes);
+    static QByteArray patterned(int size, int step);
 
     SlicedScene scene;
     QTemporaryDir work;
@@ -102,7 +108,7 @@ bool TestNetSending::waitIdle(int timeoutMs)
 
 bool TestNetSending::waitListEnded()
 {
-    return waitUntil([&] { return sender->currentOperation() != "scanFile"; });
+    return waitUntil([&] { return !sender->isListWaiting() && sender->currentOperation() != "scanFile"; });
 }
 
 int TestNetSending::rowOf(const QString& fileName) const
@@ -121,6 +127,14 @@ QString TestNetSending::writeFile(const QString& name, const QByteArray& bytes)
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         return QString();
     return path;
+}
+
+QByteArray TestNetSending::patterned(int size, int step)
+{
+    QByteArray bytes;
+    for (int i = 0; i < size; ++i)
+        bytes.append(char(i * step + 1));
+    return bytes;
 }
 
 void TestNetSending::discoveryListsThePrinter()
@@ -461,28 +475,38 @@ void TestNetSending::cancelledWhileWritten()
     QVERIFY(printer.files.value("written.vxr").size() > 1000);
 }
 
-void TestNetSending::printerCommandsWaitForTheUpload_data()
+void TestNetSending::printerCommandsDuringAnUpload_data()
 {
     QTest::addColumn<QString>("command");
-    QTest::newRow("rename") << "rename";
-    QTest::newRow("switch storage") << "switch";
-    QTest::newRow("format storage") << "format";
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("rename") << "rename" << true;
+    QTest::newRow("switch storage") << "switch" << true;
+    QTest::newRow("format storage") << "format" << true;
+    QTest::newRow("start print") << "start print" << true;
+    QTest::newRow("stop print") << "stop print" << false;
+    QTest::newRow("search") << "search" << false;
 }
 
-// Renaming the printer or switching or formatting its storage while an
-// upload runs would take over the steps the upload waits on: it is refused
-// where the user reads it, and the upload reaches its end.
-void TestNetSending::printerCommandsWaitForTheUpload()
+// Renaming the printer, switching or formatting its storage or starting a
+// print while an upload runs would take over the steps the upload waits on:
+// they are refused where the user reads it. Stopping a print cannot wait
+// for an upload, and a search asks every printer: both go out at once
+// without taking over the upload's steps. Each time the upload reaches its
+// end whole.
+void TestNetSending::printerCommandsDuringAnUpload()
 {
     QFETCH(QString, command);
+    QFETCH(bool, refused);
     QVERIFY(waitListEnded());
+    // Answers a little apart, so that the command lands mid-upload.
+    const auto restore = qScopeGuard([&] { printer.answerGapMs = 0; });
+    printer.answerGapMs = 3;
     QueuedSignalSpy messages(sender, &Job::infoSig);
-    QByteArray bytes;
-    for (int i = 0; i < 200000; ++i)
-        bytes.append(char(i * 13 + 1));
+    const QByteArray bytes = patterned(200000, 13);
     sender->setCurrentIpIndex(0);
     const int packetsBefore = printer.packetsReceived;
     const int commandsBefore = printer.commands.size();
+    const int printedBefore = printer.printed.size();
     sender->startSendingFile(writeFile("busy.bin", bytes));
     QVERIFY(waitUntil([&] { return printer.packetsReceived >= packetsBefore + 3; }));
     QVERIFY(sender->isTransferBusy());
@@ -490,18 +514,186 @@ void TestNetSending::printerCommandsWaitForTheUpload()
         sender->renameDevice("Renamed");
     else if (command == "switch")
         sender->switchStorage();
-    else
+    else if (command == "format")
         sender->formatStorage();
-    QCOMPARE(sender->getInfo(), QString("Please wait until the current transfer has ended."));
+    else if (command == "start print")
+        sender->startPrint();
+    else if (command == "stop print")
+        sender->stopPrint();
+    else
+        sender->scan();
+    if (refused)
+        QCOMPARE(sender->getInfo(), QString("Please wait until the current transfer has ended."));
+    else
+        QVERIFY(waitUntil([&] { return printer.commands.mid(commandsBefore).contains(command == "stop print" ? "M33" : "M99999"); }));
+    // Heard before the file was closed, not queued behind the upload.
+    QVERIFY(!printer.commands.mid(commandsBefore).contains("M29"));
     QVERIFY(answer("Slice file transfer completed, start printing?", false));
     QVERIFY(waitIdle());
     QCOMPARE(printer.files.value("busy.bin"), bytes);
-    for (const QString& sent : printer.commands.mid(commandsBefore))
+    const QStringList heard = printer.commands.mid(commandsBefore);
+    QCOMPARE(heard.count("M28 busy.bin"), 1);
+    for (const QString& sent : heard)
         QVERIFY2(!sent.startsWith("M35") && !sent.startsWith("M34") && !sent.contains("Renamed"), qPrintable(sent));
     QCOMPARE(printer.name, QString("Bench1"));
     QCOMPARE(printer.storageType, 0);
+    QCOMPARE(printer.printed.size(), printedBefore);
+    QCOMPARE(NetSendingModel::getInstance()->rowCount(), 1);
     for (const QList<QVariant>& message : messages)
         QVERIFY(message.first().toString() != "Error,timeout!");
+}
+
+void TestNetSending::sentAtOnceBehindAnotherExchange_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::newRow("print declined") << "declined";
+    QTest::newRow("print agreed") << "agreed";
+    QTest::newRow("file list loading") << "listing";
+    QTest::newRow("handed on while the list loads") << "handed";
+    QTest::newRow("upload cancelled") << "cancelled";
+}
+
+// A slow printer is still answering the exchange before when the user
+// sends: the send's commands wait for those answers, so none of them is
+// taken for the answer to the send's start, the printer is told of the file
+// once and only when it has answered everything before, and the file
+// arrives whole.
+void TestNetSending::sentAtOnceBehindAnotherExchange()
+{
+    QFETCH(QString, before);
+    QVERIFY(waitIdle());
+    QVERIFY(waitListEnded());
+    const auto restore = qScopeGuard([&] { printer.answerGapMs = 0; });
+    printer.answerGapMs = 15;
+    sender->setCurrentIpIndex(0);
+    const int commandsBefore = printer.commands.size();
+    const QString earlier = before + "-earlier.bin";
+    if (before == "declined" || before == "agreed") {
+        sender->startSendingFile(writeFile(earlier, patterned(3000, 3)));
+        QVERIFY(answer("Slice file transfer completed, start printing?", before == "agreed"));
+    } else if (before == "listing" || before == "handed") {
+        sender->scanFile();
+        QVERIFY(waitUntil([&] { return printer.commands.mid(commandsBefore).contains("M20"); }));
+    } else {
+        // Answers slower than the upload's poll, so that the answer to the
+        // last packet comes after the cancelled upload has ended.
+        printer.answerGapMs = 600;
+        const int packetsBefore = printer.packetsReceived;
+        sender->startSendingFile(writeFile(earlier, patterned(20000, 5)));
+        QVERIFY(waitUntil([&] { return printer.packetsReceived > packetsBefore; }));
+        JobSequence::getInstance()->cancelCurrentJob();
+        QVERIFY(waitIdle());
+        printer.answerGapMs = 15;
+    }
+    printer.heardWhileAnswering.clear();
+    const int sendFrom = printer.commands.size();
+    const QByteArray bytes = patterned(6000, 7);
+    QString name = before + "-sent.bin";
+    if (before == "handed") {
+        name = "handed-sent.vxr";
+        const NetSendVersionIClient::ptr listed(
+            new NetSendVersionIClient("127.0.0.1", "ok NAME:Bench1 BUFSIZE:512 PROTOCOL_VER:V1.0.0"));
+        sendToVersionIPrinter(name, listed);
+    } else {
+        sender->startSendingFile(writeFile(name, bytes));
+    }
+    QVERIFY(answer("Slice file transfer completed, start printing?", false));
+    QVERIFY(waitIdle());
+    QVERIFY(waitUntil([&] { return rowOf(name) >= 0; }));
+    QVERIFY(waitListEnded());
+    if (before == "handed")
+        QVERIFY(printer.files.value(name).size() > 1000);
+    else
+        QCOMPARE(printer.files.value(name), bytes);
+    const QStringList heard = printer.commands.mid(sendFrom);
+    QCOMPARE(heard.count("M28 " + name), 1);
+    for (const QString& early : printer.heardWhileAnswering)
+        QVERIFY2(!early.startsWith("M28") && early != "M4001", qPrintable(early));
+    if (before == "agreed")
+        QVERIFY(printer.printed.contains(earlier));
+    if (before == "cancelled") {
+        // The cancelled file is deleted on the printer's late answer.
+        QVERIFY(printer.commands.mid(commandsBefore).contains("M30 " + earlier));
+        QVERIFY(!printer.files.contains(earlier));
+    }
+}
+
+void TestNetSending::printCommandsDuringAPreview_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("stop print") << "stop print";
+    QTest::newRow("start print") << "start print";
+}
+
+// A preview is fetched as soon as a file is picked, so the print buttons
+// are pressed while it runs. Stopping a print ends the printer's sending
+// too: the fetch ends with it. Starting one waits for the fetch. Neither
+// leaves the sender busy with a fetch that can no longer end.
+void TestNetSending::printCommandsDuringAPreview()
+{
+    QFETCH(QString, command);
+    QVERIFY(waitIdle());
+    QVERIFY(waitListEnded());
+    // A header whose picture lies beyond the file: fetched to its end.
+    QByteArray file(112, '\0');
+    qToLittleEndian<quint32>(900000, file.data() + 60);
+    file.append(QByteArray(30000, 'p'));
+    printer.files.insert("slow.vxr", file);
+    const int sendChunk = printer.sendChunk;
+    const auto restore = qScopeGuard([&] {
+        printer.sendChunk = sendChunk;
+        printer.answerGapMs = 0;
+        printer.files.remove("slow.vxr");
+    });
+    printer.sendChunk = 100;
+    sender->transferPollMs = 50;
+    sender->scanFile();
+    QVERIFY(waitUntil([&] { return rowOf("slow.vxr") >= 0; }));
+    QVERIFY(waitListEnded());
+    const int commandsBefore = printer.commands.size();
+    const int printedBefore = printer.printed.size();
+    printer.answerGapMs = 10;
+    sender->setSelectFileIndex(rowOf("slow.vxr"));
+    QVERIFY(waitUntil([&] { return printer.commands.mid(commandsBefore).count("M3000") >= 3; }));
+    if (command == "stop print") {
+        sender->stopPrint();
+    } else {
+        sender->startPrint();
+        QCOMPARE(sender->getInfo(), QString("Please wait until the current transfer has ended."));
+    }
+    QVERIFY(waitIdle());
+    if (command == "stop print") {
+        QVERIFY(printer.commands.mid(commandsBefore).contains("M33"));
+    } else {
+        QVERIFY(sender->heldPreviewBytes().size() == file.size());
+        QCOMPARE(printer.printed.size(), printedBefore);
+    }
+}
+
+// The user picks another file while a download starts: the download still
+// fetches the file it was asked for.
+void TestNetSending::downloadKeepsTheFileItWasAskedFor()
+{
+    QVERIFY(waitIdle());
+    QVERIFY(waitListEnded());
+    printer.files.insert("wanted.bin", patterned(2500, 17));
+    printer.files.insert("other.bin", patterned(900, 19));
+    const auto restore = qScopeGuard([&] {
+        printer.files.remove("wanted.bin");
+        printer.files.remove("other.bin");
+    });
+    sender->scanFile();
+    QVERIFY(waitUntil([&] { return rowOf("wanted.bin") >= 0 && rowOf("other.bin") >= 0; }));
+    QVERIFY(waitListEnded());
+    sender->transferPollMs = 50;
+    sender->setSelectFileIndex(rowOf("wanted.bin"));
+    const QString target = work.filePath("wanted-back.bin");
+    sender->startReceiving(target);
+    sender->setSelectFileIndex(rowOf("other.bin"));
+    QVERIFY(waitIdle());
+    QFile back(target);
+    QVERIFY(back.open(QIODevice::ReadOnly));
+    QCOMPARE(back.readAll(), printer.files.value("wanted.bin"));
 }
 
 QTEST_MAIN(TestNetSending)

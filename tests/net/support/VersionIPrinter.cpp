@@ -9,6 +9,7 @@ using namespace NetSendingProtocol;
 VersionIPrinter::VersionIPrinter()
 {
     connect(&socket, &QUdpSocket::readyRead, this, &VersionIPrinter::readDatagrams_);
+    connect(&pacer, &QTimer::timeout, this, &VersionIPrinter::sendNextQueued_);
 }
 
 bool VersionIPrinter::bind()
@@ -30,15 +31,42 @@ void VersionIPrinter::reply_(const QByteArray& text)
 {
     if (silentAfterPackets >= 0 && packetsReceived >= silentAfterPackets)
         return;
-    socket.writeDatagram(text, peer, peerPort);
+    send_(text);
+}
+
+void VersionIPrinter::send_(const QByteArray& datagram)
+{
+    if (answerGapMs <= 0 && outgoing.isEmpty()) {
+        socket.writeDatagram(datagram, peer, peerPort);
+        return;
+    }
+    outgoing.append({datagram, peer, peerPort});
+    if (!pacer.isActive())
+        pacer.start(qMax(answerGapMs, 1));
+}
+
+void VersionIPrinter::sendNextQueued_()
+{
+    if (outgoing.isEmpty()) {
+        pacer.stop();
+        return;
+    }
+    pacer.setInterval(qMax(answerGapMs, 1));
+    const Outgoing next = outgoing.takeFirst();
+    socket.writeDatagram(next.datagram, next.peer, next.port);
+    if (outgoing.isEmpty())
+        pacer.stop();
 }
 
 void VersionIPrinter::handle_(const QByteArray& datagram)
 {
-    if (isDataPacket(datagram) && !writing.isEmpty())
+    if (isDataPacket(datagram) && !writing.isEmpty()) {
         handlePacket_(datagram);
-    else
-        handleCommand_(QString::fromUtf8(datagram));
+        return;
+    }
+    if (!outgoing.isEmpty())
+        heardWhileAnswering << QString::fromUtf8(datagram);
+    handleCommand_(QString::fromUtf8(datagram));
 }
 
 void VersionIPrinter::handlePacket_(const QByteArray& packet)
@@ -149,9 +177,9 @@ void VersionIPrinter::sendFrom_(qint64 position)
     if (corruptOnce) {
         corruptOnce = false;
         packet[packet.size() - 2] = char(packet.at(packet.size() - 2) ^ 0x55);
-        socket.writeDatagram(packet, peer, peerPort);
+        send_(packet);
         return;
     }
     next += payload.size();
-    socket.writeDatagram(packet, peer, peerPort);
+    send_(packet);
 }

@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QObject>
 #include <QStringList>
+#include <QTimer>
 #include <QUdpSocket>
 
 // A first-generation printer for the tests, on 127.0.0.1: it answers
@@ -32,12 +33,19 @@ public:
     bool corruptOnce = false;
     // Answers the closing of an upload with an error and keeps no file.
     bool refuseClose = false;
+    // A slow printer: its answers leave one by one, this far apart (0: at
+    // once), so the answers to one command are still on their way when the
+    // next command comes.
+    int answerGapMs = 0;
 
     QMap<QString, QByteArray> files;
     QStringList commands;
     QStringList printed;
     int packetsReceived = 0;
     int storageType = 0;
+    // Commands (not data packets) heard while answers to earlier ones were
+    // still waiting to go out.
+    QStringList heardWhileAnswering;
 
 private slots:
     void readDatagrams_();
@@ -48,6 +56,9 @@ private:
     void handleCommand_(const QString& text);
     void sendFrom_(qint64 position);
     void reply_(const QByteArray& text);
+    // Every datagram to the computer, in order, paced by answerGapMs.
+    void send_(const QByteArray& datagram);
+    void sendNextQueued_();
     static QString quotedName_(const QString& text);
 
     QUdpSocket socket;
@@ -57,4 +68,12 @@ private:
     QByteArray incoming;
     QString reading;
     qint64 next = 0;
+    struct Outgoing
+    {
+        QByteArray datagram;
+        QHostAddress peer;
+        quint16 port = 0;
+    };
+    QList<Outgoing> outgoing;
+    QTimer pacer;
 };
