@@ -184,15 +184,6 @@ ScannedMeshes::TriangleList turnedAboutZ(ScannedMeshes::TriangleList t, float de
     return t;
 }
 
-Model* addScan(const ScannedMeshes::TriangleList& t, float x, float y)
-{
-    auto* model = new Model("scan.stl");
-    for (size_t i = 0; i + 2 < t.size(); i += 3)
-        model->_m_mesh.addTriangle(t[i], t[i + 1], t[i + 2]);
-    model->_m_selected = true;
-    return scenemodels::placeInScene(model, x, y);
-}
-
 // The printer's plate and minimum distance (the arrange entries) and the
 // layout margins and spacing (the packers).
 void applySettings(float plateWidth, float plateDepth, const QVector4D& margins, float spacing)
@@ -294,7 +285,7 @@ QStringList packAndCheck(const Scene& s, ScanShelf& scans)
         if (s.turned)
             t = turnedAboutZ(t, 25.0f + 40.0f * float(i));
         // Piled up around the middle, as pasted or opened models stand.
-        models.push_back(addScan(t, float(i % 3) * 4 - 4, float(i % 2) * 4 - 2));
+        models.push_back(modelscene::addTriangles(t, float(i % 3) * 4 - 4, float(i % 2) * 4 - 2, true));
         const Footprint f = footprintOf(models.back());
         boxes.push_back({f.hi.x() - f.lo.x(), f.hi.y() - f.lo.y()});
     }
