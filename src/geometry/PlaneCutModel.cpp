@@ -97,31 +97,34 @@ QVector3D pointOf(const Corner& c)
 
 using EdgeUses = std::map<std::pair<Corner, Corner>, int>;
 
-EdgeUses directedEdges(ElementMesh& mesh)
+// The mesh's directed edges that lie in the plane, with how many triangles
+// run along each: only these can bound a sliver or be a fan's diagonal.
+EdgeUses directedEdgesInPlane(ElementMesh& mesh, const Quatd& q, float height)
 {
     EdgeUses directed;
     MeshIterator it(&mesh);
     QVector3D c[3];
-    while (it.nextLiveTriangle(c))
+    bool inPlane[3];
+    while (it.nextLiveTriangle(c)) {
         for (int i = 0; i < 3; ++i)
-            ++directed[{cornerOf(c[i]), cornerOf(c[(i + 1) % 3])}];
+            inPlane[i] = std::fabs(rotated(q, c[i]).z() - height) <= sliverPlaneTolerance;
+        for (int i = 0; i < 3; ++i)
+            if (inPlane[i] && inPlane[(i + 1) % 3])
+                ++directed[{cornerOf(c[i]), cornerOf(c[(i + 1) % 3])}];
+    }
     return directed;
 }
 
-// The open edges that lie in the plane, each turned round: the way a
-// triangle closing it must run.
-std::multimap<Corner, Corner> openEdgesInPlane(const EdgeUses& directed, const Quatd& q, float height)
+// The open edges among them, each turned round: the way a triangle closing
+// it must run.
+std::multimap<Corner, Corner> openEdges(const EdgeUses& directed)
 {
-    const auto inPlane = [&](const Corner& p) {
-        return std::fabs(rotated(q, pointOf(p)).z() - height) <= sliverPlaneTolerance;
-    };
     std::multimap<Corner, Corner> reversed;
     for (const auto& e : directed) {
         const auto back = directed.find({e.first.second, e.first.first});
         const int unmatched = e.second - (back == directed.end() ? 0 : back->second);
-        if (unmatched > 0 && inPlane(e.first.first) && inPlane(e.first.second))
-            for (int n = 0; n < unmatched; ++n)
-                reversed.emplace(e.first.second, e.first.first);
+        for (int n = 0; n < unmatched; ++n)
+            reversed.emplace(e.first.second, e.first.first);
     }
     return reversed;
 }
@@ -176,8 +179,8 @@ int fanApex(const std::vector<Corner>& loop, const EdgeUses& directed)
 
 void closeCapSlivers(ElementMesh& mesh, const Quatd& q, float height)
 {
-    EdgeUses directed = directedEdges(mesh);
-    std::multimap<Corner, Corner> edges = openEdgesInPlane(directed, q, height);
+    EdgeUses directed = directedEdgesInPlane(mesh, q, height);
+    std::multimap<Corner, Corner> edges = openEdges(directed);
     while (!edges.empty()) {
         const std::vector<Corner> loop = takeLoop(edges, edges.begin());
         if (loop.size() < 3 || loopWidth(loop, q) > sliverMaxWidth)

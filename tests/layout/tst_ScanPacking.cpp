@@ -31,8 +31,8 @@ private slots:
     void packingRepeatsAndUndoes();
 
 private:
-    // Scenes of transformed scans on each printer of the catalogue, their
-    // sizes a share of the plate's depth.
+    // Rows of scenes of transformed scans on each printer of the catalogue,
+    // their sizes a share of the plate's depth.
     static void addCatalogueRows_(const QVector2D& shares);
 
     scanpacking::ScanShelf scans_;
@@ -130,7 +130,6 @@ void TestScanPacking::scansFindRoomOrAreReported()
 void TestScanPacking::addCatalogueRows_(const QVector2D& shares)
 {
     using namespace scanpacking;
-    QTest::addColumn<Scene>("scene");
     // The printers' names live as long as the rows.
     static std::deque<QByteArray> names;
     for (Configuration* printer : ConfigSet::getInstance()->factoryMachineConfs) {
@@ -152,8 +151,10 @@ void TestScanPacking::addCatalogueRows_(const QVector2D& shares)
 
 void TestScanPacking::everyCataloguePlate_data()
 {
-    // Some fit, the largest of them not always.
+    QTest::addColumn<scanpacking::Scene>("scene");
+    // All fit; then too many for the plate, which must be owned up to.
     addCatalogueRows_({0.2f, 0.45f});
+    addCatalogueRows_({0.45f, 0.85f});
 }
 
 void TestScanPacking::everyCataloguePlate()
@@ -165,6 +166,7 @@ void TestScanPacking::everyCataloguePlate()
 
 void TestScanPacking::packingRepeatsAndUndoes_data()
 {
+    QTest::addColumn<scanpacking::Scene>("scene");
     addCatalogueRows_({0.15f, 0.3f});
 }
 
