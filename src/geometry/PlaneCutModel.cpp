@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <map>
+#include <tuple>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -68,6 +72,132 @@ int idBesides(int taken)
     while (id >= 0 && (id == taken || scene->getModelById(id)))
         id = id == INT_MAX - 1 ? -1 : id + 1;
     return id;
+}
+
+// Caps are triangulated on a grid of 1/200 mm, which drops a section point
+// that lies (on that grid) in line with its neighbours or close to another
+// one; the piece's own triangles still end there, and a thin sliver of the
+// cut face stays open between the piece and its cap. Each such sliver is a
+// loop of open edges in the plane, and a fan over it closes the piece.
+constexpr float sliverPlaneTolerance = 1e-3f;
+constexpr double sliverMaxWidth = 0.01;
+constexpr size_t sliverMaxCorners = 64;
+
+using Corner = std::tuple<float, float, float>;
+
+Corner cornerOf(const QVector3D& v)
+{
+    return Corner(v.x(), v.y(), v.z());
+}
+
+QVector3D pointOf(const Corner& c)
+{
+    return QVector3D(std::get<0>(c), std::get<1>(c), std::get<2>(c));
+}
+
+using EdgeUses = std::map<std::pair<Corner, Corner>, int>;
+
+// The mesh's directed edges that lie in the plane, with how many triangles
+// run along each: only these can bound a sliver or be a fan's diagonal.
+EdgeUses directedEdgesInPlane(ElementMesh& mesh, const Quatd& q, float height)
+{
+    EdgeUses directed;
+    MeshIterator it(&mesh);
+    QVector3D c[3];
+    bool inPlane[3];
+    while (it.nextLiveTriangle(c)) {
+        for (int i = 0; i < 3; ++i)
+            inPlane[i] = std::fabs(rotated(q, c[i]).z() - height) <= sliverPlaneTolerance;
+        for (int i = 0; i < 3; ++i)
+            if (inPlane[i] && inPlane[(i + 1) % 3])
+                ++directed[{cornerOf(c[i]), cornerOf(c[(i + 1) % 3])}];
+    }
+    return directed;
+}
+
+// The open edges among them, each turned round: the way a triangle closing
+// it must run.
+std::multimap<Corner, Corner> openEdges(const EdgeUses& directed)
+{
+    std::multimap<Corner, Corner> reversed;
+    for (const auto& e : directed) {
+        const auto back = directed.find({e.first.second, e.first.first});
+        const int unmatched = e.second - (back == directed.end() ? 0 : back->second);
+        for (int n = 0; n < unmatched; ++n)
+            reversed.emplace(e.first.second, e.first.first);
+    }
+    return reversed;
+}
+
+// The loop of turned open edges from start, taking each edge once; empty
+// when the edges lead nowhere or run too long to be a sliver.
+std::vector<Corner> takeLoop(std::multimap<Corner, Corner>& edges, std::multimap<Corner, Corner>::iterator start)
+{
+    std::vector<Corner> loop{start->first};
+    Corner next = start->second;
+    edges.erase(start);
+    while (next != loop.front()) {
+        const auto it = edges.find(next);
+        if (it == edges.end() || loop.size() >= sliverMaxCorners)
+            return {};
+        loop.push_back(next);
+        next = it->second;
+        edges.erase(it);
+    }
+    return loop;
+}
+
+// Twice the area over the perimeter, in the plane: how wide the loop is.
+double loopWidth(const std::vector<Corner>& loop, const Quatd& q)
+{
+    double area = 0.0, perimeter = 0.0;
+    for (size_t i = 0; i < loop.size(); ++i) {
+        const QVector3D a = rotated(q, pointOf(loop[i])), b = rotated(q, pointOf(loop[(i + 1) % loop.size()]));
+        area += double(a.x()) * double(b.y()) - double(b.x()) * double(a.y());
+        perimeter += double((b - a).toVector2D().length());
+    }
+    return perimeter > 0.0 ? std::fabs(area) / perimeter : 0.0;
+}
+
+// The corner a fan over the loop can start from without laying a diagonal
+// over an edge the mesh has already (where slivers touch); -1 when none.
+int fanApex(const std::vector<Corner>& loop, const EdgeUses& directed)
+{
+    const auto used = [&directed](const Corner& a, const Corner& b) {
+        return directed.count({a, b}) || directed.count({b, a});
+    };
+    const size_t n = loop.size();
+    for (size_t apex = 0; apex < n; ++apex) {
+        bool clear = true;
+        for (size_t k = 2; k + 1 < n && clear; ++k)
+            clear = !used(loop[apex], loop[(apex + k) % n]);
+        if (clear)
+            return int(apex);
+    }
+    return -1;
+}
+
+void closeCapSlivers(ElementMesh& mesh, const Quatd& q, float height)
+{
+    EdgeUses directed = directedEdgesInPlane(mesh, q, height);
+    std::multimap<Corner, Corner> edges = openEdges(directed);
+    while (!edges.empty()) {
+        const std::vector<Corner> loop = takeLoop(edges, edges.begin());
+        if (loop.size() < 3 || loopWidth(loop, q) > sliverMaxWidth)
+            continue;
+        const int apex = fanApex(loop, directed);
+        if (apex < 0)
+            continue;
+        const size_t n = loop.size();
+        for (size_t k = 1; k + 1 < n; ++k) {
+            const Corner& a = loop[size_t(apex)];
+            const Corner& b = loop[(size_t(apex) + k) % n];
+            const Corner& c = loop[(size_t(apex) + k + 1) % n];
+            mesh.addTriangle(pointOf(a), pointOf(b), pointOf(c));
+            for (const auto& e : {std::make_pair(a, b), std::make_pair(b, c), std::make_pair(c, a)})
+                ++directed[e];
+        }
+    }
 }
 
 } // namespace
@@ -364,4 +494,6 @@ void PlaneCutModel::addCaps_(Plan& plan, const Frame& frame, float height, Model
         above->_m_mesh.addTriangle(cap[i - 1], cap[i - 2], cap[i - 3]);
     for (size_t i = 0; i + 2 < n; i += 3)
         below->_m_mesh.addTriangle(cap[i], cap[i + 1], cap[i + 2]);
+    closeCapSlivers(above->_m_mesh, frame.q, height);
+    closeCapSlivers(below->_m_mesh, frame.q, height);
 }

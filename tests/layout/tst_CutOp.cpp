@@ -12,15 +12,6 @@
 
 namespace {
 
-std::vector<Model*> sceneModels()
-{
-    std::vector<Model*> live;
-    for (Model* m : ModelSet::getInstance()->models())
-        if (!m->_m_deleted)
-            live.push_back(m);
-    return live;
-}
-
 double totalVolume(const std::vector<Model*>& models)
 {
     double sum = 0.0;
@@ -78,7 +69,7 @@ void TestCutOp::cutGivesTwoClosedPartsOfTheWholeVolume()
     const double whole = modelscene::volume(box);
     QVERIFY(std::fabs(whole - 20 * 16 * 30) < 1e-3);
     ToolsProxy::getInstance()->doOperation("cut", "", text);
-    const std::vector<Model*> after = sceneModels();
+    const std::vector<Model*> after = modelscene::liveModels();
     QCOMPARE(int(after.size()), keep ? 3 : 2);
     std::vector<Model*> parts;
     for (Model* m : after)
@@ -91,7 +82,7 @@ void TestCutOp::cutGivesTwoClosedPartsOfTheWholeVolume()
     // The record now holds the plane and the target's id.
     QCOMPARE(ToolsProxy::getInstance()->history().last().text.split(',').size(), 16);
     ToolsProxy::getInstance()->undoOperation();
-    const std::vector<Model*> back = sceneModels();
+    const std::vector<Model*> back = modelscene::liveModels();
     QCOMPARE(int(back.size()), 1);
     QCOMPARE(back.front(), box);
     QVERIFY(modelscene::isClosed(box));
@@ -108,11 +99,11 @@ void TestCutOp::redoAfterUndoCutsTheSameModelsByTheSamePlane()
     WindowOpPara::getInstance()->currentModel = other;
     for (int round = 0; round < 2; ++round) {
         ToolsProxy::getInstance()->redoOperation();
-        QCOMPARE(int(sceneModels().size()), 3);
+        QCOMPARE(int(modelscene::liveModels().size()), 3);
         QVERIFY(std::fabs(modelscene::volume(box) - below) < 1e-3);
         QVERIFY(std::fabs(modelscene::volume(other) - 1000) < 1e-3);
         ToolsProxy::getInstance()->undoOperation();
-        QCOMPARE(int(sceneModels().size()), 2);
+        QCOMPARE(int(modelscene::liveModels().size()), 2);
     }
 }
 
@@ -127,9 +118,9 @@ void TestCutOp::malformedTextsDoNothing()
 {
     QFETCH(QString, text);
     ToolsProxy::getInstance()->doOperation("cut", "", text);
-    QCOMPARE(int(sceneModels().size()), 1);
+    QCOMPARE(int(modelscene::liveModels().size()), 1);
     ToolsProxy::getInstance()->undoOperation();
-    QCOMPARE(int(sceneModels().size()), 1);
+    QCOMPARE(int(modelscene::liveModels().size()), 1);
     QVERIFY(std::fabs(modelscene::volume(box) - 20 * 16 * 30) < 1e-3);
 }
 
@@ -138,19 +129,19 @@ void TestCutOp::modelsGoneAfterTheCutAreSkipped()
     ToolsProxy::getInstance()->doOperation("cut", "", "2,15,0,0,0,0");
     const int id = box->_m_id;
     LoadedFileListModel::getInstance()->deleteModelbyUniqueName(box->_m_displayName);
-    for (Model* m : sceneModels())
+    for (Model* m : modelscene::liveModels())
         if (m->_m_id == id)
             QFAIL("the cut model is still there");
     // A new model takes the freed id: the undo must not mistake it for the
     // cut one.
     Model* newcomer = modelscene::addBox(QVector3D(10, 10, 10), 30, 0);
     newcomer->_m_id = id;
-    const int before = int(sceneModels().size());
+    const int before = int(modelscene::liveModels().size());
     ToolsProxy::getInstance()->undoOperation();
-    QCOMPARE(int(sceneModels().size()), before);
+    QCOMPARE(int(modelscene::liveModels().size()), before);
     QVERIFY(std::fabs(modelscene::volume(newcomer) - 1000) < 1e-3);
     ToolsProxy::getInstance()->redoOperation();
-    QCOMPARE(int(sceneModels().size()), before);
+    QCOMPARE(int(modelscene::liveModels().size()), before);
 }
 
 QTEST_MAIN(TestCutOp)

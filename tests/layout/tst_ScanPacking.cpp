@@ -1,9 +1,14 @@
 #include <QTest>
 
+#include <QTemporaryDir>
+
+#include <deque>
+
 #include "app/GlobalPara.h"
 #include "common/ScannedMeshes.h"
 #include "layout/support/ModelScene.h"
 #include "layout/support/ScanPackingScene.h"
+#include "settings/ConfigSet.h"
 
 Q_DECLARE_METATYPE(scanpacking::Scene)
 
@@ -20,9 +25,18 @@ private slots:
     void cleanupTestCase();
     void scansFindRoomOrAreReported_data();
     void scansFindRoomOrAreReported();
+    void everyCataloguePlate_data();
+    void everyCataloguePlate();
+    void packingRepeatsAndUndoes_data();
+    void packingRepeatsAndUndoes();
 
 private:
+    // Rows of scenes of transformed scans on each printer of the catalogue,
+    // their sizes a share of the plate's depth.
+    static void addCatalogueRows_(const QVector2D& shares);
+
     scanpacking::ScanShelf scans_;
+    QTemporaryDir configFolder_;
 };
 
 void TestScanPacking::initTestCase()
@@ -31,6 +45,10 @@ void TestScanPacking::initTestCase()
         QVERIFY2(!ScannedMeshes::load(scan, 10).empty(), scan.name);
     GlobalPara::getInstance()->setBLayoutFixRotationAngle(false);
     GlobalPara::getInstance()->setLayoutStrategy(0);
+    ConfigSet* store = ConfigSet::getInstance();
+    QVERIFY(store->ensureConfigDir(configFolder_.filePath(QStringLiteral("Volmirax"))));
+    store->init();
+    QVERIFY(store->factoryMachineConfs.size() > 1);
 }
 
 void TestScanPacking::cleanup()
@@ -106,6 +124,56 @@ void TestScanPacking::scansFindRoomOrAreReported()
 {
     QFETCH(scanpacking::Scene, scene);
     const QStringList problems = scanpacking::packAndCheck(scene, scans_);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+}
+
+void TestScanPacking::addCatalogueRows_(const QVector2D& shares)
+{
+    using namespace scanpacking;
+    // The printers' names live as long as the rows.
+    static std::deque<QByteArray> names;
+    for (Configuration* printer : ConfigSet::getInstance()->factoryMachineConfs) {
+        const QString type = printer->values.value(QStringLiteral("machineType"));
+        // The base the definitions inherit from is no printer of its own.
+        if (type.startsWith('@'))
+            continue;
+        names.push_back(type.toUtf8());
+        const Printer plate{names.back().constData(), printer->values.value(QStringLiteral("machineWidth")).toFloat(),
+                            printer->values.value(QStringLiteral("machineDepth")).toFloat()};
+        if (!(plate.width > 0) || !(plate.depth > 0))
+            QFAIL(qPrintable(type + QStringLiteral(" has no plate")));
+        for (Packing p : {Packing::alongX, Packing::alongY, Packing::centred, Packing::outline, Packing::cluster}) {
+            const Scene scene{p, plate, {2, 2, 2, 2}, 3, shares * plate.depth, true, false, true};
+            QTest::newRow(qPrintable(nameOf(scene) + QStringLiteral(", transformed"))) << scene;
+        }
+    }
+}
+
+void TestScanPacking::everyCataloguePlate_data()
+{
+    QTest::addColumn<scanpacking::Scene>("scene");
+    // All fit; then too many for the plate, which must be owned up to.
+    addCatalogueRows_({0.2f, 0.45f});
+    addCatalogueRows_({0.45f, 0.85f});
+}
+
+void TestScanPacking::everyCataloguePlate()
+{
+    QFETCH(scanpacking::Scene, scene);
+    const QStringList problems = scanpacking::packAndCheck(scene, scans_);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+}
+
+void TestScanPacking::packingRepeatsAndUndoes_data()
+{
+    QTest::addColumn<scanpacking::Scene>("scene");
+    addCatalogueRows_({0.15f, 0.3f});
+}
+
+void TestScanPacking::packingRepeatsAndUndoes()
+{
+    QFETCH(scanpacking::Scene, scene);
+    const QStringList problems = scanpacking::packTwiceAndUndo(scene, scans_);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
 }
 

@@ -10,6 +10,7 @@
 #include "common/SceneModels.h"
 #include "core/MeshIterator.h"
 #include "core/Model.h"
+#include "core/ModelSet.h"
 #include "view/WindowOpPara.h"
 
 namespace modelscene {
@@ -72,6 +73,14 @@ Model* addSphere(float radius, float x, float y, int rings, int segments)
     return finish(model, x, y, false);
 }
 
+Model* addTriangles(const std::vector<QVector3D>& corners, float x, float y, bool selected)
+{
+    auto* model = new Model("scan.stl");
+    for (size_t i = 0; i + 2 < corners.size(); i += 3)
+        model->_m_mesh.addTriangle(corners[i], corners[i + 1], corners[i + 2]);
+    return finish(model, x, y, selected);
+}
+
 Model* addFrame(float side, float bar, float height, float x, float y)
 {
     auto* model = new Model("frame.stl");
@@ -86,6 +95,15 @@ Model* addFrame(float side, float bar, float height, float x, float y)
 SupportPart* addSupport(Model* model, const QVector3D& start, const QVector3D& end)
 {
     return scenemodels::addSupportPart(model, start, end);
+}
+
+std::vector<Model*> liveModels()
+{
+    std::vector<Model*> live;
+    for (Model* m : ModelSet::getInstance()->models())
+        if (!m->_m_deleted)
+            live.push_back(m);
+    return live;
 }
 
 void clear()

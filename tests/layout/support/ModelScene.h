@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QVector3D>
+
+#include <vector>
 #include "common/PatientWaits.h"
 
 class Model;
@@ -17,9 +19,14 @@ Model* addU(float width, float depth, float height, float x = 0, float y = 0, bo
 // A closed sphere of the given radius, its centre over (x, y), resting on
 // the plate; rings and segments set how finely it is faceted.
 Model* addSphere(float radius, float x = 0, float y = 0, int rings = 64, int segments = 128);
+// A model of the given triangles (three corners each) over (x, y), as they
+// stand on the plate.
+Model* addTriangles(const std::vector<QVector3D>& corners, float x = 0, float y = 0, bool selected = false);
 // A closed square frame (outer side, bar width, height) around a square hole.
 Model* addFrame(float side, float bar, float height, float x = 0, float y = 0);
 SupportPart* addSupport(Model* model, const QVector3D& start, const QVector3D& end);
+// The scene's models that are not marked deleted, in scene order.
+std::vector<Model*> liveModels();
 // Removes every model and support group and resets the view's state.
 void clear();
 // Waits until the job queue is idle and the jobs' done slots have run.

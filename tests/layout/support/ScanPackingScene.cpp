@@ -184,15 +184,6 @@ ScannedMeshes::TriangleList turnedAboutZ(ScannedMeshes::TriangleList t, float de
     return t;
 }
 
-Model* addScan(const ScannedMeshes::TriangleList& t, float x, float y)
-{
-    auto* model = new Model("scan.stl");
-    for (size_t i = 0; i + 2 < t.size(); i += 3)
-        model->_m_mesh.addTriangle(t[i], t[i + 1], t[i + 2]);
-    model->_m_selected = true;
-    return scenemodels::placeInScene(model, x, y);
-}
-
 // The printer's plate and minimum distance (the arrange entries) and the
 // layout margins and spacing (the packers).
 void applySettings(float plateWidth, float plateDepth, const QVector4D& margins, float spacing)
@@ -276,26 +267,57 @@ const ScannedMeshes::TriangleList& ScanShelf::scan(int index, float size, bool l
     return it->second;
 }
 
-QStringList packAndCheck(const Scene& s, ScanShelf& scans)
+namespace {
+
+Area areaOf(const Scene& s)
 {
     const QVector4D& margins = s.margins;
     const float plateWidth = s.printer.width, plateDepth = s.printer.depth;
-    applySettings(plateWidth, plateDepth, margins, s.spacing);
-    const Area area = usesMargins(s.packing) ? Area{margins.x() - plateWidth / 2, margins.w() - plateDepth / 2,
-                                                    plateWidth / 2 - margins.y(), plateDepth / 2 - margins.z()}
-                                             : Area{-plateWidth / 2, -plateDepth / 2, plateWidth / 2, plateDepth / 2};
+    return usesMargins(s.packing) ? Area{margins.x() - plateWidth / 2, margins.w() - plateDepth / 2,
+                                         plateWidth / 2 - margins.y(), plateDepth / 2 - margins.z()}
+                                  : Area{-plateWidth / 2, -plateDepth / 2, plateWidth / 2, plateDepth / 2};
+}
 
+// The scene's printer and layout settings, and its eight scans piled up
+// around the middle, as pasted or opened models stand.
+std::vector<Model*> pileUp(const Scene& s, ScanShelf& scans)
+{
+    applySettings(s.printer.width, s.printer.depth, s.margins, s.spacing);
     const int count = 8;
     std::vector<Model*> models;
-    std::vector<Box> boxes;
     for (int i = 0; i < count; ++i) {
         const float size = s.sizes.x() + (s.sizes.y() - s.sizes.x()) * float(i) / float(count - 1);
         ScannedMeshes::TriangleList t = scans.scan(i, size, s.laidOver);
-        if (s.turned)
-            t = turnedAboutZ(t, 25.0f + 40.0f * float(i));
-        // Piled up around the middle, as pasted or opened models stand.
-        models.push_back(addScan(t, float(i % 3) * 4 - 4, float(i % 2) * 4 - 2));
-        const Footprint f = footprintOf(models.back());
+        const float turn = 25.0f + 40.0f * float(i);
+        if (s.turned && !s.transformed)
+            t = turnedAboutZ(t, turn);
+        // A transformed model holds the scan at 1 / scale of its size.
+        const float scale = s.transformed ? 0.8f + 0.15f * float(i % 3) : 1.0f;
+        if (s.transformed)
+            for (QVector3D& p : t)
+                p /= scale;
+        Model* m = modelscene::addTriangles(t, float(i % 3) * 4 - 4, float(i % 2) * 4 - 2, true);
+        if (s.transformed) {
+            m->_m_scale = m->_m_scale * double(scale);
+            if (s.turned)
+                m->addRotationStep(2, turn);
+            m->updateTransformedBox();
+            m->dropToPlatform();
+        }
+        models.push_back(m);
+    }
+    return models;
+}
+
+} // namespace
+
+QStringList packAndCheck(const Scene& s, ScanShelf& scans)
+{
+    const Area area = areaOf(s);
+    const std::vector<Model*> models = pileUp(s, scans);
+    std::vector<Box> boxes;
+    for (Model* m : models) {
+        const Footprint f = footprintOf(m);
         boxes.push_back({f.hi.x() - f.lo.x(), f.hi.y() - f.lo.y()});
     }
     const bool room = shelvesFitEitherWay(boxes, area, s.spacing);
@@ -305,6 +327,56 @@ QStringList packAndCheck(const Scene& s, ScanShelf& scans)
     if (!modelscene::waitForJobs())
         return {QStringLiteral("the packing did not end")};
     return problemsOf(models, area, room, WindowOpPara::getInstance()->getProgressText());
+}
+
+namespace {
+
+// The arrange entries make an undo step; the packers run without one.
+bool recorded(Packing p)
+{
+    return !usesMargins(p);
+}
+
+std::vector<Footprint> footprintsOf(const std::vector<Model*>& models)
+{
+    std::vector<Footprint> out;
+    for (Model* m : models)
+        out.push_back(footprintOf(m));
+    return out;
+}
+
+} // namespace
+
+QStringList packTwiceAndUndo(const Scene& s, ScanShelf& scans)
+{
+    std::vector<std::vector<QVector2D>> first;
+    QStringList problems;
+    for (int run = 0; run < 2; ++run) {
+        modelscene::clear();
+        const std::vector<Model*> models = pileUp(s, scans);
+        const std::vector<Footprint> piled = footprintsOf(models);
+        runPacking(s.packing);
+        if (!modelscene::waitForJobs())
+            return {QStringLiteral("the packing did not end")};
+        const std::vector<Footprint> packed = footprintsOf(models);
+        for (size_t i = 0; i < packed.size(); ++i) {
+            if (run == 0)
+                first.push_back(packed[i].corners);
+            else if (packed[i].corners != first[i])
+                problems << QStringLiteral("the second run moved #%1 to %2").arg(i).arg(describe(int(i), packed[i]));
+        }
+        if (run == 1 || !recorded(s.packing))
+            continue;
+        ToolsProxy::getInstance()->undoOperation();
+        const std::vector<Footprint> back = footprintsOf(models);
+        for (size_t i = 0; i < back.size(); ++i)
+            if ((back[i].lo - piled[i].lo).length() > 1e-3f || (back[i].hi - piled[i].hi).length() > 1e-3f)
+                problems << QStringLiteral("undo left %1, piled at (%2, %3)")
+                                .arg(describe(int(i), back[i]))
+                                .arg(double(piled[i].lo.x()), 0, 'f', 1)
+                                .arg(double(piled[i].lo.y()), 0, 'f', 1);
+    }
+    return problems;
 }
 
 } // namespace scanpacking

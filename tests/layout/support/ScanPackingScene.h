@@ -45,6 +45,9 @@ struct Scene
     QVector2D sizes;
     // Turned about z (outlines, not boxes) and laid over on a side.
     bool turned, laidOver;
+    // Left by the user turned about z and scaled, the mesh as loaded: the
+    // packing bakes both before it looks at the outlines.
+    bool transformed = false;
 };
 
 QString nameOf(const Scene& scene);
@@ -64,5 +67,10 @@ private:
 // problems found, none when all is well. The scene's models stay until
 // modelscene::clear().
 QStringList packAndCheck(const Scene& scene, ScanShelf& scans);
+
+// Packs the scene twice from the same piles: the second run must place
+// every model where the first did; undoing a recorded packing must put the
+// models back on their piles. The problems found, none when all is well.
+QStringList packTwiceAndUndo(const Scene& scene, ScanShelf& scans);
 
 } // namespace scanpacking
