@@ -12,6 +12,9 @@
 //
 //   bench_SliceStl MODEL.stl RES_X RES_Y PIXEL_MM LAYER_MM [WORKERS] [ARCHIVE.zip]
 //   bench_SliceStl --write-torus OUT.stl      (about 75,000 triangles)
+//   bench_SliceStl --write-strip OUT.stl      an open wall bent three quarters
+//                                             round (80,000 triangles): every
+//                                             layer cuts one long open line
 //   bench_SliceStl --refine IN.stl OUT.stl LEVELS SCALE [y-up]
 //   bench_SliceStl --load MODEL.stl [RUNS]     load only: wall and CPU of each
 //                                             load, and a fingerprint of the mesh
@@ -48,6 +51,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -145,6 +149,44 @@ int writeTorus(const QString& path)
         return 1;
     }
     std::printf("wrote %s: %zu triangles\n", qPrintable(path), BenchMeshes::torus().size() / 3);
+    return 0;
+}
+
+// A single open sheet: a wall of no thickness, 5 mm high, bent along three
+// quarters of a circle whose lowest point is the arc's middle, so that the
+// tracing of each layer's line starts halfway along it and walks both ways.
+MeshGenerators::TriangleList openStrip()
+{
+    constexpr int segments = 20000, rows = 2;
+    constexpr double radius = 40.0, height = 5.0, pi = 3.14159265358979323846;
+    constexpr double first = -0.75 * pi - 0.5 * pi, sweep = 1.5 * pi;
+    std::vector<QVector3D> grid;
+    grid.reserve(size_t((segments + 1) * (rows + 1)));
+    for (int r = 0; r <= rows; ++r)
+        for (int i = 0; i <= segments; ++i) {
+            const double a = first + sweep * i / segments;
+            grid.emplace_back(float(60.0 + radius * std::cos(a)), float(60.0 + radius * std::sin(a)),
+                              float(height * r / rows));
+        }
+    const auto at = [&](int r, int i) { return grid[size_t(r * (segments + 1) + i)]; };
+    MeshGenerators::TriangleList t;
+    t.reserve(size_t(6 * segments * rows));
+    for (int r = 0; r < rows; ++r)
+        for (int i = 0; i < segments; ++i)
+            for (const QVector3D& v : {at(r, i), at(r, i + 1), at(r + 1, i + 1), at(r, i), at(r + 1, i + 1),
+                                       at(r + 1, i)})
+                t.push_back(v);
+    return t;
+}
+
+int writeStrip(const QString& path)
+{
+    const MeshGenerators::TriangleList t = openStrip();
+    if (!BenchMeshes::writeStl(path, t)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return 1;
+    }
+    std::printf("wrote %s: %zu triangles\n", qPrintable(path), t.size() / 3);
     return 0;
 }
 
@@ -351,6 +393,8 @@ int main(int argc, char** argv)
     }
     if (argc == 3 && QByteArray(argv[1]) == "--write-torus")
         return writeTorus(QString::fromLocal8Bit(argv[2]));
+    if (argc == 3 && QByteArray(argv[1]) == "--write-strip")
+        return writeStrip(QString::fromLocal8Bit(argv[2]));
     if ((argc == 6 || argc == 7) && QByteArray(argv[1]) == "--refine")
         return writeRefined(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), std::atoi(argv[4]),
                             float(std::atof(argv[5])), argc == 7 && QByteArray(argv[6]) == "y-up");
@@ -360,10 +404,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr,
                      "usage: %s MODEL.stl RES_X RES_Y PIXEL_MM LAYER_MM [WORKERS] [ARCHIVE.zip]\n"
                      "       %s --write-torus OUT.stl\n"
+                     "       %s --write-strip OUT.stl\n"
                      "       %s --refine IN.stl OUT.stl LEVELS SCALE [y-up]\n"
                      "       %s --load MODEL.stl [RUNS]\n"
                      "       %s --cut RUNS MODEL.stl RES_X RES_Y PIXEL_MM LAYER_MM [WORKERS]\n",
-                     argv[0], argv[0], argv[0], argv[0], argv[0]);
+                     argv[0], argv[0], argv[0], argv[0], argv[0], argv[0]);
         return 2;
     }
     const int width = std::atoi(argv[2]), height = std::atoi(argv[3]);

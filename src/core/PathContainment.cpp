@@ -65,10 +65,13 @@ bool pointInPolygon(const Point& p, const std::vector<Point>& path)
         }
         return side == 0;
     };
+    // The next index wraps by a compare: a division per edge would cost
+    // more than the rest of the step.
     size_t k = start;
     do {
+        const size_t next = k + 1 == n ? 0 : k + 1;
         const Point& c = path[k];
-        const Point& nx = path[(k + 1) % n];
+        const Point& nx = path[next];
         if (py(c) == py(p) && py(nx) == py(p)) {
             if (std::min(px(c), px(nx)) <= px(p) && px(p) <= std::max(px(c), px(nx)))
                 return true;
@@ -83,7 +86,7 @@ bool pointInPolygon(const Point& p, const std::vector<Point>& path)
         } else {
             state = Last::None;
         }
-        k = (k + 1) % n;
+        k = next;
     } while (k != start);
     return crossings % 2 == 1;
 }

@@ -86,24 +86,33 @@ int64_t polygonArea2Int(const std::vector<Vec2i>& path)
     const size_t n = path.size();
     if (n < 3)
         return 0;
+    // The closing edge is summed after the loop: wrapping the index inside
+    // it would cost a division per point.
     int64_t sum = 0;
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = 0; i + 1 < n; ++i) {
         const Vec2i& p = path[i];
-        const Vec2i& q = path[(i + 1) % n];
+        const Vec2i& q = path[i + 1];
         sum += int64_t(p.x) * q.y - int64_t(p.y) * q.x;
     }
+    sum += int64_t(path[n - 1].x) * path[0].y - int64_t(path[n - 1].y) * path[0].x;
     return sum;
 }
 
 double polygonArea(const std::vector<QVector2D>& path, int count)
 {
     const int n = (count < 0 || count > int(path.size())) ? int(path.size()) : count;
-    double sum = 0.0;
-    for (int i = 0; i < n; ++i) {
+    // The terms in index order, the closing one last, as a wrapped index
+    // would give them, without its division per point.
+    const auto term = [&path](int i, int j) {
         const QVector2D& p = path[size_t(i)];
-        const QVector2D& q = path[size_t((i + 1) % n)];
-        sum += double(p.x()) * q.y() - double(p.y()) * q.x();
-    }
+        const QVector2D& q = path[size_t(j)];
+        return double(p.x()) * q.y() - double(p.y()) * q.x();
+    };
+    double sum = 0.0;
+    for (int i = 0; i + 1 < n; ++i)
+        sum += term(i, i + 1);
+    if (n > 0)
+        sum += term(n - 1, 0);
     return sum * 0.5;
 }
 

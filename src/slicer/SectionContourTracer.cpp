@@ -130,9 +130,33 @@ public:
     {
     }
 
-    // Appends (forward) or prepends (backward) to seq/normals.
+    // Appends (forward) or prepends (backward) to seq/normals. A backward
+    // walk appends its steps and moves them to the front once at the end:
+    // prepending each step would copy the whole list per step.
     void walk(std::vector<int>& seq, std::vector<QVector3D>& normals, bool forward, int current, int previous,
               QVector2D incoming, int fixedSign)
+    {
+        const size_t before = seq.size();
+        const size_t normalsBefore = normals.size();
+        steps_(seq, normals, forward, current, previous, incoming, fixedSign);
+        if (!forward) {
+            moveStepsToFront_(seq, before);
+            moveStepsToFront_(normals, normalsBefore);
+        }
+    }
+
+private:
+    // The steps appended after the first `before` entries, last step first,
+    // ahead of those entries.
+    template <typename T>
+    static void moveStepsToFront_(std::vector<T>& list, size_t before)
+    {
+        std::reverse(list.begin() + long(before), list.end());
+        std::rotate(list.begin(), list.begin() + long(before), list.end());
+    }
+
+    void steps_(std::vector<int>& seq, std::vector<QVector3D>& normals, bool forward, int current, int previous,
+                QVector2D incoming, int fixedSign)
     {
         int sign = fixedSign;
         for (;;) {
@@ -176,13 +200,8 @@ public:
                 const QVector2D d = points_[size_t(best)] - points_[size_t(current)];
                 sign = SectionGraph::crossZ(d, bestNormal) > 0 ? 1 : -1;
             }
-            if (forward) {
-                seq.push_back(best);
-                normals.push_back(bestNormal);
-            } else {
-                seq.insert(seq.begin(), best);
-                normals.insert(normals.begin(), bestNormal);
-            }
+            seq.push_back(best);
+            normals.push_back(bestNormal);
             incoming = points_[size_t(best)] - points_[size_t(current)];
             previous = current;
             current = best;
@@ -191,7 +210,6 @@ public:
         }
     }
 
-private:
     // The turn from `incoming` to the step d: its cross product (mirrored
     // when walking backward) and dot product with the step's direction.
     static void score_(const QVector2D& d, const QVector2D& incoming, bool forward, float& cross, float& dot)

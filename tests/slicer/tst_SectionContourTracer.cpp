@@ -19,6 +19,7 @@ private slots:
     void regularizedPointsAreTheLastTracedOnTheirGridPoint();
     void loopsComeOutByTheirLowestPoint_data();
     void loopsComeOutByTheirLowestPoint();
+    void openLineTracedBothWaysFromItsLowestPoint();
 };
 
 Q_DECLARE_METATYPE(SectionContourTracer::PathList)
@@ -179,6 +180,39 @@ void tst_SectionContourTracer::loopsComeOutByTheirLowestPoint()
         lowest.emplace_back(low->y(), low->x());
     }
     QVERIFY(std::is_sorted(lowest.begin(), lowest.end()));
+}
+
+// The walk starts at the lowest point, here halfway along an open arc of
+// three quarters of a circle: the part walked backward must come before the
+// start in line order, so the closed contour is the arc in order.
+void tst_SectionContourTracer::openLineTracedBothWaysFromItsLowestPoint()
+{
+    const int segments = 60;
+    std::vector<QVector2D> arc;
+    for (int i = 0; i <= segments; ++i) {
+        const double a = -1.25 * M_PI + 1.5 * M_PI * i / segments;
+        arc.emplace_back(float(10 * std::cos(a)), float(10 * std::sin(a)));
+    }
+    SectionGraph graph;
+    for (int i = 0; i < segments; ++i) {
+        const QVector2D cut[2] = {arc[size_t(i)], arc[size_t(i + 1)]};
+        const QVector2D outward = (cut[0] + cut[1]) * 0.5f;
+        graph.addTriangle(cut, 2, QVector3D(outward.x(), outward.y(), 0).normalized());
+    }
+    SectionContourTracer tracer;
+    SectionContourTracer::PathList contours;
+    tracer.traceSectionContours(graph.points, graph.adjacency, contours);
+    QCOMPARE(int(contours.size()), 1);
+    SectionContourTracer::Path contour = contours[0];
+    QCOMPARE(contour.front(), contour.back());
+    contour.pop_back();
+    QCOMPARE(int(contour.size()), segments + 1);
+    // Material inside the arc: counter-clockwise, from one end to the other.
+    QVERIFY(printerHelper::polygonArea(contour) > 0);
+    const auto first = std::find(contour.begin(), contour.end(), arc.front());
+    QVERIFY(first != contour.end());
+    std::rotate(contour.begin(), first, contour.end());
+    QCOMPARE(contour, arc);
 }
 
 QTEST_MAIN(tst_SectionContourTracer)
