@@ -1,0 +1,445 @@
+// Supports added by hand on scans, as a click in support mode adds them:
+// the tip touches the surface where the user clicked, the support stands on
+// the plate or on the model and passes through the model nowhere (nor
+// through the cavity of a hollowed one), and undo and redo give back
+// exactly what was there.
+#include <QtTest>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "autosupport/zqAddSupport.h"
+#include "common/ScannedMeshes.h"
+#include "core/Model.h"
+#include "jobs/JobSequence.h"
+#include "support/AutoSupportScene.h"
+#include "support/PartSnapshot.h"
+#include "support/SupportPart.h"
+#include "support/SupportPartType.h"
+#include "support/SupportTestKit.h"
+#include "view/WindowOpPara.h"
+
+using MeshGenerators::TriangleList;
+
+namespace ScannedHandSupports {
+
+constexpr float handLift = 6.0f;
+
+// Whether the segment a-b crosses the triangle t (Moeller and Trumbore),
+// written here apart from the program's own tests.
+bool segmentCrossesTriangle(const QVector3D& a, const QVector3D& b, const QVector3D* t)
+{
+    const QVector3D d = b - a, e1 = t[1] - t[0], e2 = t[2] - t[0];
+    const QVector3D p = QVector3D::crossProduct(d, e2);
+    const float det = QVector3D::dotProduct(e1, p);
+    if (std::fabs(det) < 1e-12f)
+        return false;
+    const QVector3D s = a - t[0];
+    const float u = QVector3D::dotProduct(s, p) / det;
+    if (u < 0.0f || u > 1.0f)
+        return false;
+    const QVector3D q = QVector3D::crossProduct(s, e1);
+    const float v = QVector3D::dotProduct(d, q) / det;
+    if (v < 0.0f || u + v > 1.0f)
+        return false;
+    const float k = QVector3D::dotProduct(e2, q) / det;
+    return k >= 0.0f && k <= 1.0f;
+}
+
+float distanceToTriangle(const QVector3D& p, const QVector3D* t)
+{
+    // Closest point by the regions of the triangle (Ericson).
+    const QVector3D ab = t[1] - t[0], ac = t[2] - t[0], ap = p - t[0];
+    const float d1 = QVector3D::dotProduct(ab, ap), d2 = QVector3D::dotProduct(ac, ap);
+    if (d1 <= 0 && d2 <= 0)
+        return ap.length();
+    const QVector3D bp = p - t[1];
+    const float d3 = QVector3D::dotProduct(ab, bp), d4 = QVector3D::dotProduct(ac, bp);
+    if (d3 >= 0 && d4 <= d3)
+        return bp.length();
+    const float vc = d1 * d4 - d3 * d2;
+    if (vc <= 0 && d1 >= 0 && d3 <= 0)
+        return (p - (t[0] + ab * (d1 / (d1 - d3)))).length();
+    const QVector3D cp = p - t[2];
+    const float d5 = QVector3D::dotProduct(ab, cp), d6 = QVector3D::dotProduct(ac, cp);
+    if (d6 >= 0 && d5 <= d6)
+        return cp.length();
+    const float vb = d5 * d2 - d1 * d6;
+    if (vb <= 0 && d2 >= 0 && d6 <= 0)
+        return (p - (t[0] + ac * (d2 / (d2 - d6)))).length();
+    const float va = d3 * d6 - d5 * d4;
+    if (va <= 0 && d4 - d3 >= 0 && d5 - d6 >= 0)
+        return (p - (t[1] + (t[2] - t[1]) * ((d4 - d3) / ((d4 - d3) + (d5 - d6))))).length();
+    const float denom = 1.0f / (va + vb + vc);
+    return (p - (t[0] + ab * (vb * denom) + ac * (vc * denom))).length();
+}
+
+float distanceToMesh(const QVector3D& p, const TriangleList& mesh)
+{
+    float best = FLT_MAX;
+    for (size_t i = 0; i + 2 < mesh.size(); i += 3)
+        best = std::min(best, distanceToTriangle(p, &mesh[i]));
+    return best;
+}
+
+bool segmentCrossesMesh(const QVector3D& a, const QVector3D& b, const TriangleList& mesh)
+{
+    for (size_t i = 0; i + 2 < mesh.size(); i += 3)
+        if (segmentCrossesTriangle(a, b, &mesh[i]))
+            return true;
+    return false;
+}
+
+// A lumpy closed pebble with a closed cavity inside, as hollowing leaves
+// it: the inner wall a smaller copy turned inside out.
+TriangleList hollowedPebble(float size)
+{
+    TriangleList outer = ScannedMeshes::pebble();
+    ScannedMeshes::fit(outer, size);
+    TriangleList inner = outer;
+    QVector3D centre;
+    for (const QVector3D& p : outer)
+        centre += p;
+    centre /= float(outer.size());
+    for (QVector3D& p : inner)
+        p = centre + (p - centre) * 0.7f;
+    return MeshGenerators::joined(outer, MeshGenerators::insideOut(inner));
+}
+
+// Clicked triangles: faces looking down far enough above the plate for a
+// support, spread over the mesh.
+std::vector<size_t> clickedFaces(const TriangleList& mesh, int wanted)
+{
+    std::vector<size_t> faces;
+    for (size_t i = 0; i + 2 < mesh.size(); i += 3) {
+        const QVector3D n = QVector3D::normal(mesh[i], mesh[i + 1], mesh[i + 2]);
+        const QVector3D a = mesh[i + 1] - mesh[i], b = mesh[i + 2] - mesh[i];
+        if (n.z() < -0.5f && QVector3D::crossProduct(a, b).length() > 0.02f)
+            faces.push_back(i / 3);
+    }
+    std::vector<size_t> out;
+    const size_t step = std::max<size_t>(1, faces.size() / size_t(wanted));
+    for (size_t i = step / 2; i < faces.size() && int(out.size()) < wanted; i += step)
+        out.push_back(faces[i]);
+    return out;
+}
+
+// Support profiles a user switches between: the typical one, ball
+// contacts with cone feet and cone small pillars, and thick pillars with
+// long tips.
+constexpr int profileCount = 3;
+const char* const profileNames[profileCount] = {"typical", "balls and cones", "thick and long"};
+
+void useProfile(int profile)
+{
+    AutoSupportScene::useTypicalParameters();
+    SupportPara* p = SupportPara::getInstance();
+    if (profile == 1) {
+        p->supportTouchTipShape = "Sphere";
+        p->supportTouchTipDiameter = 0.6;
+        p->supportTouchTailShape = "Sphere";
+        p->supportTouchTailDiameter = 0.6;
+        p->supportBottomShape = "Cone";
+        p->supportBottomDiameter = 2.0;
+        p->supportMiddleSmallPillarShape = "Cone";
+    } else if (profile == 2) {
+        p->supportMiddleDiameter = 1.5;
+        p->supportTipLength = 3.5;
+        p->supportTipUpDiameter = 0.6;
+        p->supportTipDownDiameter = 1.2;
+        p->supportTipTouchDepth = 0.4;
+        p->supportTailTouchDepth = 0.4;
+        p->supportMiddleSmallPillarShape = "Cylinder";
+        p->supportMiddleSmallPillarDiameter = 1.0;
+    }
+}
+
+} // namespace ScannedHandSupports
+
+using namespace ScannedHandSupports;
+
+class TestScannedHandSupports : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void clickedSupportStandsClearOfTheModel_data();
+    void clickedSupportStandsClearOfTheModel();
+    void raftRecordsFollowAMirroredModel_data();
+    void newLiftLeavesSupportedModelsOnTheirSupports_data();
+    void newLiftLeavesSupportedModelsOnTheirSupports();
+    void raftRecordsFollowAMirroredModel();
+
+private:
+    // Points the view at face f of the model as the pick pass leaves it.
+    void hoverFace_(const TriangleList& mesh, size_t f);
+    QString checkSupport_(const TriangleList& mesh, const QVector3D& clicked, const std::vector<SupportPart*>& added,
+                          bool closed) const;
+
+    QTemporaryDir home;
+    Model* model = nullptr;
+    SupportGroup* group = nullptr;
+};
+
+void TestScannedHandSupports::initTestCase()
+{
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+}
+
+void TestScannedHandSupports::init()
+{
+    AutoSupportScene::useTypicalParameters();
+    SupportSet* editor = SupportSet::getInstance();
+    editor->clearUndoRedoList();
+    editor->state = QStringLiteral("add");
+    editor->supportTypeIndex = 0;
+    editor->mbRealTimeAddSup = false;
+    WindowOpPara::getInstance()->isSupportMode = true;
+}
+
+void TestScannedHandSupports::cleanup()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(JobSequence::getInstance()->isIdle(), kPatientWaitMs);
+    WindowOpPara* view = WindowOpPara::getInstance();
+    view->isHoverModel = false;
+    view->hoveredModel = nullptr;
+    view->hoveredFaceIndex = -1;
+    view->isSupportMode = false;
+    SupportSet::getInstance()->clearUndoRedoList();
+    SupportTestKit::clearScene();
+    model = nullptr;
+    group = nullptr;
+}
+
+void TestScannedHandSupports::hoverFace_(const TriangleList& mesh, size_t f)
+{
+    WindowOpPara* view = WindowOpPara::getInstance();
+    const QVector3D* t = &mesh[3 * f];
+    const QVector3D centre = (t[0] + t[1] + t[2]) / 3.0f;
+    view->isHoverModel = true;
+    view->hoveredModel = model;
+    view->hoveredModelIndex = 0;
+    view->hoveredFaceIndex = int(f);
+    view->hoveredSupportIndex = -1;
+    view->pickPoint = centre + model->_m_position + QVector3D(0, 0, model->_m_lift);
+    view->pickNormal = QVector3D::normal(t[0], t[1], t[2]);
+    std::copy(t, t + 3, view->hoveredTriangle);
+}
+
+QString TestScannedHandSupports::checkSupport_(const TriangleList& mesh, const QVector3D& clicked,
+                                               const std::vector<SupportPart*>& added, bool closed) const
+{
+    const SupportPara* para = SupportPara::getInstance();
+    const float plate = -(model->_m_position.z() + model->_m_lift);
+    // Tips and tails sink this far into the model on purpose.
+    const float contact = float(std::max({para->supportTipTouchDepth, para->supportTailTouchDepth,
+                                          para->supportMiddleSmallPillarUpperContactDepth,
+                                          para->supportMiddleSmallPillarLowerContactDepth})) + 0.02f;
+    const float tipGraze =
+        float(std::max(0.3 * para->supportTipLength, 0.5 * para->supportMiddleDiameter) + para->supportTipTouchDepth);
+    bool touches = false, stands = false;
+    for (const SupportPart* part : added) {
+        const QString what = PartSnapshot::describe(part);
+        if (part->start.z() < plate - 1e-3f || part->end.z() < plate - 1e-3f)
+            return QStringLiteral("below the plate: ") + what;
+        if (part->type == TopTip || part->type == SmallPillar)
+            touches = touches || (part->start - clicked).length() <= contact + 0.05f;
+        const float low = std::min(part->start.z(), part->end.z());
+        stands = stands || low < plate + 1e-3f;
+        if (part->type == TailTip || (part->type == SmallPillar && part->end.z() > plate + 1e-3f))
+            stands = stands || distanceToMesh(part->type == TailTip ? part->start : part->end, mesh) <= contact;
+        if (part->type == Joint || part->type == TopBall || part->type == TailBall)
+            continue;
+        const QVector3D axis = part->end - part->start;
+        if (axis.length() <= 2.0f * contact)
+            continue;
+        const QVector3D u = axis.normalized();
+        // A tip clicked in a crease, or on a scan's doubled skin, grazes
+        // the faces beside its contact; below that stretch it is clear.
+        const float grazed = part->type == TopTip ? tipGraze : contact;
+        if (axis.length() <= grazed + contact)
+            continue;
+        const QVector3D a = part->start + grazed * u, b = part->end - contact * u;
+        if (segmentCrossesMesh(a, b, mesh))
+            return QStringLiteral("through the model: ") + what;
+        // A part wholly inside a closed model (or its cavity) crosses no
+        // wall: a ray up from its middle would cross an odd number.
+        if (closed) {
+            const QVector3D m = (a + b) / 2.0f;
+            int crossings = 0;
+            for (size_t i = 0; i + 2 < mesh.size(); i += 3)
+                crossings += segmentCrossesTriangle(m, m + QVector3D(0.0013f, 0.0007f, 1000.0f), &mesh[i]) ? 1 : 0;
+            if (crossings % 2)
+                return QStringLiteral("inside the model: ") + what;
+        }
+    }
+    if (!touches)
+        return QStringLiteral("no tip at the clicked point (%1, %2, %3)").arg(clicked.x()).arg(clicked.y()).arg(clicked.z());
+    if (!stands)
+        return QStringLiteral("stands on neither the plate nor the model");
+    return {};
+}
+
+void TestScannedHandSupports::clickedSupportStandsClearOfTheModel_data()
+{
+    QTest::addColumn<int>("scan");
+    QTest::addColumn<int>("turn");
+    QTest::addColumn<bool>("hollowed");
+    QTest::addColumn<int>("profile");
+    const std::vector<ScannedMeshes::Scan> scans = ScannedMeshes::scans();
+    const char* turns[] = {"standing", "laid over x", "laid over y"};
+    for (int p = 0; p < profileCount; ++p) {
+        for (int s = 0; s < int(scans.size()); ++s) {
+            if (scans[size_t(s)].refinements)
+                continue;
+            for (int t = 0; t < 3; ++t)
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2, %3").arg(scans[size_t(s)].name, turns[t], profileNames[p])))
+                    << s << t << false << p;
+        }
+        QTest::newRow(qPrintable(QStringLiteral("hollowed pebble, %1").arg(profileNames[p]))) << -1 << 0 << true << p;
+    }
+}
+
+void TestScannedHandSupports::clickedSupportStandsClearOfTheModel()
+{
+    QFETCH(int, scan);
+    QFETCH(int, turn);
+    QFETCH(bool, hollowed);
+    QFETCH(int, profile);
+    useProfile(profile);
+    const TriangleList loaded = hollowed ? hollowedPebble(30.0f)
+                                         : ScannedMeshes::load(ScannedMeshes::scans()[size_t(scan)], 30.0f,
+                                                               ScannedMeshes::Turn(turn));
+    if (loaded.empty())
+        QSKIP("the scan is not installed (package assimp-testmodels)");
+    const bool closed = hollowed || (scan >= 0 && ScannedMeshes::scans()[size_t(scan)].closed);
+    model = AutoSupportScene::addModel(loaded, handLift);
+    // The model's own frame, in which supports are built: the scene centres
+    // the mesh on its position.
+    const TriangleList mesh = ScannedMeshes::trianglesOf(model->_m_mesh);
+    group = SupportSet::getInstance()->getSupportGroup(model->_m_id);
+    QVERIFY(group && group->engine);
+    group->engine->preprocess(group->modelId, nullptr);
+    QVERIFY(group->engine->isPrepared());
+    SupportSet* editor = SupportSet::getInstance();
+    int placed = 0;
+    for (size_t f : clickedFaces(mesh, 12)) {
+        hoverFace_(mesh, f);
+        const QVector3D* t = &mesh[3 * f];
+        const QVector3D clicked = (t[0] + t[1] + t[2]) / 3.0f;
+        const QStringList before = PartSnapshot::of(group);
+        group->addSupportAtCursor(false);
+        std::vector<SupportPart*> added;
+        for (SupportPart* part : group->parts)
+            added.push_back(part);
+        if (added.empty())
+            continue;
+        ++placed;
+        const QString fault = checkSupport_(mesh, clicked, added, closed);
+        QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("face %1: %2").arg(f).arg(fault)));
+        // Undo takes the support away, redo brings back the same parts.
+        const QStringList with = PartSnapshot::of(group);
+        editor->undo();
+        QCOMPARE(PartSnapshot::of(group), before);
+        editor->redo();
+        QCOMPARE(PartSnapshot::of(group), with);
+        editor->undo();
+        QVERIFY(group->parts.isEmpty());
+    }
+    QVERIFY2(placed >= 3, qPrintable(QString::number(placed)));
+}
+
+void TestScannedHandSupports::raftRecordsFollowAMirroredModel_data()
+{
+    QTest::addColumn<QString>("raft");
+    QTest::addColumn<int>("axis");
+    for (const char* raft : {"Skate", "Cross grid"})
+        for (int axis : {0, 1})
+            QTest::newRow(qPrintable(QStringLiteral("%1, mirrored in %2").arg(raft).arg(axis ? 'y' : 'x')))
+                << QString::fromLatin1(raft) << axis;
+}
+
+void TestScannedHandSupports::raftRecordsFollowAMirroredModel()
+{
+    QFETCH(QString, raft);
+    QFETCH(int, axis);
+    // The spider on its back: its legs leave a footprint unlike its mirror
+    // image.
+    const TriangleList loaded = ScannedMeshes::load(ScannedMeshes::scans()[2], 30.0f, ScannedMeshes::Turn::quarterAboutY);
+    if (loaded.empty())
+        QSKIP("the scan is not installed (package assimp-testmodels)");
+    SupportPara::getInstance()->raftShape = raft;
+    model = AutoSupportScene::addModel(loaded, handLift);
+    group = SupportSet::getInstance()->getSupportGroup(model->_m_id);
+    group->buildRaftOnly();
+    QVERIFY(!group->raftBox.isEmpty() && !group->raftOutlines.empty());
+    const Box2f box = group->raftBox;
+    auto footprint = [&] {
+        std::vector<bool> inside;
+        for (float x = box.minX; x <= box.maxX; x += 0.25f)
+            for (float y = box.minY; y <= box.maxY; y += 0.25f)
+                inside.push_back(group->pointInRaftOutline(QVector2D(x, y)));
+        return inside;
+    };
+    const std::vector<bool> unmirrored = footprint();
+
+    model->mirror(unsigned(axis));
+    const std::vector<bool> carried = footprint();
+    // What the mirrored raft pieces themselves say.
+    group->collectRaftOutlines();
+    const std::vector<bool> pieces = footprint();
+    int moved = 0, stale = 0;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        moved += pieces[i] != unmirrored[i] ? 1 : 0;
+        stale += pieces[i] != carried[i] ? 1 : 0;
+    }
+    // The footprint did change, and the records went with it.
+    QVERIFY2(moved > 50, qPrintable(QString::number(moved)));
+    QVERIFY2(stale * 100 < int(pieces.size()), qPrintable(QStringLiteral("%1 of %2").arg(stale).arg(pieces.size())));
+}
+
+void TestScannedHandSupports::newLiftLeavesSupportedModelsOnTheirSupports_data()
+{
+    QTest::addColumn<bool>("raftOnly");
+    QTest::newRow("a support added by hand") << false;
+    QTest::newRow("a raft alone") << true;
+}
+
+void TestScannedHandSupports::newLiftLeavesSupportedModelsOnTheirSupports()
+{
+    QFETCH(bool, raftOnly);
+    TriangleList loaded = ScannedMeshes::pebble();
+    ScannedMeshes::fit(loaded, 20.0f);
+    SupportPara* para = SupportPara::getInstance();
+    para->raftShape = raftOnly ? "Skate" : "None";
+    model = AutoSupportScene::addModel(loaded, handLift);
+    Model* bare = AutoSupportScene::addModel(loaded, handLift);
+    model->_m_selected = bare->_m_selected = true;
+    group = SupportSet::getInstance()->getSupportGroup(model->_m_id);
+    const TriangleList mesh = ScannedMeshes::trianglesOf(model->_m_mesh);
+    if (raftOnly) {
+        group->buildRaftOnly();
+    } else {
+        group->engine->preprocess(group->modelId, nullptr);
+        for (size_t f : clickedFaces(mesh, 12)) {
+            hoverFace_(mesh, f);
+            group->addSupportAtCursor(false);
+            if (!group->parts.isEmpty())
+                break;
+        }
+    }
+    QVERIFY(!group->parts.isEmpty());
+    const float plate = -(model->_m_position.z() + model->_m_lift);
+
+    para->set_zLiftHeightInSupportMode(float(para->zLiftHeightInSupportMode) + 4.0f);
+    // The supports still reach the plate: the model stays where they hold it.
+    QCOMPARE(-(model->_m_position.z() + model->_m_lift), plate);
+    // A model with nothing under it takes the new height.
+    QCOMPARE(double(bare->_m_lift), para->zLiftHeightInSupportMode);
+}
+
+QTEST_MAIN(TestScannedHandSupports)
+#include "tst_ScannedHandSupports.moc"
