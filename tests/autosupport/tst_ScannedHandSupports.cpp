@@ -3,6 +3,7 @@
 // the plate or on the model and passes through the model nowhere (nor
 // through the cavity of a hollowed one), and undo and redo give back
 // exactly what was there.
+#include <QThreadPool>
 #include <QtTest>
 
 #include <algorithm>
@@ -13,6 +14,9 @@
 #include "common/ScannedMeshes.h"
 #include "core/Model.h"
 #include "jobs/JobSequence.h"
+#include "slicer/SliceRunSettings.h"
+#include "slicer/SlicerJob.h"
+#include "slicer/SlicerJobPool.h"
 #include "support/AutoSupportScene.h"
 #include "support/PartSnapshot.h"
 #include "support/SupportPart.h"
@@ -171,6 +175,10 @@ private slots:
     void raftRecordsFollowAMirroredModel_data();
     void newLiftLeavesSupportedModelsOnTheirSupports_data();
     void newLiftLeavesSupportedModelsOnTheirSupports();
+    void slicedSupportsStandInTheirLayers_data();
+    void slicedSupportsStandInTheirLayers();
+    void automaticRunIsTheSameOnOneThreadAndOnMany_data();
+    void automaticRunIsTheSameOnOneThreadAndOnMany();
     void raftRecordsFollowAMirroredModel();
 
 private:
@@ -439,6 +447,129 @@ void TestScannedHandSupports::newLiftLeavesSupportedModelsOnTheirSupports()
     QCOMPARE(-(model->_m_position.z() + model->_m_lift), plate);
     // A model with nothing under it takes the new height.
     QCOMPARE(double(bare->_m_lift), para->zLiftHeightInSupportMode);
+}
+
+void TestScannedHandSupports::slicedSupportsStandInTheirLayers_data()
+{
+    QTest::addColumn<QString>("raft");
+    for (const char* raft : {"None", "Skate", "Cross grid", "Hexagonal grid"})
+        QTest::newRow(raft) << QString::fromLatin1(raft);
+}
+
+void TestScannedHandSupports::slicedSupportsStandInTheirLayers()
+{
+    QFETCH(QString, raft);
+    SupportPara::getInstance()->raftShape = raft;
+    TriangleList loaded = ScannedMeshes::pebble();
+    ScannedMeshes::fit(loaded, 20.0f);
+    model = AutoSupportScene::addModel(loaded, handLift);
+    group = SupportSet::getInstance()->getSupportGroup(model->_m_id);
+    // Support mode lays the raft down first, then the user clicks.
+    group->buildRaftOnly();
+    QCOMPARE(group->raftBox.isEmpty(), raft == QLatin1String("None"));
+    group->engine->preprocess(group->modelId, nullptr);
+    const TriangleList mesh = ScannedMeshes::trianglesOf(model->_m_mesh);
+    for (size_t f : clickedFaces(mesh, 8)) {
+        hoverFace_(mesh, f);
+        group->addSupportAtCursor(false);
+    }
+    std::vector<const SupportPart*> pillars, tips;
+    for (const SupportPart* part : group->parts) {
+        if (part->type == Pillar && (part->start.toVector2D() - part->end.toVector2D()).length() < 1e-3f &&
+            part->start.z() - part->end.z() > 1.0f)
+            pillars.push_back(part);
+        if (part->type == TopTip)
+            tips.push_back(part);
+    }
+    QVERIFY(pillars.size() >= 3 && !tips.empty());
+
+    const SliceRunSettings settings = AutoSupportScene::printer();
+    SlicerJobPool pool;
+    SlicerJob slicer(&pool);
+    slicer.setRunSettings(settings);
+    slicer.exec();
+    QVERIFY(slicer.sliceDataValid);
+    SlicerJob composer(&pool, 0, &slicer);
+    slicer.syncWorkerFromMain(composer);
+    const int w = settings.resolutionX, h = settings.resolutionY;
+    const float pixel = float(settings.machineWidth) / float(w), layer = float(settings.current.layerHeight);
+    const QVector3D origin = model->_m_position + QVector3D(0, 0, model->_m_lift);
+    // Whether the supports alone light the pixel under the model point p
+    // in layer k; one layer is composed at a time.
+    int composed = -1;
+    const short* image = nullptr;
+    auto lit = [&](int k, const QVector3D& p) {
+        if (k != composed) {
+            short* out = nullptr;
+            composed = k;
+            image = composer.getLayerImage(k, &out, w, h, 2, true) < 0 ? nullptr : out;
+        }
+        const QVector3D q = p + origin;
+        const int x = int(std::floor((q.x() + float(settings.machineWidth) / 2) / pixel));
+        const int y = int(std::floor((float(settings.machineDepth) / 2 - q.y()) / pixel));
+        return image && x >= 0 && y >= 0 && x < w && y < h && image[size_t(y) * size_t(w) + size_t(x)] > 0;
+    };
+    auto layerAt = [&](float modelZ) { return int(std::floor((modelZ + origin.z()) / layer)); };
+    const int layers = slicer.layerCount();
+    for (int k = 0; k < layers; ++k) {
+        for (const SupportPart* pillar : pillars) {
+            const float top = pillar->start.z() - 0.2f, bottom = pillar->end.z() + 0.2f;
+            const float cut = (float(k) + 0.5f) * layer - origin.z();
+            if (cut > bottom && cut < top)
+                QVERIFY2(lit(k, QVector3D(pillar->start.toVector2D(), cut)),
+                         qPrintable(QStringLiteral("layer %1 misses %2").arg(k).arg(PartSnapshot::describe(pillar))));
+        }
+        // Above the point it touches, a tip lights nothing: there the model
+        // stands.
+        for (const SupportPart* tip : tips)
+            if (k > layerAt(tip->start.z() + 0.15f) && k < layerAt(tip->start.z() + 3.0f))
+                QVERIFY2(!lit(k, tip->start),
+                         qPrintable(QStringLiteral("layer %1 above %2").arg(k).arg(PartSnapshot::describe(tip))));
+    }
+    // Every pillar reaches the first layer, on the raft when there is one.
+    for (const SupportPart* pillar : pillars)
+        if (pillar->end.z() < -origin.z() + float(SupportPara::getInstance()->raftThickness) + 0.01f)
+            QVERIFY2(lit(0, pillar->end), qPrintable(PartSnapshot::describe(pillar)));
+}
+
+void TestScannedHandSupports::automaticRunIsTheSameOnOneThreadAndOnMany_data()
+{
+    QTest::addColumn<int>("scan");
+    QTest::addColumn<QString>("raft");
+    // The sphere with its hole, and Wuson laid over: a hole's rim and a
+    // scan's rough underside.
+    QTest::newRow("sphere with hole, skate raft") << 4 << QStringLiteral("Skate");
+    QTest::newRow("wuson laid over, no raft") << 0 << QStringLiteral("None");
+}
+
+void TestScannedHandSupports::automaticRunIsTheSameOnOneThreadAndOnMany()
+{
+    QFETCH(int, scan);
+    QFETCH(QString, raft);
+    const TriangleList loaded = ScannedMeshes::load(ScannedMeshes::scans()[size_t(scan)], 20.0f,
+                                                    scan == 0 ? ScannedMeshes::Turn::quarterAboutY
+                                                              : ScannedMeshes::Turn::none);
+    if (loaded.empty())
+        QSKIP("the scan is not installed (package assimp-testmodels)");
+    SupportPara::getInstance()->raftShape = raft;
+    model = AutoSupportScene::addModel(loaded, handLift);
+    group = SupportSet::getInstance()->getSupportGroup(model->_m_id);
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    auto runOn = [&](int count) {
+        pool->setMaxThreadCount(count);
+        SupportSet::getInstance()->clearAll();
+        group->clearParts();
+        AutoSupportScene::run(group, true);
+        return PartSnapshot::of(group);
+    };
+    const QStringList one = runOn(1);
+    const QStringList many = runOn(std::max(4, threads));
+    const QStringList again = runOn(std::max(4, threads));
+    pool->setMaxThreadCount(threads);
+    QVERIFY(one.size() > 10);
+    QCOMPARE(many, one);
+    QCOMPARE(again, one);
 }
 
 QTEST_MAIN(TestScannedHandSupports)
