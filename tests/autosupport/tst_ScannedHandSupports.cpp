@@ -9,11 +9,14 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <map>
 
 #include "autosupport/zqAddSupport.h"
 #include "common/ScannedMeshes.h"
 #include "core/Model.h"
 #include "jobs/JobSequence.h"
+#include "settings/ConfigSet.h"
+#include "settings/CurrentMachinePara.h"
 #include "slicer/SliceRunSettings.h"
 #include "slicer/SlicerJob.h"
 #include "slicer/SlicerJobPool.h"
@@ -111,8 +114,21 @@ TriangleList hollowedPebble(float size)
     return MeshGenerators::joined(outer, MeshGenerators::insideOut(inner));
 }
 
-// Clicked triangles: faces looking down far enough above the plate for a
-// support, spread over the mesh.
+// Whether the face can be clicked: nothing of the mesh stands in front of
+// it along its normal (a cavity's ceiling, say, looks at the cavity's floor).
+bool faceInSight(const TriangleList& mesh, size_t f)
+{
+    const QVector3D* t = &mesh[3 * f];
+    const QVector3D n = QVector3D::normal(t[0], t[1], t[2]);
+    const QVector3D from = (t[0] + t[1] + t[2]) / 3.0f + 1e-3f * n;
+    for (size_t i = 0; i + 2 < mesh.size(); i += 3)
+        if (i != 3 * f && segmentCrossesTriangle(from, from + 1000.0f * n, &mesh[i]))
+            return false;
+    return true;
+}
+
+// Clicked triangles: faces in sight looking down far enough above the plate
+// for a support, spread over the mesh.
 std::vector<size_t> clickedFaces(const TriangleList& mesh, int wanted)
 {
     std::vector<size_t> faces;
@@ -124,8 +140,13 @@ std::vector<size_t> clickedFaces(const TriangleList& mesh, int wanted)
     }
     std::vector<size_t> out;
     const size_t step = std::max<size_t>(1, faces.size() / size_t(wanted));
-    for (size_t i = step / 2; i < faces.size() && int(out.size()) < wanted; i += step)
-        out.push_back(faces[i]);
+    for (size_t i = step / 2; i < faces.size() && int(out.size()) < wanted; i += step) {
+        size_t k = i;
+        while (k < faces.size() && k < i + step && !faceInSight(mesh, faces[k]))
+            ++k;
+        if (k < faces.size() && k < i + step)
+            out.push_back(faces[k]);
+    }
     return out;
 }
 
@@ -175,17 +196,25 @@ private slots:
     void raftRecordsFollowAMirroredModel_data();
     void newLiftLeavesSupportedModelsOnTheirSupports_data();
     void newLiftLeavesSupportedModelsOnTheirSupports();
+    void editedSupportStillStandsAndUndoes_data();
+    void editedSupportStillStandsAndUndoes();
     void slicedSupportsStandInTheirLayers_data();
     void slicedSupportsStandInTheirLayers();
     void automaticRunIsTheSameOnOneThreadAndOnMany_data();
     void automaticRunIsTheSameOnOneThreadAndOnMany();
+    // Last: it makes the catalogue's printers current, with their own
+    // support parameters.
+    void everyPrinterAndRaftShape_data();
+    void everyPrinterAndRaftShape();
     void raftRecordsFollowAMirroredModel();
 
 private:
     // Points the view at face f of the model as the pick pass leaves it.
     void hoverFace_(const TriangleList& mesh, size_t f);
+    // Clicks the middle of face f in the state "add"; the point clicked.
+    QVector3D clickFace_(const TriangleList& mesh, size_t f);
     QString checkSupport_(const TriangleList& mesh, const QVector3D& clicked, const std::vector<SupportPart*>& added,
-                          bool closed) const;
+                          bool closed, size_t cavityFrom) const;
 
     QTemporaryDir home;
     Model* model = nullptr;
@@ -237,11 +266,22 @@ void TestScannedHandSupports::hoverFace_(const TriangleList& mesh, size_t f)
     std::copy(t, t + 3, view->hoveredTriangle);
 }
 
+QVector3D TestScannedHandSupports::clickFace_(const TriangleList& mesh, size_t f)
+{
+    hoverFace_(mesh, f);
+    group->addSupportAtCursor(false);
+    const QVector3D* t = &mesh[3 * f];
+    return (t[0] + t[1] + t[2]) / 3.0f;
+}
+
 QString TestScannedHandSupports::checkSupport_(const TriangleList& mesh, const QVector3D& clicked,
-                                               const std::vector<SupportPart*>& added, bool closed) const
+                                               const std::vector<SupportPart*>& added, bool closed,
+                                               size_t cavityFrom) const
 {
     const SupportPara* para = SupportPara::getInstance();
     const float plate = -(model->_m_position.z() + model->_m_lift);
+    // A support stands on the raft's top where there is a raft.
+    const float floor = plate + (group->raftBox.isEmpty() ? 0.0f : group->raftThickness);
     // Tips and tails sink this far into the model on purpose.
     const float contact = float(std::max({para->supportTipTouchDepth, para->supportTailTouchDepth,
                                           para->supportMiddleSmallPillarUpperContactDepth,
@@ -256,7 +296,7 @@ QString TestScannedHandSupports::checkSupport_(const TriangleList& mesh, const Q
         if (part->type == TopTip || part->type == SmallPillar)
             touches = touches || (part->start - clicked).length() <= contact + 0.05f;
         const float low = std::min(part->start.z(), part->end.z());
-        stands = stands || low < plate + 1e-3f;
+        stands = stands || low < floor + 1e-3f;
         if (part->type == TailTip || (part->type == SmallPillar && part->end.z() > plate + 1e-3f))
             stands = stands || distanceToMesh(part->type == TailTip ? part->start : part->end, mesh) <= contact;
         if (part->type == Joint || part->type == TopBall || part->type == TailBall)
@@ -282,6 +322,12 @@ QString TestScannedHandSupports::checkSupport_(const TriangleList& mesh, const Q
                 crossings += segmentCrossesTriangle(m, m + QVector3D(0.0013f, 0.0007f, 1000.0f), &mesh[i]) ? 1 : 0;
             if (crossings % 2)
                 return QStringLiteral("inside the model: ") + what;
+            // The cavity's own walls alone: an odd count is a part in it.
+            crossings = 0;
+            for (size_t i = cavityFrom; i + 2 < mesh.size(); i += 3)
+                crossings += segmentCrossesTriangle(m, m + QVector3D(0.0013f, 0.0007f, 1000.0f), &mesh[i]) ? 1 : 0;
+            if (crossings % 2)
+                return QStringLiteral("in the cavity: ") + what;
         }
     }
     if (!touches)
@@ -328,6 +374,9 @@ void TestScannedHandSupports::clickedSupportStandsClearOfTheModel()
     // The model's own frame, in which supports are built: the scene centres
     // the mesh on its position.
     const TriangleList mesh = ScannedMeshes::trianglesOf(model->_m_mesh);
+    QCOMPARE(mesh.size(), loaded.size());
+    // The cavity's walls follow the outer skin in the mesh.
+    const size_t cavityFrom = hollowed ? ScannedMeshes::pebble().size() : mesh.size();
     group = SupportSet::getInstance()->getSupportGroup(model->_m_id);
     QVERIFY(group && group->engine);
     group->engine->preprocess(group->modelId, nullptr);
@@ -335,18 +384,15 @@ void TestScannedHandSupports::clickedSupportStandsClearOfTheModel()
     SupportSet* editor = SupportSet::getInstance();
     int placed = 0;
     for (size_t f : clickedFaces(mesh, 12)) {
-        hoverFace_(mesh, f);
-        const QVector3D* t = &mesh[3 * f];
-        const QVector3D clicked = (t[0] + t[1] + t[2]) / 3.0f;
         const QStringList before = PartSnapshot::of(group);
-        group->addSupportAtCursor(false);
+        const QVector3D clicked = clickFace_(mesh, f);
         std::vector<SupportPart*> added;
         for (SupportPart* part : group->parts)
             added.push_back(part);
         if (added.empty())
             continue;
         ++placed;
-        const QString fault = checkSupport_(mesh, clicked, added, closed);
+        const QString fault = checkSupport_(mesh, clicked, added, closed, cavityFrom);
         QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("face %1: %2").arg(f).arg(fault)));
         // Undo takes the support away, redo brings back the same parts.
         const QStringList with = PartSnapshot::of(group);
@@ -433,8 +479,7 @@ void TestScannedHandSupports::newLiftLeavesSupportedModelsOnTheirSupports()
     } else {
         group->engine->preprocess(group->modelId, nullptr);
         for (size_t f : clickedFaces(mesh, 12)) {
-            hoverFace_(mesh, f);
-            group->addSupportAtCursor(false);
+            clickFace_(mesh, f);
             if (!group->parts.isEmpty())
                 break;
         }
@@ -447,6 +492,76 @@ void TestScannedHandSupports::newLiftLeavesSupportedModelsOnTheirSupports()
     QCOMPARE(-(model->_m_position.z() + model->_m_lift), plate);
     // A model with nothing under it takes the new height.
     QCOMPARE(double(bare->_m_lift), para->zLiftHeightInSupportMode);
+}
+
+void TestScannedHandSupports::editedSupportStillStandsAndUndoes_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("thicker pillar") << "middle_supportMiddleDiameter" << "1.4";
+    QTest::newRow("thinner pillar") << "middle_supportMiddleDiameter" << "0.5";
+    QTest::newRow("wider tip") << "middle_supportTipUpDiameter" << "0.7";
+    QTest::newRow("deeper touch") << "middle_supportTipTouchDepth" << "0.5";
+    QTest::newRow("bigger contact ball") << "middle_supportTouchTipDiameter" << "0.9";
+    QTest::newRow("thicker base") << "middle_supportBottomThickness" << "2";
+    QTest::newRow("wider base") << "middle_supportBottomDiameter" << "4";
+}
+
+void TestScannedHandSupports::editedSupportStillStandsAndUndoes()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    useProfile(1);
+    SupportPara* para = SupportPara::getInstance();
+    const std::map<QString, double*> fields{{"supportMiddleDiameter", &para->supportMiddleDiameter},
+                                            {"supportTipUpDiameter", &para->supportTipUpDiameter},
+                                            {"supportTipTouchDepth", &para->supportTipTouchDepth},
+                                            {"supportTouchTipDiameter", &para->supportTouchTipDiameter},
+                                            {"supportBottomThickness", &para->supportBottomThickness},
+                                            {"supportBottomDiameter", &para->supportBottomDiameter}};
+    double* field = fields.at(key.mid(key.indexOf('_') + 1));
+    const double kept = *field;
+    TriangleList loaded = ScannedMeshes::pebble();
+    ScannedMeshes::fit(loaded, 20.0f);
+    model = AutoSupportScene::addModel(loaded, handLift);
+    model->_m_selected = true;
+    group = SupportSet::getInstance()->getSupportGroup(model->_m_id);
+    group->engine->preprocess(group->modelId, nullptr);
+    const TriangleList mesh = ScannedMeshes::trianglesOf(model->_m_mesh);
+    SupportSet* editor = SupportSet::getInstance();
+    int edited = 0;
+    for (size_t f : clickedFaces(mesh, 6)) {
+        editor->setCurrentSupportStatus("add");
+        const QVector3D clicked = clickFace_(mesh, f);
+        if (group->parts.isEmpty())
+            continue;
+        // The whole support picked in the edit state, then the value set.
+        editor->setCurrentSupportStatus("edit");
+        group->selection = group->parts.toVector();
+        for (SupportPart* part : group->selection)
+            part->setHighlighted();
+        const QStringList before = PartSnapshot::of(group);
+        // The side bar stores the value, then the edit state rebuilds the
+        // picked supports with it.
+        *field = value.toDouble();
+        group->applyEditedPara(key, value);
+        *field = kept;
+        const QStringList after = PartSnapshot::of(group);
+        std::vector<SupportPart*> parts(group->parts.begin(), group->parts.end());
+        const QString fault = checkSupport_(mesh, clicked, parts, true, mesh.size());
+        QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("face %1: %2").arg(f).arg(fault)));
+        edited += after != before ? 1 : 0;
+        editor->undo();
+        QCOMPARE(PartSnapshot::of(group), before);
+        editor->redo();
+        QCOMPARE(PartSnapshot::of(group), after);
+        editor->clearEditSelection();
+        editor->clearUndoRedoList();
+        SupportSet::getInstance()->refreshAllGroups();
+        group->clearParts();
+    }
+    QVERIFY2(edited >= 2, qPrintable(QString::number(edited)));
+    editor->setCurrentSupportStatus("add");
 }
 
 void TestScannedHandSupports::slicedSupportsStandInTheirLayers_data()
@@ -469,10 +584,8 @@ void TestScannedHandSupports::slicedSupportsStandInTheirLayers()
     QCOMPARE(group->raftBox.isEmpty(), raft == QLatin1String("None"));
     group->engine->preprocess(group->modelId, nullptr);
     const TriangleList mesh = ScannedMeshes::trianglesOf(model->_m_mesh);
-    for (size_t f : clickedFaces(mesh, 8)) {
-        hoverFace_(mesh, f);
-        group->addSupportAtCursor(false);
-    }
+    for (size_t f : clickedFaces(mesh, 8))
+        clickFace_(mesh, f);
     std::vector<const SupportPart*> pillars, tips;
     for (const SupportPart* part : group->parts) {
         if (part->type == Pillar && (part->start.toVector2D() - part->end.toVector2D()).length() < 1e-3f &&
@@ -570,6 +683,71 @@ void TestScannedHandSupports::automaticRunIsTheSameOnOneThreadAndOnMany()
     QVERIFY(one.size() > 10);
     QCOMPARE(many, one);
     QCOMPARE(again, one);
+}
+
+void TestScannedHandSupports::everyPrinterAndRaftShape_data()
+{
+    QTest::addColumn<QString>("machineType");
+    QTest::addColumn<QString>("raft");
+    ConfigSet* store = ConfigSet::getInstance();
+    if (store->factoryMachineConfs.isEmpty()) {
+        QVERIFY(store->ensureConfigDir(home.filePath(QStringLiteral("Volmirax"))));
+        store->init();
+    }
+    QVERIFY(store->factoryMachineConfs.size() > 1);
+    for (Configuration* printer : store->factoryMachineConfs) {
+        const QString type = printer->values.value(QStringLiteral("machineType"));
+        // The base the definitions inherit from is no printer of its own.
+        if (type.startsWith('@'))
+            continue;
+        for (const char* raft : {"None", "Skate", "Cross grid", "Hexagonal grid"})
+            QTest::newRow(qPrintable(type + QStringLiteral(", ") + QLatin1String(raft))) << type << QString::fromLatin1(raft);
+    }
+}
+
+void TestScannedHandSupports::everyPrinterAndRaftShape()
+{
+    QFETCH(QString, machineType);
+    QFETCH(QString, raft);
+    ConfigSet* store = ConfigSet::getInstance();
+    SupportPara* para = SupportPara::getInstance();
+    if (!store->findMachineConfByType(machineType + QStringLiteral(" own")))
+        store->createMachineConfig(machineType + QStringLiteral(" own"), machineType);
+    store->changedMachine(machineType + QStringLiteral(" own"));
+    const CurrentMachinePara* printer = CurrentMachinePara::getInstance();
+    QCOMPARE(printer->machineType, machineType);
+    // The printer's own support parameters, as switching to it leaves them.
+    para->raftShape = raft;
+    TriangleList loaded = ScannedMeshes::pebble();
+    ScannedMeshes::fit(loaded, std::min(20.0f, 0.5f * float(std::min(printer->machineWidth, printer->machineDepth))));
+    model = AutoSupportScene::addModel(loaded, std::max(handLift, float(para->raftThickness) + 1.0f));
+    group = SupportSet::getInstance()->getSupportGroup(model->_m_id);
+    group->buildRaftOnly();
+    QCOMPARE(group->raftBox.isEmpty(), raft == QLatin1String("None"));
+    if (!group->raftBox.isEmpty()) {
+        // The raft lies on the plate, around the model in its middle.
+        const Box2f& r = group->raftBox;
+        QVERIFY2(r.minX > -printer->machineWidth / 2 && r.maxX < printer->machineWidth / 2 &&
+                     r.minY > -printer->machineDepth / 2 && r.maxY < printer->machineDepth / 2,
+                 qPrintable(QStringLiteral("%1..%2 x %3..%4").arg(r.minX).arg(r.maxX).arg(r.minY).arg(r.maxY)));
+    }
+    group->engine->preprocess(group->modelId, nullptr);
+    const TriangleList mesh = ScannedMeshes::trianglesOf(model->_m_mesh);
+    SupportSet* editor = SupportSet::getInstance();
+    int placed = 0;
+    for (size_t f : clickedFaces(mesh, 4)) {
+        const int before = group->parts.size();
+        const QVector3D clicked = clickFace_(mesh, f);
+        std::vector<SupportPart*> added(group->parts.begin() + before, group->parts.end());
+        if (added.empty())
+            continue;
+        ++placed;
+        const QString fault = checkSupport_(mesh, clicked, added, true, mesh.size());
+        QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("face %1: %2").arg(f).arg(fault)));
+        editor->undo();
+        QCOMPARE(group->parts.size(), before);
+    }
+    QVERIFY2(placed >= 2, qPrintable(QString::number(placed)));
 }
 
 QTEST_MAIN(TestScannedHandSupports)
