@@ -198,6 +198,8 @@ private slots:
     void newLiftLeavesSupportedModelsOnTheirSupports();
     void editedSupportStillStandsAndUndoes_data();
     void editedSupportStillStandsAndUndoes();
+    void copiedModelKeepsItsRaft_data();
+    void copiedModelKeepsItsRaft();
     void slicedSupportsStandInTheirLayers_data();
     void slicedSupportsStandInTheirLayers();
     void automaticRunIsTheSameOnOneThreadAndOnMany_data();
@@ -562,6 +564,47 @@ void TestScannedHandSupports::editedSupportStillStandsAndUndoes()
     }
     QVERIFY2(edited >= 2, qPrintable(QString::number(edited)));
     editor->setCurrentSupportStatus("add");
+}
+
+void TestScannedHandSupports::copiedModelKeepsItsRaft_data()
+{
+    QTest::addColumn<QString>("raft");
+    for (const char* raft : {"Skate", "Cross grid"})
+        QTest::newRow(raft) << QString::fromLatin1(raft);
+}
+
+void TestScannedHandSupports::copiedModelKeepsItsRaft()
+{
+    QFETCH(QString, raft);
+    useProfile(1);
+    SupportPara::getInstance()->raftShape = raft;
+    TriangleList loaded = ScannedMeshes::pebble();
+    ScannedMeshes::fit(loaded, 20.0f);
+    model = AutoSupportScene::addModel(loaded, handLift);
+    SupportGroup* source = SupportSet::getInstance()->getSupportGroup(model->_m_id);
+    source->buildRaftOnly();
+    // The copy a duplicate makes: the same mesh and lift, the supports copied.
+    Model* copy = AutoSupportScene::addModel(loaded, handLift);
+    SupportGroup* copied = SupportSet::getInstance()->getSupportGroup(copy->_m_id);
+    SupportSet::getInstance()->copySupports(copied, source);
+    const TriangleList mesh = ScannedMeshes::trianglesOf(model->_m_mesh);
+    QCOMPARE(ScannedMeshes::trianglesOf(copy->_m_mesh), mesh);
+    // A support clicked on the copy is the one clicked on the original: it
+    // stands on the copy's raft as the other stands on its own.
+    Model* original = model;
+    int compared = 0;
+    for (size_t f : clickedFaces(mesh, 6)) {
+        for (const auto& clicked : {std::make_pair(original, source), std::make_pair(copy, copied)}) {
+            model = clicked.first;
+            group = clicked.second;
+            group->engine->preprocess(group->modelId, nullptr);
+            clickFace_(mesh, f);
+        }
+        QCOMPARE(PartSnapshot::of(copied), PartSnapshot::of(source));
+        ++compared;
+    }
+    model = original;
+    QVERIFY(compared >= 3);
 }
 
 void TestScannedHandSupports::slicedSupportsStandInTheirLayers_data()
