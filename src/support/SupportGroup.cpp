@@ -192,6 +192,16 @@ void SupportGroup::copySupportsFrom(SupportGroup* other)
     }
     QMutexLocker lock(&mutex);
     parts.append(copies);
+    // The copied raft pieces come with the records that say where the raft
+    // lies: supports added to the copy then stand on its raft, and a raft
+    // parameter changed later rebuilds it. A raft of the copy's own stays.
+    if (other->raftBox.isEmpty() || !raftBox.isEmpty())
+        return;
+    raftBox = other->raftBox;
+    raftThickness = other->raftThickness;
+    raftOutlines = other->raftOutlines;
+    raftPolygons = other->raftPolygons;
+    raftPolygonBoxes = other->raftPolygonBoxes;
 }
 
 namespace {

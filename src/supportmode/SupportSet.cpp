@@ -269,6 +269,64 @@ void SupportSet::clearIfPending(SupportGroup* group)
         group->clearParts();
 }
 
+namespace {
+
+// An edit moves each end point on its own (a mirror, a turn, a shift, a
+// baked matrix), so handing it two points and no mesh moves just those.
+void movePoints(const SupportSetPort::PartEdit& edit, QVector3D& a, QVector3D& b)
+{
+    QVector<MeshElement*> noMesh;
+    edit(noMesh, a, b);
+}
+
+// A tip's record of where it meets the model goes where the model went:
+// the area run and the contact searches read it, not the tip's geometry.
+void moveContact(const SupportSetPort::PartEdit& edit, ModelContact& contact)
+{
+    QVector3D point = contact.point, ahead = contact.point + contact.normal;
+    movePoints(edit, point, ahead);
+    const QVector3D normal = ahead - point;
+    contact.point = point;
+    if (normal.lengthSquared() > 0.0f)
+        contact.normal = normal.normalized();
+}
+
+void movePolygon(const SupportSetPort::PartEdit& edit, std::vector<QVector2D>& polygon)
+{
+    for (size_t i = 0; i < polygon.size(); i += 2) {
+        QVector3D a(polygon[i]), b(i + 1 < polygon.size() ? polygon[i + 1] : polygon[i]);
+        movePoints(edit, a, b);
+        polygon[i] = a.toVector2D();
+        if (i + 1 < polygon.size())
+            polygon[i + 1] = b.toVector2D();
+    }
+}
+
+// The raft's outlines and box travel with its pieces, so that supports
+// added later find the raft where it now lies.
+void moveRaftRecords(const SupportSetPort::PartEdit& edit, SupportGroup* group)
+{
+    for (RaftOutline& outline : group->raftOutlines) {
+        movePolygon(edit, outline.polygon);
+        outline.bounds = Box2f::fromPoints(outline.polygon);
+    }
+    for (size_t i = 0; i < group->raftPolygons.size(); ++i) {
+        movePolygon(edit, group->raftPolygons[i]);
+        if (i < group->raftPolygonBoxes.size())
+            group->raftPolygonBoxes[i] = Box2f::fromPoints(group->raftPolygons[i]);
+    }
+    if (group->raftBox.isEmpty())
+        return;
+    std::vector<QVector2D> corners{{group->raftBox.minX, group->raftBox.minY},
+                                   {group->raftBox.maxX, group->raftBox.minY},
+                                   {group->raftBox.maxX, group->raftBox.maxY},
+                                   {group->raftBox.minX, group->raftBox.maxY}};
+    movePolygon(edit, corners);
+    group->raftBox = Box2f::fromPoints(corners);
+}
+
+} // namespace
+
 void SupportSet::editParts(SupportGroup* group, const PartEdit& edit)
 {
     if (!group)
@@ -276,9 +334,12 @@ void SupportSet::editParts(SupportGroup* group, const PartEdit& edit)
     QMutexLocker lock(&group->mutex);
     for (SupportPart* part : group->parts) {
         edit(part->mesh.elements, part->start, part->end);
+        if (part->contactValid)
+            moveContact(edit, part->contact);
         part->setDirty(true);
         part->box2DValid = part->box3DValid = false;
     }
+    moveRaftRecords(edit, group);
 }
 
 void SupportSet::visitPartMeshes(SupportGroup* group, const std::function<void(const ElementMesh&)>& visit)

@@ -57,6 +57,8 @@ public:
     void deleteSupportGroup(SupportGroup* group) override;
     void copySupports(SupportGroup* destination, SupportGroup* source) override;
     void clearIfPending(SupportGroup* group) override;
+    // Also moves each tip's model contact and the group's raft records by
+    // the same edit, so that they stay where the parts went.
     void editParts(SupportGroup* group, const PartEdit& edit) override;
     void visitPartMeshes(SupportGroup* group, const std::function<void(const ElementMesh&)>& visit) override;
     bool visitModelPartMeshes(int modelId, const std::function<void(const ElementMesh&)>& visit) override;

@@ -103,9 +103,20 @@ void SupportSet::tryToClearAll()
 void SupportSet::onZLiftChanged()
 {
     const float lift = float(SupportPara::getInstance()->zLiftHeightInSupportMode);
-    for (Model* model : ModelSet::getInstance()->models())
-        if (model && model->_m_selected && model->_m_visible)
-            model->_m_lift = lift;
+    for (Model* model : ModelSet::getInstance()->models()) {
+        if (!model || !model->_m_selected || !model->_m_visible)
+            continue;
+        // Its supports and raft were built down to the plate it stands
+        // over: lifted further they would end in mid-air, lowered they would
+        // reach through the plate. A model standing on supports keeps its
+        // lift, as on leaving support mode.
+        if (SupportGroup* group = findSupportGroup(model->_m_id)) {
+            QMutexLocker lock(&group->mutex);
+            if (!group->parts.isEmpty())
+                continue;
+        }
+        model->_m_lift = lift;
+    }
     emit WindowOpHub::getInstance()->updateRequestSig();
 }
 

@@ -31,6 +31,7 @@ private slots:
     void onlyTheAreaGetsTipsAndOtherSupportsStay();
     void tipsInsideTheAreaAreReplacedInOneUndoStep();
     void areaOnAnotherModelChangesNothing();
+    void tipsOfAMirroredModelAreFoundInTheArea();
     void cancelledRunKeepsItsRemovalsUndoable_data();
     void cancelledRunKeepsItsRemovalsUndoable();
 
@@ -230,6 +231,30 @@ void TestAutoSupportArea::tipsInsideTheAreaAreReplacedInOneUndoStep()
     SupportSet::getInstance()->redo();
     QCOMPARE(tips_(leftArm).size(), newLeft.size());
     QCOMPARE(tips_(rightArm), oldRight);
+}
+
+void TestAutoSupportArea::tipsOfAMirroredModelAreFoundInTheArea()
+{
+    prepare_(3.0f);
+    QVERIFY(selectArea_(rightArm) > 0);
+    runJob_();
+    const size_t placed = tips_(rightArm).size();
+    QVERIFY(placed > 0 && tips_(leftArm).empty());
+    // Mirrored across x the right arm's supports stand under the left one,
+    // where the user now asks for the automatic supports again.
+    model->mirror(0);
+    const std::vector<SupportPart*> mirrored = tips_(leftArm);
+    QCOMPARE(mirrored.size(), placed);
+    group->engine->preprocess(group->modelId, nullptr);
+    engine()->context().determination->determine(model, false, nullptr, 0, 100);
+    QVERIFY(selectArea_(leftArm) > 0);
+
+    runJob_();
+    const std::vector<SupportPart*> replaced = tips_(leftArm);
+    for (SupportPart* tip : replaced)
+        QVERIFY2(std::find(mirrored.begin(), mirrored.end(), tip) == mirrored.end(), "a tip in the area stayed");
+    QCOMPARE(replaced.size(), placed);
+    QVERIFY(tips_(rightArm).empty());
 }
 
 void TestAutoSupportArea::areaOnAnotherModelChangesNothing()
