@@ -611,8 +611,16 @@ void TrisBoolOp::genResult_()
     dropBackToBackPairs(written_, farPartAt);
     // The shells' fronts are looked at against A's mesh as it came.
     dropStrayShells_(farPartAt);
-    if (rewritesNearPart)
-        removeReplacedFromA_();
+    // A's replaced triangles are taken out beside the making of the
+    // result's corners, which read B's mesh and the work data only. One
+    // mesh given twice is read there: it is changed first.
+    std::future<void> removal;
+    if (rewritesNearPart) {
+        if (meshA_ != meshB_)
+            removal = std::async(std::launch::async, [this] { removeReplacedFromA_(); });
+        else
+            removeReplacedFromA_();
+    }
     // Written in one batch, which the mesh merges into its new element on
     // every core, with the vertices one triangle after the other gives.
     const std::vector<size_t> farSlots = kind_ == Union && modelB_ ? farSlotsOfB_() : std::vector<size_t>();
@@ -632,6 +640,8 @@ void TrisBoolOp::genResult_()
         }
     });
     written_.clear();
+    if (removal.valid())
+        removal.get();
     meshA_->addTriangles(corners.get(), qint64(cornerCount / 3));
 }
 

@@ -105,7 +105,10 @@ TrisBoolOpSeamRepair::SideCounts TrisBoolOpSeamRepair::countAll_() const
             for (size_t k = 0; k < 3; ++k)
                 words[3 * i + k] = runWord(triangles_[i][k], triangles_[i][(k + 1) % 3]);
     });
-    ParallelSort::sort(words);
+    // A word's high bits are its smaller corner: dealt by that corner, the
+    // words come out in the order a full sort gives, without the merge
+    // rounds whose last runs on one thread.
+    ParallelSort::sortByBuckets(words, points_.size(), [](uint64_t word) { return size_t(word >> 33); });
     auto startsSide = [&words](size_t i) { return i == 0 || words[i] >> 1 != words[i - 1] >> 1; };
     std::vector<size_t> firstOfChunk(ParallelChunks::chunkCount(words.size()) + 1, 0);
     ParallelChunks::run(words.size(), [&](size_t chunk, size_t begin, size_t end) {
