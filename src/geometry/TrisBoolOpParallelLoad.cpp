@@ -187,10 +187,17 @@ TrisBoolOp::MeshCornerList TrisBoolOp::numberVerticesInParallel_()
 void TrisBoolOp::sizeVertexLists_(size_t vertexCount)
 {
     // Each is cleared as it grows, on one thread: side by side they take
-    // the time of the largest.
+    // the time of the largest. The crossings found later are added one by
+    // one in order: room kept for them spares copying the lists whole
+    // there, and room never used is never touched.
+    const size_t room = vertexCount + vertexCount / 4;
+    const auto sized = [vertexCount, room](auto& list) {
+        list.reserve(room);
+        list.resize(vertexCount);
+    };
     const std::array<std::function<void()>, 4> resizes = {
-        [&] { intVertices_.resize(vertexCount); }, [&] { vertexMasks_.resize(vertexCount); },
-        [&] { inputWorkVertex_.resize(vertexCount); }, [&] { nextInColumn_.resize(vertexCount); }};
+        [&] { sized(intVertices_); }, [&] { sized(vertexMasks_); }, [&] { sized(inputWorkVertex_); },
+        [&] { sized(nextInColumn_); }};
     ParallelParts::run(int(resizes.size()), [&resizes](int list) { resizes[size_t(list)](); });
 }
 

@@ -31,6 +31,7 @@
 #include "geometry/TrisBoolOpShells.h"
 #include "geometry/TrisBoolOpSlivers.h"
 #include "geometry/TrisBoolOpTri.h"
+#include "geometry/UntouchedHugePageAllocator.h"
 
 namespace {
 
@@ -75,7 +76,8 @@ void dropBackToBackPairs(std::vector<std::array<int, 3>>& triangles, size_t& far
         }
     };
     const size_t count = triangles.size();
-    std::vector<Keyed> keyed(count);
+    // Each item written on the threads before it is read: left for them to touch.
+    std::vector<Keyed, UntouchedHugePageAllocator<Keyed>> keyed(count);
     ParallelChunks::run(count, [&](size_t, size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
             const std::array<int, 3>& t = triangles[i];

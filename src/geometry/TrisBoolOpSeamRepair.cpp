@@ -9,6 +9,7 @@
 #include "geometry/ParallelChunks.h"
 #include "geometry/ParallelFirstUse.h"
 #include "geometry/ParallelSort.h"
+#include "geometry/UntouchedHugePageAllocator.h"
 
 namespace {
 
@@ -99,7 +100,8 @@ TrisBoolOpSeamRepair::SideCounts TrisBoolOpSeamRepair::countAll_() const
 {
     // Each side a triangle runs along as one word, so that sorting on the
     // threads puts the runs of a side together: a large result has millions.
-    std::vector<uint64_t> words(triangles_.size() * 3);
+    // Each item written on the threads before it is read: left for them to touch.
+    std::vector<uint64_t, UntouchedHugePageAllocator<uint64_t>> words(triangles_.size() * 3);
     ParallelChunks::run(triangles_.size(), [&](size_t, size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i)
             for (size_t k = 0; k < 3; ++k)
