@@ -2,10 +2,13 @@
 
 #include "core/GlReleaseQueue.h"
 #include "core/MeshElement.h"
+#include "core/ParallelParts.h"
 #include "core/ProgressSink.h"
 
 #include <QOpenGLBuffer>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 ElementMesh::ElementMesh() = default;
 
@@ -107,6 +110,27 @@ bool hasNanInXY(const QVector3D* corners)
 {
     return hasNanInXY(corners[0], corners[1], corners[2]);
 }
+
+// Triangles a thread is worth starting for in a look over a batch.
+const qint64 kTrianglesPerNanPart = 1 << 16;
+
+// The triangles of a batch with a NaN in x or y, in order: looked for side
+// by side, as a batch has millions of corners and nearly always none.
+std::vector<qint64> trianglesWithNanInXY(const QVector3D* corners, qint64 count)
+{
+    const int parts = ParallelParts::partsFor(count, kTrianglesPerNanPart);
+    std::vector<std::vector<qint64>> found(static_cast<size_t>(parts));
+    ParallelParts::run(parts, [&](int part) {
+        for (qint64 t = ParallelParts::partBegin(count, parts, part), end = ParallelParts::partBegin(count, parts, part + 1);
+             t < end; ++t)
+            if (hasNanInXY(corners + 3 * t))
+                found[size_t(part)].push_back(t);
+    });
+    std::vector<qint64> all;
+    for (const std::vector<qint64>& partFound : found)
+        all.insert(all.end(), partFound.begin(), partFound.end());
+    return all;
+}
 } // namespace
 
 void ElementMesh::addTriangle(const QVector3D& a, const QVector3D& b, const QVector3D& c)
@@ -137,17 +161,20 @@ void ElementMesh::addTriangles(const QVector3D* corners, qint64 count)
     }
     // Exact merging: runs of triangles that go into one element are merged
     // in a batch, which looks the next corners up ahead of time.
+    const std::vector<qint64> skipped = trianglesWithNanInXY(corners, count);
+    auto nextSkipped = skipped.cbegin();
     qint64 t = 0;
     while (t < count) {
-        if (hasNanInXY(corners + 3 * t)) {
+        if (nextSkipped != skipped.cend() && *nextSkipped == t) {
             ++t;
+            ++nextSkipped;
             continue;
         }
         MeshElement* element = currentElement();
         const qint64 room = (qint64(elementIndexLimit) - element->indexCount() + 2) / 3;
-        qint64 end = t + 1;
-        while (end < count && end - t < room && !hasNanInXY(corners + 3 * end))
-            ++end;
+        const qint64 stop = nextSkipped != skipped.cend() ? *nextSkipped : count;
+        // At least the triangle at hand, as a full element takes it too.
+        const qint64 end = std::min(stop, t + std::max<qint64>(room, 1));
         element->addVertices(corners + 3 * t, int(3 * (end - t)));
         t = end;
     }

@@ -2,10 +2,14 @@
 
 #include <functional>
 
-// Runs work(part) for part 0 .. parts-1 on threads of their own (the
-// calling thread takes part 0) and returns when all are done. Own threads,
-// not a shared pool: a caller that is itself a pool task cannot then wait on
-// tasks queued behind it.
+// Runs work(part) for part 0 .. parts-1 side by side (the calling thread
+// takes part 0) and returns when all are done. The other parts go to
+// threads of this class's own, not to a shared pool, started at the first
+// run and kept: starting a dozen threads for every run cost more than many
+// a run's work. The caller also takes every part no thread has taken yet,
+// so it only ever waits on parts already running, and a caller that is
+// itself one of those threads, or a task of a pool, cannot wait on work
+// queued behind it.
 class ParallelParts
 {
 public:

@@ -47,6 +47,7 @@ CornerUse cornerUse(const QVector3D& p, uint32_t corner)
 // is read: left for them to touch.
 using SideUses = std::vector<SideUse, UntouchedHugePageAllocator<SideUse>>;
 using CornerUses = std::vector<CornerUse, UntouchedHugePageAllocator<CornerUse>>;
+using Points = std::vector<uint32_t, UntouchedHugePageAllocator<uint32_t>>;
 
 SideUse sideUse(uint32_t a, uint32_t b)
 {
@@ -56,10 +57,10 @@ SideUse sideUse(uint32_t a, uint32_t b)
 }
 
 // The point of every stored position, named by one of the positions equal to it.
-std::vector<uint32_t> pointsOfPositions(CornerUses& uses)
+Points pointsOfPositions(CornerUses& uses)
 {
     ParallelSort::groupByHash(uses, [](const CornerUse& u) { return u.positionHash(); });
-    std::vector<uint32_t> point(uses.size());
+    Points point(uses.size());
     const auto samePosition = [&uses](size_t a, size_t b) { return uses[a].samePosition(uses[b]); };
     ParallelChunks::run(uses.size(), [&](size_t, size_t begin, size_t end) {
         ParallelFirstUse::forRunsStartingIn(begin, end, uses.size(), samePosition, [&](size_t head, size_t last) {
@@ -102,7 +103,7 @@ void tellSidesInto(SideUses& sides, MeshSealReport& report)
 }
 
 // The three sides of each triangle whose corners are points[3 t .. 3 t + 2].
-SideUses sidesOfTriangles(size_t triangles, const std::vector<uint32_t>& points)
+SideUses sidesOfTriangles(size_t triangles, const Points& points)
 {
     SideUses sides(3 * triangles);
     ParallelChunks::run(triangles, [&](size_t, size_t begin, size_t end) {
@@ -133,7 +134,7 @@ public:
 
 private:
     const MeshSlotWalk slots_;
-    std::vector<size_t> slotOfTriangle_;
+    std::vector<size_t, UntouchedHugePageAllocator<size_t>> slotOfTriangle_;
 };
 
 } // namespace
@@ -151,10 +152,10 @@ MeshSealReport MeshSealReport::of(ElementMesh* mesh)
         for (size_t p = begin; p < end; ++p)
             uses[p] = cornerUse(walk.point(p), uint32_t(p));
     });
-    const std::vector<uint32_t> pointOfPosition = pointsOfPositions(uses);
+    const Points pointOfPosition = pointsOfPositions(uses);
     // One walk over the triangles gives both their volumes and their points.
-    std::vector<double> volumes(count);
-    std::vector<uint32_t> points(3 * count);
+    std::vector<double, UntouchedHugePageAllocator<double>> volumes(count);
+    Points points(3 * count);
     ParallelChunks::run(count, [&](size_t, size_t begin, size_t end) {
         for (size_t t = begin; t < end; ++t) {
             uint32_t* corner = &points[3 * t];
@@ -179,7 +180,7 @@ MeshSealReport MeshSealReport::ofIndexed(const std::vector<std::array<int, 3>>& 
 {
     MeshSealReport report;
     report.triangles = int(triangles.size());
-    std::vector<uint32_t> points(3 * triangles.size());
+    Points points(3 * triangles.size());
     ParallelChunks::run(triangles.size(), [&](size_t, size_t begin, size_t end) {
         for (size_t t = begin; t < end; ++t)
             for (size_t k = 0; k < 3; ++k)

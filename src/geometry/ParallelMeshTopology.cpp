@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <future>
 
 #include "core/Box3f.h"
 #include "core/MeshElement.h"
@@ -65,6 +66,9 @@ void ParallelMeshTopology::buildFromBox(MeshTopology& topology, ElementMesh* mes
         return accepted[chunk][t - firstOfChunk[chunk]];
     };
 
+    // The triangle list is cleared as it grows, on one thread: beside the
+    // grouping of the corners, which does not read it.
+    std::future<void> sized = std::async(std::launch::async, [&topology, count] { topology.triangles.resize(count); });
     // Tens of MB, each item written below: left for the threads to touch.
     std::vector<CornerUse, UntouchedHugePageAllocator<CornerUse>> uses(count * 3);
     ParallelChunks::run(accepted.size(), [&](size_t, size_t begin, size_t end) {
@@ -82,13 +86,13 @@ void ParallelMeshTopology::buildFromBox(MeshTopology& topology, ElementMesh* mes
     // of them first.
     ParallelSort::groupByHash(uses, [](const CornerUse& u) { return u.positionHash(); });
     const auto samePosition = [&uses](size_t a, size_t b) { return uses[a].samePosition(uses[b]); };
-    std::vector<int32_t> vertexAtCorner(count * 3, ParallelFirstUse::noMark);
+    auto vertexAtCorner = ParallelChunks::filled(count * 3, ParallelFirstUse::noMark);
     ParallelChunks::run(uses.size(), [&](size_t, size_t begin, size_t end) {
         ParallelFirstUse::forRunsStartingIn(begin, end, uses.size(), samePosition,
                                             [&](size_t head, size_t) { vertexAtCorner[uses[head].corner] = 0; });
     });
     topology.vertices.resize(ParallelFirstUse::rankMarks(vertexAtCorner));
-    topology.triangles.resize(count);
+    sized.get();
     ParallelChunks::run(uses.size(), [&](size_t, size_t begin, size_t end) {
         ParallelFirstUse::forRunsStartingIn(begin, end, uses.size(), samePosition, [&](size_t head, size_t last) {
             const int32_t vertex = vertexAtCorner[uses[head].corner];

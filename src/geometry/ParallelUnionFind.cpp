@@ -2,10 +2,16 @@
 
 #include <utility>
 
+#include "geometry/ParallelChunks.h"
+
 ParallelUnionFind::ParallelUnionFind(size_t count) : parent_(new std::atomic<uint32_t>[count])
 {
-    for (size_t k = 0; k < count; ++k)
-        parent_[k].store(uint32_t(k), std::memory_order_relaxed);
+    // Millions of items for a large mesh: set on the threads, which touch
+    // the fresh pages first.
+    ParallelChunks::run(count, [this](size_t, size_t begin, size_t end) {
+        for (size_t k = begin; k < end; ++k)
+            parent_[k].store(uint32_t(k), std::memory_order_relaxed);
+    });
 }
 
 uint32_t ParallelUnionFind::find(uint32_t a) const

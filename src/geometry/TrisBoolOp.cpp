@@ -3,6 +3,7 @@
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
+#include <future>
 
 #include "core/MeshTopology.h"
 #include "core/Model.h"
@@ -192,12 +193,14 @@ void TrisBoolOp::loadTriangles_()
 {
     const size_t vertexCount = topologyA_->vertices.size() + topologyB_->vertices.size();
     const size_t triangleCount = topologyA_->triangles.size() + topologyB_->triangles.size();
+    // Set beside the making of the work vertices, which does not read it.
+    std::future<void> rounded = std::async(std::launch::async, [this, vertexCount] { workRounded_.assign(vertexCount, -1); });
     workVertices_.reserve(vertexCount);
     for (const QVector3D& v : topologyA_->vertices)
         workVertices_.push_back(v + offsetA_);
     for (const QVector3D& v : topologyB_->vertices)
         workVertices_.push_back(v + offsetB_);
-    workRounded_.assign(workVertices_.size(), -1);
+    rounded.get();
     // Corners are counted in 32 bits there.
     if (triangleCount >= parallelFrom && triangleCount < size_t(INT32_MAX) / 3) {
         loadInParallel_();

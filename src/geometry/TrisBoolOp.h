@@ -135,6 +135,8 @@ private:
     // their integer vertices, which are made here.
     using MeshCornerList = std::vector<MeshCorners, UntouchedHugePageAllocator<MeshCorners>>;
     MeshCornerList numberVerticesInParallel_();
+    // The lists of each vertex, `vertexCount` long, their items to be written.
+    void sizeVertexLists_(size_t vertexCount);
     // Registers the list in its order into empty edge and triangle lists,
     // as registerTriangle_ and appendTriangle_ one after the other would.
     void registerTrianglesInParallel_(const MeshCornerList& list);

@@ -21,6 +21,7 @@
 #include "geometry/TrisBoolOpEdge.h"
 #include "geometry/TrisBoolOpMath.h"
 #include "geometry/TrisBoolOpTri.h"
+#include "geometry/UntouchedHugePageAllocator.h"
 
 namespace {
 
@@ -159,7 +160,8 @@ std::vector<PlanarTriangle> onSharedPlanes(size_t count, const OfOneMesh& ofOneM
         uint32_t index;
         bool operator<(const Hashed& o) const { return hash != o.hash ? hash < o.hash : index < o.index; }
     };
-    std::vector<Hashed> hashed(count);
+    // Each item written on the threads before it is read: left for them to touch.
+    std::vector<Hashed, UntouchedHugePageAllocator<Hashed>> hashed(count);
     hashed.resize(ParallelFirstUse::gatherInOrder(count, ofOneMesh, [&](size_t at, size_t i) {
         hashed[at] = {hashOf(planar(i).key), uint32_t(i)};
     }));

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "core/MeshTopology.h"
+#include "core/ParallelParts.h"
 #include "core/ReleaseStorage.h"
 #include "core/printerHelper.h"
 #include "geometry/ParallelChunks.h"
@@ -115,7 +116,7 @@ TrisBoolOp::MeshCornerList TrisBoolOp::numberVerticesInParallel_()
 
     // Work vertices on one grid point become one vertex, numbered by the
     // first use of any of them.
-    std::vector<VertexUse> uses(workCount);
+    std::vector<VertexUse, UntouchedHugePageAllocator<VertexUse>> uses(workCount);
     uses.resize(gatherInOrder(
         workCount, [&](size_t w) { return firstUse[w].load(std::memory_order_relaxed) != unused; },
         [&](size_t at, size_t w) {
@@ -133,11 +134,7 @@ TrisBoolOp::MeshCornerList TrisBoolOp::numberVerticesInParallel_()
         forRunsStartingIn(begin, end, uses.size(), samePlace,
                           [&](size_t head, size_t) { vertexAtCorner[uses[head].firstUse] = 0; });
     });
-    const size_t vertexCount = rankMarks(vertexAtCorner);
-    intVertices_.resize(vertexCount);
-    vertexMasks_.resize(vertexCount);
-    inputWorkVertex_.resize(vertexCount);
-    nextInColumn_.resize(vertexCount);
+    sizeVertexLists_(rankMarks(vertexAtCorner));
     ParallelChunks::run(uses.size(), [&](size_t, size_t begin, size_t end) {
         forRunsStartingIn(begin, end, uses.size(), samePlace, [&](size_t head, size_t last) {
             const int32_t vertex = vertexAtCorner[uses[head].firstUse];
@@ -185,6 +182,23 @@ TrisBoolOp::MeshCornerList TrisBoolOp::numberVerticesInParallel_()
                 v = workRounded_[size_t(v)];
     });
     return list;
+}
+
+void TrisBoolOp::sizeVertexLists_(size_t vertexCount)
+{
+    // Each is cleared as it grows, on one thread: side by side they take
+    // the time of the largest. The crossings found later are added one by
+    // one in order: room kept for them spares copying the lists whole
+    // there, and room never used is never touched.
+    const size_t room = vertexCount + vertexCount / 4;
+    const auto sized = [vertexCount, room](auto& list) {
+        list.reserve(room);
+        list.resize(vertexCount);
+    };
+    const std::array<std::function<void()>, 4> resizes = {
+        [&] { sized(intVertices_); }, [&] { sized(vertexMasks_); }, [&] { sized(inputWorkVertex_); },
+        [&] { sized(nextInColumn_); }};
+    ParallelParts::run(int(resizes.size()), [&resizes](int list) { resizes[size_t(list)](); });
 }
 
 void TrisBoolOp::registerTrianglesInParallel_(const MeshCornerList& list)

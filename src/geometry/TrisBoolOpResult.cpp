@@ -31,6 +31,7 @@
 #include "geometry/TrisBoolOpShells.h"
 #include "geometry/TrisBoolOpSlivers.h"
 #include "geometry/TrisBoolOpTri.h"
+#include "geometry/UntouchedHugePageAllocator.h"
 
 namespace {
 
@@ -75,7 +76,8 @@ void dropBackToBackPairs(std::vector<std::array<int, 3>>& triangles, size_t& far
         }
     };
     const size_t count = triangles.size();
-    std::vector<Keyed> keyed(count);
+    // Each item written on the threads before it is read: left for them to touch.
+    std::vector<Keyed, UntouchedHugePageAllocator<Keyed>> keyed(count);
     ParallelChunks::run(count, [&](size_t, size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
             const std::array<int, 3>& t = triangles[i];
@@ -611,8 +613,16 @@ void TrisBoolOp::genResult_()
     dropBackToBackPairs(written_, farPartAt);
     // The shells' fronts are looked at against A's mesh as it came.
     dropStrayShells_(farPartAt);
-    if (rewritesNearPart)
-        removeReplacedFromA_();
+    // A's replaced triangles are taken out beside the making of the
+    // result's corners, which read B's mesh and the work data only. One
+    // mesh given twice is read there: it is changed first.
+    std::future<void> removal;
+    if (rewritesNearPart) {
+        if (meshA_ != meshB_)
+            removal = std::async(std::launch::async, [this] { removeReplacedFromA_(); });
+        else
+            removeReplacedFromA_();
+    }
     // Written in one batch, which the mesh merges into its new element on
     // every core, with the vertices one triangle after the other gives.
     const std::vector<size_t> farSlots = kind_ == Union && modelB_ ? farSlotsOfB_() : std::vector<size_t>();
@@ -632,6 +642,8 @@ void TrisBoolOp::genResult_()
         }
     });
     written_.clear();
+    if (removal.valid())
+        removal.get();
     meshA_->addTriangles(corners.get(), qint64(cornerCount / 3));
 }
 

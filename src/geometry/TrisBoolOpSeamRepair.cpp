@@ -9,6 +9,7 @@
 #include "geometry/ParallelChunks.h"
 #include "geometry/ParallelFirstUse.h"
 #include "geometry/ParallelSort.h"
+#include "geometry/UntouchedHugePageAllocator.h"
 
 namespace {
 
@@ -99,13 +100,17 @@ TrisBoolOpSeamRepair::SideCounts TrisBoolOpSeamRepair::countAll_() const
 {
     // Each side a triangle runs along as one word, so that sorting on the
     // threads puts the runs of a side together: a large result has millions.
-    std::vector<uint64_t> words(triangles_.size() * 3);
+    // Each item written on the threads before it is read: left for them to touch.
+    std::vector<uint64_t, UntouchedHugePageAllocator<uint64_t>> words(triangles_.size() * 3);
     ParallelChunks::run(triangles_.size(), [&](size_t, size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i)
             for (size_t k = 0; k < 3; ++k)
                 words[3 * i + k] = runWord(triangles_[i][k], triangles_[i][(k + 1) % 3]);
     });
-    ParallelSort::sort(words);
+    // A word's high bits are its smaller corner: dealt by that corner, the
+    // words come out in the order a full sort gives, without the merge
+    // rounds whose last runs on one thread.
+    ParallelSort::sortByBuckets(words, points_.size(), [](uint64_t word) { return size_t(word >> 33); });
     auto startsSide = [&words](size_t i) { return i == 0 || words[i] >> 1 != words[i - 1] >> 1; };
     std::vector<size_t> firstOfChunk(ParallelChunks::chunkCount(words.size()) + 1, 0);
     ParallelChunks::run(words.size(), [&](size_t chunk, size_t begin, size_t end) {

@@ -11,6 +11,7 @@
 #include "geometry/ParallelFirstUse.h"
 #include "geometry/ParallelSort.h"
 #include "geometry/ParallelUnionFind.h"
+#include "geometry/UntouchedHugePageAllocator.h"
 
 namespace {
 
@@ -26,9 +27,13 @@ struct Side
     }
 };
 
-std::vector<Side> sidesOf(const std::vector<std::array<int, 3>>& triangles)
+// Tens of MB for a large result, each item written on the threads before
+// it is read: left for them to touch.
+using Sides = std::vector<Side, UntouchedHugePageAllocator<Side>>;
+
+Sides sidesOf(const std::vector<std::array<int, 3>>& triangles)
 {
-    std::vector<Side> sides(3 * triangles.size());
+    Sides sides(3 * triangles.size());
     ParallelChunks::run(triangles.size(), [&](size_t, size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i)
             for (size_t k = 0; k < 3; ++k) {
@@ -71,7 +76,7 @@ bool TrisBoolOpShells::flatWithin(const std::vector<std::array<int, 3>>& triangl
 std::vector<std::vector<size_t>> TrisBoolOpShells::closed(const std::vector<std::array<int, 3>>& triangles)
 {
     const size_t count = triangles.size();
-    const std::vector<Side> sides = sidesOf(triangles);
+    const Sides sides = sidesOf(triangles);
     // One more item stands for the outside of the list: a side that does not
     // run as often one way as the other joins its triangles' shell to it.
     const uint32_t open = uint32_t(count);
@@ -90,7 +95,7 @@ std::vector<std::vector<size_t>> TrisBoolOpShells::closed(const std::vector<std:
         });
     });
     const uint32_t openShell = shells.find(open);
-    std::vector<size_t> inClosed(count);
+    std::vector<size_t, UntouchedHugePageAllocator<size_t>> inClosed(count);
     inClosed.resize(ParallelFirstUse::gatherInOrder(
         count, [&](size_t i) { return shells.find(uint32_t(i)) != openShell; },
         [&inClosed](size_t at, size_t i) { inClosed[at] = i; }));
@@ -109,6 +114,9 @@ std::vector<std::vector<size_t>> TrisBoolOpShells::closed(const std::vector<std:
 void TrisBoolOpShells::keepUnmarked(std::vector<std::array<int, 3>>& triangles, const std::vector<char>& dropped,
                                     size_t& boundary)
 {
+    // Nearly always nothing is dropped: the list is left as it is.
+    if (std::none_of(dropped.begin(), dropped.end(), [](char d) { return d != 0; }))
+        return;
     const size_t count = triangles.size();
     size_t keptBeforeBoundary = 0;
     for (size_t i = 0; i < boundary; ++i)

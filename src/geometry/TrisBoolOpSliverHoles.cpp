@@ -41,12 +41,13 @@ void TrisBoolOp::unborderFlatTriangles_()
     // A triangle of a mesh whose corners lie on one line on the grid is not
     // loaded, and its three sides each keep one loaded triangle: they are
     // no border, but a hole without area between its neighbours.
+    // The few border sides of millions of edges are found on the threads.
     std::unordered_map<int, std::vector<int>> onceAround;
-    for (size_t e = 0; e < loadedEdgeCounts_.size(); ++e)
-        if (loadedEdgeCounts_[e] == 1) {
-            onceAround[edges_[e]->v0].push_back(edges_[e]->v1);
-            onceAround[edges_[e]->v1].push_back(edges_[e]->v0);
-        }
+    for (size_t e : ParallelFirstUse::itemsInOrder(loadedEdgeCounts_.size(),
+                                                   [this](size_t e) { return loadedEdgeCounts_[e] == 1; })) {
+        onceAround[edges_[e]->v0].push_back(edges_[e]->v1);
+        onceAround[edges_[e]->v1].push_back(edges_[e]->v0);
+    }
     std::vector<int> flatSides;
     for (const auto& [from, ends] : onceAround)
         for (int to : ends)

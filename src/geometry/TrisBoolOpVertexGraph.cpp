@@ -24,7 +24,8 @@ void TrisBoolOpVertexGraph::build(size_t vertexCount, const std::vector<std::vec
         return lists[list][k - firstOfList[list]];
     };
     std::vector<uint32_t> bucketStart;
-    std::vector<int32_t, HugePageAllocator<int32_t>> bucketed;
+    // Each of these lists' items is written on the threads before it is read.
+    std::vector<int32_t, UntouchedHugePageAllocator<int32_t>> bucketed;
     ParallelBuckets::deal(
         vertexCount, firstOfList.back(),
         [&linkAt](size_t k, const auto& put) {
@@ -35,7 +36,7 @@ void TrisBoolOpVertexGraph::build(size_t vertexCount, const std::vector<std::vec
         },
         bucketStart, bucketed);
     // Each bucket's repeats dropped on the threads, then packed.
-    std::vector<uint32_t> kept(vertexCount, 0);
+    std::vector<uint32_t, UntouchedHugePageAllocator<uint32_t>> kept(vertexCount);
     ParallelChunks::run(vertexCount, [&](size_t, size_t begin, size_t end) {
         for (size_t v = begin; v < end; ++v) {
             int32_t* first = bucketed.data() + bucketStart[v];

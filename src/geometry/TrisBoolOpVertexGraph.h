@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "geometry/HugePageMemory.h"
+#include "geometry/UntouchedHugePageAllocator.h"
 
 // The vertex graph of the mesh boolean: each vertex's neighbours, ascending
 // and each once. Links are gathered in lists first and sorted into two flat
@@ -37,5 +37,6 @@ public:
 
 private:
     std::vector<uint32_t> start_;
-    std::vector<int32_t, HugePageAllocator<int32_t>> neighbours_;
+    // Tens of MB, each item written on the threads: left for them to touch.
+    std::vector<int32_t, UntouchedHugePageAllocator<int32_t>> neighbours_;
 };

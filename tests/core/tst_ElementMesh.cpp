@@ -272,6 +272,15 @@ void TestElementMesh::batchedAddMatchesOneByOne_data()
     QTest::newRow("element fills up inside the batch")
         << QVector<QVector3D>{a, b, c, b, d, c, a, b, d, c, d, a} << ElementMesh::elementIndexLimit - 4 << FLT_MIN;
     QTest::newRow("welding tolerance") << QVector<QVector3D>{a, b, c, QVector3D(0.001f, 0, 0), d, c} << 0 << 0.01f;
+    // Looked over on several threads: NaNs first, side by side, where the
+    // parts meet and last.
+    QVector<QVector3D> many;
+    const int manyTriangles = 150000;
+    for (int n = 0; n < 3 * manyTriangles; ++n)
+        many.append(QVector3D(float(n % 97), float((n / 97) % 89), float(n % 5)));
+    for (int t : {0, 1, manyTriangles / 2 - 1, manyTriangles / 2, manyTriangles - 1})
+        many[3 * t + t % 3] = QVector3D(nan, 0, 0);
+    QTest::newRow("NaNs in a large batch") << many << 0 << FLT_MIN;
 }
 
 // Adding corner triples as one batch gives the same elements, vertices and
