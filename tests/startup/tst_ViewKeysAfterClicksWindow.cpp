@@ -26,6 +26,7 @@ private slots:
     void init();
     void keysActOnThePlateAfterTheClick_data();
     void keysActOnThePlateAfterTheClick();
+    void previewStepsByKeyAfterTheSliceButton();
 
 private:
     void clickElsewhere_(const QString& where);
@@ -186,6 +187,21 @@ void TestViewKeysAfterClicksWindow::keysActOnThePlateAfterTheClick()
         QVERIFY(view->layerPlanes.layerViewTimer.isActive());
         QCOMPARE(CurrentModelPara::getInstance()->getMirrorUiVisible(), panelsBefore);
     }
+}
+
+// The slice button clicked, the preview opens and its keys answer there:
+// Down shows the layer below.
+void TestViewKeysAfterClicksWindow::previewStepsByKeyAfterTheSliceButton()
+{
+    program.slice();
+    QVERIFY(!QTest::currentTestFailed());
+    QQuickItem* slider = program.item("layerSlider");
+    QVERIFY(slider);
+    QTRY_VERIFY_WITH_TIMEOUT(slider->isVisible() && slider->property("shownLayer").toInt() > 1, kWindowWaitMs);
+    const int shown = slider->property("shownLayer").toInt();
+    QTest::keyClick(program.window(), Qt::Key_Down);
+    QTRY_COMPARE_WITH_TIMEOUT(slider->property("shownLayer").toInt(), shown - 1, kWindowWaitMs);
+    QVERIFY(program.backOnPlate());
 }
 
 QTEST_MAIN(TestViewKeysAfterClicksWindow)
