@@ -237,7 +237,26 @@ Window {
     onYChanged: keepTitleReachable()
     onWidthChanged: WindowOpPara.updateApplicationSize(x, y, width, height)
     onHeightChanged: WindowOpPara.updateApplicationSize(x, y, width, height)
-    onActiveFocusItemChanged: WindowOpPara.focuseChanged(true)
+    onActiveFocusItemChanged: {
+        WindowOpPara.focuseChanged(true)
+        // A menu or pop-up that closes leaves the keys with the window
+        // itself, where no key acts.
+        if (activeFocusItem === contentItem)
+            VxKeys.takeBack(null)
+    }
+    // Where the keys go when nothing in particular takes them; from the
+    // view to the preview and back as the mode changes, once the one left
+    // is hidden.
+    Binding { target: VxKeys; property: "home"; value: root.previewMode ? previewArea.painter : viewArea.scene }
+    Connections {
+        target: VxKeys
+        function onHomeChanged() {
+            Qt.callLater(function() {
+                if (!root.activeFocusItem || !root.activeFocusItem.visible)
+                    VxKeys.takeBack(null)
+            })
+        }
+    }
 
     function keepTitleReachable() {
         WindowOpPara.updateApplicationSize(x, y, width, height)

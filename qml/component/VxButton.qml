@@ -17,6 +17,16 @@ AbstractButton {
     implicitHeight: content.implicitHeight + VxStyle.size("gapWide")
     hoverEnabled: true
     opacity: enabled ? 1.0 : 0.4
+    // The press took the keys, which ends typing in a field; they go on to
+    // where they act, so that the next key is not a click of this button.
+    // Not before the release: a button that loses the keys while pressed
+    // lets the press go.
+    function passKeysOn() {
+        if (activeFocus && focusReason === Qt.MouseFocusReason)
+            VxKeys.takeBack(button)
+    }
+    onReleased: passKeysOn()
+    onCanceled: passKeysOn()
 
     ToolTip.visible: tip !== "" && hovered
     ToolTip.delay: 600

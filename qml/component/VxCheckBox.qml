@@ -5,6 +5,13 @@ import QtQuick.Controls 2.15
 CheckBox {
     id: box
     font.pixelSize: VxStyle.fontPixels
+    // As a button's click: typing ends, and the keys go on to where they act.
+    function passKeysOn() {
+        if (activeFocus && focusReason === Qt.MouseFocusReason)
+            VxKeys.takeBack(box)
+    }
+    onReleased: passKeysOn()
+    onCanceled: passKeysOn()
     contentItem: Text {
         text: box.text
         font: box.font

@@ -7,6 +7,16 @@ ComboBox {
     id: box
     font.pixelSize: VxStyle.fontPixels
     font.family: VxStyle.fontFamily
+    // Opened by a click, the box keeps the keys while its list is open, for
+    // choosing with the arrows; once closed they go on to where they act, or
+    // the next arrow key would change the choice.
+    Connections {
+        target: box.popup
+        function onClosed() {
+            if (box.activeFocus && box.focusReason === Qt.MouseFocusReason)
+                VxKeys.takeBack(box)
+        }
+    }
 
     contentItem: Text {
         // The box's own right padding already leaves room for the arrow.

@@ -21,6 +21,8 @@ VxPanel {
     default property alias rows: column.data
     signal closed()
     readonly property bool opened: visible
+    // A click on one of its buttons leaves the keys with the dialog.
+    readonly property bool keepsKeys: true
 
     function open() { visible = true }
     function close() { visible = false }
@@ -35,10 +37,15 @@ VxPanel {
         if (!visible) {
             if (floatId !== "")
                 FloatWindowManage.forgetFloatWindow(floatId)
-            // Only when the keys went nowhere with the dialog.
+            // Only when the keys went nowhere with the dialog; where they
+            // came from is gone with it when a menu entry opened it.
             const now = Window.activeFocusItem
-            if (focusBefore && focusBefore.visible && (!now || !now.visible || now === Window.contentItem))
-                focusBefore.forceActiveFocus()
+            if (!now || !now.visible || now === Window.contentItem) {
+                if (focusBefore && focusBefore.visible)
+                    focusBefore.forceActiveFocus()
+                else
+                    VxKeys.takeBack(dialog)
+            }
             focusBefore = null
             return
         }

@@ -9,6 +9,9 @@ TextField {
     property bool flagged: false
 
     selectByMouse: true
+    // Hidden with the cursor in it (its panel closed, its row renamed), the
+    // field would go on taking the keys unseen.
+    onVisibleChanged: if (!visible && activeFocus) VxKeys.takeBack(input)
     color: VxStyle.text
     placeholderTextColor: VxStyle.dimText
     selectionColor: VxStyle.accent

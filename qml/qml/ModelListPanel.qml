@@ -113,6 +113,10 @@ VxPanel {
                 }
                 onActiveFocusChanged: if (!activeFocus) visible = false
                 Keys.onEscapePressed: visible = false
+                // Typing a name, the arrows that a name has no use for do
+                // not step the view's layers.
+                Keys.onUpPressed: {}
+                Keys.onDownPressed: {}
             }
             VxButton {
                 id: eye
@@ -158,8 +162,15 @@ VxPanel {
                 }
             }
         }
-        // The current row goes, not the selection.
-        Keys.onDeletePressed: LoadedFileListModel.deleteModelbyUniqueName(LoadedFileListModel.currentModelName)
+        // A click on a row gives the list the keys. Its own key is Delete:
+        // the current row goes, not the selection. Every other key acts as
+        // it does on the view (Ctrl+A, the arrows, Space).
+        readonly property bool keepsKeys: true
+        Keys.forwardTo: [rowDelete, VxKeys.home]
+        Item {
+            id: rowDelete
+            Keys.onDeletePressed: LoadedFileListModel.deleteModelbyUniqueName(LoadedFileListModel.currentModelName)
+        }
         ScrollBar.vertical: ScrollBar {}
     }
 

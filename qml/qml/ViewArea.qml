@@ -15,6 +15,7 @@ Item {
     // The view's own controls at the right, which the panels there keep clear of.
     readonly property real controlsBottom: viewSwitch.y + viewSwitch.height
     readonly property real heightBarLeft: heightBar.visible ? heightBar.x : width
+    readonly property alias scene: view
     // The camera's framing keeps the scene out from under the bars.
     // Undo and redo wait, as the file keys do, behind a click on the view
     // still waiting for its pick.

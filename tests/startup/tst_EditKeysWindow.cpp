@@ -58,10 +58,12 @@ void TestEditKeysWindow::chooseOnlyTheFirstModel_()
 {
     LoadedFileListModel* list = LoadedFileListModel::getInstance();
     while (ProgramUnderTest::liveModels() < kPlateModels) {
-        const int before = ModelSet::getInstance()->count();
+        // Counted as the plate shows them: a model a Delete took away stays
+        // in the scene until a frame frees it.
+        const int before = ProgramUnderTest::liveModels();
         ProgramUnderTest::answerFileDialogWith(QStringLiteral(VOLMIRAX_FIXTURES "/sample.stl"));
         program.click(program.item("openButton"));
-        QVERIFY(program.waitForModels(before + 1));
+        QTRY_COMPARE_WITH_TIMEOUT(ProgramUnderTest::liveModels(), before + 1, kWindowWaitMs);
         QVERIFY(program.waitProgressGone());
     }
     QTRY_COMPARE(list->rowCount(), kPlateModels);

@@ -379,8 +379,8 @@ void TestModelPanelsWindow::missedPressBesideAnArrowKeepsViewAndPanel()
     closePanels_();
 }
 
-// After typing in a panel the focus is nowhere in particular; the keys
-// still undo and redo.
+// After typing in a panel the keys go back to the view; with the model list
+// holding them instead the keys still undo and redo.
 void TestModelPanelsWindow::undoKeysWorkWhateverHasFocus()
 {
     openPanel_("moveButton", "moveX");
@@ -388,8 +388,10 @@ void TestModelPanelsWindow::undoKeysWorkWhateverHasFocus()
     const int before = qRound(model->_m_position.x() * 10);
     program.typeInto(program.input("moveX"), QString::number(before / 10 + 9));
     QTRY_COMPARE(qRound(model->_m_position.x() * 10), (before / 10 + 9) * 10);
-    QQuickItem* focused = program.window()->activeFocusItem();
-    QVERIFY(!focused || focused->objectName() != QLatin1String("sceneView"));
+    QTRY_COMPARE(program.window()->activeFocusItem(), program.item("sceneView"));
+    program.click(program.item("modelColor_0")->parentItem());
+    // The list hands the keys on to its current row.
+    QTRY_VERIFY(program.item("modelList")->hasActiveFocus());
     QTest::keyClick(program.window(), Qt::Key_Z, Qt::ControlModifier);
     QTRY_COMPARE(qRound(model->_m_position.x() * 10), before);
     QTest::keyClick(program.window(), Qt::Key_Y, Qt::ControlModifier);
