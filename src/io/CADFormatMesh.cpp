@@ -1,10 +1,10 @@
 #include "io/CADFormatMesh.h"
 
 #include "io/IoLog.h"
+#include "io/MeshLoaderProxy.h"
 #include "settings/MessagePort.h"
 #include "jobs/GuiThreadCall.h"
 
-#include <QFileInfo>
 
 CADFormatMesh* CADFormatMesh::getInstance()
 {
@@ -39,6 +39,6 @@ int CADFormatMesh::save(const QString& path)
 void CADFormatMesh::refuse_(const QString& path)
 {
     cancelRequested = false;
-    const QString suffix = QFileInfo(path).suffix().toLower();
+    const QString suffix = MeshLoaderProxy::formatSuffix(path);
     postToGuiThread([suffix] { MessagePort::instance()->showUnsupportedSuffix(suffix); });
 }

@@ -58,7 +58,7 @@ bool MeshLoaderProxy::previewsOpenedFile() const
 
 MeshLoaderBase* MeshLoaderProxy::loaderForPath(const QString& path) const
 {
-    const QString lower = path.toLower();
+    const QString lower = formatName(path).toLower();
     for (MeshLoaderBase* loader : loaders()) {
         for (const QString& suffix : loader->suffixList) {
             if (lower.endsWith('.' + suffix))
@@ -68,14 +68,22 @@ MeshLoaderBase* MeshLoaderProxy::loaderForPath(const QString& path) const
     return nullptr;
 }
 
-QString MeshLoaderProxy::suffixOf_(const QString& path)
+QString MeshLoaderProxy::formatName(const QString& path)
 {
-    return QFileInfo(path).suffix().toLower();
+    int end = path.size();
+    while (end > 0 && path.at(end - 1).isSpace())
+        --end;
+    return path.left(end);
+}
+
+QString MeshLoaderProxy::formatSuffix(const QString& path)
+{
+    return QFileInfo(formatName(path)).suffix().toLower();
 }
 
 void MeshLoaderProxy::refuseUnknownFormat_(const QString& path)
 {
-    const QString suffix = suffixOf_(path);
+    const QString suffix = formatSuffix(path);
     if (!suffix.isEmpty()) {
         MessagePort::instance()->showUnsupportedSuffix(suffix);
         return;

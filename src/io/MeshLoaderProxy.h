@@ -23,6 +23,12 @@ public:
 
     // The first registered loader with a matching suffix; null for none.
     MeshLoaderBase* loaderForPath(const QString& path) const;
+    // The path with the white space that ends it left out, which is what
+    // names the format: some tools save "part.stl ". The file itself is still
+    // opened by its real name.
+    static QString formatName(const QString& path);
+    // The lower-case suffix of formatName.
+    static QString formatSuffix(const QString& path);
     // With a target model the load runs at once and returns the loader's
     // code; otherwise it is queued, 0 means queued, and requestFinished
     // brings its outcome with the ticket.
@@ -60,7 +66,6 @@ signals:
 
 private:
     MeshLoaderProxy();
-    static QString suffixOf_(const QString& path);
     // Tells the user why a path has no format that reads or writes it.
     static void refuseUnknownFormat_(const QString& path);
 

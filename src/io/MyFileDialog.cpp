@@ -42,7 +42,7 @@ const char* const kSliceSuffixes[] = {".vxr", ".zeldlp", ".lumora", ".gf",   ".p
 bool isSliceFile(const QString& path)
 {
     for (const char* suffix : kSliceSuffixes)
-        if (path.endsWith(QLatin1String(suffix), Qt::CaseInsensitive))
+        if (MeshLoaderProxy::formatName(path).endsWith(QLatin1String(suffix), Qt::CaseInsensitive))
             return true;
     return false;
 }

@@ -63,6 +63,26 @@ const char* vertexWord(const char* line)
 // Text editors of some systems put a byte order mark before "solid".
 const QByteArray utf8ByteOrderMark("\xEF\xBB\xBF");
 
+bool isWhiteSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+// Some tools indent "solid" or open the file with empty lines. Passing over
+// them costs a binary file nothing it needs: its count and records are read
+// from fixed places.
+void skipWhiteSpace(QIODevice& file)
+{
+    const qint64 chunk = 4096;
+    for (;;) {
+        const QByteArray ahead = file.peek(chunk);
+        const auto text = std::find_if_not(ahead.begin(), ahead.end(), isWhiteSpace);
+        file.skip(text - ahead.begin());
+        if (text != ahead.end() || ahead.isEmpty())
+            return;
+    }
+}
+
 } // namespace
 
 STLMesh* STLMesh::getInstance()
@@ -166,6 +186,7 @@ int STLMesh::readTriangles(QIODevice& file, ElementMesh* mesh, Job* job, MeshRea
         notes = &unused;
     if (file.peek(utf8ByteOrderMark.size()) == utf8ByteOrderMark)
         file.skip(utf8ByteOrderMark.size());
+    skipWhiteSpace(file);
     const QByteArray first = file.readLine(8); // at most 7 bytes
     if (first.isEmpty())
         return errInvalid;

@@ -5,6 +5,7 @@
 #include "jobs/GuiThreadCall.h"
 
 #include <QImage>
+#include <QImageReader>
 
 PictureMesh* PictureMesh::getInstance()
 {
@@ -25,10 +26,15 @@ void PictureMesh::onUiModeChanged()
         holdsOpenedFile = false;
 }
 
-// An unreadable file gives a null picture: nothing can be placed.
+// A file that gives no picture is refused and leaves the designer as it
+// was: taken as a success, it cleared the picture waiting there and joined
+// the recent files while the user saw nothing happen.
 int PictureMesh::load(const QString& path, Model*)
 {
-    const QImage picture(path);
+    QImageReader reader(path);
+    const QImage picture = reader.read();
+    if (picture.isNull())
+        return reader.error() == QImageReader::FileNotFoundError ? errOpen : errInvalid;
     // The designer belongs to the GUI thread.
     postToGuiThread([picture, path] { PictureLayerListModel::getInstance()->setImportImage(picture, path); });
     return 0;

@@ -16,6 +16,7 @@
 #include "view/WindowOpPara.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 // Written where the request ran, read once the count says it is there.
@@ -57,6 +58,8 @@ private slots:
     void unknownSuffix();
     void missingFile();
     void targetLoadRunsAtOnce();
+    void nameEndingInBlanksOpensByItsRealName_data();
+    void nameEndingInBlanksOpensByItsRealName();
     void queuedLoadRunsOnJobThread();
     void resultTexts_data();
     void resultTexts();
@@ -122,6 +125,10 @@ void TestMeshLoaderProxy::lookup_data()
     QTest::newRow("no suffix") << "stl" << "";
     QTest::newRow("suffix only as folder") << "/models.stl/readme" << "";
     QTest::newRow("unknown") << "a.xyz" << "";
+    // Names some tools save; the white space names no format.
+    QTest::newRow("stl and a blank") << "/a/part.stl " << "STLMesh";
+    QTest::newRow("STL and a tab") << "PART.STL\t" << "STLMesh";
+    QTest::newRow("unknown and blanks") << "a.xyz  " << "";
 }
 
 void TestMeshLoaderProxy::lookup()
@@ -170,6 +177,7 @@ void TestMeshLoaderProxy::unknownSuffix_data()
     // Else the message named an empty suffix.
     QTest::newRow("no suffix") << "scan" << "scan" << "The file scan has no suffix";
     QTest::newRow("name ending in a dot") << "scan." << "scan." << "The file scan. has no suffix";
+    QTest::newRow("unknown suffix and a blank") << "c.xyz " << "d.xyz " << "The suffix xyz is not supported";
 }
 
 void TestMeshLoaderProxy::unknownSuffix()
@@ -211,6 +219,25 @@ void TestMeshLoaderProxy::targetLoadRunsAtOnce()
     QCOMPARE(scripted->lastThread, QThread::currentThread());
     QCOMPARE(callbacks.load(), 0);
     QCOMPARE(scripted->pendingRequestCount(), 0);
+}
+
+void TestMeshLoaderProxy::nameEndingInBlanksOpensByItsRealName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("a blank") << "b.tstfmt ";
+    QTest::newRow("capitals and blanks") << "b.TSTFMT  ";
+    QTest::newRow("a tab") << "b.tstfmt\t";
+}
+
+void TestMeshLoaderProxy::nameEndingInBlanksOpensByItsRealName()
+{
+    QFETCH(QString, name);
+    scripted->code = 0;
+    Model* target = reinterpret_cast<Model*>(this); // never dereferenced by the double
+    const QString path = touch(dir, name);
+    QVERIFY(!QFileInfo::exists(dir.filePath("b.tstfmt")));
+    QCOMPARE(MeshLoaderProxy::getInstance()->load(path, target), 0);
+    QCOMPARE(scripted->lastPath, path);
 }
 
 void TestMeshLoaderProxy::queuedLoadRunsOnJobThread()

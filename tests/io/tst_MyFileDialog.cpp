@@ -280,6 +280,7 @@ void TestMyFileDialog::modelLoadStopsAfterSliceFile_data()
     // Opened by the same reader as b.zip, and shown as the one file.
     QTest::newRow("suffix in capitals") << "b.ZIP";
     QTest::newRow("suffix in mixed case") << "b.Svgx";
+    QTest::newRow("name ending in a blank") << "b.zip ";
 }
 
 void TestMyFileDialog::modelLoadStopsAfterSliceFile()

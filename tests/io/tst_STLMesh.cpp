@@ -183,6 +183,8 @@ void TestSTLMesh::crafted_data()
     QTest::newRow("negative count") << binaryStl("bin", -5, 1) << int(STLMesh::errInvalid) << 0;
     QTest::newRow("huge count, tiny file") << binaryStl("bin", 0x7fffffff, 2) << int(STLMesh::errInvalid) << 0;
     QTest::newRow("header starts with solid") << binaryStl("solid made by a tool", 4, 4) << 0 << 4;
+    QTest::newRow("header starts with blanks and solid") << binaryStl("\n   solid by a tool", 4, 4) << 0 << 4;
+    QTest::newRow("blanks only") << QByteArray(200, ' ') << int(STLMesh::errInvalid) << 0;
     QTest::newRow("70 of 100 records: the ones read") << binaryStl("bin", 100, 70) << 0 << 70;
     QTest::newRow("50 of 100 records: too short") << binaryStl("bin", 100, 50) << int(STLMesh::errInvalid) << 0;
     QTest::newRow("more records than declared") << binaryStl("bin", 2, 5) << 0 << 2;
@@ -230,6 +232,12 @@ void TestSTLMesh::asciiAsToolsWriteIt_data()
     QTest::newRow("solid named with the word vertex")
         << "solid my vertex part\n" + facets + "endsolid my vertex part\n";
     QTest::newRow("byte order mark before solid") << "\xEF\xBB\xBFsolid part\r\n" + facets + "endsolid part\r\n";
+    QTest::newRow("solid indented by blanks") << "    solid part\n" + facets + "endsolid part\n";
+    QTest::newRow("solid indented by a tab") << "\tsolid part\n" + facets + "endsolid part\n";
+    QTest::newRow("empty lines before solid") << "\r\n\n  \r\nsolid part\r\n" + facets + "endsolid part\r\n";
+    QTest::newRow("byte order mark, then blanks") << "\xEF\xBB\xBF   solid part\n" + facets + "endsolid part\n";
+    QTest::newRow("blanks longer than a read-ahead")
+        << QByteArray(5000, ' ') + "solid part\n" + facets + "endsolid part\n";
 }
 
 // The file's own two triangles, corner for corner.

@@ -1,3 +1,5 @@
+#include <QBuffer>
+#include <QFile>
 #include <QImage>
 
 #include <cmath>
@@ -11,6 +13,23 @@
 #include "picture/PictureMesh.h"
 #include "picture/SvgMesh.h"
 #include "settings/CurrentMachinePara.h"
+
+namespace {
+QByteArray pngBytes(const QImage& picture)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return bytes;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+} // namespace
 
 class TestPictureMesh : public QObject
 {
@@ -64,10 +83,29 @@ void TestPictureMesh::picturesOpenIntoTheDesigner()
     QCOMPARE(designer->imageFilePath, path);
     QVERIFY(designer->importImageBase.startsWith(QStringLiteral("data:image/png;base64,")));
 
-    // A file that is no picture leaves nothing to place.
-    QCOMPARE(PictureMesh::getInstance()->load(home.filePath(QStringLiteral("missing.jpg")), nullptr), 0);
-    QTRY_COMPARE(preview.count(), 2);
-    QVERIFY(designer->importImageBase.isEmpty());
+    const QString shown = designer->importImageBase;
+
+    // A file that gives no picture is refused, and the picture waiting in
+    // the designer stays there to be placed.
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        int code;
+    } refused[] = {{"missing.jpg", QByteArray(), MeshLoaderBase::errOpen},
+                   {"empty.png", QByteArray(""), MeshLoaderBase::errInvalid},
+                   {"notes.png", QByteArray("solid part\nendsolid part\n"), MeshLoaderBase::errInvalid},
+                   {"cut.png", pngBytes(white).left(40), MeshLoaderBase::errInvalid}};
+    for (const auto& file : refused) {
+        const QString other = home.filePath(QLatin1String(file.name));
+        if (!file.bytes.isNull())
+            QVERIFY(writeFile(other, file.bytes));
+        QCOMPARE(PictureMesh::getInstance()->load(other, nullptr), file.code);
+        QCoreApplication::processEvents();
+        QCOMPARE(preview.count(), 1);
+        QCOMPARE(designer->imageFilePath, path);
+        QCOMPARE(designer->importImageBase, shown);
+    }
 }
 
 void TestPictureMesh::previewMarksLightPixels_data()
