@@ -153,13 +153,37 @@ void NetSending::sendingCmd(const QByteArray& bytes, const QString& nextStep)
 {
     setStep_(nextStep);
     replyWait.commandSent();
+    exchangePeers = {printerAddress};
+    peersGiven = false;
     writeDatagram_(bytes, printerAddress, "sendingCmd error -1");
 }
 
-void NetSending::sendingCmdTo(const QByteArray& bytes, const QString& nextStep, const QHostAddress& address)
+// The step it sets would be taken by a queued or running transfer's next
+// answer (an upload's "ok" would open its file again mid-way): refused
+// until that transfer has ended.
+bool NetSending::sendingCmdTo(const QByteArray& bytes, const QString& nextStep, const QHostAddress& address)
 {
+    if (refuseWhileBusy_())
+        return false;
     setStep_(nextStep);
+    replyWait.commandSent();
+    // Several given printers in a row answer the same exchange.
+    if (!peersGiven)
+        exchangePeers.clear();
+    peersGiven = true;
+    exchangePeers.append(address);
     writeDatagram_(bytes, address, "sendingCmd error -2");
+    return true;
+}
+
+bool NetSending::isExchangePeer_(const QHostAddress& source, int sourcePort) const
+{
+    if (sourcePort != NetSendNetworkScope::printerPort())
+        return false;
+    for (const QHostAddress& peer : exchangePeers)
+        if (!peer.isNull() && peer.isEqual(source, QHostAddress::ConvertV4MappedToIPv4))
+            return true;
+    return false;
 }
 
 void NetSending::queueTransfer_(const QString& what, bool withCompletion)

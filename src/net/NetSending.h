@@ -73,7 +73,8 @@ public:
     void startSendingFile(QString path);
 
     void sendingCmd(const QByteArray& bytes, const QString& nextStep);
-    void sendingCmdTo(const QByteArray& bytes, const QString& nextStep, const QHostAddress& address);
+    // False when refused because a transfer is queued or running.
+    bool sendingCmdTo(const QByteArray& bytes, const QString& nextStep, const QHostAddress& address);
     QByteArray encode(const QString& text) const;
     void setPrinterAddress(const QHostAddress& address) { printerAddress = address; }
     QHostAddress getPrinterAddress() const { return printerAddress; }
@@ -121,6 +122,9 @@ private:
     // Listens on the local address of the network the search goes to.
     void bindToScope_();
     bool wasAsked_(const QHostAddress& source) const;
+    // Whether a reply comes from a printer the current exchange talks to,
+    // from the port the printers answer on.
+    bool isExchangePeer_(const QHostAddress& source, int sourcePort) const;
     // Runs work on the GUI thread, in order with the replies.
     void post_(std::function<void()> work);
     // Like post_, for a command the transfer sends: dropped if the transfer
@@ -185,6 +189,11 @@ private:
     QUdpSocket socket;
     // Where datagrams went since the last search: only they may answer.
     QList<QHostAddress> askedAddresses;
+    // The printers the last command of the current exchange went to.
+    QList<QHostAddress> exchangePeers;
+    // Set while the exchange's commands went to given printers, so that each
+    // further one adds its printer instead of starting a new list.
+    bool peersGiven = false;
     QFile uploadFile;
     QSaveFile downloadFile;
     QByteArray previewBytes;

@@ -32,7 +32,11 @@ void NetSending::handleReply_(const QNetworkDatagram& datagram)
 {
     const QString what = currentOperation();
     const bool fetching = what == QLatin1String("receiveFile") || what == QLatin1String("getFilePreview");
+    // Another asked printer's answer would be taken for the current one's.
+    const bool fromPeer = isExchangePeer_(datagram.senderAddress(), datagram.senderPort());
     if (fetching && isDataPacket(datagram.data())) {
+        if (!fromPeer)
+            return;
         replyWait.replyHeard();
         // Packets asked for by a fetch that has ended are dropped.
         if (transferBegun)
@@ -46,6 +50,8 @@ void NetSending::handleReply_(const QNetworkDatagram& datagram)
         handleScanReply_(reply, datagram.senderAddress());
         return;
     }
+    if (!fromPeer)
+        return;
     replyWait.replyHeard();
     if (spareOks > 0 && reply.trimmed() == QLatin1String("ok")) {
         --spareOks;

@@ -111,7 +111,8 @@ void PreviewMachineListModel::connectMachine()
 {
     for (int row = 0; row < machines.size(); ++row)
         if (marks.at(row))
-            sender->sendingCmdTo("M4001", QStringLiteral("start"), QHostAddress(machines.at(row).ip));
+            if (!sender->sendingCmdTo("M4001", QStringLiteral("start"), QHostAddress(machines.at(row).ip)))
+                return;
 }
 
 void PreviewMachineListModel::upDataSlot()

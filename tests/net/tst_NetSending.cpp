@@ -22,6 +22,7 @@
 
 #include <QFileInfo>
 #include <QImage>
+#include <QNetworkDatagram>
 #include <QtEndian>
 
 using namespace NetTestSupport;
@@ -53,6 +54,8 @@ private slots:
     void cancelledWhileWritten();
     void printerCommandsDuringAnUpload_data();
     void printerCommandsDuringAnUpload();
+    void strayAnswerDuringAnUpload_data();
+    void strayAnswerDuringAnUpload();
     void sentAtOnceBehindAnotherExchange_data();
     void sentAtOnceBehindAnotherExchange();
     void printCommandsDuringAPreview_data();
@@ -483,6 +486,7 @@ void TestNetSending::printerCommandsDuringAnUpload_data()
     QTest::newRow("switch storage") << "switch" << true;
     QTest::newRow("format storage") << "format" << true;
     QTest::newRow("start print") << "start print" << true;
+    QTest::newRow("connect") << "connect" << true;
     QTest::newRow("stop print") << "stop print" << false;
     QTest::newRow("search") << "search" << false;
 }
@@ -518,6 +522,8 @@ void TestNetSending::printerCommandsDuringAnUpload()
         sender->formatStorage();
     else if (command == "start print")
         sender->startPrint();
+    else if (command == "connect")
+        QVERIFY(!sender->sendingCmdTo("M4001", "start", QHostAddress(QHostAddress::LocalHost)));
     else if (command == "stop print")
         sender->stopPrint();
     else
@@ -541,6 +547,50 @@ void TestNetSending::printerCommandsDuringAnUpload()
     QCOMPARE(NetSendingModel::getInstance()->rowCount(), 1);
     for (const QList<QVariant>& message : messages)
         QVERIFY(message.first().toString() != "Error,timeout!");
+}
+
+void TestNetSending::strayAnswerDuringAnUpload_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("fromPrinterPort");
+    QTest::newRow("another asked printer") << "127.0.0.2" << true;
+    QTest::newRow("the printer's address, another port") << "127.0.0.1" << false;
+}
+
+// An error answer from a printer the program asked before, or from the
+// printer's address but not from the port printers answer on, is not the
+// uploading printer's: the upload neither fails nor deletes its file.
+void TestNetSending::strayAnswerDuringAnUpload()
+{
+    QFETCH(QString, host);
+    QFETCH(bool, fromPrinterPort);
+    QVERIFY(waitIdle());
+    QVERIFY(waitListEnded());
+    QUdpSocket other;
+    QVERIFY(other.bind(QHostAddress(host), fromPrinterPort ? quint16(printer.udpPort()) : quint16(0)));
+    if (fromPrinterPort) {
+        // Asked the way the printer panel's Connect asks, and answering it.
+        QVERIFY(sender->sendingCmdTo("M4001", "start", QHostAddress(host)));
+        QVERIFY(waitUntil([&] { return other.hasPendingDatagrams(); }));
+        QCOMPARE(other.receiveDatagram().data(), QByteArray("M4001"));
+        QVERIFY(other.writeDatagram("ok", QHostAddress(QHostAddress::LocalHost), sender->localPort()) > 0);
+    }
+    const auto restore = qScopeGuard([&] { printer.answerGapMs = 0; });
+    printer.answerGapMs = 3;
+    QueuedSignalSpy messages(sender, &Job::infoSig);
+    const QByteArray bytes = patterned(100000, 11);
+    sender->setCurrentIpIndex(0);
+    const int packetsBefore = printer.packetsReceived;
+    const int commandsBefore = printer.commands.size();
+    sender->startSendingFile(writeFile("stray.bin", bytes));
+    QVERIFY(waitUntil([&] { return printer.packetsReceived >= packetsBefore + 3; }));
+    QVERIFY(other.writeDatagram("Error", QHostAddress(QHostAddress::LocalHost), sender->localPort()) > 0);
+    QVERIFY(answer("Slice file transfer completed, start printing?", false));
+    QVERIFY(waitIdle());
+    QCOMPARE(printer.files.value("stray.bin"), bytes);
+    QVERIFY(!printer.commands.mid(commandsBefore).contains("M30 stray.bin"));
+    for (const QList<QVariant>& message : messages)
+        QVERIFY2(!message.first().toString().startsWith("Error"), qPrintable(message.first().toString()));
 }
 
 void TestNetSending::sentAtOnceBehindAnotherExchange_data()
