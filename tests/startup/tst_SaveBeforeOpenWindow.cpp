@@ -95,7 +95,7 @@ void TestSaveBeforeOpenWindow::init()
 
 void TestSaveBeforeOpenWindow::openModel_(const QString& path)
 {
-    const int before = ModelSet::getInstance()->count();
+    const int before = ProgramUnderTest::liveModels();
     ProgramUnderTest::answerFileDialogWith(path);
     program.click(program.item("openButton"));
     QVERIFY(program.waitForModels(before + 1));
