@@ -145,7 +145,9 @@ bool ProgramUnderTest::waitProgressGone(int timeoutMs) const
 
 bool ProgramUnderTest::waitForModels(int count, int timeoutMs) const
 {
-    return QTest::qWaitFor([count] { return ModelSet::getInstance()->count() == count; }, timeoutMs);
+    // Counted as the plate shows them: a model a Delete took away stays in
+    // the scene's list until a frame frees it, which a busy machine delays.
+    return QTest::qWaitFor([count] { return liveModels() == count; }, timeoutMs);
 }
 
 int ProgramUnderTest::liveModels()

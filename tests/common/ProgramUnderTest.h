@@ -72,7 +72,7 @@ public:
     bool waitProgressGone(int timeoutMs = kWindowWaitMs) const;
     // Until the plate holds count models.
     bool waitForModels(int count, int timeoutMs = kWindowWaitMs) const;
-    // The models on the plate that are not marked deleted.
+    // The models the plate shows: those of the scene not marked deleted.
     static int liveModels();
     // Whether one of them was opened from a file of that name.
     static bool hasLiveModelFrom(const QString& fileName);

@@ -61,7 +61,7 @@ void TestHeightClipWindow::init()
 
 void TestHeightClipWindow::openModel_()
 {
-    const int before = ModelSet::getInstance()->count();
+    const int before = ProgramUnderTest::liveModels();
     ProgramUnderTest::answerFileDialogWith(QStringLiteral(VOLMIRAX_FIXTURES "/sample.stl"));
     program.click(program.item("openButton"));
     QVERIFY(program.waitForModels(before + 1));

@@ -86,7 +86,7 @@ void TestSaveBeforeOpenWindow::cleanupTestCase()
 void TestSaveBeforeOpenWindow::init()
 {
     QVERIFY(program.waitProgressGone());
-    while (ModelSet::getInstance()->count() < 2 || !ToolsProxy::getInstance()->isProjectModified()) {
+    while (ProgramUnderTest::liveModels() < 2 || !ToolsProxy::getInstance()->isProjectModified()) {
         openModel_(QStringLiteral(VOLMIRAX_FIXTURES "/sample.stl"));
         if (QTest::currentTestFailed())
             return;
@@ -95,7 +95,7 @@ void TestSaveBeforeOpenWindow::init()
 
 void TestSaveBeforeOpenWindow::openModel_(const QString& path)
 {
-    const int before = ModelSet::getInstance()->count();
+    const int before = ProgramUnderTest::liveModels();
     ProgramUnderTest::answerFileDialogWith(path);
     program.click(program.item("openButton"));
     QVERIFY(program.waitForModels(before + 1));
@@ -183,7 +183,9 @@ void TestSaveBeforeOpenWindow::saveBeforeOpening()
     // the save leaves the scene rather than lingering hidden in it.
     QTRY_VERIFY(QFileInfo(savePath).size() > 0);
     QTRY_VERIFY(*askedWhatToOpen);
-    QVERIFY(program.waitForModels(1));
+    // The scene's own list, not only the plate: the set-aside work must be
+    // freed, not merely marked deleted.
+    QTRY_COMPARE_WITH_TIMEOUT(ModelSet::getInstance()->count(), 1, kWindowWaitMs);
     QVERIFY(program.waitProgressGone());
     QTRY_COMPARE(LoadedFileListModel::getInstance()->rowCount(), 1);
     const Model* opened = ModelSet::getInstance()->modelAt(0);

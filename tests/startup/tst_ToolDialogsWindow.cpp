@@ -284,7 +284,7 @@ void TestToolDialogsWindow::recentFilesOpenAFile()
     QVERIFY2(example, "no example is shipped");
     QVERIFY(program.frames(2));
     program.shot(QStringLiteral("dialog-recent.png"));
-    const int before = ModelSet::getInstance()->count();
+    const int before = ProgramUnderTest::liveModels();
     program.click(example);
     QVERIFY(program.waitForModels(before + 1));
     QTRY_VERIFY(!dialog->isVisible());

@@ -67,7 +67,7 @@ void TestUnsavedWorkWindow::init()
 
 void TestUnsavedWorkWindow::openModel_()
 {
-    const int before = ModelSet::getInstance()->count();
+    const int before = ProgramUnderTest::liveModels();
     ProgramUnderTest::answerFileDialogWith(QStringLiteral(VOLMIRAX_FIXTURES "/sample.stl"));
     program.click(program.item("openButton"));
     QVERIFY(program.waitForModels(before + 1));
@@ -109,7 +109,7 @@ void TestUnsavedWorkWindow::fileKeysWorkWhereverTheUserLastClicked()
     QVERIFY(!QTest::currentTestFailed());
     QVERIFY(program.frames(2));
     const QKeySequence sequence(keys);
-    const int models = ModelSet::getInstance()->count();
+    const int models = ProgramUnderTest::liveModels();
     QString path;
     if (keys == QLatin1String("Ctrl+O")) {
         ProgramUnderTest::answerFileDialogWith(QStringLiteral(VOLMIRAX_FIXTURES "/sample.stl"));

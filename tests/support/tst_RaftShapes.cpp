@@ -1,4 +1,5 @@
 #include <QTest>
+#include <cmath>
 
 #include "MeshChecks.h"
 #include "MeshGenerators.h"
@@ -33,6 +34,8 @@ private slots:
     void areaRatioGrowsTheBox();
     void gridRafts_data();
     void gridRafts();
+    void gridRaftFootprintLeavesTheCellsOpen_data();
+    void gridRaftFootprintLeavesTheCellsOpen();
     void gridWithoutCellsStillGivesOnePart();
     void modelWithoutFootprintGetsNoSkate();
 
@@ -315,6 +318,36 @@ void TestRaftShapes::gridRafts()
     QCOMPARE(max.z(), -4.5f);
     // The footprint grown by the bar width.
     QVERIFY(group->raftBox.minX < -0.9f && group->raftBox.maxX > 10.9f);
+}
+
+void TestRaftShapes::gridRaftFootprintLeavesTheCellsOpen_data()
+{
+    // Open share of a cell: a 2 mm square in a 3 mm pitch is 4/9; the
+    // hexagon of inner radius 1 in its 3 mm row is a third.
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<double>("openShare");
+    QTest::newRow("cross") << "Cross grid" << 4.0 / 9.0;
+    QTest::newRow("hexagonal") << "Hexagonal grid" << 1.0 / 3.0;
+}
+
+// A pillar foot over a cell's hole has no raft under it and must go on to
+// the plate; the footprint the feet are tested against carries the holes.
+void TestRaftShapes::gridRaftFootprintLeavesTheCellsOpen()
+{
+    QFETCH(QString, shape);
+    QFETCH(double, openShare);
+    loadModel_(MeshGenerators::cube({0, 0, 0}, 10));
+    para->raftShape = shape;
+    RaftBuilder().build(model, false, 10000);
+    group->collectRaftOutlines();
+    // Whole rows of cells, the first centred on the grown footprint's corner
+    // (-1, -1) and 3 mm apart.
+    int open = 0, samples = 0;
+    for (float x = 0.5f; x < 9.5f; x += 0.05f)
+        for (float y = 0.5f; y < 9.5f; y += 0.05f, ++samples)
+            open += group->pointInRaftOutline({x, y}) ? 0 : 1;
+    const double share = double(open) / samples;
+    QVERIFY2(std::fabs(share - openShare) < 0.05, qPrintable(QString::number(share)));
 }
 
 void TestRaftShapes::gridWithoutCellsStillGivesOnePart()

@@ -59,7 +59,7 @@ void TestStatusBarFiguresWindow::cleanupTestCase()
 
 void TestStatusBarFiguresWindow::openModel_(const QString& path)
 {
-    const int before = ModelSet::getInstance()->count();
+    const int before = ProgramUnderTest::liveModels();
     ProgramUnderTest::answerFileDialogWith(path);
     program.click(program.item("openButton"));
     QVERIFY(program.waitForModels(before + 1));

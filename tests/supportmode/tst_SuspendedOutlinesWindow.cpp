@@ -57,7 +57,7 @@ void TestSuspendedOutlinesWindow::init()
 
 void TestSuspendedOutlinesWindow::openModel_()
 {
-    const int before = ModelSet::getInstance()->count();
+    const int before = ProgramUnderTest::liveModels();
     ProgramUnderTest::answerFileDialogWith(modelPath);
     program.click(program.item("openButton"));
     QVERIFY(program.waitForModels(before + 1));

@@ -47,6 +47,7 @@ private:
     using Pose = WindowOpPara::CameraPose;
 
     void placeOnlyModels_(const QVector<QVector3D>& sizes);
+    static bool clearScene_();
     void scaleHeightTo_(float height);
     void selectFirstModel_();
     // One change of the model as the panels, the handles and the menus make
@@ -95,10 +96,18 @@ void TestHomeFramingWindow::cleanupTestCase()
     program.shutdown();
 }
 
-void TestHomeFramingWindow::placeOnlyModels_(const QVector<QVector3D>& sizes)
+// Until the scene's list itself is empty, not only the plate: the checks
+// read every model of the scene, and a cleared one stays in it until a
+// frame frees it.
+bool TestHomeFramingWindow::clearScene_()
 {
     LoadedFileListModel::getInstance()->clear();
-    QVERIFY(program.waitForModels(0));
+    return QTest::qWaitFor([] { return ModelSet::getInstance()->count() == 0; }, kWindowWaitMs);
+}
+
+void TestHomeFramingWindow::placeOnlyModels_(const QVector<QVector3D>& sizes)
+{
+    QVERIFY(clearScene_());
     for (const QVector3D& size : sizes) {
         const QString path = program.homePath(
             QStringLiteral("box-%1x%2x%3.stl").arg(size.x()).arg(size.y()).arg(size.z()));
@@ -392,8 +401,7 @@ void TestHomeFramingWindow::applyStep_(const QString& step)
         program.chooseFromMenu(QStringLiteral("fileMenu"), QStringLiteral("saveProjectItem"));
         QTRY_VERIFY(QFileInfo(path).size() > 0);
         QVERIFY(program.waitIdle());
-        LoadedFileListModel::getInstance()->clear();
-        QVERIFY(program.waitForModels(0));
+        QVERIFY(clearScene_());
         WindowOpPara::getInstance()->loadFile(path);
         QVERIFY(program.waitForModels(1));
         QVERIFY(program.waitProgressGone());
