@@ -191,7 +191,10 @@ int STLMesh::readTriangles(QIODevice& file, ElementMesh* mesh, Job* job, MeshRea
     if (first.isEmpty())
         return errInvalid;
     if (first.contains("solid")) {
-        const int code = readAsciiTriangles_(file, mesh, job, *notes);
+        // The rest of the solid line is its name, never a corner, even one
+        // that reads "solid  vertex".
+        const bool nameFollows = !first.endsWith('\n');
+        const int code = readAsciiTriangles_(file, mesh, job, *notes, nameFollows);
         if (code != 0)
             return code;
     }
@@ -201,9 +204,12 @@ int STLMesh::readTriangles(QIODevice& file, ElementMesh* mesh, Job* job, MeshRea
     return readBinaryTriangles_(file, mesh, job, *notes);
 }
 
-int STLMesh::readAsciiTriangles_(QIODevice& file, ElementMesh* mesh, Job* job, MeshReadNotes& notes)
+int STLMesh::readAsciiTriangles_(QIODevice& file, ElementMesh* mesh, Job* job, MeshReadNotes& notes,
+                                 bool skipFirstLine)
 {
     TextLineReader lines(file, stlLineBufferSize);
+    if (skipFirstLine)
+        lines.nextLine();
     // Corners are merged a batch at a time, as binary records are: the
     // same vertices and index words as adding each triangle in turn. Each
     // batch fills what is left of the element, so it is merged on all cores.

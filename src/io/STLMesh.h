@@ -41,7 +41,9 @@ public:
 
 private:
     STLMesh();
-    static int readAsciiTriangles_(QIODevice& file, ElementMesh* mesh, Job* job, MeshReadNotes& notes);
+    // skipFirstLine passes over the rest of a line already begun.
+    static int readAsciiTriangles_(QIODevice& file, ElementMesh* mesh, Job* job, MeshReadNotes& notes,
+                                   bool skipFirstLine);
     static int readBinaryTriangles_(QIODevice& file, ElementMesh* mesh, Job* job, MeshReadNotes& notes);
     // True when half of the binary records at least have finite coordinates
     // of a size a model can have.

@@ -1,6 +1,7 @@
 #include "picture/PictureLayerPainter.h"
 
 #include "core/ViewStatePort.h"
+#include "io/MeshLoaderProxy.h"
 #include "io/UserFileRequests.h"
 #include "io/PictureItem.h"
 #include "picture/DynGenerateAddTagItemListModel.h"
@@ -38,7 +39,7 @@ double angleBetween(const QVector2D& a, const QVector2D& b)
 bool isDesignerFile(const QString& path)
 {
     static const QStringList suffixes{"bmp", "gif", "png", "jpg", "jpeg", "svg"};
-    return suffixes.contains(QFileInfo(path).suffix().toLower());
+    return suffixes.contains(MeshLoaderProxy::formatSuffix(path));
 }
 
 // The picture's own cursor, or a drawn sign when the picture is missing;

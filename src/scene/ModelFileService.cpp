@@ -161,9 +161,13 @@ void ModelFileService::loadFile(const QString& file)
     CommandRecorderPort::instance()->record(QStringLiteral("@openFile"), file, true);
     const QString path = withoutFileUrlPrefix(file);
     WindowOpHub::getInstance()->setLastFileFolder(path);
-    if (path.endsWith(QLatin1String(".VXplugin"), Qt::CaseInsensitive))
+    // The suffix is read as the loader registry reads it (any case, trailing
+    // blanks left out): "PRINTER.CFG" is a settings file, not a model the
+    // registry would refuse as an unknown format.
+    const QString suffix = MeshLoaderProxy::formatSuffix(path);
+    if (suffix == QLatin1String("vxplugin"))
         askToInstallPlugin_(path);
-    else if (path.endsWith(QLatin1String(".cfg")))
+    else if (suffix == QLatin1String("cfg"))
         askToImportSettings_(path);
     else
         loadModelFile_(path);
@@ -203,7 +207,7 @@ void ModelFileService::askToImportSettings_(const QString& path)
 
 void ModelFileService::loadModelFile_(const QString& path)
 {
-    if (path.endsWith(QLatin1String(".volmirax")))
+    if (MeshLoaderProxy::formatSuffix(path) == QLatin1String("volmirax"))
         MyFileDialog::getInstance()->setLastRecordSaveName(QFileInfo(path).baseName());
     JobSequence::getInstance()->removeJobs(QStringLiteral("autoLayoutFreeJob"), true);
     MeshLoaderProxy* registry = registry_();

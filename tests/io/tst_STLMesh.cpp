@@ -231,6 +231,9 @@ void TestSTLMesh::asciiAsToolsWriteIt_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("solid named with the word vertex")
         << "solid my vertex part\n" + facets + "endsolid my vertex part\n";
+    QTest::newRow("solid named vertex after two blanks") << "solid  vertex\n" + facets + "endsolid  vertex\n";
+    QTest::newRow("solid named vertex after a tab and blanks")
+        << "solid\t  vertex 1 2 3\r\n" + facets + "endsolid\r\n";
     QTest::newRow("byte order mark before solid") << "\xEF\xBB\xBFsolid part\r\n" + facets + "endsolid part\r\n";
     QTest::newRow("solid indented by blanks") << "    solid part\n" + facets + "endsolid part\n";
     QTest::newRow("solid indented by a tab") << "\tsolid part\n" + facets + "endsolid part\n";

@@ -921,7 +921,8 @@ void TestPictureLayerPainter::entryEndsOnEscapeAndToolChanges()
 void TestPictureLayerPainter::dropOpensOnlyPicturesAndSvg()
 {
     const QStringList dropped{"/tmp/logo.PNG", "/tmp/tool.zip", "/tmp/settings.ini", "/tmp/part.stl",
-                              "/tmp/photo.jpeg", "/tmp/shape.svg", "/tmp/old.bmp", "/tmp/anim.gif", "/tmp/pic.jpg"};
+                              "/tmp/photo.jpeg", "/tmp/shape.svg", "/tmp/old.bmp", "/tmp/anim.gif", "/tmp/pic.jpg",
+                              "/tmp/named.png "};
     QList<QUrl> urls;
     for (const QString& path : dropped)
         urls << QUrl::fromLocalFile(path);
@@ -942,7 +943,7 @@ void TestPictureLayerPainter::dropOpensOnlyPicturesAndSvg()
     for (const QList<QVariant>& call : qAsConst(opened))
         openedPaths << call.at(0).toString();
     QCOMPARE(openedPaths, (QStringList{"/tmp/logo.PNG", "/tmp/photo.jpeg", "/tmp/shape.svg", "/tmp/old.bmp",
-                                           "/tmp/anim.gif", "/tmp/pic.jpg"}));
+                                           "/tmp/anim.gif", "/tmp/pic.jpg", "/tmp/named.png "}));
 }
 
 QTEST_MAIN(TestPictureLayerPainter)

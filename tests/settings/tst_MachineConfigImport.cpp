@@ -26,6 +26,8 @@ private slots:
     void namesFromFilesAreCleaned_data();
     void namesFromFilesAreCleaned();
     void missingFileStillReportsMerge();
+    void openedSettingsFileIsImportedWhateverItsSuffixCase_data();
+    void openedSettingsFileIsImportedWhateverItsSuffixCase();
 
 private:
     QString writeCfg(const QString& name, const QByteArray& content);
@@ -164,6 +166,50 @@ void TestMachineConfigImport::missingFileStillReportsMerge()
     UserFileRequests::getInstance()->importMachineConfig(files.filePath("absent.cfg"), nullptr, "show_on_progress");
     QCOMPARE(changed.count(), 1);
     QCOMPARE(WindowOpPara::getInstance()->progressText, QString("Successful merge configuration!"));
+}
+
+namespace {
+
+// Answers yes to every question and notes what it was asked and refused.
+class AcceptingMessages : public MessagePort
+{
+public:
+    AcceptingMessages() { MessagePort::install(this); }
+    ~AcceptingMessages() override { MessagePort::install(nullptr); }
+    bool showQuestion(const QString& title, const QString&, Handler accept, void* userValue) override
+    {
+        questions << title;
+        accept(userValue);
+        return true;
+    }
+    void showUnsupportedSuffix(const QString& suffix) override { refusedSuffixes << suffix; }
+    QStringList questions;
+    QStringList refusedSuffixes;
+};
+
+} // namespace
+
+void TestMachineConfigImport::openedSettingsFileIsImportedWhateverItsSuffixCase_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("lower case") << "opened.cfg";
+    QTest::newRow("upper case") << "OPENED.CFG";
+    QTest::newRow("mixed case") << "Opened.Cfg";
+    QTest::newRow("blank after the suffix") << "opened.cfg ";
+}
+
+// Opening a settings file asks before it imports, as the file dialog and a
+// drop open it: the suffix is read as the loader registry reads it, which
+// would refuse "cfg" as an unknown model format.
+void TestMachineConfigImport::openedSettingsFileIsImportedWhateverItsSuffixCase()
+{
+    QFETCH(QString, name);
+    const QString path = writeCfg(name, "dentalApplicationIndex:3\n");
+    AcceptingMessages messages;
+    UserFileRequests::getInstance()->open(path);
+    QCOMPARE(messages.questions, QStringList{"Import Settings"});
+    QVERIFY(messages.refusedSuffixes.isEmpty());
+    QCOMPARE(machineValue("dentalApplicationIndex"), QString("3"));
 }
 
 QTEST_MAIN(TestMachineConfigImport)
