@@ -21,6 +21,7 @@
 #include "geometry/GridCoordinate.h"
 #include "geometry/KernelLog.h"
 #include "geometry/PlaneCutSeg.h"
+#include "geometry/SectionCapTriangulator.h"
 #include "geometry/TriangleCutClassifier.h"
 #include "geometry/Triangulate.h"
 #include "core/SupportSetPort.h"
@@ -74,7 +75,9 @@ int idBesides(int taken)
     return id;
 }
 
-// Caps are triangulated on a grid of 1/200 mm, which drops a section point
+// Caps of a section that does not close into loops (an open mesh, a face
+// lying in the plane) are triangulated on a grid of 1/200 mm, which drops a
+// section point
 // that lies (on that grid) in line with its neighbours or close to another
 // one; the piece's own triangles still end there, and a thin sliver of the
 // cut face stays open between the piece and its cap. Each such sliver is a
@@ -217,6 +220,28 @@ struct PlaneCutModel::Plan
     int below = 0;
     int above = 0;
 
+    // The section as the exact cap takes it: each point once, keyed by the
+    // model point the pieces beside the cut use there, and each edge turned
+    // to run with the cut face of the solid on its left.
+    std::vector<QVector2D> capPlanePoints;
+    std::vector<QVector3D> capModelPoints;
+    std::map<Corner, int> capPointIndex;
+    std::vector<std::pair<int, int>> capEdges;
+    // A triangle edge lying in the plane is met by both triangles beside
+    // it; it bounds the cut face only when they went to different sides.
+    struct PlaneEdge
+    {
+        std::pair<int, int> directed;
+        float steepness;
+        int side;
+        int reports;
+        bool sidesDiffer;
+    };
+    std::map<std::pair<int, int>, PlaneEdge> planeEdges;
+    // Cleared where the section is more than loops: a face lying in the
+    // plane, or an edge whose way round the face the normal cannot tell.
+    bool capExact = true;
+
     // a and b in the cut frame, modelA and modelB the same in the model.
     void addSegment(const QVector3D& a, const QVector3D& modelA, const QVector3D& b,
                     const QVector3D& modelB, const QVector3D& normal)
@@ -235,6 +260,84 @@ struct PlaneCutModel::Plan
         Vec2i g;
         if (GridCoordinate::toGrid(p, capScale, g))
             sectionPoints.emplace(printerHelper::intPointKey(g), model);
+    }
+
+    // The segment of a triangle the plane splits.
+    void addSplitSegment(const QVector3D& a, const QVector3D& modelA, const QVector3D& b,
+                         const QVector3D& modelB, const QVector3D& normal)
+    {
+        addSegment(a, modelA, b, modelB, normal);
+        std::pair<int, int> edge;
+        if (directedCapEdge(a, modelA, b, modelB, normal, edge))
+            capEdges.push_back(edge);
+    }
+
+    // The edge of a triangle that lies in the plane, the whole triangle
+    // going to side.
+    void addPlaneEdge(const QVector3D& a, const QVector3D& modelA, const QVector3D& b,
+                      const QVector3D& modelB, const QVector3D& normal, int side)
+    {
+        addSegment(a, modelA, b, modelB, normal);
+        std::pair<int, int> edge;
+        if (!directedCapEdge(a, modelA, b, modelB, normal, edge))
+            return;
+        const float steepness = std::fabs(normal.z());
+        const auto key = std::minmax(edge.first, edge.second);
+        const auto known = planeEdges.find(key);
+        if (known == planeEdges.end()) {
+            planeEdges.emplace(key, PlaneEdge{edge, steepness, side, 1, false});
+            return;
+        }
+        PlaneEdge& e = known->second;
+        ++e.reports;
+        e.sidesDiffer = e.sidesDiffer || e.side != side;
+        // The flatter the triangle stands to the plane, the surer its
+        // normal tells the way round.
+        if (steepness < e.steepness) {
+            e.directed = edge;
+            e.steepness = steepness;
+        }
+    }
+
+    bool directedCapEdge(const QVector3D& a, const QVector3D& modelA, const QVector3D& b,
+                         const QVector3D& modelB, const QVector3D& normal, std::pair<int, int>& edge)
+    {
+        const int from = capPoint(a.toVector2D(), modelA);
+        const int to = capPoint(b.toVector2D(), modelB);
+        // The solid lies against the normal: the face runs on the left of
+        // an edge whose right hand points along the normal.
+        const QVector2D d = b.toVector2D() - a.toVector2D();
+        const double outward = double(d.y()) * double(normal.x()) - double(d.x()) * double(normal.y());
+        if (from == to || outward == 0.0) {
+            capExact = false;
+            return false;
+        }
+        edge = outward > 0.0 ? std::make_pair(from, to) : std::make_pair(to, from);
+        return true;
+    }
+
+    int capPoint(const QVector2D& p, const QVector3D& model)
+    {
+        const auto added = capPointIndex.emplace(cornerOf(model), int(capModelPoints.size()));
+        if (added.second) {
+            capPlanePoints.push_back(p);
+            capModelPoints.push_back(model);
+        }
+        return added.first->second;
+    }
+
+    // Every edge the cut face is bounded by, once.
+    std::vector<std::pair<int, int>> capBoundary()
+    {
+        std::vector<std::pair<int, int>> edges = capEdges;
+        for (const auto& entry : planeEdges) {
+            const PlaneEdge& e = entry.second;
+            if (e.reports > 2)
+                capExact = false;
+            else if (e.reports == 1 || e.sidesDiffer)
+                edges.push_back(e.directed);
+        }
+        return edges;
     }
 };
 
@@ -399,7 +502,7 @@ void PlaneCutModel::planCut_(Model* k, const Frame& frame, float height, bool pa
             if (newPoints == 2) {
                 QVector3D a, b;
                 cls.consecutiveEdgePoints(a, b);
-                plan.addSegment(a, back(a), b, back(b), normal);
+                plan.addSplitSegment(a, back(a), b, back(b), normal);
                 splitIt = true;
             } else {
                 KernelLog::errorLine(newPoints == 0 ? 264 : 312, planeCutLogFile, planeCutLogFunction);
@@ -409,18 +512,20 @@ void PlaneCutModel::planCut_(Model* k, const Frame& frame, float height, bool pa
                 sendWhole(sideOfMid(lo, hi));
             } else if (newPoints == 1) {
                 const int i = cls.onPlaneCorner();
-                plan.addSegment(r[i], c[i], cls.points[3], back(cls.points[3]), normal);
+                plan.addSplitSegment(r[i], c[i], cls.points[3], back(cls.points[3]), normal);
                 splitIt = true;
             } else {
                 KernelLog::errorLine(358, planeCutLogFile, planeCutLogFunction);
                 qCDebug(geometryLog) << newPoints;
             }
         } else if (onPlane == 2) {
-            sendWhole(sideOfMid(lo, hi));
+            const Side side = sideOfMid(lo, hi);
+            sendWhole(side);
             const int i = cls.onPlaneEdge();
             const int j = (i + 1) % 3;
-            plan.addSegment(r[i], c[i], r[j], c[j], normal);
+            plan.addPlaneEdge(r[i], c[i], r[j], c[j], normal, side);
         } else {
+            plan.capExact = false;
             for (int i = 0; i < 3; ++i) {
                 const int j = (i + 1) % 3;
                 plan.addSegment(r[i], c[i], r[j], c[j], normal);
@@ -450,6 +555,27 @@ void PlaneCutModel::planCut_(Model* k, const Frame& frame, float height, bool pa
 
 void PlaneCutModel::addCaps_(Plan& plan, const Frame& frame, float height, Model* above,
                              Model* below)
+{
+    const std::vector<std::pair<int, int>> boundary = plan.capBoundary();
+    std::vector<int> exact;
+    if (plan.capExact && SectionCapTriangulator().triangulate(plan.capPlanePoints, boundary, exact)) {
+        // Counter-clockwise seen from above the plane: the lower part's cap
+        // faces up as it is, the upper part's is turned.
+        const std::vector<QVector3D>& p = plan.capModelPoints;
+        for (size_t i = 0; i + 2 < exact.size(); i += 3) {
+            const QVector3D &a = p[size_t(exact[i])], &b = p[size_t(exact[i + 1])], &c = p[size_t(exact[i + 2])];
+            below->_m_mesh.addTriangle(a, b, c);
+            above->_m_mesh.addTriangle(c, b, a);
+        }
+        return;
+    }
+    addGridCaps_(plan, frame, height, above, below);
+}
+
+// The caps of a section that is more than closed loops (a face in the
+// plane, an open mesh): triangulated on the grid as the outlines link up.
+void PlaneCutModel::addGridCaps_(Plan& plan, const Frame& frame, float height, Model* above,
+                                 Model* below)
 {
     std::vector<std::vector<QVector2D>> outlines;
     cutSegsToPaths(plan.segs, outlines);

@@ -283,9 +283,6 @@ void TestScanCut::cutOfAScan()
             "cut", "", QStringLiteral("%1,%2,0,0,0,0").arg(cut.axis).arg(double(plane.level), 0, 'g', 9));
         const std::vector<Model*> pieces = scancut::piecesBesides(model, cut.keep);
         QStringList problems = scancut::problemsOf(pieces, whole, plane);
-        if (scan == QLatin1String("duck refined") && cut.axis == 2 && cut.share == 0.5f)
-            QEXPECT_FAIL("", "the cap's triangulation folds over itself where the section nearly "
-                             "touches itself, and a fan cannot close what is left", Abort);
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
         // Each run of the same cut on the same model gives the same pieces.
         for (size_t i = 0; i < pieces.size(); ++i) {
