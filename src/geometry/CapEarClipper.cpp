@@ -1,6 +1,8 @@
 #include "geometry/CapEarClipper.h"
 
 #include <algorithm>
+#include <deque>
+#include <map>
 
 using CapGrid::insideAngle;
 using CapGrid::orient;
@@ -13,6 +15,7 @@ void CapEarClipper::clip(const std::vector<int>& ring, const std::vector<CapGrid
     const int n = int(ring.size());
     if (n < 3)
         return;
+    const size_t first = triangles.size();
     prev_.resize(size_t(n));
     next_.resize(size_t(n));
     gone_.assign(size_t(n), false);
@@ -45,6 +48,95 @@ void CapEarClipper::clip(const std::vector<int>& ring, const std::vector<CapGrid
     }
     triangles.insert(triangles.end(), {ring_[size_t(prev_[size_t(node)])], ring_[size_t(node)],
                                        ring_[size_t(next_[size_t(node)])]});
+    flipToDelaunay_(ring, triangles, first);
+}
+
+namespace {
+
+// Whether d lies inside the circle through the counter-clockwise a, b, c;
+// in long double, which only the shape of the triangles depends on.
+bool inCircle(const CapGridPoint& a, const CapGridPoint& b, const CapGridPoint& c, const CapGridPoint& d)
+{
+    using R = long double;
+    const R adx = R(a.x - d.x), ady = R(a.y - d.y), bdx = R(b.x - d.x), bdy = R(b.y - d.y);
+    const R cdx = R(c.x - d.x), cdy = R(c.y - d.y);
+    const R det = (adx * adx + ady * ady) * (bdx * cdy - cdx * bdy) + (bdx * bdx + bdy * bdy) * (cdx * ady - adx * cdy)
+                + (cdx * cdx + cdy * cdy) * (adx * bdy - bdx * ady);
+    return det > 0;
+}
+
+using EdgeKey = std::pair<int, int>;
+
+EdgeKey keyOf(int a, int b)
+{
+    return a < b ? EdgeKey(a, b) : EdgeKey(b, a);
+}
+
+} // namespace
+
+// Lawson's flips over the inner edges of the ring's triangles, from first
+// on; the ring's own edges stay. An edge whose ends the ring passes more
+// than once may belong to more than two triangles and is left as it is.
+void CapEarClipper::flipToDelaunay_(const std::vector<int>& ring, std::vector<int>& triangles, size_t first) const
+{
+    const std::vector<CapGridPoint>& pts = *points_;
+    std::map<EdgeKey, int> fixed;
+    for (size_t i = 0; i < ring.size(); ++i)
+        ++fixed[keyOf(ring[i], ring[(i + 1) % ring.size()])];
+    std::map<EdgeKey, std::vector<size_t>> around;
+    const auto note = [&](size_t t) {
+        for (int k = 0; k < 3; ++k)
+            around[keyOf(triangles[t + size_t(k)], triangles[t + size_t(k + 1) % 3])].push_back(t);
+    };
+    const auto forget = [&](size_t t) {
+        for (int k = 0; k < 3; ++k) {
+            std::vector<size_t>& list = around[keyOf(triangles[t + size_t(k)], triangles[t + size_t(k + 1) % 3])];
+            list.erase(std::remove(list.begin(), list.end(), t), list.end());
+        }
+    };
+    std::deque<EdgeKey> queue;
+    for (size_t t = first; t + 2 < triangles.size(); t += 3) {
+        note(t);
+        for (int k = 0; k < 3; ++k)
+            queue.push_back(keyOf(triangles[t + size_t(k)], triangles[t + size_t(k + 1) % 3]));
+    }
+    // Each flip makes the triangulation strictly more Delaunay in exact
+    // arithmetic; the bound only guards against rounding in the circle test.
+    size_t flipsLeft = 16 * ring.size() + 64;
+    while (!queue.empty() && flipsLeft > 0) {
+        const EdgeKey e = queue.front();
+        queue.pop_front();
+        if (fixed.count(e))
+            continue;
+        const auto found = around.find(e);
+        if (found == around.end() || found->second.size() != 2)
+            continue;
+        const size_t t1 = found->second[0], t2 = found->second[1];
+        // Turn t1 to (a, b, c) with a -> b the edge, t2 to (b, a, d).
+        int k1 = 0, k2 = 0;
+        while (k1 < 3 && keyOf(triangles[t1 + size_t(k1)], triangles[t1 + size_t(k1 + 1) % 3]) != e)
+            ++k1;
+        while (k2 < 3 && keyOf(triangles[t2 + size_t(k2)], triangles[t2 + size_t(k2 + 1) % 3]) != e)
+            ++k2;
+        const int a = triangles[t1 + size_t(k1)], b = triangles[t1 + size_t(k1 + 1) % 3];
+        const int c = triangles[t1 + size_t(k1 + 2) % 3], d = triangles[t2 + size_t(k2 + 2) % 3];
+        if (triangles[t2 + size_t(k2)] != b || c == d)
+            continue;
+        const CapGridPoint &A = pts[size_t(a)], &B = pts[size_t(b)], &C = pts[size_t(c)], &D = pts[size_t(d)];
+        if (orient(A, B, C) <= 0 || orient(B, A, D) <= 0 || orient(A, D, C) <= 0 || orient(D, B, C) <= 0)
+            continue;
+        if (!inCircle(A, B, C, D) || around.count(keyOf(c, d)))
+            continue;
+        forget(t1);
+        forget(t2);
+        triangles[t1] = a, triangles[t1 + 1] = d, triangles[t1 + 2] = c;
+        triangles[t2] = d, triangles[t2 + 1] = b, triangles[t2 + 2] = c;
+        note(t1);
+        note(t2);
+        --flipsLeft;
+        for (const EdgeKey& next : {keyOf(a, d), keyOf(d, b), keyOf(b, c), keyOf(c, a)})
+            queue.push_back(next);
+    }
 }
 
 void CapEarClipper::sortByX_()

@@ -10,7 +10,10 @@
 // a corner's copy blocks an ear only when one of its edges runs into it.
 // Always yields ring size - 2 triangles over the ring's own corners, so the
 // ring's every edge meets exactly one of them; where no true ear is left
-// (a ring crossing itself) the best convex corner is clipped anyway.
+// (a ring crossing itself) the first convex corner is clipped anyway. The
+// ears are then flipped towards a Delaunay triangulation: ear clipping
+// leaves fans of slivers, and a later cut across such a fan makes new
+// points a hair apart.
 class CapEarClipper
 {
 public:
@@ -25,6 +28,7 @@ private:
     int forcedEar_(int start) const;
     void cut_(int node, std::vector<int>& triangles);
     void sortByX_();
+    void flipToDelaunay_(const std::vector<int>& ring, std::vector<int>& triangles, size_t first) const;
 
     const std::vector<CapGridPoint>* points_ = nullptr;
     std::vector<int> ring_;

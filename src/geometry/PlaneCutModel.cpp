@@ -75,13 +75,13 @@ int idBesides(int taken)
     return id;
 }
 
-// Caps of a section that does not close into loops (an open mesh, a face
-// lying in the plane) are triangulated on a grid of 1/200 mm, which drops a
-// section point
-// that lies (on that grid) in line with its neighbours or close to another
-// one; the piece's own triangles still end there, and a thin sliver of the
-// cut face stays open between the piece and its cap. Each such sliver is a
-// loop of open edges in the plane, and a fan over it closes the piece.
+// Caps of a section that does not close into loops (an open mesh, shells
+// crossing each other) are triangulated on a grid of 1/200 mm, which drops
+// a section point that lies (on that grid) in line with its neighbours or
+// close to another one; the piece's own triangles still end there, and a
+// thin sliver of the cut face stays open between the piece and its cap.
+// Each such sliver is a loop of open edges in the plane, and a fan over it
+// closes the piece.
 constexpr float sliverPlaneTolerance = 1e-3f;
 constexpr double sliverMaxWidth = 0.01;
 constexpr size_t sliverMaxCorners = 64;
@@ -203,6 +203,33 @@ void closeCapSlivers(ElementMesh& mesh, const Quatd& q, float height)
     }
 }
 
+// The cap edge across a triangle the plane splits, as classifier point
+// numbers: the lower piece runs along the plane from where the triangle's
+// winding leaves the lower side to where it comes back, and its cap meets
+// that edge the other way. Taken from the winding, not from the normal, it
+// holds for slivers whose normal is noise.
+void capEdgeAcross(const TriangleCutClassifier& cls, const QVector3D* r, float height, int& from, int& to)
+{
+    // The triangle's border in winding order: corners (-1 below, 1 above,
+    // 0 on the plane) and the new points on their edges (0).
+    std::array<std::pair<int, int>, 6> border;
+    int n = 0;
+    for (int i = 0; i < 3; ++i) {
+        border[size_t(n++)] = {i, cls.onCut[i] >= 0 ? 0 : r[i].z() < height ? -1 : 1};
+        if (cls.edgeCut[i] >= 0)
+            border[size_t(n++)] = {cls.edgeCut[i], 0};
+    }
+    for (int k = 0; k < n; ++k) {
+        const auto& here = border[size_t(k)];
+        if (here.second != 0)
+            continue;
+        if (border[size_t((k + 1) % n)].second < 0)
+            from = here.first;
+        if (border[size_t((k + n - 1) % n)].second < 0)
+            to = here.first;
+    }
+}
+
 } // namespace
 
 // What one model's cut would do, gathered before anything is changed so
@@ -221,8 +248,8 @@ struct PlaneCutModel::Plan
     int above = 0;
 
     // The section as the exact cap takes it: each point once, keyed by the
-    // model point the pieces beside the cut use there, and each edge turned
-    // to run with the cut face of the solid on its left.
+    // model point the pieces beside the cut use there, and each edge running
+    // the way the lower part's cap meets it.
     std::vector<QVector2D> capPlanePoints;
     std::vector<QVector3D> capModelPoints;
     std::map<Corner, int> capPointIndex;
@@ -232,14 +259,14 @@ struct PlaneCutModel::Plan
     struct PlaneEdge
     {
         std::pair<int, int> directed;
-        float steepness;
         int side;
         int reports;
         bool sidesDiffer;
+        bool waysDiffer;
     };
     std::map<std::pair<int, int>, PlaneEdge> planeEdges;
-    // Cleared where the section is more than loops: a face lying in the
-    // plane, or an edge whose way round the face the normal cannot tell.
+    // Cleared where the section is more than loops: an edge in the plane
+    // met by more than two triangles, or by two that disagree on its way.
     bool capExact = true;
 
     // a and b in the cut frame, modelA and modelB the same in the model.
@@ -262,58 +289,37 @@ struct PlaneCutModel::Plan
             sectionPoints.emplace(printerHelper::intPointKey(g), model);
     }
 
-    // The segment of a triangle the plane splits.
-    void addSplitSegment(const QVector3D& a, const QVector3D& modelA, const QVector3D& b,
-                         const QVector3D& modelB, const QVector3D& normal)
+    // The cap edge across a split triangle, from and to in the cut frame.
+    void addCapEdge(const QVector3D& from, const QVector3D& modelFrom, const QVector3D& to,
+                    const QVector3D& modelTo)
     {
-        addSegment(a, modelA, b, modelB, normal);
-        std::pair<int, int> edge;
-        if (directedCapEdge(a, modelA, b, modelB, normal, edge))
-            capEdges.push_back(edge);
+        // Ends that came back onto one model point bound nothing: the
+        // section passes there as one point.
+        const int a = capPoint(from.toVector2D(), modelFrom), b = capPoint(to.toVector2D(), modelTo);
+        if (a != b)
+            capEdges.emplace_back(a, b);
     }
 
-    // The edge of a triangle that lies in the plane, the whole triangle
-    // going to side.
-    void addPlaneEdge(const QVector3D& a, const QVector3D& modelA, const QVector3D& b,
-                      const QVector3D& modelB, const QVector3D& normal, int side)
+    // The cap edge along a triangle's edge lying in the plane, the whole
+    // triangle going to side.
+    void addPlaneEdge(const QVector3D& from, const QVector3D& modelFrom, const QVector3D& to,
+                      const QVector3D& modelTo, int side)
     {
-        addSegment(a, modelA, b, modelB, normal);
-        std::pair<int, int> edge;
-        if (!directedCapEdge(a, modelA, b, modelB, normal, edge))
+        const int a = capPoint(from.toVector2D(), modelFrom), b = capPoint(to.toVector2D(), modelTo);
+        if (a == b) {
+            capExact = false;
             return;
-        const float steepness = std::fabs(normal.z());
-        const auto key = std::minmax(edge.first, edge.second);
+        }
+        const auto key = std::minmax(a, b);
         const auto known = planeEdges.find(key);
         if (known == planeEdges.end()) {
-            planeEdges.emplace(key, PlaneEdge{edge, steepness, side, 1, false});
+            planeEdges.emplace(key, PlaneEdge{{a, b}, side, 1, false, false});
             return;
         }
         PlaneEdge& e = known->second;
         ++e.reports;
         e.sidesDiffer = e.sidesDiffer || e.side != side;
-        // The flatter the triangle stands to the plane, the surer its
-        // normal tells the way round.
-        if (steepness < e.steepness) {
-            e.directed = edge;
-            e.steepness = steepness;
-        }
-    }
-
-    bool directedCapEdge(const QVector3D& a, const QVector3D& modelA, const QVector3D& b,
-                         const QVector3D& modelB, const QVector3D& normal, std::pair<int, int>& edge)
-    {
-        const int from = capPoint(a.toVector2D(), modelA);
-        const int to = capPoint(b.toVector2D(), modelB);
-        // The solid lies against the normal: the face runs on the left of
-        // an edge whose right hand points along the normal.
-        const QVector2D d = b.toVector2D() - a.toVector2D();
-        const double outward = double(d.y()) * double(normal.x()) - double(d.x()) * double(normal.y());
-        if (from == to || outward == 0.0) {
-            capExact = false;
-            return false;
-        }
-        edge = outward > 0.0 ? std::make_pair(from, to) : std::make_pair(to, from);
-        return true;
+        e.waysDiffer = e.waysDiffer || e.directed != std::make_pair(a, b);
     }
 
     int capPoint(const QVector2D& p, const QVector3D& model)
@@ -332,7 +338,9 @@ struct PlaneCutModel::Plan
         std::vector<std::pair<int, int>> edges = capEdges;
         for (const auto& entry : planeEdges) {
             const PlaneEdge& e = entry.second;
-            if (e.reports > 2)
+            // Two triangles on different sides running the same way round
+            // the edge: a mesh whose faces do not agree.
+            if (e.reports > 2 || (e.sidesDiffer && e.waysDiffer))
                 capExact = false;
             else if (e.reports == 1 || e.sidesDiffer)
                 edges.push_back(e.directed);
@@ -485,12 +493,33 @@ void PlaneCutModel::planCut_(Model* k, const Frame& frame, float height, bool pa
             plan.toPart.push_back({c[0], c[1], c[2]});
         };
         auto sideOfMid = [height](float a, float b) { return (a + b) / 2 < height ? below : above; };
+        // The lower part meets an edge in the plane the way its triangle
+        // runs, the cap the other way; and the other way round above.
+        auto addPlaneEdge = [&](int i, int j, Side side) {
+            if (side == below)
+                plan.addPlaneEdge(r[j], c[j], r[i], c[i], side);
+            else
+                plan.addPlaneEdge(r[i], c[i], r[j], c[j], side);
+        };
+        // A whole triangle with an edge a hair from the plane tells the cap
+        // which side that edge's other triangle, lying in the plane, meets.
+        auto sendWholeBeside = [&](Side side) {
+            sendWhole(side);
+            if (lo > height + TriangleCutClassifier::onPlaneTol || hi < height - TriangleCutClassifier::onPlaneTol)
+                return;
+            for (int i = 0; i < 3; ++i) {
+                const int j = (i + 1) % 3;
+                if (std::fabs(r[i].z() - height) <= TriangleCutClassifier::onPlaneTol
+                    && std::fabs(r[j].z() - height) <= TriangleCutClassifier::onPlaneTol)
+                    addPlaneEdge(i, j, side);
+            }
+        };
         if (height > hi) {
-            sendWhole(below);
+            sendWholeBeside(below);
             continue;
         }
         if (height < lo) {
-            sendWhole(above);
+            sendWholeBeside(above);
             continue;
         }
         cls.classify(r, height);
@@ -502,17 +531,17 @@ void PlaneCutModel::planCut_(Model* k, const Frame& frame, float height, bool pa
             if (newPoints == 2) {
                 QVector3D a, b;
                 cls.consecutiveEdgePoints(a, b);
-                plan.addSplitSegment(a, back(a), b, back(b), normal);
+                plan.addSegment(a, back(a), b, back(b), normal);
                 splitIt = true;
             } else {
                 KernelLog::errorLine(newPoints == 0 ? 264 : 312, planeCutLogFile, planeCutLogFunction);
             }
         } else if (onPlane == 1) {
             if (newPoints == 0) {
-                sendWhole(sideOfMid(lo, hi));
+                sendWholeBeside(sideOfMid(lo, hi));
             } else if (newPoints == 1) {
                 const int i = cls.onPlaneCorner();
-                plan.addSplitSegment(r[i], c[i], cls.points[3], back(cls.points[3]), normal);
+                plan.addSegment(r[i], c[i], cls.points[3], back(cls.points[3]), normal);
                 splitIt = true;
             } else {
                 KernelLog::errorLine(358, planeCutLogFile, planeCutLogFunction);
@@ -523,16 +552,31 @@ void PlaneCutModel::planCut_(Model* k, const Frame& frame, float height, bool pa
             sendWhole(side);
             const int i = cls.onPlaneEdge();
             const int j = (i + 1) % 3;
-            plan.addPlaneEdge(r[i], c[i], r[j], c[j], normal, side);
+            plan.addSegment(r[i], c[i], r[j], c[j], normal);
+            addPlaneEdge(i, j, side);
         } else {
-            plan.capExact = false;
+            // All three corners within the tolerance of the plane: a face
+            // lying flat in it stays with the model; a sliver that only
+            // comes that close goes whole to the side of its middle, as a
+            // triangle with one edge in the plane does, or the cap would lie
+            // over it. Its edges bound the cut face where the other side's
+            // triangles meet them.
+            const bool flat = lo == hi;
+            const Side side = flat ? (partSide == below ? above : below) : sideOfMid(lo, hi);
+            if (!flat)
+                sendWhole(side);
             for (int i = 0; i < 3; ++i) {
                 const int j = (i + 1) % 3;
                 plan.addSegment(r[i], c[i], r[j], c[j], normal);
+                addPlaneEdge(i, j, side);
             }
         }
         if (!splitIt)
             continue;
+        int from = 0, to = 0;
+        capEdgeAcross(cls, r, height, from, to);
+        plan.addCapEdge(cls.points[from], from < 3 ? c[from] : back(cls.points[from]), cls.points[to],
+                        to < 3 ? c[to] : back(cls.points[to]));
         plan.removals.push_back(ref);
         const int32_t corners[3] = {0, 1, 2};
         triples.clear();
@@ -546,6 +590,11 @@ void PlaneCutModel::planCut_(Model* k, const Frame& frame, float height, bool pa
                 pieceLo = std::min(pieceLo, cls.points[p].z());
                 pieceHi = std::max(pieceHi, cls.points[p].z());
             }
+            // A new point a hair from a corner comes back onto that corner
+            // in the model's floats: the piece between them has no area,
+            // and the triangle's other pieces cover its edges already.
+            if (piece[0] == piece[1] || piece[1] == piece[2] || piece[2] == piece[0])
+                continue;
             const Side side = sideOfMid(pieceLo, pieceHi);
             ++(side == below ? plan.below : plan.above);
             (side == partSide ? plan.toPart : plan.keptPieces).push_back(piece);
@@ -572,8 +621,9 @@ void PlaneCutModel::addCaps_(Plan& plan, const Frame& frame, float height, Model
     addGridCaps_(plan, frame, height, above, below);
 }
 
-// The caps of a section that is more than closed loops (a face in the
-// plane, an open mesh): triangulated on the grid as the outlines link up.
+// The caps of a section that is not a set of closed loops with an outline
+// round every hole (an open mesh, shells crossing each other): triangulated
+// on the grid as the outlines link up.
 void PlaneCutModel::addGridCaps_(Plan& plan, const Frame& frame, float height, Model* above,
                                  Model* below)
 {
