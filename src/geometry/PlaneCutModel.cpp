@@ -240,9 +240,9 @@ struct PlaneCutModel::Plan
     std::vector<Tri> toPart;
     std::vector<Tri> keptPieces;
     std::vector<PlaneCutSeg> segs;
-    // Section points by their cell of the caps' triangulation grid, with
-    // the model point the pieces beside the cut use there: caps take these
-    // so that they share the pieces' vertices exactly and close the parts.
+    // Section points by their cell of the grid caps' triangulation grid,
+    // with the model point the pieces beside the cut use there: grid caps
+    // take these so that they share the pieces' vertices where they can.
     std::unordered_map<uint64_t, QVector3D> sectionPoints;
     int below = 0;
     int above = 0;
