@@ -21,6 +21,7 @@
 #include "geometry/GridCoordinate.h"
 #include "geometry/KernelLog.h"
 #include "geometry/PlaneCutSeg.h"
+#include "geometry/SectionCapTriangulator.h"
 #include "geometry/TriangleCutClassifier.h"
 #include "geometry/Triangulate.h"
 #include "core/SupportSetPort.h"
@@ -74,11 +75,13 @@ int idBesides(int taken)
     return id;
 }
 
-// Caps are triangulated on a grid of 1/200 mm, which drops a section point
-// that lies (on that grid) in line with its neighbours or close to another
-// one; the piece's own triangles still end there, and a thin sliver of the
-// cut face stays open between the piece and its cap. Each such sliver is a
-// loop of open edges in the plane, and a fan over it closes the piece.
+// Caps of a section that does not close into loops (an open mesh, shells
+// crossing each other) are triangulated on a grid of 1/200 mm, which drops
+// a section point that lies (on that grid) in line with its neighbours or
+// close to another one; the piece's own triangles still end there, and a
+// thin sliver of the cut face stays open between the piece and its cap.
+// Each such sliver is a loop of open edges in the plane, and a fan over it
+// closes the piece.
 constexpr float sliverPlaneTolerance = 1e-3f;
 constexpr double sliverMaxWidth = 0.01;
 constexpr size_t sliverMaxCorners = 64;
@@ -200,6 +203,33 @@ void closeCapSlivers(ElementMesh& mesh, const Quatd& q, float height)
     }
 }
 
+// The cap edge across a triangle the plane splits, as classifier point
+// numbers: the lower piece runs along the plane from where the triangle's
+// winding leaves the lower side to where it comes back, and its cap meets
+// that edge the other way. Taken from the winding, not from the normal, it
+// holds for slivers whose normal is noise.
+void capEdgeAcross(const TriangleCutClassifier& cls, const QVector3D* r, float height, int& from, int& to)
+{
+    // The triangle's border in winding order: corners (-1 below, 1 above,
+    // 0 on the plane) and the new points on their edges (0).
+    std::array<std::pair<int, int>, 6> border;
+    int n = 0;
+    for (int i = 0; i < 3; ++i) {
+        border[size_t(n++)] = {i, cls.onCut[i] >= 0 ? 0 : r[i].z() < height ? -1 : 1};
+        if (cls.edgeCut[i] >= 0)
+            border[size_t(n++)] = {cls.edgeCut[i], 0};
+    }
+    for (int k = 0; k < n; ++k) {
+        const auto& here = border[size_t(k)];
+        if (here.second != 0)
+            continue;
+        if (border[size_t((k + 1) % n)].second < 0)
+            from = here.first;
+        if (border[size_t((k + n - 1) % n)].second < 0)
+            to = here.first;
+    }
+}
+
 } // namespace
 
 // What one model's cut would do, gathered before anything is changed so
@@ -210,12 +240,34 @@ struct PlaneCutModel::Plan
     std::vector<Tri> toPart;
     std::vector<Tri> keptPieces;
     std::vector<PlaneCutSeg> segs;
-    // Section points by their cell of the caps' triangulation grid, with
-    // the model point the pieces beside the cut use there: caps take these
-    // so that they share the pieces' vertices exactly and close the parts.
+    // Section points by their cell of the grid caps' triangulation grid,
+    // with the model point the pieces beside the cut use there: grid caps
+    // take these so that they share the pieces' vertices where they can.
     std::unordered_map<uint64_t, QVector3D> sectionPoints;
     int below = 0;
     int above = 0;
+
+    // The section as the exact cap takes it: each point once, keyed by the
+    // model point the pieces beside the cut use there, and each edge running
+    // the way the lower part's cap meets it.
+    std::vector<QVector2D> capPlanePoints;
+    std::vector<QVector3D> capModelPoints;
+    std::map<Corner, int> capPointIndex;
+    std::vector<std::pair<int, int>> capEdges;
+    // A triangle edge lying in the plane is met by both triangles beside
+    // it; it bounds the cut face only when they went to different sides.
+    struct PlaneEdge
+    {
+        std::pair<int, int> directed;
+        int side;
+        int reports;
+        bool sidesDiffer;
+        bool waysDiffer;
+    };
+    std::map<std::pair<int, int>, PlaneEdge> planeEdges;
+    // Cleared where the section is more than loops: an edge in the plane
+    // met by more than two triangles, or by two that disagree on its way.
+    bool capExact = true;
 
     // a and b in the cut frame, modelA and modelB the same in the model.
     void addSegment(const QVector3D& a, const QVector3D& modelA, const QVector3D& b,
@@ -235,6 +287,65 @@ struct PlaneCutModel::Plan
         Vec2i g;
         if (GridCoordinate::toGrid(p, capScale, g))
             sectionPoints.emplace(printerHelper::intPointKey(g), model);
+    }
+
+    // The cap edge across a split triangle, from and to in the cut frame.
+    void addCapEdge(const QVector3D& from, const QVector3D& modelFrom, const QVector3D& to,
+                    const QVector3D& modelTo)
+    {
+        // Ends that came back onto one model point bound nothing: the
+        // section passes there as one point.
+        const int a = capPoint(from.toVector2D(), modelFrom), b = capPoint(to.toVector2D(), modelTo);
+        if (a != b)
+            capEdges.emplace_back(a, b);
+    }
+
+    // The cap edge along a triangle's edge lying in the plane, the whole
+    // triangle going to side.
+    void addPlaneEdge(const QVector3D& from, const QVector3D& modelFrom, const QVector3D& to,
+                      const QVector3D& modelTo, int side)
+    {
+        const int a = capPoint(from.toVector2D(), modelFrom), b = capPoint(to.toVector2D(), modelTo);
+        if (a == b) {
+            capExact = false;
+            return;
+        }
+        const auto key = std::minmax(a, b);
+        const auto known = planeEdges.find(key);
+        if (known == planeEdges.end()) {
+            planeEdges.emplace(key, PlaneEdge{{a, b}, side, 1, false, false});
+            return;
+        }
+        PlaneEdge& e = known->second;
+        ++e.reports;
+        e.sidesDiffer = e.sidesDiffer || e.side != side;
+        e.waysDiffer = e.waysDiffer || e.directed != std::make_pair(a, b);
+    }
+
+    int capPoint(const QVector2D& p, const QVector3D& model)
+    {
+        const auto added = capPointIndex.emplace(cornerOf(model), int(capModelPoints.size()));
+        if (added.second) {
+            capPlanePoints.push_back(p);
+            capModelPoints.push_back(model);
+        }
+        return added.first->second;
+    }
+
+    // Every edge the cut face is bounded by, once.
+    std::vector<std::pair<int, int>> capBoundary()
+    {
+        std::vector<std::pair<int, int>> edges = capEdges;
+        for (const auto& entry : planeEdges) {
+            const PlaneEdge& e = entry.second;
+            // Two triangles on different sides running the same way round
+            // the edge: a mesh whose faces do not agree.
+            if (e.reports > 2 || (e.sidesDiffer && e.waysDiffer))
+                capExact = false;
+            else if (e.reports == 1 || e.sidesDiffer)
+                edges.push_back(e.directed);
+        }
+        return edges;
     }
 };
 
@@ -382,12 +493,33 @@ void PlaneCutModel::planCut_(Model* k, const Frame& frame, float height, bool pa
             plan.toPart.push_back({c[0], c[1], c[2]});
         };
         auto sideOfMid = [height](float a, float b) { return (a + b) / 2 < height ? below : above; };
+        // The lower part meets an edge in the plane the way its triangle
+        // runs, the cap the other way; and the other way round above.
+        auto addPlaneEdge = [&](int i, int j, Side side) {
+            if (side == below)
+                plan.addPlaneEdge(r[j], c[j], r[i], c[i], side);
+            else
+                plan.addPlaneEdge(r[i], c[i], r[j], c[j], side);
+        };
+        // A whole triangle with an edge a hair from the plane tells the cap
+        // which side that edge's other triangle, lying in the plane, meets.
+        auto sendWholeBeside = [&](Side side) {
+            sendWhole(side);
+            if (lo > height + TriangleCutClassifier::onPlaneTol || hi < height - TriangleCutClassifier::onPlaneTol)
+                return;
+            for (int i = 0; i < 3; ++i) {
+                const int j = (i + 1) % 3;
+                if (std::fabs(r[i].z() - height) <= TriangleCutClassifier::onPlaneTol
+                    && std::fabs(r[j].z() - height) <= TriangleCutClassifier::onPlaneTol)
+                    addPlaneEdge(i, j, side);
+            }
+        };
         if (height > hi) {
-            sendWhole(below);
+            sendWholeBeside(below);
             continue;
         }
         if (height < lo) {
-            sendWhole(above);
+            sendWholeBeside(above);
             continue;
         }
         cls.classify(r, height);
@@ -406,7 +538,7 @@ void PlaneCutModel::planCut_(Model* k, const Frame& frame, float height, bool pa
             }
         } else if (onPlane == 1) {
             if (newPoints == 0) {
-                sendWhole(sideOfMid(lo, hi));
+                sendWholeBeside(sideOfMid(lo, hi));
             } else if (newPoints == 1) {
                 const int i = cls.onPlaneCorner();
                 plan.addSegment(r[i], c[i], cls.points[3], back(cls.points[3]), normal);
@@ -416,18 +548,35 @@ void PlaneCutModel::planCut_(Model* k, const Frame& frame, float height, bool pa
                 qCDebug(geometryLog) << newPoints;
             }
         } else if (onPlane == 2) {
-            sendWhole(sideOfMid(lo, hi));
+            const Side side = sideOfMid(lo, hi);
+            sendWhole(side);
             const int i = cls.onPlaneEdge();
             const int j = (i + 1) % 3;
             plan.addSegment(r[i], c[i], r[j], c[j], normal);
+            addPlaneEdge(i, j, side);
         } else {
+            // All three corners within the tolerance of the plane: a face
+            // lying flat in it stays with the model; a sliver that only
+            // comes that close goes whole to the side of its middle, as a
+            // triangle with one edge in the plane does, or the cap would lie
+            // over it. Its edges bound the cut face where the other side's
+            // triangles meet them.
+            const bool flat = lo == hi;
+            const Side side = flat ? (partSide == below ? above : below) : sideOfMid(lo, hi);
+            if (!flat)
+                sendWhole(side);
             for (int i = 0; i < 3; ++i) {
                 const int j = (i + 1) % 3;
                 plan.addSegment(r[i], c[i], r[j], c[j], normal);
+                addPlaneEdge(i, j, side);
             }
         }
         if (!splitIt)
             continue;
+        int from = 0, to = 0;
+        capEdgeAcross(cls, r, height, from, to);
+        plan.addCapEdge(cls.points[from], from < 3 ? c[from] : back(cls.points[from]), cls.points[to],
+                        to < 3 ? c[to] : back(cls.points[to]));
         plan.removals.push_back(ref);
         const int32_t corners[3] = {0, 1, 2};
         triples.clear();
@@ -441,6 +590,11 @@ void PlaneCutModel::planCut_(Model* k, const Frame& frame, float height, bool pa
                 pieceLo = std::min(pieceLo, cls.points[p].z());
                 pieceHi = std::max(pieceHi, cls.points[p].z());
             }
+            // A new point a hair from a corner comes back onto that corner
+            // in the model's floats: the piece between them has no area,
+            // and the triangle's other pieces cover its edges already.
+            if (piece[0] == piece[1] || piece[1] == piece[2] || piece[2] == piece[0])
+                continue;
             const Side side = sideOfMid(pieceLo, pieceHi);
             ++(side == below ? plan.below : plan.above);
             (side == partSide ? plan.toPart : plan.keptPieces).push_back(piece);
@@ -450,6 +604,28 @@ void PlaneCutModel::planCut_(Model* k, const Frame& frame, float height, bool pa
 
 void PlaneCutModel::addCaps_(Plan& plan, const Frame& frame, float height, Model* above,
                              Model* below)
+{
+    const std::vector<std::pair<int, int>> boundary = plan.capBoundary();
+    std::vector<int> exact;
+    if (plan.capExact && SectionCapTriangulator().triangulate(plan.capPlanePoints, boundary, exact)) {
+        // Counter-clockwise seen from above the plane: the lower part's cap
+        // faces up as it is, the upper part's is turned.
+        const std::vector<QVector3D>& p = plan.capModelPoints;
+        for (size_t i = 0; i + 2 < exact.size(); i += 3) {
+            const QVector3D &a = p[size_t(exact[i])], &b = p[size_t(exact[i + 1])], &c = p[size_t(exact[i + 2])];
+            below->_m_mesh.addTriangle(a, b, c);
+            above->_m_mesh.addTriangle(c, b, a);
+        }
+        return;
+    }
+    addGridCaps_(plan, frame, height, above, below);
+}
+
+// The caps of a section that is not a set of closed loops with an outline
+// round every hole (an open mesh, shells crossing each other): triangulated
+// on the grid as the outlines link up.
+void PlaneCutModel::addGridCaps_(Plan& plan, const Frame& frame, float height, Model* above,
+                                 Model* below)
 {
     std::vector<std::vector<QVector2D>> outlines;
     cutSegsToPaths(plan.segs, outlines);

@@ -44,4 +44,5 @@ private:
     Model* makeCutCopy_(Model* source);
     void planCut_(Model* k, const Frame& frame, float height, bool partGetsBelow, Plan& plan);
     void addCaps_(Plan& plan, const Frame& frame, float height, Model* above, Model* below);
+    void addGridCaps_(Plan& plan, const Frame& frame, float height, Model* above, Model* below);
 };

@@ -1,4 +1,3 @@
-#include <QMatrix4x4>
 #include <QTest>
 
 #include <algorithm>
@@ -10,7 +9,6 @@
 #include <vector>
 
 #include "app/GlobalPara.h"
-#include "common/MeshCorners.h"
 #include "common/ScannedMeshes.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
@@ -62,16 +60,6 @@ const ScannedMeshes::TriangleList& scanNamed(const QString& name)
         it = loaded.emplace(name, std::move(t)).first;
     }
     return it->second;
-}
-
-std::vector<QVector3D> worldCorners(Model* model)
-{
-    QMatrix4x4 m;
-    model->getModelMatrix(m);
-    std::vector<QVector3D> corners = cornersInMeshOrder(model);
-    for (QVector3D& c : corners)
-        c = m.map(c);
-    return corners;
 }
 
 // Border edges (used by one triangle) wholly on one side of the plane, more
@@ -206,7 +194,7 @@ QStringList problemsOf(const std::vector<Model*>& pieces, const Whole& whole, co
         volume += MeshChecks::signedVolume(piece->_m_mesh);
     }
     for (Model* piece : pieces)
-        borders += bordersAwayFrom(worldCorners(piece), plane);
+        borders += bordersAwayFrom(modelscene::worldCorners(piece), plane);
     if (borders != whole.borders)
         problems << QStringLiteral("%1 open edges away from the cut, %2 before").arg(borders).arg(whole.borders);
     if (whole.closed && std::fabs(volume - whole.volume) > 1e-3 * whole.volume)
@@ -276,23 +264,20 @@ void TestScanCut::cutOfAScan()
         QVector3D lo, hi;
         modelscene::placedBox(model, lo, hi);
         plane.level = lo[cut.axis] + (hi[cut.axis] - lo[cut.axis]) * cut.share;
-        const std::vector<QVector3D> wholeCorners = scancut::worldCorners(model);
+        const std::vector<QVector3D> wholeCorners = modelscene::worldCorners(model);
         const scancut::Whole whole{closed, MeshChecks::signedVolume(model->_m_mesh),
                                    scancut::bordersAwayFrom(wholeCorners, plane)};
         ToolsProxy::getInstance()->doOperation(
             "cut", "", QStringLiteral("%1,%2,0,0,0,0").arg(cut.axis).arg(double(plane.level), 0, 'g', 9));
         const std::vector<Model*> pieces = scancut::piecesBesides(model, cut.keep);
         QStringList problems = scancut::problemsOf(pieces, whole, plane);
-        if (scan == QLatin1String("duck refined") && cut.axis == 2 && cut.share == 0.5f)
-            QEXPECT_FAIL("", "the cap's triangulation folds over itself where the section nearly "
-                             "touches itself, and a fan cannot close what is left", Abort);
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
         // Each run of the same cut on the same model gives the same pieces.
         for (size_t i = 0; i < pieces.size(); ++i) {
             if (run == 0)
-                firstRun.push_back(scancut::worldCorners(pieces[i]));
+                firstRun.push_back(modelscene::worldCorners(pieces[i]));
             else
-                QVERIFY2(scancut::worldCorners(pieces[i]) == firstRun[i], qPrintable(QStringLiteral("piece %1").arg(i)));
+                QVERIFY2(modelscene::worldCorners(pieces[i]) == firstRun[i], qPrintable(QStringLiteral("piece %1").arg(i)));
         }
         if (run == 1)
             break;
@@ -300,7 +285,7 @@ void TestScanCut::cutOfAScan()
             ToolsProxy::getInstance()->undoOperation();
             QCOMPARE(int(modelscene::liveModels().size()), 1);
             const QString back =
-                scancut::surfacesDiffer(scancut::surfaceOf(scancut::worldCorners(model)), scancut::surfaceOf(wholeCorners));
+                scancut::surfacesDiffer(scancut::surfaceOf(modelscene::worldCorners(model)), scancut::surfaceOf(wholeCorners));
             QVERIFY2(back.isEmpty(), qPrintable(back));
             ToolsProxy::getInstance()->redoOperation();
             problems = scancut::problemsOf(scancut::piecesBesides(model, cut.keep), whole, plane);

@@ -7,6 +7,7 @@
 #include <map>
 #include <tuple>
 
+#include "common/MeshCorners.h"
 #include "common/SceneModels.h"
 #include "core/MeshIterator.h"
 #include "core/Model.h"
@@ -71,6 +72,16 @@ Model* addSphere(float radius, float x, float y, int rings, int segments)
                 model->_m_mesh.addTriangle(b, c, d);
         }
     return finish(model, x, y, false);
+}
+
+std::vector<QVector3D> worldCorners(Model* model)
+{
+    QMatrix4x4 m;
+    model->getModelMatrix(m);
+    std::vector<QVector3D> corners = cornersInMeshOrder(model);
+    for (QVector3D& c : corners)
+        c = m.map(c);
+    return corners;
 }
 
 Model* addTriangles(const std::vector<QVector3D>& corners, float x, float y, bool selected)

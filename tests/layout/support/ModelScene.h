@@ -35,6 +35,9 @@ bool waitForJobs(int timeoutMs = kPatientWaitMs);
 double volume(Model* model);
 // Every edge of the main mesh's live triangles is shared by exactly two.
 bool isClosed(Model* model);
+// The corners of the model's live triangles, three a triangle in mesh
+// order, where the model matrix places them.
+std::vector<QVector3D> worldCorners(Model* model);
 // The box of the model's mesh as placed (rotation steps and scale applied).
 void placedBox(Model* model, QVector3D& lo, QVector3D& hi);
 // The placed boxes of a and b are at least gap apart along x or y.
