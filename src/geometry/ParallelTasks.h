@@ -2,15 +2,10 @@
 
 #include <cstddef>
 
-// Calls task(i) for every i in [0, count) on as many threads as the global
-// thread pool may run, the calling thread taking part, and returns when
-// every call has returned. Tasks are handed out one at a time to whichever
-// thread asks first, and the caller waits only for tasks some thread has
-// begun: a helper woken late, on a machine whose cores are all busy, finds
-// nothing left and is not waited for. (Waiting for every woken thread to
-// check in cost a scheduler slice at each of a boolean's two hundred steps.)
-// An exception thrown by a task is thrown again to the caller once the
-// tasks already begun have returned; the first one thrown is kept.
+// Calls task(i) for every i in [0, count) on the calling thread and as many
+// threads of the parts crew as the global thread pool may run, and returns
+// when every call has returned; the caller waits only for the calls begun
+// (see ParallelPartsCrew), and a task's exception is thrown again to it.
 class ParallelTasks
 {
 public:
