@@ -6,8 +6,8 @@
 #include "geometry/ParallelTasks.h"
 #include "geometry/UntouchedHugePageAllocator.h"
 
-// Work over the indices [0, count) cut into a fixed number of chunks that the
-// global thread pool shares out, the calling thread taking part. The chunks
+// Work over the indices [0, count) cut into a fixed number of chunks that
+// ParallelTasks shares out, the calling thread taking part. The chunks
 // depend on the count alone, so results merged chunk by chunk come out the
 // same whatever the number of threads.
 namespace ParallelChunks {
