@@ -3,8 +3,8 @@
 #include <functional>
 
 // Runs work(part) for part 0 .. parts-1 side by side (the calling thread
-// takes part 0) and returns when all are done. The other parts go to
-// threads of this class's own, not to a shared pool, started at the first
+// takes part 0) and returns when all are done. The other parts go to the
+// threads of ParallelPartsCrew, not to a shared pool, started at the first
 // run and kept: starting a dozen threads for every run cost more than many
 // a run's work. The caller also takes every part no thread has taken yet,
 // so it only ever waits on parts already running, and a caller that is

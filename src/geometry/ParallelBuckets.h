@@ -1,11 +1,8 @@
 #pragma once
 
-#include <QtConcurrent/QtConcurrentMap>
-
 #include <algorithm>
 #include <cstdint>
 #include <memory>
-#include <numeric>
 #include <vector>
 
 #include "geometry/ParallelChunks.h"
@@ -45,10 +42,8 @@ void deal(size_t bucketCount, size_t itemCount, const Deal& deal, std::vector<ui
     const Bucketed* dealt = ranged.values.get();
     const std::vector<size_t>& rangeStart = ranged.rangeStart;
     values.resize(rangeStart.back());
-    std::vector<size_t> rangeIndices(ranges);
-    std::iota(rangeIndices.begin(), rangeIndices.end(), size_t(0));
     // Each range writes the starts and the values of its own buckets only.
-    QtConcurrent::blockingMap(rangeIndices, [&](size_t r) {
+    ParallelTasks::run(ranges, [&](size_t r) {
         const size_t low = split.firstBucket(r), high = split.firstBucket(r + 1);
         for (size_t i = rangeStart[r]; i < rangeStart[r + 1]; ++i)
             ++start[dealt[i].bucket + 1];

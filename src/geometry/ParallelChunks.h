@@ -1,15 +1,13 @@
 #pragma once
 
-#include <QtConcurrent/QtConcurrentMap>
-
 #include <algorithm>
-#include <numeric>
 #include <vector>
 
+#include "geometry/ParallelTasks.h"
 #include "geometry/UntouchedHugePageAllocator.h"
 
-// Work over the indices [0, count) cut into a fixed number of chunks that the
-// global thread pool shares out, the calling thread taking part. The chunks
+// Work over the indices [0, count) cut into a fixed number of chunks that
+// ParallelTasks shares out, the calling thread taking part. The chunks
 // depend on the count alone, so results merged chunk by chunk come out the
 // same whatever the number of threads.
 namespace ParallelChunks {
@@ -32,9 +30,7 @@ template <typename Work>
 void run(size_t count, Work work)
 {
     const size_t size = chunkSize(count);
-    std::vector<size_t> chunks(chunkCount(count));
-    std::iota(chunks.begin(), chunks.end(), size_t(0));
-    QtConcurrent::blockingMap(chunks, [&](size_t& chunk) {
+    ParallelTasks::run(chunkCount(count), [&](size_t chunk) {
         work(chunk, chunk * size, std::min(count, (chunk + 1) * size));
     });
 }

@@ -15,6 +15,7 @@
 #include "geometry/ParallelChunks.h"
 #include "geometry/ParallelFirstUse.h"
 #include "geometry/ParallelSort.h"
+#include "geometry/ParallelTasks.h"
 #include "geometry/UntouchedHugePageAllocator.h"
 
 namespace {
@@ -71,16 +72,17 @@ void ParallelMeshTopology::buildFromBox(MeshTopology& topology, ElementMesh* mes
     std::future<void> sized = std::async(std::launch::async, [&topology, count] { topology.triangles.resize(count); });
     // Tens of MB, each item written below: left for the threads to touch.
     std::vector<CornerUse, UntouchedHugePageAllocator<CornerUse>> uses(count * 3);
-    ParallelChunks::run(accepted.size(), [&](size_t, size_t begin, size_t end) {
-        for (size_t chunk = begin; chunk < end; ++chunk)
-            for (size_t i = 0; i < accepted[chunk].size(); ++i)
-                for (uint32_t k = 0; k < 3; ++k) {
-                    const uint32_t corner = uint32_t(firstOfChunk[chunk] + i) * 3 + k;
-                    const QVector3D& p = accepted[chunk][i].corners[k];
-                    const float xyz[3] = {p.x(), p.y(), p.z()};
-                    std::memcpy(uses[corner].bits.data(), xyz, sizeof xyz);
-                    uses[corner].corner = corner;
-                }
+    // One task per list: the few dozen lists are fewer than a chunk of
+    // ParallelChunks, which would have read them all on one thread.
+    ParallelTasks::run(accepted.size(), [&](size_t chunk) {
+        for (size_t i = 0; i < accepted[chunk].size(); ++i)
+            for (uint32_t k = 0; k < 3; ++k) {
+                const uint32_t corner = uint32_t(firstOfChunk[chunk] + i) * 3 + k;
+                const QVector3D& p = accepted[chunk][i].corners[k];
+                const float xyz[3] = {p.x(), p.y(), p.z()};
+                std::memcpy(uses[corner].bits.data(), xyz, sizeof xyz);
+                uses[corner].corner = corner;
+            }
     });
     // Only the corners at one position need to stand together, the first
     // of them first.

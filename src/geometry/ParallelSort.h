@@ -1,11 +1,8 @@
 #pragma once
 
-#include <QtConcurrent/QtConcurrentMap>
-
 #include <algorithm>
 #include <cstdint>
 #include <memory>
-#include <numeric>
 #include <vector>
 
 #include "geometry/ParallelChunks.h"
@@ -29,7 +26,8 @@ void sort(std::vector<T>& list, Less less = Less())
         std::vector<size_t> starts;
         for (size_t start = 0; start + width < count; start += 2 * width)
             starts.push_back(start);
-        QtConcurrent::blockingMap(starts, [&](size_t start) {
+        ParallelTasks::run(starts.size(), [&](size_t merge) {
+            const size_t start = starts[merge];
             const auto first = list.begin() + long(start);
             const auto middle = first + long(width);
             const auto last = list.begin() + long(std::min(count, start + 2 * width));
@@ -56,9 +54,7 @@ void sortByBuckets(std::vector<T, Allocator>& list, size_t bucketCount, const Bu
         [](size_t, const T& item) { return item; });
     const T* dealt = ranged.values.get();
     const std::vector<size_t>& rangeStart = ranged.rangeStart;
-    std::vector<size_t> rangeIndices(ranges);
-    std::iota(rangeIndices.begin(), rangeIndices.end(), size_t(0));
-    QtConcurrent::blockingMap(rangeIndices, [&](size_t r) {
+    ParallelTasks::run(ranges, [&](size_t r) {
         const size_t low = split.firstBucket(r), buckets = split.firstBucket(r + 1) - low;
         std::vector<size_t> start(buckets + 1, 0);
         for (size_t i = rangeStart[r]; i < rangeStart[r + 1]; ++i)

@@ -1,7 +1,5 @@
 #include "geometry/TrisBoolOp.h"
 
-#include <QtConcurrent/QtConcurrentMap>
-
 #include <algorithm>
 #include <future>
 
@@ -10,6 +8,7 @@
 #include "core/printerHelper.h"
 #include "geometry/ParallelBuckets.h"
 #include "geometry/ParallelMeshTopology.h"
+#include "geometry/ParallelTasks.h"
 #include "geometry/QuadTreeIntBase.h"
 #include "core/ReleaseStorage.h"
 #include "geometry/Triangulate.h"
@@ -169,7 +168,7 @@ void TrisBoolOp::gatherNearParts_()
     auto gather = [](NearPart& part) { part.topology->buildFromBox(part.mesh, &part.box); };
     // Two meshes are read side by side; one mesh given twice, one after the other.
     if (meshA_ != meshB_) {
-        QtConcurrent::blockingMap(parts, gather);
+        ParallelTasks::run(parts.size(), [&](size_t p) { gather(parts[p]); });
     } else {
         for (NearPart& part : parts)
             gather(part);

@@ -4,9 +4,8 @@
 // each other's edges instead, so that the part they share is made of the same
 // triangles in both meshes: such a triangle is kept or dropped by the class
 // tables from whether the two meshes face the same way there.
+#include "geometry/ParallelTasks.h"
 #include "geometry/TrisBoolOp.h"
-
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <array>
@@ -273,7 +272,10 @@ void TrisBoolOp::refineCoplanar_()
     // A plane where the two meshes' faces lie apart has nothing to cut:
     // those are told on the threads. One is still refined once an earlier
     // plane has cut edges, as each refinement sorts all the cuts found so far.
-    QtConcurrent::blockingMap(planes, [this](SharedPlane& plane) { plane.meets = planeFacesMeet_(plane.fromA, plane.fromB); });
+    ParallelTasks::run(planes.size(), [this, &planes](size_t p) {
+        SharedPlane& plane = planes[p];
+        plane.meets = planeFacesMeet_(plane.fromA, plane.fromB);
+    });
     for (const SharedPlane& plane : planes)
         if (plane.meets || !work.cuts.empty())
             refinePlane_(plane.fromA, plane.fromB, work);

@@ -3,13 +3,11 @@
 #include "geometry/TrisBoolOp.h"
 
 #include <QMutexLocker>
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <future>
 #include <memory>
 #include <new>
-#include <numeric>
 #include <tuple>
 
 #include "core/MeshElement.h"
@@ -23,6 +21,7 @@
 #include "geometry/ParallelChunks.h"
 #include "geometry/ParallelFirstUse.h"
 #include "geometry/ParallelSort.h"
+#include "geometry/ParallelTasks.h"
 #include "geometry/Triangulate.h"
 #include "geometry/TrisBoolOpEdge.h"
 #include "geometry/TrisBoolOpMath.h"
@@ -330,9 +329,7 @@ std::vector<std::array<TrisBoolOp::CutPlan, 2>> TrisBoolOp::planCuts_(const std:
     // Cuts cost much more than a chunk's triangulation takes to make.
     constexpr size_t cutsPerTask = 16;
     std::vector<std::array<CutPlan, 2>> plans(cut.size());
-    std::vector<size_t> tasks((cut.size() + cutsPerTask - 1) / cutsPerTask);
-    std::iota(tasks.begin(), tasks.end(), size_t(0));
-    QtConcurrent::blockingMap(tasks, [&](size_t task) {
+    ParallelTasks::run((cut.size() + cutsPerTask - 1) / cutsPerTask, [&](size_t task) {
         Triangulate triangulate(scale, false);
         for (size_t k = task * cutsPerTask; k < std::min(cut.size(), (task + 1) * cutsPerTask); ++k) {
             const TrisBoolOpTri& tri = *triangles_[cut[k]];

@@ -1,7 +1,6 @@
 // Closed shells of the result that face into what the operation keeps.
+#include "geometry/ParallelTasks.h"
 #include "geometry/TrisBoolOp.h"
-
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <array>
@@ -122,8 +121,7 @@ std::array<std::vector<TrisBoolOp::WindingSample>, 2> TrisBoolOp::windingsOfBoth
     // Each walks the whole of one model's mesh, which the other leaves alone.
     const std::array<uint8_t, 2> sampled{MeshB, MeshA};
     std::array<std::vector<WindingSample>, 2> windings;
-    std::vector<size_t> walks{0, 1};
-    QtConcurrent::blockingMap(walks, [&](size_t& walk) { windings[walk] = windingsOfOther_(points, sampled[walk]); });
+    ParallelTasks::run(2, [&](size_t walk) { windings[walk] = windingsOfOther_(points, sampled[walk]); });
     return windings;
 }
 

@@ -1,0 +1,80 @@
+#include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "core/ParallelPartsCrew.h"
+
+class TestParallelPartsCrew : public QObject
+{
+    Q_OBJECT
+private slots:
+    void aBusyHelperJoinsWhenItIsFree();
+};
+
+namespace {
+
+// A flag that threads wait for without taking a core meanwhile.
+class Gate
+{
+public:
+    void open()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        open_ = true;
+        opened_.notify_all();
+    }
+    // With a limit far beyond what a loaded machine needs.
+    bool waitOpen()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return opened_.wait_for(lock, std::chrono::seconds(60), [this] { return open_; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable opened_;
+    bool open_ = false;
+};
+
+template <typename Task>
+void runOnCrew(size_t count, size_t helpers, const Task& task)
+{
+    ParallelPartsCrew::run(
+        count, helpers, [](const void* context, size_t i) { (*static_cast<const Task*>(context))(i); }, &task);
+}
+
+} // namespace
+
+// A run handed out while every thread of the crew is busy is taken up by
+// the first one to finish: the caller's own task may wait for another.
+void TestParallelPartsCrew::aBusyHelperJoinsWhenItIsFree()
+{
+    const size_t crew = 64; // the most the crew grows to
+    Gate release, secondBegun;
+    std::atomic<size_t> held{0};
+    std::thread holder([&] {
+        runOnCrew(crew + 1, crew, [&](size_t) {
+            ++held;
+            release.waitOpen();
+        });
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(held.load(), crew + 1, 60000);
+    bool sawSecond = false;
+    runOnCrew(2, 1, [&](size_t i) {
+        if (i == 0) {
+            release.open();
+            sawSecond = secondBegun.waitOpen();
+        } else {
+            secondBegun.open();
+        }
+    });
+    holder.join();
+    QVERIFY(sawSecond);
+}
+
+QTEST_GUILESS_MAIN(TestParallelPartsCrew)
+#include "tst_ParallelPartsCrew.moc"
