@@ -10,7 +10,7 @@ namespace capsection {
 
 using Loops = std::vector<std::vector<int>>;
 
-struct Section
+struct CapSection
 {
     std::vector<QVector2D> points;
     Loops loops;
@@ -31,7 +31,7 @@ double twiceArea(const QVector2D& a, const QVector2D& b, const QVector2D& c)
 }
 
 // A rectangle from (x, y), counter-clockwise, or clockwise for a hole.
-std::vector<int> rectangle(Section& s, float x, float y, float width, float height, bool hole)
+std::vector<int> rectangle(CapSection& s, float x, float y, float width, float height, bool hole)
 {
     const int first = int(s.points.size());
     s.points.insert(s.points.end(), {{x, y}, {x + width, y}, {x + width, y + height}, {x, y + height}});
@@ -43,50 +43,50 @@ std::vector<int> rectangle(Section& s, float x, float y, float width, float heig
 
 // A horseshoe whose arms end gap apart: the section of a body that nearly
 // touches itself.
-Section horseshoe(float gap)
+CapSection horseshoe(float gap)
 {
-    Section s;
+    CapSection s;
     s.points = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 6}, {8, 6}, {8, 5.0f + gap}, {3, 5.0f + gap},
                 {3, 5}, {8, 5}, {8, 4}, {0, 4}};
     s.loops = {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}};
     return s;
 }
 
-std::vector<int> square(Section& s, float x, float y, float side, bool hole)
+std::vector<int> square(CapSection& s, float x, float y, float side, bool hole)
 {
     return rectangle(s, x, y, side, side, hole);
 }
 
 // A hole inset from the outline's sides, or beside the outline.
-Section squareWithHole(float inset, bool inverted, float shift = 0)
+CapSection squareWithHole(float inset, bool inverted, float shift = 0)
 {
-    Section s;
+    CapSection s;
     s.loops = {square(s, 0, 0, 10, inverted), rectangle(s, inset + shift, 2, 10 - 2 * inset, 6, !inverted)};
     return s;
 }
 
 // Two squares meeting at one corner, the section through a saddle point:
 // the corner is one point that both loops pass.
-Section touchingAtACorner()
+CapSection touchingAtACorner()
 {
-    Section s;
+    CapSection s;
     s.points = {{0, 0}, {5, 0}, {5, 5}, {0, 5}, {10, 5}, {10, 10}, {5, 10}};
     s.loops = {{0, 1, 2, 3}, {2, 4, 5, 6}};
     return s;
 }
 
-Section islandInAHole()
+CapSection islandInAHole()
 {
-    Section s;
+    CapSection s;
     s.loops = {square(s, 0, 0, 30, false), square(s, 5, 5, 20, true), square(s, 10, 10, 10, false),
                square(s, 13, 13, 4, true)};
     return s;
 }
 
 // A long straight side in many points, beside a notch of another.
-Section manyPointsInLine()
+CapSection manyPointsInLine()
 {
-    Section s;
+    CapSection s;
     std::vector<int> loop;
     for (int i = 0; i <= 40; ++i) {
         loop.push_back(int(s.points.size()));
@@ -102,8 +102,9 @@ Section manyPointsInLine()
 
 } // namespace capsection
 
-using capsection::Section;
-Q_DECLARE_METATYPE(capsection::Section)
+using capsection::CapSection;
+
+Q_DECLARE_METATYPE(capsection::CapSection)
 
 // The cap of a plane section is filled with the section's own points: each
 // section edge is met by exactly one triangle running the same way, every
@@ -121,9 +122,9 @@ private slots:
 
 void TestSectionCapTriangulator::fillsTheSectionExactly_data()
 {
-    QTest::addColumn<Section>("section");
+    QTest::addColumn<CapSection>("section");
     QTest::addColumn<int>("turn");
-    QTest::newRow("square") << Section{{{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {{0, 1, 2, 3}}} << 1;
+    QTest::newRow("square") << CapSection{{{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {{0, 1, 2, 3}}} << 1;
     QTest::newRow("arms a hundred-thousandth apart") << capsection::horseshoe(1e-5f) << 1;
     QTest::newRow("arms a millionth apart") << capsection::horseshoe(1e-6f) << 1;
     QTest::newRow("hole a hundred-thousandth inside") << capsection::squareWithHole(1e-5f, false) << 1;
@@ -135,7 +136,7 @@ void TestSectionCapTriangulator::fillsTheSectionExactly_data()
 
 void TestSectionCapTriangulator::fillsTheSectionExactly()
 {
-    QFETCH(Section, section);
+    QFETCH(CapSection, section);
     QFETCH(int, turn);
     const std::vector<std::pair<int, int>> edges = capsection::edgesOf(section.loops);
     std::vector<int> triangles;
@@ -170,16 +171,16 @@ void TestSectionCapTriangulator::fillsTheSectionExactly()
 
 void TestSectionCapTriangulator::refusesWhatIsNoSection_data()
 {
-    QTest::addColumn<Section>("section");
+    QTest::addColumn<CapSection>("section");
     QTest::addColumn<std::vector<int>>("dropped");
     // An open mesh leaves a chain that does not come back.
-    QTest::newRow("open chain") << Section{{{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {{0, 1, 2, 3}}} << std::vector<int>{3};
+    QTest::newRow("open chain") << CapSection{{{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {{0, 1, 2, 3}}} << std::vector<int>{3};
     QTest::newRow("hole beside the outline") << capsection::squareWithHole(3, false, 20) << std::vector<int>{};
 }
 
 void TestSectionCapTriangulator::refusesWhatIsNoSection()
 {
-    QFETCH(Section, section);
+    QFETCH(CapSection, section);
     QFETCH(std::vector<int>, dropped);
     std::vector<std::pair<int, int>> edges = capsection::edgesOf(section.loops);
     for (auto it = dropped.rbegin(); it != dropped.rend(); ++it)
