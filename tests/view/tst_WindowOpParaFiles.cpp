@@ -118,7 +118,7 @@ private slots:
     void fileUrlIsRecordedWholeAndLoadedAsPath_data();
     void fileUrlIsRecordedWholeAndLoadedAsPath();
     void settingsFileAsksBeforeImporting();
-    void settingsSuffixInCapitalsGoesToTheLoaders();
+    void settingsSuffixInCapitalsIsImportedToo();
     void pluginPackageAsksBeforeInstalling();
     void missingFileShowsMessage_data();
     void missingFileShowsMessage();
@@ -236,7 +236,8 @@ void TestWindowOpParaFiles::settingsFileAsksBeforeImporting()
     QCOMPARE(view->progressText, QString("Successful merge configuration!"));
 }
 
-void TestWindowOpParaFiles::settingsSuffixInCapitalsGoesToTheLoaders()
+// The loaders know no "cfg" and would call the file's suffix unsupported.
+void TestWindowOpParaFiles::settingsSuffixInCapitalsIsImportedToo()
 {
     const QString path = dir.filePath("PRINTER.CFG");
     writeFile(path, "layerHeight:0.1\n");
@@ -244,9 +245,10 @@ void TestWindowOpParaFiles::settingsSuffixInCapitalsGoesToTheLoaders()
     WindowOpPara::getInstance()->loadFile(path);
     MyMessageDialog* box = MyMessageDialog::getInstance();
     QVERIFY(box->getVisible());
-    QVERIFY(box->getMessage().contains("cfg"));
-    QCOMPARE(box->getType(), QString("error"));
-    QCOMPARE(merged.count(), 0);
+    QCOMPARE(box->getTitle(), QString("Import Settings"));
+    QVERIFY(box->getMessage().contains("PRINTER.CFG"));
+    box->accept();
+    QCOMPARE(merged.count(), 1);
 }
 
 void TestWindowOpParaFiles::pluginPackageAsksBeforeInstalling()
