@@ -33,6 +33,7 @@ private slots:
     void initTestCase();
     void checkListsTheFindings();
     void unionButtonUnitesTwoModels();
+    void unionTakesATurnedModel();
     void clickExtractsThePartUnderTheMouse();
     void clickPressesATagIntoTheModel();
     void cleanupTestCase();
@@ -132,6 +133,31 @@ void TestMeshEditWindow::unionButtonUnitesTwoModels()
     QVERIFY2(united > 1.3 * single && united < 2 * single, qPrintable(QString::number(united / single)));
     QVERIFY(program.frames(2));
     program.shot(QStringLiteral("meshedit-union.png"));
+}
+
+// A copy of the united model turned by 30 degrees about z, half its width
+// aside: the union bakes the turn first and leaves one closed model that
+// holds more than either and less than both.
+void TestMeshEditWindow::unionTakesATurnedModel()
+{
+    ModelSet* scene = ModelSet::getInstance();
+    QCOMPARE(scene->count(), 1);
+    Model* united = scene->modelAt(0);
+    const double single = renderLocked([&] { return MeshChecks::signedVolume(united->_m_mesh); });
+    auto* turned = new Model(*united, true);
+    turned->_m_position += QVector3D(united->_m_boxSize.x() / 2, 0, 0);
+    turned->addRotationStep(2, 30.0f);
+    scene->addModel(turned);
+    QVERIFY(program.frames(2));
+
+    program.click(program.item("boolUnion"));
+    QTRY_COMPARE(scene->count(), 1);
+    QVERIFY(program.waitIdle());
+    Model* result = scene->modelAt(0);
+    const double both = renderLocked([&] { return MeshChecks::signedVolume(result->_m_mesh); });
+    QVERIFY2(both > 1.1 * single && both < 2 * single, qPrintable(QString::number(both / single)));
+    QVERIFY(renderLocked([&] { return MeshChecks::edgeReport(result->_m_mesh).closedAndOriented(); }));
+    QVERIFY(program.frames(2));
 }
 
 // Where a point of the model shows in the window (logical pixels).
