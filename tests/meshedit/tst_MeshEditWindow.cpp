@@ -135,27 +135,32 @@ void TestMeshEditWindow::unionButtonUnitesTwoModels()
     program.shot(QStringLiteral("meshedit-union.png"));
 }
 
-// A copy of the united model turned by 30 degrees about z, half its width
-// aside: the union bakes the turn first and leaves one closed model that
-// holds more than either and less than both.
+// A sphere of some thousand triangles turned by 30 degrees about z, its
+// centre on the united model's side: the union bakes the turn first and
+// leaves one closed model that holds more than the united one and less than
+// both, while the frames go on drawing the models as the job runs.
 void TestMeshEditWindow::unionTakesATurnedModel()
 {
     ModelSet* scene = ModelSet::getInstance();
     QCOMPARE(scene->count(), 1);
     Model* united = scene->modelAt(0);
-    const double single = renderLocked([&] { return MeshChecks::signedVolume(united->_m_mesh); });
-    auto* turned = new Model(*united, true);
-    turned->_m_position += QVector3D(united->_m_boxSize.x() / 2, 0, 0);
+    const double first = renderLocked([&] { return MeshChecks::signedVolume(united->_m_mesh); });
+    auto* turned = new Model(QStringLiteral("sphere.stl"));
+    MeshGenerators::addTo(turned->_m_mesh, MeshGenerators::sphere(6, 32, 64));
+    turned->finishMeshUpdate(false, true);
+    const double second = MeshChecks::signedVolume(turned->_m_mesh);
+    turned->_m_position = united->_m_position + QVector3D(united->_m_boxSize.x() / 2, 0, 0);
     turned->addRotationStep(2, 30.0f);
     scene->addModel(turned);
+    emit LoadedFileListModel::getInstance()->requestSyncWithModelSet();
     QVERIFY(program.frames(2));
 
     program.click(program.item("boolUnion"));
-    QTRY_COMPARE(scene->count(), 1);
+    QVERIFY(QTest::qWaitFor([&] { return program.frames(1) && scene->count() == 1; }, kWindowWaitMs));
     QVERIFY(program.waitIdle());
     Model* result = scene->modelAt(0);
     const double both = renderLocked([&] { return MeshChecks::signedVolume(result->_m_mesh); });
-    QVERIFY2(both > 1.1 * single && both < 2 * single, qPrintable(QString::number(both / single)));
+    QVERIFY2(both > first && both < first + second, qPrintable(QStringLiteral("%1 of %2 + %3").arg(both).arg(first).arg(second)));
     QVERIFY(renderLocked([&] { return MeshChecks::edgeReport(result->_m_mesh).closedAndOriented(); }));
     QVERIFY(program.frames(2));
 }
