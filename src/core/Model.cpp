@@ -188,15 +188,20 @@ void Model::recenterMesh(bool keepPlacement)
 
 void Model::recenterMeshZ()
 {
+    centreMeshZ();
+    _m_position.setZ(standingHeight());
+}
+
+void Model::centreMeshZ()
+{
     updateBoundingBox();
     if (_m_boxCentre.z() != 0.0f) {
         _m_mesh.translateZ(_m_boxCentre.z());
         _m_mesh.setElementsDirty(true);
         _m_buffersDirty = true;
     }
-    const float half = _m_boxSize.z() / 2.0f;
+    const float half = standingHeight();
     _m_boxCentre.setZ(0.0f);
-    _m_position.setZ(half);
     _m_boxMax.setZ(half);
     _m_boxMin.setZ(-half);
 }

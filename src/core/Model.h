@@ -65,7 +65,13 @@ public:
     void reverseNormals();
     void updateBoundingBox();
     void recenterMesh(bool keepPlacement);
+    // Centres the mesh on z about its box and stands the model on the plate.
     void recenterMeshZ();
+    // The mesh and box part of recenterMeshZ(): a job whose model is on show
+    // leaves the placement to the GUI thread (standingHeight() there).
+    void centreMeshZ();
+    // The height over the plate at which the z-centred mesh stands on it.
+    float standingHeight() const { return _m_boxSize.z() / 2.0f; }
     void finishMeshUpdate(bool cleanSupports, bool keepPlacement);
     void saveLoadedSize();
     void clearPreviewSlot(int axis, int side);

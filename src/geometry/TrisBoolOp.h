@@ -73,6 +73,9 @@ public:
 
     // Model B's mesh is already in placed coordinates: its transform is not baked.
     bool secondPlaced = false;
+    // A is stood on the plate again after the run; a job whose A is on show
+    // clears this and does that on the GUI thread (Model::standingHeight()).
+    bool standResultOnPlate = true;
     // Below this many input triangles near the common box, the meshes are
     // loaded and the cut triangles' pieces found on one thread; above it on
     // the thread pool, with the same result.

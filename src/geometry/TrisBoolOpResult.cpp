@@ -178,7 +178,10 @@ void TrisBoolOp::finishModel_()
     if (!modelA_)
         return;
     QMutexLocker lock(&modelA_->_m_mutex);
-    modelA_->recenterMeshZ();
+    if (standResultOnPlate)
+        modelA_->recenterMeshZ();
+    else
+        modelA_->centreMeshZ();
     modelA_->recenterMesh(false);
     meshA_->backupToSimpleVertex(&modelA_->_m_boolBackups);
     modelA_->setBufferDirty(true);

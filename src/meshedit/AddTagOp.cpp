@@ -2,6 +2,7 @@
 
 #include <QMutexLocker>
 
+#include "core/GuiRenderLock.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "core/SimpleVertexBackup.h"
@@ -72,6 +73,17 @@ void AddTagOp::redo(OperationRecord& record)
 
     auto before = std::make_shared<MeshSnapshot>();
     before->take(model);
+    tagModel_(model, tag, record.extraFlag != 0, *before);
+    snapshots_.insert(record.extraValue.integer, before);
+    emit ViewStatePort::instance()->updateRequestSig();
+}
+
+// The frames draw the model from the render thread while its mesh and
+// placement change here: all of it under the render mutex, which the view's
+// press handler that runs the tag may hold already.
+void AddTagOp::tagModel_(Model* model, Model& tag, bool raised, const MeshSnapshot& before)
+{
+    GuiRenderLock frame;
     TrisBoolOp boolean;
     boolean.secondPlaced = true;
     // The boolean recentres the mesh about the tagged model's box, which a
@@ -81,13 +93,12 @@ void AddTagOp::redo(OperationRecord& record)
     model->applyTransform(false, nullptr, nullptr);
     BoolResultPlacement placement;
     placement.takeSources(model, &tag);
-    const TrisBoolOp::Outcome outcome =
-        boolean.run(model, &tag, record.extraFlag ? TrisBoolOp::Union : TrisBoolOp::Difference);
+    const TrisBoolOp::Outcome outcome = boolean.run(model, &tag, raised ? TrisBoolOp::Union : TrisBoolOp::Difference);
     if (outcome == TrisBoolOp::Outcome::Combined && !placement.restore(model))
         qCWarning(meshEditLog, "tag: the model's place over the plate could not be found; it stays centred");
     if (outcome != TrisBoolOp::Outcome::Combined) {
         // An unclosed result is not handed over: the model stays as it was.
-        before->restoreInto(model);
+        before.restoreInto(model);
         ViewStatePort::instance()->setProgressText(
             tr("The tag could not be joined to the model with a closed surface: nothing was changed."));
     }
@@ -98,15 +109,15 @@ void AddTagOp::redo(OperationRecord& record)
             delete model->_m_boolBackups.takeLast();
         model->resetSlicePreprocess(true);
     }
-    snapshots_.insert(record.extraValue.integer, before);
-    emit ViewStatePort::instance()->updateRequestSig();
 }
 
 void AddTagOp::undo(OperationRecord& record)
 {
     Model* model = record.liveModel();
     const std::shared_ptr<MeshSnapshot> before = snapshots_.take(record.extraValue.integer);
-    if (model && before)
+    if (model && before) {
+        GuiRenderLock frame;
         before->restoreInto(model);
+    }
     emit ViewStatePort::instance()->updateRequestSig();
 }

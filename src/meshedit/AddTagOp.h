@@ -13,6 +13,7 @@
 // as one mesh boolean. The tag is built once, at the click: a redo from the
 // history applies the same triangles again.
 class MeshSnapshot;
+class Model;
 
 class AddTagOp : public ToolsBase
 {
@@ -31,6 +32,9 @@ public slots:
 
 private:
     AddTagOp();
+    // Presses the tag (placed with the model) into the model; an unclosed
+    // result gives the model back as it was before.
+    static void tagModel_(Model* model, Model& tag, bool raised, const MeshSnapshot& before);
 
     // The tag of each record, in its model's frame, kept for redo.
     QHash<qint32, QVector<QVector3D>> builtTags_;

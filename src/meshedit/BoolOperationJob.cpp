@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/GuiRenderLock.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "core/SimpleVertexBackup.h"
 #include "core/ViewStatePort.h"
 #include "geometry/MeshSealReport.h"
 #include "geometry/TrisBoolOp.h"
+#include "jobs/GuiThreadBake.h"
 #include "meshedit/BoolOperationOp.h"
 #include "meshedit/BoolResultPlacement.h"
 #include "meshedit/InnerShellKeeper.h"
@@ -36,6 +38,24 @@ double enclosedVolume(Model* model)
 {
     QMutexLocker lock(&model->_m_mutex);
     return std::fabs(MeshSealReport::of(&model->_m_mesh).volume);
+}
+
+// A model on show is baked on the GUI thread, where its placement changes;
+// the result's copy is the job's own until the done slot shows it.
+void bake(Model* model)
+{
+    if (ModelSet::getInstance()->contains(model))
+        bakeOnGuiThread(model);
+    else
+        model->applyTransform(false, nullptr, nullptr);
+}
+
+void restoreOnGuiThread(Model* model, const MeshSnapshot& before)
+{
+    changeOnGuiThread(model, [&before](Model* m) {
+        before.restoreInto(m);
+        return true;
+    });
 }
 
 } // namespace
@@ -81,13 +101,13 @@ void BoolOperationJob::exec()
         takeBack_();
         return;
     }
+    if (!keepPosition_) {
+        settledPosition_.setX(0.0f);
+        settledPosition_.setY(0.0f);
+    }
     QMutexLocker lock(&result_->_m_mutex);
     // Undo goes through the run's snapshots; the kernel's own record is not needed.
     clearBackupStack(&result_->_m_boolBackups);
-    if (!keepPosition_) {
-        result_->_m_position.setX(0.0f);
-        result_->_m_position.setY(0.0f);
-    }
     result_->resetSlicePreprocess(true);
     if (keepSources_)
         result_->saveLoadedSize();
@@ -131,8 +151,8 @@ bool BoolOperationJob::combine_()
     }
     // Baked here as the boolean would, so that the sources are taken as it
     // combines them.
-    result_->applyTransform(false, nullptr, nullptr);
-    second_->applyTransform(false, nullptr, nullptr);
+    bake(result_);
+    bake(second_);
     firstVolume_ = enclosedVolume(result_);
     secondVolume_ = enclosedVolume(second_);
     InnerShellKeeper cavity(cavityTolerance, true);
@@ -141,14 +161,23 @@ bool BoolOperationJob::combine_()
     BoolResultPlacement placement;
     if (keepPosition_ || !cavity.empty())
         placement.takeSources(result_, second_);
+    // The view draws the model meanwhile and reads its placement without the
+    // model's lock: the kernel leaves it, and finish() moves the model.
+    boolOp_->standResultOnPlate = false;
     if (boolOp_->run(result_, second_, kind_) != TrisBoolOp::Outcome::Combined) {
         errorText = notClosedText_();
         return false;
     }
     if (!cavity.empty())
         markCavities_(cavity, placement, notedAt);
-    if (keepPosition_ && !placement.restore(result_))
+    {
+        QMutexLocker lock(&result_->_m_mutex);
+        settledPosition_ = result_->_m_position;
+    }
+    if (keepPosition_ && !placement.restoredPosition(result_, settledPosition_))
         qCWarning(meshEditLog, "boolean: the result's place over the plate could not be found; it stays centred");
+    QMutexLocker lock(&result_->_m_mutex);
+    settledPosition_.setZ(result_->standingHeight());
     return true;
 }
 
@@ -226,9 +255,18 @@ void BoolOperationJob::takeBack_()
     if (keepSources_)
         delete result_;
     else
-        firstBefore_->restoreInto(first_);
-    secondBefore_->restoreInto(second_);
+        restoreOnGuiThread(first_, *firstBefore_);
+    restoreOnGuiThread(second_, *secondBefore_);
     result_ = nullptr;
+}
+
+void BoolOperationJob::settlePlacement_()
+{
+    // The frames read the placement under the render mutex only.
+    GuiRenderLock frame;
+    QMutexLocker lock(&result_->_m_mutex);
+    result_->_m_position = settledPosition_;
+    result_->setBufferDirty(true);
 }
 
 void BoolOperationJob::finish(SceneEdit& edit)
@@ -237,6 +275,7 @@ void BoolOperationJob::finish(SceneEdit& edit)
         return;
     ModelSet* scene = ModelSet::getInstance();
     LoadedFileListModel* list = LoadedFileListModel::getInstance();
+    settlePlacement_();
     if (keepSources_) {
         // Made on the worker: its id and name are checked against the scene as it is now.
         result_->_m_id = scene->newModelId();

@@ -14,8 +14,8 @@ class Model;
 class TrisBoolOp;
 
 // One boolean between two models on the worker thread. The mesh work edits
-// the result model under its lock; the done slot puts a new result model in
-// the scene or takes the consumed second model out.
+// the result model under its lock; the done slot places the result, puts a
+// new result model in the scene or takes the consumed second model out.
 class BoolOperationJob : public MeshEditJob
 {
     Q_OBJECT
@@ -42,6 +42,8 @@ private:
     static QString notClosedText_();
     bool volumeFits_(double volume) const;
     void takeBack_();
+    // On the GUI thread: the result stands where the run found it belongs.
+    void settlePlacement_();
 
     std::unique_ptr<TrisBoolOp> boolOp_;
     uint8_t kind_;
@@ -53,4 +55,6 @@ private:
     Model* result_ = nullptr;
     std::shared_ptr<MeshSnapshot> firstBefore_, secondBefore_;
     double firstVolume_ = 0.0, secondVolume_ = 0.0;
+    // Where the result goes over the plate, found by the run.
+    QVector3D settledPosition_;
 };

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/GuiRenderLock.h"
 #include "core/MeshIterator.h"
 #include "core/Model.h"
-#include "core/ViewStatePort.h"
 
 namespace {
 
@@ -146,15 +146,27 @@ bool BoolResultPlacement::findShift(Model* result, QVector3D& shift) const
     return best >= std::min(enoughMatches, int(sample.size()));
 }
 
-bool BoolResultPlacement::restore(Model* result) const
+bool BoolResultPlacement::restoredPosition(Model* result, QVector3D& position) const
 {
     QVector3D shift;
     if (!findShift(result, shift))
         return false;
-    // A result that replaces a shown model is drawn meanwhile.
-    QMutexLocker frame(&ViewStatePort::renderMutex());
     QMutexLocker lock(&result->_m_mutex);
-    result->_m_position.setX(result->_m_position.x() + shift.x());
-    result->_m_position.setY(result->_m_position.y() + shift.y());
+    position = result->_m_position;
+    position.setX(position.x() + shift.x());
+    position.setY(position.y() + shift.y());
+    return true;
+}
+
+bool BoolResultPlacement::restore(Model* result) const
+{
+    QVector3D position;
+    if (!restoredPosition(result, position))
+        return false;
+    // The frames draw the model while it moves. The tag runs from the view's
+    // press handler, which holds the render mutex already.
+    GuiRenderLock frame;
+    QMutexLocker lock(&result->_m_mutex);
+    result->_m_position = position;
     return true;
 }

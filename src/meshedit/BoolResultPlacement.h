@@ -22,8 +22,12 @@ public:
     // The shift the recentring gave the result's mesh (in its own frame);
     // false when no shift brings enough of its corners onto the sources'.
     bool findShift(Model* result, QVector3D& shift) const;
-    // Moves the result back over the plate as far as the recentring moved
-    // its mesh (x and y; it stands on the plate as the boolean put it).
+    // Where the result goes back over the plate as far as the recentring
+    // moved its mesh: its position with x and y moved (z as it is); false
+    // when the shift is not found. Only reads the result, so a job can find
+    // it and leave the move to the GUI thread.
+    bool restoredPosition(Model* result, QVector3D& position) const;
+    // Moves the result there, on the GUI thread.
     bool restore(Model* result) const;
 
 private:

@@ -11,14 +11,18 @@
 #include "core/ModelSet.h"
 #include "meshedit/ModelRepairOp.h"
 #include "meshedit/support/EditScene.h"
+#include "picture/PictureLayerListModel.h"
+#include "picture/TagMeshBuilder.h"
 #include "scene/LoadedFileListModel.h"
 #include "support/MeshChecks.h"
+#include "ui/DialogManage.h"
 #include "view/MainWindow.h"
 #include "view/WindowOpPara.h"
 
 // The mesh tools as a user meets them: the Mesh menu opens the panel, the
-// check lists its findings there, a boolean button unites two models, and
-// with the extraction pick armed a click splits off the part under it.
+// check lists its findings there, a boolean button unites two models,
+// with the extraction pick armed a click splits off the part under it, and
+// with the tag dialog open a click presses a tag into a model.
 class TestMeshEditWindow : public QObject
 {
     Q_OBJECT
@@ -29,7 +33,9 @@ private slots:
     void initTestCase();
     void checkListsTheFindings();
     void unionButtonUnitesTwoModels();
+    void unionTakesATurnedModel();
     void clickExtractsThePartUnderTheMouse();
+    void clickPressesATagIntoTheModel();
     void cleanupTestCase();
 
 private:
@@ -129,6 +135,36 @@ void TestMeshEditWindow::unionButtonUnitesTwoModels()
     program.shot(QStringLiteral("meshedit-union.png"));
 }
 
+// A sphere of some thousand triangles turned by 30 degrees about z, its
+// centre on the united model's side: the union bakes the turn first and
+// leaves one closed model that holds more than the united one and less than
+// both, while the frames go on drawing the models as the job runs.
+void TestMeshEditWindow::unionTakesATurnedModel()
+{
+    ModelSet* scene = ModelSet::getInstance();
+    QCOMPARE(scene->count(), 1);
+    Model* united = scene->modelAt(0);
+    const double first = renderLocked([&] { return MeshChecks::signedVolume(united->_m_mesh); });
+    auto* turned = new Model(QStringLiteral("sphere.stl"));
+    MeshGenerators::addTo(turned->_m_mesh, MeshGenerators::sphere(6, 32, 64));
+    turned->finishMeshUpdate(false, true);
+    const double second = MeshChecks::signedVolume(turned->_m_mesh);
+    turned->_m_position = united->_m_position + QVector3D(united->_m_boxSize.x() / 2, 0, 0);
+    turned->addRotationStep(2, 30.0f);
+    scene->addModel(turned);
+    emit LoadedFileListModel::getInstance()->requestSyncWithModelSet();
+    QVERIFY(program.frames(2));
+
+    program.click(program.item("boolUnion"));
+    QVERIFY(QTest::qWaitFor([&] { return program.frames(1) && scene->count() == 1; }, kWindowWaitMs));
+    QVERIFY(program.waitIdle());
+    Model* result = scene->modelAt(0);
+    const double both = renderLocked([&] { return MeshChecks::signedVolume(result->_m_mesh); });
+    QVERIFY2(both > first && both < first + second, qPrintable(QStringLiteral("%1 of %2 + %3").arg(both).arg(first).arg(second)));
+    QVERIFY(renderLocked([&] { return MeshChecks::edgeReport(result->_m_mesh).closedAndOriented(); }));
+    QVERIFY(program.frames(2));
+}
+
 // Where a point of the model shows in the window (logical pixels).
 QPoint TestMeshEditWindow::onScreen_(Model* model, const QVector3D& local) const
 {
@@ -201,6 +237,61 @@ void TestMeshEditWindow::clickExtractsThePartUnderTheMouse()
     program.shot(QStringLiteral("meshedit-extract.png"));
     program.click(program.item("extractPick"));
     QTRY_VERIFY(!program.item("extractPick")->property("checked").toBool());
+}
+
+// With the tag dialog open, a click on the top of a cube the extraction
+// left raises a 5 x 5 square tag 1 mm high there: the view's press handler
+// runs the tag while the frames go on drawing the cube, and the cube stays
+// where it stood, its top moved up by the tag's height.
+void TestMeshEditWindow::clickPressesATagIntoTheModel()
+{
+    constexpr float depth = 1.0f;
+    ModelSet* scene = ModelSet::getInstance();
+    QCOMPARE(scene->count(), 2);
+    Model* cube = scene->modelAt(0);
+    QVERIFY(program.waitIdle());
+    QVERIFY(program.frames(2));
+    const auto worldBox = [cube] {
+        return renderLocked([cube] {
+            const QVector3D at = cube->_m_position + QVector3D(0, 0, cube->_m_lift);
+            return std::make_pair(at + cube->_m_boxMin, at + cube->_m_boxMax);
+        });
+    };
+    const auto volume = [cube] { return renderLocked([cube] { return editscene::volume(cube); }); };
+    const double expected = volume() + 25.0 * double(depth);
+    const auto boxBefore = worldBox();
+    TagMeshBuilder::getInstance()->setOutlines({{{0, 0}, {5, 0}, {5, 5}, {0, 5}}});
+    PictureLayerListModel* designer = PictureLayerListModel::getInstance();
+    designer->currLayer();
+    designer->set_layerHeight(depth);
+    DialogManage* dialogs = DialogManage::getInstance();
+    dialogs->setAddTagConvexFlag(true);
+    dialogs->setDialogAddTagVisible(true);
+
+    WindowOpPara* view = WindowOpPara::getInstance();
+    const QVector3D top = cube->_m_position + QVector3D(0, 0, cube->_m_lift + cube->_m_boxMax.z());
+    const QPoint target = program.hoverUntil([&] { return program.project(top); },
+                                             [&] { return view->isHoverModel && view->hoveredModel == cube; });
+    QVERIFY2(target.x() >= 0, "the cube was never picked under the mouse");
+    QTest::mouseClick(program.window(), Qt::LeftButton, Qt::NoModifier, target);
+    QTRY_VERIFY2(std::abs(volume() - expected) < 0.5, qPrintable(QString::number(volume())));
+    QVERIFY(program.waitIdle());
+    QVERIFY(renderLocked([cube] { return editscene::closed(cube); }));
+    // Five faces of the box stay where they were; the tagged one moves out.
+    const auto boxAfter = worldBox();
+    int kept = 0;
+    float grown = 0.0f;
+    for (int axis = 0; axis < 3; ++axis) {
+        const float low = boxBefore.first[axis] - boxAfter.first[axis];
+        const float high = boxAfter.second[axis] - boxBefore.second[axis];
+        kept += int(std::abs(low) < 0.01f) + int(std::abs(high) < 0.01f);
+        grown += low + high;
+    }
+    QVERIFY2(kept == 5 && std::abs(grown - depth) < 0.01f, qPrintable(QStringLiteral("%1 faces kept, grown by %2")
+                                                                        .arg(kept).arg(double(grown))));
+    QVERIFY(program.frames(2));
+    program.shot(QStringLiteral("meshedit-tag.png"));
+    dialogs->setDialogAddTagVisible(false);
 }
 
 QTEST_MAIN(TestMeshEditWindow)
