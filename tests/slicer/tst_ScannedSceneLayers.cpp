@@ -1,0 +1,377 @@
+// Scans sliced from the scene as a user places them: the islands the
+// detection finds against an independent reading of the layer images, the
+// greys of the anti-aliased edges against the sections' area, and the same
+// images at one and several layer workers.
+#include "app/IslandInfoListModel.h"
+#include "common/ScannedMeshes.h"
+#include "core/Model.h"
+#include "core/PathUtils.h"
+#include "picture/PixelProcessSave.h"
+#include "slicer/LonelyIsland.h"
+#include "slicer/SliceLayer.h"
+#include "slicer/SlicerJob.h"
+#include "slicer/SlicerJobPool.h"
+#include "support/SceneModels.h"
+#include "support/SmallPrinter.h"
+#include "view/WindowOpPara.h"
+
+#include <QTemporaryDir>
+#include <QtConcurrent/QtConcurrentRun>
+#include <QtTest>
+
+#include <cmath>
+#include <memory>
+#include <set>
+
+namespace {
+
+using Image = std::vector<int16_t>;
+
+// 0.1 mm pixels over the small printer's 20 x 12 mm plate.
+constexpr int imageWidth = 200, imageHeight = 120;
+
+// The lit pixels of `current` that no chain of 8-connected lit pixels
+// joins to a lit pixel with a lit pixel under it in `below`: grown from
+// every standing pixel at once, rather than judged patch by patch.
+std::set<int> unsupportedPixels(const Image& current, const Image& below)
+{
+    std::vector<uint8_t> reached(current.size(), 0);
+    std::vector<int> frontier;
+    for (size_t i = 0; i < current.size(); ++i)
+        if (current[i] > 0 && below[i] > 0) {
+            reached[i] = 1;
+            frontier.push_back(int(i));
+        }
+    while (!frontier.empty()) {
+        const int p = frontier.back();
+        frontier.pop_back();
+        const int x = p % imageWidth, y = p / imageWidth;
+        for (int ny = std::max(0, y - 1); ny <= std::min(imageHeight - 1, y + 1); ++ny)
+            for (int nx = std::max(0, x - 1); nx <= std::min(imageWidth - 1, x + 1); ++nx) {
+                const int n = ny * imageWidth + nx;
+                if (!reached[size_t(n)] && current[size_t(n)] > 0) {
+                    reached[size_t(n)] = 1;
+                    frontier.push_back(n);
+                }
+            }
+    }
+    std::set<int> out;
+    for (size_t i = 0; i < current.size(); ++i)
+        if (current[i] > 0 && !reached[i])
+            out.insert(int(i));
+    return out;
+}
+
+double contourArea(const std::vector<SliceContour*>& contours)
+{
+    double a = 0;
+    for (const SliceContour* c : contours)
+        a += printerHelper::polygonArea(c->points);
+    return a;
+}
+
+double contourLength(const std::vector<SliceContour*>& contours)
+{
+    double length = 0;
+    for (const SliceContour* c : contours)
+        for (size_t i = 1; i < c->points.size(); ++i)
+            length += double((c->points[i] - c->points[i - 1]).length());
+    return length;
+}
+
+// Two lumps of 7 mm side by side, the second a hand above the plate: its
+// lowest layer rests on nothing.
+ScannedMeshes::TriangleList standingAndFloatingLumps()
+{
+    ScannedMeshes::TriangleList lump = ScannedMeshes::pebble();
+    ScannedMeshes::fit(lump, 7.0f);
+    ScannedMeshes::TriangleList both;
+    for (const QVector3D& p : lump)
+        both.push_back(p + QVector3D(-4.5f, 0, 0));
+    for (const QVector3D& p : lump)
+        both.push_back(p + QVector3D(4.5f, 0, 2.0f));
+    return both;
+}
+
+// The scan of the row, placed on the plate's middle at 9 mm; empty when
+// its file is missing.
+ScannedMeshes::TriangleList sceneOf(const QString& name, int turn)
+{
+    if (name == QLatin1String("lumps"))
+        return standingAndFloatingLumps();
+    for (const ScannedMeshes::Scan& scan : ScannedMeshes::scans())
+        if (name == QLatin1String(scan.name))
+            return ScannedMeshes::load(scan, 9.0f, ScannedMeshes::Turn(turn));
+    return {};
+}
+
+} // namespace
+
+class tst_ScannedSceneLayers : public QObject
+{
+    Q_OBJECT
+public:
+    tst_ScannedSceneLayers() { qputenv("XDG_CONFIG_HOME", home.path().toUtf8()); }
+
+private:
+    QTemporaryDir home;
+    SlicerJobPool pool;
+    std::unique_ptr<SlicerJob> job;
+
+    // Slices the scene at `workers` layer workers (0: by memory); false
+    // when the run failed.
+    bool slice(bool antiAliasing, int workers = 0, int maxGrey = 255);
+    std::vector<Image> layerImages();
+    // The islands of a detection run over the current result, by layer.
+    std::map<int, std::set<int>> detectIslands();
+
+private slots:
+    void init();
+    void cleanup();
+    void islandsAreTheUnsupportedPixels_data();
+    void islandsAreTheUnsupportedPixels();
+    void greysAddUpToTheSections_data();
+    void greysAddUpToTheSections();
+    void placementLeftUnbakedSlicesAsBaked_data();
+    void placementLeftUnbakedSlicesAsBaked();
+    void cancelledRunThenAgainGivesTheSameLayers();
+};
+
+void tst_ScannedSceneLayers::init()
+{
+    WindowOpPara::getInstance()->setUiMode(QStringLiteral("preview"));
+    PixelProcessSave::getInstance();
+    job.reset(new SlicerJob(&pool));
+}
+
+void tst_ScannedSceneLayers::cleanup()
+{
+    job.reset();
+    SceneModels::clear();
+    QCoreApplication::processEvents();
+}
+
+bool tst_ScannedSceneLayers::slice(bool antiAliasing, int workers, int maxGrey)
+{
+    SliceRunSettings settings = SmallPrinter::settings(imageWidth, imageHeight, antiAliasing);
+    settings.current.maxGreyLevel = maxGrey;
+    auto walk = std::make_shared<LayerWalkInputs>(*settings.walk);
+    walk->profiles["current"] = settings.current;
+    settings.walk = walk;
+    job->workerLimit = workers;
+    job->cancelRequested = false;
+    job->setRunSettings(settings);
+    job->exec();
+    return job->sliceDataValid && !job->cancelRequested;
+}
+
+std::vector<Image> tst_ScannedSceneLayers::layerImages()
+{
+    std::vector<Image> images(size_t(job->layerCount()));
+    for (size_t i = 0; i < images.size(); ++i)
+        if (job->getLayerImage(int(i), images[i], imageWidth, imageHeight, SlicerJob::composeEverything, true) != 0)
+            images[i].clear();
+    return images;
+}
+
+std::map<int, std::set<int>> tst_ScannedSceneLayers::detectIslands()
+{
+    LonelyIsland island(job.get(), &pool);
+    // On a thread of its own, as the job queue runs it.
+    QFuture<void> run = QtConcurrent::run([&island] { island.exec(); });
+    while (!run.isFinished())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::processEvents();
+    std::map<int, std::set<int>> out;
+    for (const int layer : island.islandLayers()) {
+        QVector<QPoint> points;
+        island.getLayerIslandPoints(layer, points);
+        for (const QPoint& p : points)
+            out[layer].insert(p.y() * imageWidth + p.x());
+    }
+    return out;
+}
+
+void tst_ScannedSceneLayers::islandsAreTheUnsupportedPixels_data()
+{
+    QTest::addColumn<QString>("scan");
+    QTest::addColumn<int>("turn");
+    QTest::addColumn<bool>("antiAliasing");
+    // Whether the scene must show islands somewhere, or none at all.
+    QTest::addColumn<int>("expectIslands");
+    QTest::newRow("standing and floating lumps") << "lumps" << 0 << true << 1;
+    QTest::newRow("standing and floating lumps, sharp edges") << "lumps" << 0 << false << 1;
+    QTest::newRow("wuson") << "wuson" << 0 << true << -1;
+    QTest::newRow("wuson laid over") << "wuson" << 1 << true << -1;
+    QTest::newRow("spider") << "spider" << 0 << true << -1;
+    QTest::newRow("spider laid over, sharp edges") << "spider" << 2 << false << -1;
+    QTest::newRow("sphere with hole") << "sphere with hole" << 0 << true << -1;
+    QTest::newRow("pebble laid over") << "pebble" << 1 << true << -1;
+}
+
+void tst_ScannedSceneLayers::islandsAreTheUnsupportedPixels()
+{
+    QFETCH(QString, scan);
+    QFETCH(int, turn);
+    QFETCH(bool, antiAliasing);
+    QFETCH(int, expectIslands);
+    const ScannedMeshes::TriangleList triangles = sceneOf(scan, turn);
+    if (triangles.empty())
+        QSKIP("the scan's file is not installed");
+    SceneModels::addModel(triangles);
+    QVERIFY(slice(antiAliasing));
+    const std::vector<Image> images = layerImages();
+    QVERIFY(images.size() > 20);
+    std::map<int, std::set<int>> expected;
+    for (size_t i = 1; i < images.size(); ++i) {
+        QVERIFY(!images[i].empty() && !images[i - 1].empty());
+        std::set<int> pixels = unsupportedPixels(images[i], images[i - 1]);
+        if (!pixels.empty())
+            expected[int(i)] = std::move(pixels);
+    }
+    const std::map<int, std::set<int>> found = detectIslands();
+    QCOMPARE(found.size(), expected.size());
+    for (const auto& [layer, pixels] : expected) {
+        const auto it = found.find(layer);
+        QVERIFY2(it != found.end(), qPrintable(QStringLiteral("layer %1").arg(layer)));
+        QVERIFY2(it->second == pixels, qPrintable(QStringLiteral("layer %1").arg(layer)));
+    }
+    if (expectIslands > 0)
+        QVERIFY(!found.empty());
+    // The same islands at one layer worker as at several.
+    QVERIFY(slice(antiAliasing, 1));
+    QVERIFY(detectIslands() == found);
+}
+
+void tst_ScannedSceneLayers::greysAddUpToTheSections_data()
+{
+    QTest::addColumn<QString>("scan");
+    QTest::addColumn<int>("turn");
+    QTest::addColumn<bool>("antiAliasing");
+    QTest::addColumn<int>("maxGrey");
+    QTest::newRow("wuson") << "wuson" << 0 << true << 255;
+    QTest::newRow("wuson, sharp edges") << "wuson" << 0 << false << 255;
+    QTest::newRow("spider laid over, grey 200") << "spider" << 2 << true << 200;
+    QTest::newRow("pebble, sharp grey 180") << "pebble" << 1 << false << 180;
+    QTest::newRow("sphere with hole") << "sphere with hole" << 0 << true << 255;
+}
+
+void tst_ScannedSceneLayers::greysAddUpToTheSections()
+{
+    QFETCH(QString, scan);
+    QFETCH(int, turn);
+    QFETCH(bool, antiAliasing);
+    QFETCH(int, maxGrey);
+    const ScannedMeshes::TriangleList triangles = sceneOf(scan, turn);
+    if (triangles.empty())
+        QSKIP("the scan's file is not installed");
+    SceneModels::addModel(triangles);
+    QVERIFY(slice(antiAliasing, 3, maxGrey));
+    const std::vector<Image> images = layerImages();
+    const double pixelArea = 0.1 * 0.1;
+    for (size_t i = 0; i < images.size(); i += 5) {
+        const QString where = QStringLiteral("layer %1").arg(i);
+        const Image& image = images[i];
+        QVERIFY2(!image.empty(), qPrintable(where));
+        double sum = 0;
+        for (size_t p = 0; p < image.size(); ++p) {
+            const int g = image[p];
+            QVERIFY2(g >= 0 && g <= maxGrey, qPrintable(where));
+            if (!antiAliasing)
+                QVERIFY2(g == 0 || g == maxGrey, qPrintable(where));
+            sum += g;
+            // A grey between empty and full lies on an edge: some pixel
+            // around it is not full.
+            if (g > 0 && g < maxGrey) {
+                const int x = int(p) % imageWidth, y = int(p) / imageWidth;
+                bool besideLess = false;
+                for (int ny = std::max(0, y - 1); ny <= std::min(imageHeight - 1, y + 1); ++ny)
+                    for (int nx = std::max(0, x - 1); nx <= std::min(imageWidth - 1, x + 1); ++nx)
+                        besideLess = besideLess || image[size_t(ny * imageWidth + nx)] < maxGrey;
+                QVERIFY2(besideLess, qPrintable(where + QStringLiteral(" pixel %1, %2").arg(x).arg(y)));
+            }
+        }
+        SliceLayer* layer = job->getLayer(int(i));
+        QVERIFY(layer);
+        const double area = std::fabs(contourArea(layer->modelContours));
+        const double length = contourLength(layer->modelContours);
+        const double lit = sum / maxGrey * pixelArea;
+        // Anti-aliased greys give the area to a small share of the edge
+        // pixels; sharp edges to half a pixel along the outline.
+        const double slack = (antiAliasing ? 0.1 : 0.5) * length * 0.1 + 0.01 * area + pixelArea;
+        QVERIFY2(std::fabs(lit - area) <= slack,
+                 qPrintable(where + QStringLiteral(": lit %1 mm², sections %2 mm²").arg(lit).arg(area)));
+    }
+    // The same images at one layer worker.
+    QVERIFY(slice(antiAliasing, 1, maxGrey));
+    QVERIFY(layerImages() == images);
+}
+
+void tst_ScannedSceneLayers::placementLeftUnbakedSlicesAsBaked_data()
+{
+    QTest::addColumn<QString>("scan");
+    // A turn about z (degrees), a tilt about x (degrees), a scale along x.
+    QTest::addColumn<float>("turnZ");
+    QTest::addColumn<float>("tiltX");
+    QTest::addColumn<double>("scaleX");
+    QTest::newRow("wuson turned") << "wuson" << 30.0f << 0.0f << 1.0;
+    QTest::newRow("spider tilted and stretched") << "spider" << 0.0f << 90.0f << 1.3;
+    QTest::newRow("pebble shrunk along x") << "pebble" << 0.0f << 0.0f << 0.6;
+}
+
+// The run bakes a turned or scaled model's copy as the model would bake
+// itself: the layers are those of the model baked first.
+void tst_ScannedSceneLayers::placementLeftUnbakedSlicesAsBaked()
+{
+    QFETCH(QString, scan);
+    QFETCH(float, turnZ);
+    QFETCH(float, tiltX);
+    QFETCH(double, scaleX);
+    const ScannedMeshes::TriangleList triangles = sceneOf(scan, 0);
+    if (triangles.empty())
+        QSKIP("the scan's file is not installed");
+    // A second model beside it, left as it is.
+    SceneModels::addModel(sceneOf(QStringLiteral("pebble"), 0), 6.0f, 0.0f)->dropToPlatform();
+    Model* model = SceneModels::addModel(triangles, -4.5f, 0.0f);
+    model->dropToPlatform();
+    if (turnZ != 0.0f)
+        model->addRotationStep(2, turnZ);
+    if (tiltX != 0.0f)
+        model->addRotationStep(0, tiltX);
+    model->_m_scale = Vec3d(scaleX, 1, 1);
+    model->updateTransformedBox();
+    QVERIFY(slice(true));
+    const std::vector<Image> unbaked = layerImages();
+    const int layers = job->layerCount();
+    QVERIFY(model->applyTransform(false, nullptr, nullptr));
+    model->dropToPlatform();
+    QVERIFY(slice(true));
+    QCOMPARE(job->layerCount(), layers);
+    const std::vector<Image> baked = layerImages();
+    for (int i = 0; i < layers; ++i)
+        QVERIFY2(unbaked[size_t(i)] == baked[size_t(i)], qPrintable(QStringLiteral("layer %1").arg(i)));
+}
+
+// A run cancelled half way leaves the previous layers; the next run gives
+// the layers of one never cancelled.
+void tst_ScannedSceneLayers::cancelledRunThenAgainGivesTheSameLayers()
+{
+    const ScannedMeshes::TriangleList wuson = sceneOf(QStringLiteral("wuson"), 1);
+    if (wuson.empty())
+        QSKIP("the scan's file is not installed");
+    SceneModels::addModel(wuson);
+    QVERIFY(slice(true));
+    const std::vector<Image> first = layerImages();
+    const QMetaObject::Connection halfWay = connect(job.get(), &Job::pogressSig, this, [this](float p) {
+        if (p >= 0.5f)
+            job->cancel();
+    }, Qt::DirectConnection);
+    QVERIFY(!slice(true));
+    disconnect(halfWay);
+    QVERIFY(layerImages() == first);
+    QVERIFY(slice(true));
+    QVERIFY(layerImages() == first);
+}
+
+QTEST_MAIN(tst_ScannedSceneLayers)
+#include "tst_ScannedSceneLayers.moc"
