@@ -19,6 +19,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtTest>
 
+#include <cfloat>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -62,11 +63,39 @@ std::set<int> unsupportedPixels(const Image& current, const Image& below)
     return out;
 }
 
-double contourArea(const std::vector<SliceContour*>& contours)
+// The part of a closed outline on the side of x * sign <= limit (axis 0)
+// or y * sign <= limit (axis 1); its signed area stays right for any
+// simple outline.
+std::vector<QVector2D> clipped(const std::vector<QVector2D>& in, int axis, float sign, float limit)
+{
+    std::vector<QVector2D> out;
+    for (size_t i = 0; i < in.size(); ++i) {
+        const QVector2D& a = in[i];
+        const QVector2D& b = in[(i + 1) % in.size()];
+        const float da = a[axis] * sign - limit, db = b[axis] * sign - limit;
+        if (da <= 0)
+            out.push_back(a);
+        if ((da < 0) != (db < 0) && da != db)
+            out.push_back(a + (b - a) * (da / (da - b[axis] * sign + a[axis] * sign)));
+    }
+    return out;
+}
+
+// The sections' area on the small printer's 20 x 12 mm plate.
+double areaOnThePlate(const std::vector<SliceContour*>& contours)
 {
     double a = 0;
-    for (const SliceContour* c : contours)
-        a += printerHelper::polygonArea(c->points);
+    for (const SliceContour* c : contours) {
+        std::vector<QVector2D> part = c->points;
+        part = clipped(part, 0, 1, 10);
+        part = clipped(part, 0, -1, 10);
+        part = clipped(part, 1, 1, 6);
+        part = clipped(part, 1, -1, 6);
+        if (part.size() >= 3) {
+            part.push_back(part.front());
+            a += printerHelper::polygonArea(part);
+        }
+    }
     return a;
 }
 
@@ -93,10 +122,33 @@ ScannedMeshes::TriangleList standingAndFloatingLumps()
     return both;
 }
 
+// A pebble of 9 mm with a cavity of its own shape shrunk by `inner` about
+// its middle: a shell whose wall thins and thickens around it.
+ScannedMeshes::TriangleList hollowPebble(float inner)
+{
+    ScannedMeshes::TriangleList outer = ScannedMeshes::pebble();
+    ScannedMeshes::fit(outer, 9.0f);
+    QVector3D lo(FLT_MAX, FLT_MAX, FLT_MAX), hi(-FLT_MAX, -FLT_MAX, -FLT_MAX);
+    for (const QVector3D& p : outer)
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = std::min(lo[k], p[k]);
+            hi[k] = std::max(hi[k], p[k]);
+        }
+    const QVector3D middle = (lo + hi) / 2;
+    ScannedMeshes::TriangleList cavity = outer;
+    for (QVector3D& p : cavity)
+        p = middle + (p - middle) * inner;
+    return MeshGenerators::joined(outer, MeshGenerators::insideOut(cavity));
+}
+
 // The scan of the row, placed on the plate's middle at 9 mm; empty when
 // its file is missing.
 ScannedMeshes::TriangleList sceneOf(const QString& name, int turn)
 {
+    if (name == QLatin1String("thin shell"))
+        return hollowPebble(0.9f);
+    if (name == QLatin1String("thick shell"))
+        return hollowPebble(0.4f);
     if (name == QLatin1String("lumps"))
         return standingAndFloatingLumps();
     for (const ScannedMeshes::Scan& scan : ScannedMeshes::scans())
@@ -135,6 +187,8 @@ private slots:
     void placementLeftUnbakedSlicesAsBaked_data();
     void placementLeftUnbakedSlicesAsBaked();
     void cancelledRunThenAgainGivesTheSameLayers();
+    void wallFigureFollowsTheSections_data();
+    void wallFigureFollowsTheSections();
 };
 
 void tst_ScannedSceneLayers::init()
@@ -167,7 +221,7 @@ bool tst_ScannedSceneLayers::slice(bool antiAliasing, int workers, int maxGrey)
 
 std::vector<Image> tst_ScannedSceneLayers::layerImages()
 {
-    std::vector<Image> images(size_t(job->layerCount()));
+    std::vector<Image> images(size_t(std::max(0, job->layerCount())));
     for (size_t i = 0; i < images.size(); ++i)
         if (job->getLayerImage(int(i), images[i], imageWidth, imageHeight, SlicerJob::composeEverything, true) != 0)
             images[i].clear();
@@ -207,6 +261,7 @@ void tst_ScannedSceneLayers::islandsAreTheUnsupportedPixels_data()
     QTest::newRow("spider laid over, sharp edges") << "spider" << 2 << false << -1;
     QTest::newRow("sphere with hole") << "sphere with hole" << 0 << true << -1;
     QTest::newRow("pebble laid over") << "pebble" << 1 << true << -1;
+    QTest::newRow("thin shell") << "thin shell" << 0 << true << -1;
 }
 
 void tst_ScannedSceneLayers::islandsAreTheUnsupportedPixels()
@@ -249,11 +304,18 @@ void tst_ScannedSceneLayers::greysAddUpToTheSections_data()
     QTest::addColumn<int>("turn");
     QTest::addColumn<bool>("antiAliasing");
     QTest::addColumn<int>("maxGrey");
-    QTest::newRow("wuson") << "wuson" << 0 << true << 255;
-    QTest::newRow("wuson, sharp edges") << "wuson" << 0 << false << 255;
-    QTest::newRow("spider laid over, grey 200") << "spider" << 2 << true << 200;
-    QTest::newRow("pebble, sharp grey 180") << "pebble" << 1 << false << 180;
-    QTest::newRow("sphere with hole") << "sphere with hole" << 0 << true << 255;
+    // Alone on the middle, reaching over the plate's right edge, or lifted
+    // 8 mm above a pebble.
+    QTest::addColumn<QString>("placement");
+    QTest::newRow("wuson") << "wuson" << 0 << true << 255 << "middle";
+    QTest::newRow("wuson, sharp edges") << "wuson" << 0 << false << 255 << "middle";
+    QTest::newRow("spider laid over, grey 200") << "spider" << 2 << true << 200 << "middle";
+    QTest::newRow("pebble, sharp grey 180") << "pebble" << 1 << false << 180 << "middle";
+    QTest::newRow("sphere with hole") << "sphere with hole" << 0 << true << 255 << "middle";
+    QTest::newRow("thin shell, grey 230") << "thin shell" << 0 << true << 230 << "middle";
+    QTest::newRow("wuson over the edge") << "wuson" << 0 << true << 255 << "over the edge";
+    QTest::newRow("pebble over the edge, sharp") << "pebble" << 2 << false << 255 << "over the edge";
+    QTest::newRow("spider above a pebble") << "spider" << 0 << true << 255 << "above another";
 }
 
 void tst_ScannedSceneLayers::greysAddUpToTheSections()
@@ -262,11 +324,22 @@ void tst_ScannedSceneLayers::greysAddUpToTheSections()
     QFETCH(int, turn);
     QFETCH(bool, antiAliasing);
     QFETCH(int, maxGrey);
+    QFETCH(QString, placement);
     const ScannedMeshes::TriangleList triangles = sceneOf(scan, turn);
     if (triangles.empty())
         QSKIP("the scan's file is not installed");
-    SceneModels::addModel(triangles);
+    if (placement == QLatin1String("over the edge")) {
+        SceneModels::addModel(triangles, 8.0f, 0.0f);
+    } else if (placement == QLatin1String("above another")) {
+        SceneModels::addModel(sceneOf(QStringLiteral("pebble"), 0), -2.0f, 0.0f);
+        SceneModels::addModel(triangles, 0.0f, 0.0f, 8.0f);
+    } else {
+        SceneModels::addModel(triangles);
+    }
     QVERIFY(slice(antiAliasing, 3, maxGrey));
+    // The lifted scan's layers follow the pebble's 90 and the gap above it.
+    if (placement == QLatin1String("above another"))
+        QVERIFY2(job->layerCount() > 110, qPrintable(QString::number(job->layerCount())));
     const std::vector<Image> images = layerImages();
     const double pixelArea = 0.1 * 0.1;
     for (size_t i = 0; i < images.size(); i += 5) {
@@ -293,7 +366,7 @@ void tst_ScannedSceneLayers::greysAddUpToTheSections()
         }
         SliceLayer* layer = job->getLayer(int(i));
         QVERIFY(layer);
-        const double area = std::fabs(contourArea(layer->modelContours));
+        const double area = std::fabs(areaOnThePlate(layer->modelContours));
         const double length = contourLength(layer->modelContours);
         const double lit = sum / maxGrey * pixelArea;
         // Anti-aliased greys give the area to a small share of the edge
@@ -371,6 +444,48 @@ void tst_ScannedSceneLayers::cancelledRunThenAgainGivesTheSameLayers()
     QVERIFY(layerImages() == first);
     QVERIFY(slice(true));
     QVERIFY(layerImages() == first);
+}
+
+void tst_ScannedSceneLayers::wallFigureFollowsTheSections_data()
+{
+    QTest::addColumn<QString>("scan");
+    // Whether a 1 mm minimum wall reports every layer of the shell.
+    QTest::addColumn<bool>("thin");
+    QTest::newRow("thin shell") << "thin shell" << true;
+    QTest::newRow("thick shell") << "thick shell" << false;
+    QTest::newRow("solid pebble") << "pebble" << false;
+}
+
+// The figure of a thin shell's layer against one measured on its
+// sections: the farthest any outline point lies from the nearest hole
+// point, within the detector's cell of 9 / 60 mm and a little.
+void tst_ScannedSceneLayers::wallFigureFollowsTheSections()
+{
+    QFETCH(QString, scan);
+    QFETCH(bool, thin);
+    SceneModels::addModel(sceneOf(scan, 0));
+    QVERIFY(slice(true));
+    for (int i = 5; i < job->layerCount() - 5; i += 4) {
+        SliceLayer* layer = job->getLayer(i);
+        std::vector<QVector2D> outline, holes;
+        for (const SliceContour* c : layer->modelContours)
+            (c->outer ? outline : holes).insert((c->outer ? outline : holes).end(), c->points.begin(), c->points.end());
+        float farthest = 0;
+        for (const QVector2D& p : outline) {
+            float nearest = FLT_MAX;
+            for (const QVector2D& q : holes)
+                nearest = std::min(nearest, (p - q).length());
+            farthest = std::max(farthest, nearest);
+        }
+        const float figure = pool.maxSecondValueAt(layer->cutHeight);
+        const QString where = QStringLiteral("layer %1: figure %2, sections %3").arg(i).arg(figure).arg(farthest);
+        if (thin) {
+            QVERIFY2(!holes.empty() && std::fabs(figure - farthest) <= 0.2f, qPrintable(where));
+            QVERIFY2(figure < 1.0f || farthest >= 0.9f, qPrintable(where));
+        } else {
+            QVERIFY2(figure >= 1.0f, qPrintable(where));
+        }
+    }
 }
 
 QTEST_MAIN(tst_ScannedSceneLayers)
