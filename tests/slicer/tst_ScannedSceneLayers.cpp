@@ -28,8 +28,9 @@ namespace {
 
 using Image = std::vector<int16_t>;
 
-// 0.1 mm pixels over the small printer's 20 x 12 mm plate.
-constexpr int imageWidth = 200, imageHeight = 120;
+// The small printer's 20 x 12 mm plate in 0.1 mm pixels, or the grid of
+// another printer a row sets; init() sets the first back.
+int imageWidth = 200, imageHeight = 120;
 
 // The lit pixels of `current` that no chain of 8-connected lit pixels
 // joins to a lit pixel with a lit pixel under it in `below`: grown from
@@ -172,7 +173,7 @@ private:
 
     // Slices the scene at `workers` layer workers (0: by memory); false
     // when the run failed.
-    bool slice(bool antiAliasing, int workers = 0, int maxGrey = 255);
+    bool slice(bool antiAliasing, int workers = 0, int maxGrey = 255, int minGrey = 0, int blur = 0);
     std::vector<Image> layerImages();
     // The islands of a detection run over the current result, by layer.
     std::map<int, std::set<int>> detectIslands();
@@ -195,6 +196,8 @@ void tst_ScannedSceneLayers::init()
 {
     WindowOpPara::getInstance()->setUiMode(QStringLiteral("preview"));
     PixelProcessSave::getInstance();
+    imageWidth = 200;
+    imageHeight = 120;
     job.reset(new SlicerJob(&pool));
 }
 
@@ -205,10 +208,13 @@ void tst_ScannedSceneLayers::cleanup()
     QCoreApplication::processEvents();
 }
 
-bool tst_ScannedSceneLayers::slice(bool antiAliasing, int workers, int maxGrey)
+bool tst_ScannedSceneLayers::slice(bool antiAliasing, int workers, int maxGrey, int minGrey, int blur)
 {
     SliceRunSettings settings = SmallPrinter::settings(imageWidth, imageHeight, antiAliasing);
     settings.current.maxGreyLevel = maxGrey;
+    settings.current.minGreyLevel = minGrey;
+    settings.current.bImageBlur = blur > 0;
+    settings.current.imageBlurPixel = blur;
     auto walk = std::make_shared<LayerWalkInputs>(*settings.walk);
     walk->profiles["current"] = settings.current;
     settings.walk = walk;
@@ -304,18 +310,37 @@ void tst_ScannedSceneLayers::greysAddUpToTheSections_data()
     QTest::addColumn<int>("turn");
     QTest::addColumn<bool>("antiAliasing");
     QTest::addColumn<int>("maxGrey");
-    // Alone on the middle, reaching over the plate's right edge, or lifted
-    // 8 mm above a pebble.
+    // Alone on the middle, reaching over the plate's right edge, wholly
+    // beside the plate, moved 3 mm down through the plate, or lifted 8 mm
+    // above a pebble.
     QTest::addColumn<QString>("placement");
-    QTest::newRow("wuson") << "wuson" << 0 << true << 255 << "middle";
-    QTest::newRow("wuson, sharp edges") << "wuson" << 0 << false << 255 << "middle";
-    QTest::newRow("spider laid over, grey 200") << "spider" << 2 << true << 200 << "middle";
-    QTest::newRow("pebble, sharp grey 180") << "pebble" << 1 << false << 180 << "middle";
-    QTest::newRow("sphere with hole") << "sphere with hole" << 0 << true << 255 << "middle";
-    QTest::newRow("thin shell, grey 230") << "thin shell" << 0 << true << 230 << "middle";
-    QTest::newRow("wuson over the edge") << "wuson" << 0 << true << 255 << "over the edge";
-    QTest::newRow("pebble over the edge, sharp") << "pebble" << 2 << false << 255 << "over the edge";
-    QTest::newRow("spider above a pebble") << "spider" << 0 << true << 255 << "above another";
+    // The edges' lowest grey and the blur's box (0: none).
+    QTest::addColumn<int>("minGrey");
+    QTest::addColumn<int>("blur");
+    QTest::addColumn<QSize>("grid");
+    QTest::newRow("wuson") << "wuson" << 0 << true << 255 << "middle" << 0 << 0 << QSize(200, 120);
+    QTest::newRow("wuson, sharp edges") << "wuson" << 0 << false << 255 << "middle" << 0 << 0 << QSize(200, 120);
+    QTest::newRow("spider laid over, grey 200") << "spider" << 2 << true << 200 << "middle" << 0 << 0 << QSize(200, 120);
+    QTest::newRow("pebble, sharp grey 180") << "pebble" << 1 << false << 180 << "middle" << 0 << 0 << QSize(200, 120);
+    QTest::newRow("sphere with hole") << "sphere with hole" << 0 << true << 255 << "middle" << 0 << 0 << QSize(200, 120);
+    QTest::newRow("thin shell, grey 230") << "thin shell" << 0 << true << 230 << "middle" << 0 << 0 << QSize(200, 120);
+    QTest::newRow("wuson over the edge") << "wuson" << 0 << true << 255 << "over the edge" << 0 << 0 << QSize(200, 120);
+    QTest::newRow("pebble over the edge, sharp") << "pebble" << 2 << false << 255 << "over the edge" << 0 << 0 << QSize(200, 120);
+    QTest::newRow("spider above a pebble") << "spider" << 0 << true << 255 << "above another" << 0 << 0 << QSize(200, 120);
+    QTest::newRow("wuson on wider pixels") << "wuson" << 0 << true << 255 << "middle" << 0 << 0 << QSize(160, 120);
+    QTest::newRow("spider on an odd grid, sharp") << "spider" << 2 << false << 255 << "middle" << 0 << 0
+                                                  << QSize(203, 117);
+    QTest::newRow("pebble over the edge on taller pixels") << "pebble" << 0 << true << 255 << "over the edge" << 0 << 0
+                                                           << QSize(200, 90);
+    QTest::newRow("pebble off the plate") << "pebble" << 0 << true << 255 << "off the plate" << 0 << 0
+                                          << QSize(200, 120);
+    QTest::newRow("wuson sunk below the plate") << "wuson" << 0 << true << 255 << "sunk" << 0 << 0 << QSize(200, 120);
+    QTest::newRow("wuson blurred by 3") << "wuson" << 0 << true << 255 << "middle" << 0 << 3 << QSize(200, 120);
+    QTest::newRow("pebble blurred by 4, grey 200") << "pebble" << 1 << true << 200 << "middle" << 0 << 4 << QSize(200, 120);
+    QTest::newRow("thin shell blurred by 5") << "thin shell" << 0 << true << 255 << "middle" << 0 << 5 << QSize(200, 120);
+    QTest::newRow("spider edges from 60") << "spider" << 2 << true << 255 << "middle" << 60 << 0 << QSize(200, 120);
+    QTest::newRow("wuson edges from 100 to 220") << "wuson" << 0 << true << 220 << "middle" << 100 << 0 << QSize(200, 120);
+    QTest::newRow("pebble edges from 40, blurred by 3") << "pebble" << 0 << true << 255 << "middle" << 40 << 3 << QSize(200, 120);
 }
 
 void tst_ScannedSceneLayers::greysAddUpToTheSections()
@@ -325,23 +350,37 @@ void tst_ScannedSceneLayers::greysAddUpToTheSections()
     QFETCH(bool, antiAliasing);
     QFETCH(int, maxGrey);
     QFETCH(QString, placement);
+    QFETCH(int, minGrey);
+    QFETCH(int, blur);
+    QFETCH(QSize, grid);
+    imageWidth = grid.width();
+    imageHeight = grid.height();
     const ScannedMeshes::TriangleList triangles = sceneOf(scan, turn);
     if (triangles.empty())
         QSKIP("the scan's file is not installed");
     if (placement == QLatin1String("over the edge")) {
         SceneModels::addModel(triangles, 8.0f, 0.0f);
+    } else if (placement == QLatin1String("off the plate")) {
+        SceneModels::addModel(triangles, 25.0f, 0.0f);
+    } else if (placement == QLatin1String("sunk")) {
+        Model* model = SceneModels::addModel(triangles);
+        model->_m_position.setZ(model->_m_position.z() - 3.0f);
     } else if (placement == QLatin1String("above another")) {
         SceneModels::addModel(sceneOf(QStringLiteral("pebble"), 0), -2.0f, 0.0f);
         SceneModels::addModel(triangles, 0.0f, 0.0f, 8.0f);
     } else {
         SceneModels::addModel(triangles);
     }
-    QVERIFY(slice(antiAliasing, 3, maxGrey));
+    QVERIFY(slice(antiAliasing, 3, maxGrey, minGrey, blur));
     // The lifted scan's layers follow the pebble's 90 and the gap above it.
     if (placement == QLatin1String("above another"))
         QVERIFY2(job->layerCount() > 110, qPrintable(QString::number(job->layerCount())));
+    // What stays above the plate of the 9 mm scan.
+    if (placement == QLatin1String("sunk"))
+        QCOMPARE(job->layerCount(), 60);
     const std::vector<Image> images = layerImages();
-    const double pixelArea = 0.1 * 0.1;
+    const double pixelWidth = 20.0 / imageWidth, pixelHeight = 12.0 / imageHeight;
+    const double pixelArea = pixelWidth * pixelHeight;
     for (size_t i = 0; i < images.size(); i += 5) {
         const QString where = QStringLiteral("layer %1").arg(i);
         const Image& image = images[i];
@@ -352,6 +391,8 @@ void tst_ScannedSceneLayers::greysAddUpToTheSections()
             QVERIFY2(g >= 0 && g <= maxGrey, qPrintable(where));
             if (!antiAliasing)
                 QVERIFY2(g == 0 || g == maxGrey, qPrintable(where));
+            if (minGrey > 0 && blur == 0)
+                QVERIFY2(g == 0 || g >= minGrey, qPrintable(where));
             sum += g;
             // A grey between empty and full lies on an edge: some pixel
             // around it is not full.
@@ -371,12 +412,14 @@ void tst_ScannedSceneLayers::greysAddUpToTheSections()
         const double lit = sum / maxGrey * pixelArea;
         // Anti-aliased greys give the area to a small share of the edge
         // pixels; sharp edges to half a pixel along the outline.
-        const double slack = (antiAliasing ? 0.1 : 0.5) * length * 0.1 + 0.01 * area + pixelArea;
-        QVERIFY2(std::fabs(lit - area) <= slack,
+        const double slack =
+            (antiAliasing ? 0.1 : 0.5) * length * std::max(pixelWidth, pixelHeight) + 0.01 * area + pixelArea;
+        // Edges lifted to a lowest grey light more than they cover.
+        QVERIFY2(std::fabs(lit - area) <= slack || (minGrey > 0 && lit > area),
                  qPrintable(where + QStringLiteral(": lit %1 mm², sections %2 mm²").arg(lit).arg(area)));
     }
     // The same images at one layer worker.
-    QVERIFY(slice(antiAliasing, 1, maxGrey));
+    QVERIFY(slice(antiAliasing, 1, maxGrey, minGrey, blur));
     QVERIFY(layerImages() == images);
 }
 
