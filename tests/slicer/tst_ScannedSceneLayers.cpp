@@ -7,6 +7,7 @@
 #include "core/Model.h"
 #include "core/PathUtils.h"
 #include "picture/PixelProcessSave.h"
+#include "slicer/LayerRunImage.h"
 #include "slicer/LonelyIsland.h"
 #include "slicer/SliceLayer.h"
 #include "slicer/SlicerJob.h"
@@ -190,6 +191,8 @@ private slots:
     void cancelledRunThenAgainGivesTheSameLayers();
     void wallFigureFollowsTheSections_data();
     void wallFigureFollowsTheSections();
+    void mirroredPrinterGetsMirroredLayers_data();
+    void mirroredPrinterGetsMirroredLayers();
 };
 
 void tst_ScannedSceneLayers::init()
@@ -529,6 +532,59 @@ void tst_ScannedSceneLayers::wallFigureFollowsTheSections()
             QVERIFY2(figure >= 1.0f, qPrintable(where));
         }
     }
+}
+
+void tst_ScannedSceneLayers::mirroredPrinterGetsMirroredLayers_data()
+{
+    QTest::addColumn<QString>("scan");
+    QTest::addColumn<bool>("antiAliasing");
+    QTest::addColumn<int>("blur");
+    QTest::addColumn<QVector<int>>("flips");
+    QTest::newRow("wuson across x") << "wuson" << true << 0 << QVector<int>{0};
+    QTest::newRow("spider across y, sharp") << "spider" << false << 0 << QVector<int>{1};
+    QTest::newRow("pebble over the edge turned half, blurred by 4") << "pebble edge" << true << 4 << QVector<int>{2};
+    QTest::newRow("thin shell across x then y, blurred by 3") << "thin shell" << true << 3 << QVector<int>{0, 1};
+}
+
+// A printer whose screen shows the plate mirrored gets each layer mirrored
+// pixel for pixel, edges and blur included, as pixels and as runs.
+void tst_ScannedSceneLayers::mirroredPrinterGetsMirroredLayers()
+{
+    QFETCH(QString, scan);
+    QFETCH(bool, antiAliasing);
+    QFETCH(int, blur);
+    QFETCH(QVector<int>, flips);
+    const bool overTheEdge = scan == QLatin1String("pebble edge");
+    const ScannedMeshes::TriangleList triangles = sceneOf(overTheEdge ? QStringLiteral("pebble") : scan, 0);
+    if (triangles.empty())
+        QSKIP("the scan's file is not installed");
+    // Off the middle, so that a mirror left undone shows.
+    SceneModels::addModel(triangles, overTheEdge ? 8.0f : 3.0f, 1.5f);
+    QVERIFY(slice(antiAliasing, 0, 255, 0, blur));
+    const std::vector<Image> plain = layerImages();
+    job->setImageFlips(std::vector<int>(flips.begin(), flips.end()));
+    for (int i = 0; i < job->layerCount(); i += 3) {
+        const QString where = QStringLiteral("layer %1").arg(i);
+        Image expected = plain[size_t(i)];
+        for (const int flip : flips)
+            for (int y = 0; y < imageHeight; ++y)
+                for (int x = 0; x < imageWidth; ++x) {
+                    const int mx = flip == 1 ? x : imageWidth - 1 - x, my = flip == 0 ? y : imageHeight - 1 - y;
+                    if (my * imageWidth + mx > y * imageWidth + x)
+                        std::swap(expected[size_t(y * imageWidth + x)], expected[size_t(my * imageWidth + mx)]);
+                }
+        Image mirrored;
+        QCOMPARE(job->getLayerImage(i, mirrored, imageWidth, imageHeight, SlicerJob::composeEverything, true), 0);
+        QVERIFY2(mirrored == expected, qPrintable(where));
+        const LayerRunImage* runs = job->getLayerRunImage(i, imageWidth, imageHeight, SlicerJob::composeEverything);
+        QVERIFY2(runs, qPrintable(where));
+        std::vector<uint16_t> samples(size_t(imageWidth) * imageHeight);
+        runs->expandInto(samples.data());
+        QVERIFY2(std::equal(samples.begin(), samples.end(), expected.begin(),
+                            [](uint16_t a, int16_t b) { return int(a & 0xff) == int(b); }),
+                 qPrintable(where + QStringLiteral(" as runs")));
+    }
+    job->setImageFlips({});
 }
 
 QTEST_MAIN(tst_ScannedSceneLayers)
