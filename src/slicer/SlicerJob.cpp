@@ -252,17 +252,28 @@ bool SlicerJob::setDisplayCorrection(const QVector2D& leftTop, const QVector2D& 
         *out = matrix;
     // A corner drawn inside the plate leaves the plate's edge beyond it
     // undrawable; one drawn outside adds nothing the plate could hold.
-    correctionRect_ = {x0,
-                       x1,
-                       y0,
-                       y1,
-                       x1 - x0,
-                       y1 - y0,
-                       std::max({x0, leftTop.x(), leftBottom.x()}),
-                       std::min({x1, rightTop.x(), rightBottom.x()}),
-                       std::max({y0, leftBottom.y(), rightBottom.y()}),
-                       std::min({y1, leftTop.y(), rightTop.y()})};
+    setCorrectionRect_({x0,
+                        x1,
+                        y0,
+                        y1,
+                        x1 - x0,
+                        y1 - y0,
+                        std::max({x0, leftTop.x(), leftBottom.x()}),
+                        std::min({x1, rightTop.x(), rightBottom.x()}),
+                        std::max({y0, leftBottom.y(), rightBottom.y()}),
+                        std::min({y1, leftTop.y(), rightTop.y()})});
     return ok;
+}
+
+void SlicerJob::clearDisplayCorrection()
+{
+    setCorrectionRect_(CorrectionRect());
+}
+
+void SlicerJob::setCorrectionRect_(const CorrectionRect& r)
+{
+    if (!(correctionRect_ == r))
+        correctionRect_ = r;
 }
 
 void SlicerJob::mapPntsToPixels(const std::vector<QVector2D>& in, const QMatrix4x4* correction,

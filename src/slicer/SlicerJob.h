@@ -181,6 +181,9 @@ public:
     // x0..x1, y0..y1 is kept either way.
     bool setDisplayCorrection(const QVector2D& leftTop, const QVector2D& rightTop, const QVector2D& rightBottom,
                               const QVector2D& leftBottom, float x0, float x1, float y0, float y1, QMatrix4x4* out);
+    // The plate as it is again: layers clip to the plate, not to the
+    // corners of a correction that was on before (or of another printer).
+    void clearDisplayCorrection();
     // Plate points (mm) through the correction onto the plate rectangle of
     // the main job, y growing against the matrix's v.
     void mapPntsToPixels(const std::vector<QVector2D>& in, const QMatrix4x4* correction,
@@ -337,7 +340,15 @@ private:
         float x0 = 0.0f, x1 = 0.0f, y0 = 0.0f, y1 = 0.0f, width = 0.0f, depth = 0.0f;
         // The clip rectangle: the plate shrunk to the corrected corners.
         float clipX0 = 0.0f, clipX1 = 0.0f, clipY0 = 0.0f, clipY1 = 0.0f;
+        bool operator==(const CorrectionRect& o) const
+        {
+            return x0 == o.x0 && x1 == o.x1 && y0 == o.y0 && y1 == o.y1 && width == o.width && depth == o.depth
+                   && clipX0 == o.clipX0 && clipX1 == o.clipX1 && clipY0 == o.clipY0 && clipY1 == o.clipY1;
+        }
     };
+    // Writes only a change: the views install the same corners for every
+    // image they draw while workers of a run read them.
+    void setCorrectionRect_(const CorrectionRect& r);
     CorrectionRect correctionRect_;
     LayerSectionCutter cutter_;
     // While the slicing pass measures a layer: where its contours are kept,

@@ -7,11 +7,15 @@
 #include "core/Model.h"
 #include "core/PathUtils.h"
 #include "picture/PixelProcessSave.h"
+#include "picture/PreviewPaiter.h"
+#include "settings/CurrentMachinePara.h"
+#include "slicer/DisplayCorrection.h"
 #include "slicer/LayerRunImage.h"
 #include "slicer/LonelyIsland.h"
 #include "slicer/SliceLayer.h"
 #include "slicer/SlicerJob.h"
 #include "slicer/SlicerJobPool.h"
+#include "slicer/SlicerLayerPreview.h"
 #include "support/SceneModels.h"
 #include "support/SmallPrinter.h"
 #include "view/WindowOpPara.h"
@@ -159,6 +163,33 @@ ScannedMeshes::TriangleList sceneOf(const QString& name, int turn)
     return {};
 }
 
+// The current printer as the small one of the run, its screen drawing each
+// corner `offset` mm outwards (inwards when negative), unevenly.
+void setPrinterCorrection(bool on, float offset)
+{
+    CurrentMachinePara* m = CurrentMachinePara::getInstance();
+    m->machineWidth = 20;
+    m->machineDepth = 12;
+    m->bDisplayCorrectEnable = on;
+    m->displayCorrectLeftTopX = offset;
+    m->displayCorrectLeftTopY = offset * 0.5f;
+    m->displayCorrectRightTopX = offset * 0.8f;
+    m->displayCorrectRightTopY = offset;
+    m->displayCorrectRightBottomX = offset * 0.6f;
+    m->displayCorrectRightBottomY = offset * 0.9f;
+    m->displayCorrectLeftBottomX = offset * 1.2f;
+    m->displayCorrectLeftBottomY = offset * 0.7f;
+}
+
+std::vector<int16_t> greysOf(const QImage& image)
+{
+    std::vector<int16_t> out;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            out.push_back(int16_t(qGray(image.pixel(x, y))));
+    return out;
+}
+
 } // namespace
 
 class tst_ScannedSceneLayers : public QObject
@@ -176,8 +207,9 @@ private:
     // when the run failed.
     bool slice(bool antiAliasing, int workers = 0, int maxGrey = 255, int minGrey = 0, int blur = 0);
     std::vector<Image> layerImages();
-    // The islands of a detection run over the current result, by layer.
-    std::map<int, std::set<int>> detectIslands();
+    // The islands of a detection run over the current result, by layer,
+    // composed with the display correction given.
+    std::map<int, std::set<int>> detectIslands(const std::optional<DisplayCorrection>& correction = std::nullopt);
 
 private slots:
     void init();
@@ -193,6 +225,8 @@ private slots:
     void wallFigureFollowsTheSections();
     void mirroredPrinterGetsMirroredLayers_data();
     void mirroredPrinterGetsMirroredLayers();
+    void islandsAreFoundInTheCorrectedLayers();
+    void correctionTurnedOffDrawsTheWholePlate();
 };
 
 void tst_ScannedSceneLayers::init()
@@ -206,6 +240,7 @@ void tst_ScannedSceneLayers::init()
 
 void tst_ScannedSceneLayers::cleanup()
 {
+    setPrinterCorrection(false, 0.0f);
     job.reset();
     SceneModels::clear();
     QCoreApplication::processEvents();
@@ -237,9 +272,10 @@ std::vector<Image> tst_ScannedSceneLayers::layerImages()
     return images;
 }
 
-std::map<int, std::set<int>> tst_ScannedSceneLayers::detectIslands()
+std::map<int, std::set<int>> tst_ScannedSceneLayers::detectIslands(const std::optional<DisplayCorrection>& correction)
 {
     LonelyIsland island(job.get(), &pool);
+    island.setDisplayCorrection(correction);
     // On a thread of its own, as the job queue runs it.
     QFuture<void> run = QtConcurrent::run([&island] { island.exec(); });
     while (!run.isFinished())
@@ -585,6 +621,75 @@ void tst_ScannedSceneLayers::mirroredPrinterGetsMirroredLayers()
                  qPrintable(where + QStringLiteral(" as runs")));
     }
     job->setImageFlips({});
+}
+
+// A printer whose screen needs its layers pre-distorted prints the
+// corrected images: the islands are those of these images, where their
+// erasure is applied, and the preview shows the same images under them.
+void tst_ScannedSceneLayers::islandsAreFoundInTheCorrectedLayers()
+{
+    SceneModels::addModel(sceneOf(QStringLiteral("lumps"), 0));
+    QVERIFY(slice(true));
+    const std::vector<Image> plain = layerImages();
+    setPrinterCorrection(true, 0.8f);
+    const std::optional<DisplayCorrection> correction = DisplayCorrection::ofCurrentPrinter();
+    QVERIFY(correction);
+    const std::optional<QMatrix4x4> matrix = DisplayCorrection::install(correction, *job);
+    QVERIFY(matrix);
+    std::vector<Image> corrected(plain.size());
+    for (size_t i = 0; i < corrected.size(); ++i)
+        QCOMPARE(job->getLayerImage(int(i), corrected[i], imageWidth, imageHeight, SlicerJob::composeEverything, true,
+                                    &*matrix),
+                 0);
+    std::map<int, std::set<int>> expected;
+    for (size_t i = 1; i < corrected.size(); ++i) {
+        std::set<int> pixels = unsupportedPixels(corrected[i], corrected[i - 1]);
+        if (!pixels.empty())
+            expected[int(i)] = std::move(pixels);
+    }
+    QVERIFY(!expected.empty());
+
+    const std::map<int, std::set<int>> found = detectIslands(correction);
+    QVERIFY(found == expected);
+    QVERIFY(found != detectIslands());
+
+    // The preview paints the corrected layer, not the plate as it is.
+    const int layer = expected.begin()->first;
+    QVERIFY(corrected[size_t(layer)] != plain[size_t(layer)]);
+    SlicerLayerPreview preview(job.get(), nullptr);
+    PreviewPaiter painter;
+    preview.paintInto(&painter, layer);
+    QVERIFY(greysOf(painter.layerImage) == corrected[size_t(layer)]);
+}
+
+// A correction whose corners lie inside the plate leaves the plate's
+// border undrawable while it is on, and the resin is counted on what is
+// drawn; once off (or on another printer) the next slice counts the whole
+// plate again.
+void tst_ScannedSceneLayers::correctionTurnedOffDrawsTheWholePlate()
+{
+    // A slab 3 mm high reaching over every side of the plate.
+    MeshGenerators::TriangleList slab = MeshGenerators::cube(QVector3D(-15, -15, 0), 30);
+    for (QVector3D& p : slab)
+        p.setZ(p.z() * 0.1f);
+    SceneModels::addModel(slab);
+    const double wholePlate = 20.0 * 12.0 * 3.0;
+    setPrinterCorrection(true, -1.0f);
+    QVERIFY(slice(false));
+    // The preview installs the printer's correction on the job.
+    SlicerLayerPreview preview(job.get(), nullptr);
+    PreviewPaiter painter;
+    preview.paintInto(&painter, 5);
+    QVERIFY(slice(false));
+    QVERIFY2(job->resinVolume() < 0.9 * wholePlate, qPrintable(QString::number(job->resinVolume())));
+
+    setPrinterCorrection(false, 0.0f);
+    preview.paintInto(&painter, 5);
+    QVERIFY(slice(false));
+    QVERIFY2(std::fabs(job->resinVolume() - wholePlate) < 0.01 * wholePlate,
+             qPrintable(QString::number(job->resinVolume())));
+    preview.paintInto(&painter, 5);
+    QCOMPARE(qGray(painter.layerImage.pixel(3, imageHeight / 2)), 255);
 }
 
 QTEST_MAIN(tst_ScannedSceneLayers)
