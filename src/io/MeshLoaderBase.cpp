@@ -43,7 +43,8 @@ MeshLoaderBase::MeshLoaderBase()
 
 QMatrix4x4* MeshLoaderBase::getDisplayCorrectMatrix()
 {
-    static QMatrix4x4 matrix;
+    // One per thread: the render thread and a writer ask at once.
+    static thread_local QMatrix4x4 matrix;
     const std::optional<QMatrix4x4> installed =
         DisplayCorrection::install(DisplayCorrection::ofCurrentPrinter(), *SlicerJob::getInstance());
     if (!installed)

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -273,8 +274,8 @@ public slots:
 
 private:
     float layerThickness_(int layerIndex) const;
-    // The rectangle contours are clipped to: the main job's plate, or its
-    // display-correction clip; none when no plate is known.
+    // The rectangle contours are clipped to: the plate, or the clip of the
+    // display correction this job holds; none when no plate is known.
     LayerSectionCutter::Plate drawablePlate_() const;
     // The cut's contours where the pass keeps them, its figures in the
     // layer's statistics and the run's volume.
@@ -346,9 +347,17 @@ private:
                    && clipX0 == o.clipX0 && clipX1 == o.clipX1 && clipY0 == o.clipY0 && clipY1 == o.clipY1;
         }
     };
-    // Writes only a change: the views install the same corners for every
-    // image they draw while workers of a run read them.
     void setCorrectionRect_(const CorrectionRect& r);
+    // The rectangle this job clips and maps with, whole. The main job's is
+    // installed by whichever thread draws (the view's render thread, a
+    // writer); a worker gets a copy when it is made and only reads it, so a
+    // run's workers cut with the correction of the run's start.
+    CorrectionRect correction_() const;
+    LayerSectionCutter::Plate drawablePlate_(const CorrectionRect& r) const;
+    // Whether the cached image was composed with `correction` and the
+    // rectangle this job holds now.
+    bool composedWith_(const QMatrix4x4* correction) const;
+    mutable QMutex correctionMutex_;
     CorrectionRect correctionRect_;
     LayerSectionCutter cutter_;
     // While the slicing pass measures a layer: where its contours are kept,
@@ -364,6 +373,10 @@ private:
     int cacheWidth_ = 0, cacheHeight_ = 0;
     int runCounter_ = 0, cacheRunCounter_ = -1;
     std::shared_ptr<const LayerPattern> cachePattern_;
+    // The correction the cached image was composed with: a view and a
+    // writer asking with another one get their own image.
+    std::optional<QMatrix4x4> cacheCorrection_;
+    CorrectionRect cacheCorrectionRect_;
 
     // Layer pattern of the main job, valid for the run it was loaded in.
     mutable QMutex patternMutex_;

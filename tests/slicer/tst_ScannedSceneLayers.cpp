@@ -14,6 +14,7 @@
 #include "slicer/LonelyIsland.h"
 #include "slicer/SliceLayer.h"
 #include "slicer/SlicerJob.h"
+#include "slicer/SlicerJobCutFrontier.h"
 #include "slicer/SlicerJobPool.h"
 #include "slicer/SlicerLayerPreview.h"
 #include "support/SceneModels.h"
@@ -26,7 +27,9 @@
 
 #include <cfloat>
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 
 namespace {
@@ -206,6 +209,9 @@ private:
     // Slices the scene at `workers` layer workers (0: by memory); false
     // when the run failed.
     bool slice(bool antiAliasing, int workers = 0, int maxGrey = 255, int minGrey = 0, int blur = 0);
+    // Slices as slice() does, calling `whileCut` with each layer's index
+    // while the layers after it are still being cut.
+    bool sliceWhile(const std::function<void(int)>& whileCut);
     std::vector<Image> layerImages();
     // The islands of a detection run over the current result, by layer,
     // composed with the display correction given.
@@ -227,6 +233,8 @@ private slots:
     void mirroredPrinterGetsMirroredLayers();
     void islandsAreFoundInTheCorrectedLayers();
     void correctionTurnedOffDrawsTheWholePlate();
+    void runCutsWithTheCorrectionOfItsStart();
+    void layerImageFollowsTheCorrectionAskedFor();
 };
 
 void tst_ScannedSceneLayers::init()
@@ -260,6 +268,22 @@ bool tst_ScannedSceneLayers::slice(bool antiAliasing, int workers, int maxGrey, 
     job->cancelRequested = false;
     job->setRunSettings(settings);
     job->exec();
+    return job->sliceDataValid && !job->cancelRequested;
+}
+
+bool tst_ScannedSceneLayers::sliceWhile(const std::function<void(int)>& whileCut)
+{
+    job->workerLimit = 0;
+    job->cancelRequested = false;
+    job->setRunSettings(SmallPrinter::settings(imageWidth, imageHeight, false));
+    SlicerJobCutFrontier frontier;
+    if (job->startRun(&frontier))
+        for (int i = 0; i < frontier.layerCount(); ++i) {
+            whileCut(i);
+            if (!frontier.waitFor(i))
+                break;
+        }
+    job->finishRun();
     return job->sliceDataValid && !job->cancelRequested;
 }
 
@@ -690,6 +714,67 @@ void tst_ScannedSceneLayers::correctionTurnedOffDrawsTheWholePlate()
              qPrintable(QString::number(job->resinVolume())));
     preview.paintInto(&painter, 5);
     QCOMPARE(qGray(painter.layerImage.pixel(3, imageHeight / 2)), 255);
+}
+
+// The view installs the printer's correction for every frame it draws, and
+// the user may turn it off or on meanwhile: a run under way cuts every layer
+// with the correction it started with.
+void tst_ScannedSceneLayers::runCutsWithTheCorrectionOfItsStart()
+{
+    // A slab 15 mm high reaching over every side of the plate.
+    MeshGenerators::TriangleList slab = MeshGenerators::cube(QVector3D(-15, -15, 0), 30);
+    for (QVector3D& p : slab)
+        p.setZ(p.z() * 0.5f);
+    SceneModels::addModel(slab);
+    const auto installPrinters = [this](bool on) {
+        setPrinterCorrection(on, -1.0f);
+        DisplayCorrection::install(DisplayCorrection::ofCurrentPrinter(), *job);
+    };
+    installPrinters(true);
+    QVERIFY(slice(false));
+    const double corrected = job->resinVolume();
+    QVERIFY(corrected < 0.9 * 20.0 * 12.0 * 15.0);
+
+    QVERIFY(sliceWhile([&installPrinters](int layer) { installPrinters(layer % 2 == 1); }));
+    QVERIFY2(std::fabs(job->resinVolume() - corrected) < 1e-6 * corrected,
+             qPrintable(QStringLiteral("%1 against %2").arg(job->resinVolume()).arg(corrected)));
+}
+
+// One cached image serves the view and the writers: each asks with the
+// correction it draws with (none, the printer's, another printer's) and
+// gets the image of that correction, whoever asked before.
+void tst_ScannedSceneLayers::layerImageFollowsTheCorrectionAskedFor()
+{
+    SceneModels::addModel(sceneOf(QStringLiteral("lumps"), 0));
+    QVERIFY(slice(true));
+    const int layer = job->layerCount() / 2;
+    // The matrix of each way of drawing, installed on the job as its
+    // drawer does before asking.
+    const auto install = [this](int way) -> std::optional<QMatrix4x4> {
+        setPrinterCorrection(way > 0, way == 1 ? 0.8f : -0.6f);
+        return DisplayCorrection::install(DisplayCorrection::ofCurrentPrinter(), *job);
+    };
+    const auto imageOf = [&](int way, bool fresh) {
+        const std::optional<QMatrix4x4> matrix = install(way);
+        Image image;
+        if (job->getLayerImage(layer, image, imageWidth, imageHeight, SlicerJob::composeEverything, fresh,
+                               matrix ? &*matrix : nullptr)
+            != 0)
+            image.clear();
+        return image;
+    };
+    std::vector<Image> expected;
+    for (int way = 0; way < 3; ++way) {
+        expected.push_back(imageOf(way, true));
+        QVERIFY(!expected.back().empty());
+    }
+    QVERIFY(expected[0] != expected[1] && expected[1] != expected[2] && expected[0] != expected[2]);
+    for (int before = 0; before < 3; ++before)
+        for (int way = 0; way < 3; ++way) {
+            imageOf(before, false);
+            QVERIFY2(imageOf(way, false) == expected[size_t(way)],
+                     qPrintable(QStringLiteral("drawn %1 after %2").arg(way).arg(before)));
+        }
 }
 
 QTEST_MAIN(tst_ScannedSceneLayers)
