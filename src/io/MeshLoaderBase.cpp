@@ -4,8 +4,8 @@
 #include "settings/MessagePort.h"
 #include "io/MeshLoaderProxy.h"
 #include "jobs/JobSequence.h"
+#include "slicer/DisplayCorrection.h"
 #include "slicer/LayerPreviewPort.h"
-#include "settings/CurrentMachinePara.h"
 #include "slicer/LonelyIsland.h"
 #include "slicer/SlicerJob.h"
 #include "core/DiskSpace.h"
@@ -43,20 +43,13 @@ MeshLoaderBase::MeshLoaderBase()
 
 QMatrix4x4* MeshLoaderBase::getDisplayCorrectMatrix()
 {
-    static QMatrix4x4 matrix;
-    const CurrentMachinePara* m = CurrentMachinePara::getInstance();
-    if (!m->bDisplayCorrectEnable)
+    // One per thread: the render thread and a writer ask at once.
+    static thread_local QMatrix4x4 matrix;
+    const std::optional<QMatrix4x4> installed =
+        DisplayCorrection::install(DisplayCorrection::ofCurrentPrinter(), *SlicerJob::getInstance());
+    if (!installed)
         return nullptr;
-    const double w = m->machineWidth, d = m->machineDepth;
-    // The corners the display really draws, each offset moving it outwards.
-    const QVector2D leftTop(float(-w / 2 - m->displayCorrectLeftTopX), float(d / 2 + m->displayCorrectLeftTopY));
-    const QVector2D rightTop(float(w / 2 + m->displayCorrectRightTopX), float(d / 2 + m->displayCorrectRightTopY));
-    const QVector2D rightBottom(float(w / 2 + m->displayCorrectRightBottomX),
-                                float(-d / 2 - m->displayCorrectRightBottomY));
-    const QVector2D leftBottom(float(-w / 2 - m->displayCorrectLeftBottomX),
-                               float(-d / 2 - m->displayCorrectLeftBottomY));
-    SlicerJob::getInstance()->setDisplayCorrection(leftTop, rightTop, rightBottom, leftBottom, float(-w / 2),
-                                                   float(w / 2), float(-d / 2), float(d / 2), &matrix);
+    matrix = *installed;
     return &matrix;
 }
 

@@ -61,7 +61,7 @@ public:
 
     // Writers call this at the start of a save: the current printer's
     // display correction, set up on the main slicing job, or null when the
-    // printer has none. Every caller shares the one matrix.
+    // printer has none. Each thread has its own matrix, valid until its next call.
     static QMatrix4x4* getDisplayCorrectMatrix();
 
     // Whether loads wait in the job queue (the running one not counted).

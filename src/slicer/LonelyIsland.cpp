@@ -105,9 +105,16 @@ void LonelyIsland::setRunning_(bool value)
     emit isRuning_Notify();
 }
 
+void LonelyIsland::setDisplayCorrection(const std::optional<DisplayCorrection>& correction)
+{
+    QMutexLocker lock(&correctionLock_);
+    correction_ = correction;
+}
+
 void LonelyIsland::start()
 {
     qCDebug(slicerLog) << "add job lonelyIsland ";
+    setDisplayCorrection(DisplayCorrection::ofCurrentPrinter());
     disconnect(this, &Job::doneSig, this, &LonelyIsland::done_Slot);
     connect(this, &Job::doneSig, this, &LonelyIsland::done_Slot);
     JobSequence::getInstance()->addJob(this);
@@ -179,8 +186,16 @@ void LonelyIsland::detect_()
 bool LonelyIsland::takeLayerSource_()
 {
     slicedScene_ = mainJob_ && mainJob_->sliceDataValid;
+    runCorrection_.reset();
     QSize size;
     if (slicedScene_) {
+        std::optional<DisplayCorrection> correction;
+        {
+            QMutexLocker lock(&correctionLock_);
+            correction = correction_;
+        }
+        // The workers draw with the corners the main job holds.
+        runCorrection_ = DisplayCorrection::install(correction, *mainJob_);
         const std::shared_ptr<const SliceResult> result = mainJob_->result();
         totalNum_ = quint64(result->layerCount());
         size = QSize(result->resolutionX, result->resolutionY);
@@ -301,7 +316,9 @@ bool LonelyIsland::loadFromSlicedScene_(int slot, int layer)
 {
     short* image = nullptr;
     SlicerJob* worker = owners_[size_t(slot)].worker.get();
-    if (!worker || worker->getLayerImage(layer, &image, width_, height_, SlicerJob::composeEverything, true) < 0 || !image) {
+    const QMatrix4x4* correction = runCorrection_ ? &*runCorrection_ : nullptr;
+    if (!worker || worker->getLayerImage(layer, &image, width_, height_, SlicerJob::composeEverything, true, correction) < 0
+        || !image) {
         qCWarning(slicerLog) << "get image data error 2";
         return false;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "jobs/Job.h"
+#include "slicer/DisplayCorrection.h"
 #include "slicer/IslandInfo.h"
 #include "slicer/LayerIslandFinder.h"
 #include "slicer/PixelColor.h"
@@ -14,6 +15,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class SlicerJob;
@@ -63,8 +65,13 @@ public:
 
     // Job thread: one detection run over every layer of the preview.
     void exec() override;
-    // Queues a run on the job queue.
+    // Queues a run on the job queue, with the current printer's display
+    // correction.
     void start();
+    // GUI thread: the display correction the next runs compose a sliced
+    // scene's layers with (none: the plate as it is). Islands are found in
+    // the layers as they are printed, where their erasure lands.
+    void setDisplayCorrection(const std::optional<DisplayCorrection>& correction);
 
     Q_INVOKABLE void allClean();
     Q_INVOKABLE qulonglong getTotalNum() const { return totalNum_; }
@@ -140,8 +147,12 @@ private:
     // Mirrors the interface mode, so the run never reads the view's string.
     std::atomic<bool> inPreview_{false};
 
+    std::optional<DisplayCorrection> correction_;
+    QMutex correctionLock_;
+
     // Per run (job thread and its tasks).
     bool slicedScene_ = false;
+    std::optional<QMatrix4x4> runCorrection_;
     quint64 totalNum_ = 0;
     int width_ = 0;
     int height_ = 0;

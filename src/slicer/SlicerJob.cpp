@@ -162,7 +162,8 @@ bool SlicerJob::composeCachedImage_(int index, int width, int height, int compos
         return false;
     raster_.setDrawFlags(composeFlags);
     return (!force && raster_.pixelsCurrent() && cacheLayer_ == layer && cacheWidth_ == width && cacheHeight_ == height
-            && cacheRunCounter_ == runCounter_ && cachePattern_ == patternFor_(width, height))
+            && cacheRunCounter_ == runCounter_ && cachePattern_ == patternFor_(width, height)
+            && composedWith_(correction))
            || compose_(layer, width, height, correction);
 }
 
@@ -232,7 +233,16 @@ bool SlicerJob::compose_(SliceLayer* layer, int width, int height, const QMatrix
     cacheHeight_ = height;
     cacheRunCounter_ = runCounter_;
     cachePattern_ = pattern;
+    cacheCorrection_ = correction ? std::optional<QMatrix4x4>(*correction) : std::nullopt;
+    cacheCorrectionRect_ = correction_();
     return true;
+}
+
+bool SlicerJob::composedWith_(const QMatrix4x4* correction) const
+{
+    if (!correction)
+        return !cacheCorrection_;
+    return cacheCorrection_ && *cacheCorrection_ == *correction && cacheCorrectionRect_ == correction_();
 }
 
 int SlicerJob::layerCount() const
@@ -252,25 +262,40 @@ bool SlicerJob::setDisplayCorrection(const QVector2D& leftTop, const QVector2D& 
         *out = matrix;
     // A corner drawn inside the plate leaves the plate's edge beyond it
     // undrawable; one drawn outside adds nothing the plate could hold.
-    correctionRect_ = {x0,
-                       x1,
-                       y0,
-                       y1,
-                       x1 - x0,
-                       y1 - y0,
-                       std::max({x0, leftTop.x(), leftBottom.x()}),
-                       std::min({x1, rightTop.x(), rightBottom.x()}),
-                       std::max({y0, leftBottom.y(), rightBottom.y()}),
-                       std::min({y1, leftTop.y(), rightTop.y()})};
+    setCorrectionRect_({x0,
+                        x1,
+                        y0,
+                        y1,
+                        x1 - x0,
+                        y1 - y0,
+                        std::max({x0, leftTop.x(), leftBottom.x()}),
+                        std::min({x1, rightTop.x(), rightBottom.x()}),
+                        std::max({y0, leftBottom.y(), rightBottom.y()}),
+                        std::min({y1, leftTop.y(), rightTop.y()})});
     return ok;
+}
+
+void SlicerJob::clearDisplayCorrection()
+{
+    setCorrectionRect_(CorrectionRect());
+}
+
+void SlicerJob::setCorrectionRect_(const CorrectionRect& r)
+{
+    QMutexLocker lock(&correctionMutex_);
+    correctionRect_ = r;
+}
+
+SlicerJob::CorrectionRect SlicerJob::correction_() const
+{
+    QMutexLocker lock(&correctionMutex_);
+    return correctionRect_;
 }
 
 void SlicerJob::mapPntsToPixels(const std::vector<QVector2D>& in, const QMatrix4x4* correction,
                                 std::vector<QVector2D>& out) const
 {
-    // Workers render with the rectangle the loaders gave the main job.
-    const SlicerJob* owner = mainJob_ ? mainJob_ : this;
-    const CorrectionRect r = owner->correctionRect_;
+    const CorrectionRect r = correction_();
     const QMatrix4x4 m = correction ? *correction : QMatrix4x4();
     const float* c = m.constData(); // column-major
     out.resize(in.size());
@@ -283,16 +308,17 @@ void SlicerJob::mapPntsToPixels(const std::vector<QVector2D>& in, const QMatrix4
     }
 }
 
-// Workers clip to the rectangle the loaders gave the main job; without a
-// display correction that is the plate itself. No plate known yet: nothing
-// to cut against.
 LayerSectionCutter::Plate SlicerJob::drawablePlate_() const
 {
-    const SlicerJob* owner = mainJob_ ? mainJob_ : this;
-    const CorrectionRect& r = owner->correctionRect_;
+    return drawablePlate_(correction_());
+}
+
+// Without a display correction the clip is the plate itself.
+LayerSectionCutter::Plate SlicerJob::drawablePlate_(const CorrectionRect& r) const
+{
     if (r.width > 0.0f && r.depth > 0.0f)
         return Box2f::fromExtents(r.clipX0, r.clipX1, r.clipY0, r.clipY1);
-    const float halfWidth = owner->raster_.platformWidth() / 2, halfDepth = owner->raster_.platformDepth() / 2;
+    const float halfWidth = raster_.platformWidth() / 2, halfDepth = raster_.platformDepth() / 2;
     if (halfWidth <= 0.0f || halfDepth <= 0.0f)
         return std::nullopt;
     return Box2f::fromExtents(-halfWidth, halfWidth, -halfDepth, halfDepth);

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -181,6 +182,9 @@ public:
     // x0..x1, y0..y1 is kept either way.
     bool setDisplayCorrection(const QVector2D& leftTop, const QVector2D& rightTop, const QVector2D& rightBottom,
                               const QVector2D& leftBottom, float x0, float x1, float y0, float y1, QMatrix4x4* out);
+    // The plate as it is again: layers clip to the plate, not to the
+    // corners of a correction that was on before (or of another printer).
+    void clearDisplayCorrection();
     // Plate points (mm) through the correction onto the plate rectangle of
     // the main job, y growing against the matrix's v.
     void mapPntsToPixels(const std::vector<QVector2D>& in, const QMatrix4x4* correction,
@@ -270,8 +274,8 @@ public slots:
 
 private:
     float layerThickness_(int layerIndex) const;
-    // The rectangle contours are clipped to: the main job's plate, or its
-    // display-correction clip; none when no plate is known.
+    // The rectangle contours are clipped to: the plate, or the clip of the
+    // display correction this job holds; none when no plate is known.
     LayerSectionCutter::Plate drawablePlate_() const;
     // The cut's contours where the pass keeps them, its figures in the
     // layer's statistics and the run's volume.
@@ -337,7 +341,23 @@ private:
         float x0 = 0.0f, x1 = 0.0f, y0 = 0.0f, y1 = 0.0f, width = 0.0f, depth = 0.0f;
         // The clip rectangle: the plate shrunk to the corrected corners.
         float clipX0 = 0.0f, clipX1 = 0.0f, clipY0 = 0.0f, clipY1 = 0.0f;
+        bool operator==(const CorrectionRect& o) const
+        {
+            return x0 == o.x0 && x1 == o.x1 && y0 == o.y0 && y1 == o.y1 && width == o.width && depth == o.depth
+                   && clipX0 == o.clipX0 && clipX1 == o.clipX1 && clipY0 == o.clipY0 && clipY1 == o.clipY1;
+        }
     };
+    void setCorrectionRect_(const CorrectionRect& r);
+    // The rectangle this job clips and maps with, whole. The main job's is
+    // installed by whichever thread draws (the view's render thread, a
+    // writer); a worker gets a copy when it is made and only reads it, so a
+    // run's workers cut with the correction of the run's start.
+    CorrectionRect correction_() const;
+    LayerSectionCutter::Plate drawablePlate_(const CorrectionRect& r) const;
+    // Whether the cached image was composed with `correction` and the
+    // rectangle this job holds now.
+    bool composedWith_(const QMatrix4x4* correction) const;
+    mutable QMutex correctionMutex_;
     CorrectionRect correctionRect_;
     LayerSectionCutter cutter_;
     // While the slicing pass measures a layer: where its contours are kept,
@@ -353,6 +373,10 @@ private:
     int cacheWidth_ = 0, cacheHeight_ = 0;
     int runCounter_ = 0, cacheRunCounter_ = -1;
     std::shared_ptr<const LayerPattern> cachePattern_;
+    // The correction the cached image was composed with: a view and a
+    // writer asking with another one get their own image.
+    std::optional<QMatrix4x4> cacheCorrection_;
+    CorrectionRect cacheCorrectionRect_;
 
     // Layer pattern of the main job, valid for the run it was loaded in.
     mutable QMutex patternMutex_;

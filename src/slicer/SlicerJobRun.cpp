@@ -346,6 +346,9 @@ void SlicerJob::attachLayerCuts_()
 void SlicerJob::syncWorkerFromMain(SlicerJob& worker) const
 {
     worker.raster_.setPlatform(raster_.platformWidth(), raster_.platformDepth());
+    // The worker keeps the correction of its making: a view installing
+    // another one meanwhile changes what it draws next, not this worker's cut.
+    worker.setCorrectionRect_(correction_());
     worker.layerHeight = layerHeight;
     worker.machineHeight_ = machineHeight_;
     worker.resolutionX_ = resolutionX_;

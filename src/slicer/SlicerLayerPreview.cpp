@@ -1,5 +1,6 @@
 #include "slicer/SlicerLayerPreview.h"
 
+#include "slicer/DisplayCorrection.h"
 #include "slicer/LayerPreviewPort.h"
 #include "slicer/LonelyIslandTools.h"
 #include "slicer/SlicerJob.h"
@@ -103,8 +104,13 @@ void SlicerLayerPreview::paintInto(LayerPreviewPort* painter, int layer)
     // The job serves the layer pattern in place of the layer while one is
     // set. A copy: the 3D view composes on the same job from its own thread.
     std::vector<int16_t> samples;
+    // As the printer's screen will show it, as the 3D view and the island
+    // search draw it, so that the island marks sit on their pixels.
+    const std::optional<QMatrix4x4> correction =
+        DisplayCorrection::install(DisplayCorrection::ofCurrentPrinter(), *job_);
     if (job_->sliceDataValid
-        && job_->getLayerImage(layer, samples, w, h, SlicerJob::composeEverything, false) == 0
+        && job_->getLayerImage(layer, samples, w, h, SlicerJob::composeEverything, false,
+                               correction ? &*correction : nullptr) == 0
         && samples.size() >= size_t(w) * size_t(h))
         grey = samples.data();
     if (image.width() == w && image.height() == h) {
