@@ -164,9 +164,10 @@ struct Run
     QString err;
 };
 
-Run runConverter(const QStringList& arguments)
+Run runConverter(const QStringList& arguments, const QString& workingDirectory = QString())
 {
     QProcess process;
+    process.setWorkingDirectory(workingDirectory);
     process.start(KESTRANO_PLUGIN_PATH, arguments);
     Run run;
     if (!process.waitForFinished(kPatientWaitMs))
@@ -257,7 +258,8 @@ private slots:
     void failuresEndWithTheirStatus();
     void unreadableValuesRefuseTheConversion_data();
     void unreadableValuesRefuseTheConversion();
-    void extraArgumentsAreRefused();
+    void unusableArgumentsAreRefused_data();
+    void unusableArgumentsAreRefused();
     void writesThroughLinksAndKeepsTheMode_data();
     void writesThroughLinksAndKeepsTheMode();
     void signalsRemoveTheTemporaryFile_data();
@@ -495,14 +497,30 @@ void tst_KestranoPlugin::unreadableValuesRefuseTheConversion()
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{source});
 }
 
-void tst_KestranoPlugin::extraArgumentsAreRefused()
+void tst_KestranoPlugin::unusableArgumentsAreRefused_data()
 {
+    QTest::addColumn<QStringList>("arguments"); // DIR/ stands for the test's folder
+    QTest::addColumn<QString>("said");
+    QTest::newRow("a third path") << QStringList{"DIR/job.gf", "DIR/out.qfs", "third"} << "Unexpected argument: third";
+    // An option would otherwise become the name of the output.
+    QTest::newRow("an option as the output") << QStringList{"DIR/job.gf", "-o"} << "Unknown option: -o";
+    QTest::newRow("an option first") << QStringList{"--verbose", "DIR/job.gf", "DIR/out.qfs"}
+                                     << "Unknown option: --verbose";
+    QTest::newRow("an option alone") << QStringList{"-h"} << "Unknown option: -h";
+}
+
+void tst_KestranoPlugin::unusableArgumentsAreRefused()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, said);
     writeGf(path("job.gf"), "Kestrano Lumora Tovern", 100);
-    const Run run = runConverter({path("job.gf"), path("out.qfs"), "third"});
+    arguments.replaceInStrings("DIR/", m_dir->path() + "/");
+    // Run in the test's folder, so that a file named after an option shows.
+    const Run run = runConverter(arguments, m_dir->path());
     QCOMPARE(run.exit, QProcess::NormalExit);
     QCOMPARE(run.status, 1);
-    QVERIFY2(run.err.endsWith("------------------------------------------------\nUnexpected argument: third\n"
-                              "Please check commandline information.\nUsage: " KESTRANO_PLUGIN_PATH
+    QVERIFY2(run.err.endsWith("------------------------------------------------\n" + said +
+                              "\nPlease check commandline information.\nUsage: " KESTRANO_PLUGIN_PATH
                               " infile outfile\n"),
              qPrintable(run.err));
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{"job.gf"});
@@ -625,12 +643,16 @@ void tst_KestranoPlugin::warnsOnlyOfNamesThatMisleadTheReader_data()
     // The reader knows the printer by the suffix as spelt, else takes it
     // for the first of the table, whose codec is not this printer's.
     QTest::newRow("capital letters, another codec") << "Kestrano Lumora Halvet" << "out.QF0" << true;
+    QTest::newRow("mixed letters, version 2.3") << "Kestrano Lumora Quillon" << "out.Qfmo" << true;
+    QTest::newRow("capital letters, version 2.5") << "Kestrano Lumora Nebbet" << "OUT.QFMB" << true;
     QTest::newRow("the printer's suffix") << "Kestrano Lumora Halvet" << "out.qf0" << false;
     QTest::newRow("no suffix, the first printer's codec") << "Kestrano Lumora Tovern" << "out" << false;
 }
 
-// Only a name that makes the reader decode with another codec is warned of;
-// a name without the warning converts back with the layers it was given.
+// Only a name that makes a reader going by the suffix decode with another
+// codec is warned of. Either way the file converts back with the layers it
+// was given: this converter reads a printer's suffix in other letters as
+// that printer's.
 void tst_KestranoPlugin::warnsOnlyOfNamesThatMisleadTheReader()
 {
     QFETCH(QString, printer);
@@ -640,11 +662,10 @@ void tst_KestranoPlugin::warnsOnlyOfNamesThatMisleadTheReader()
     const Run run = runConverter({path("job.gf"), path(output)});
     QCOMPARE(run.status, 0);
     QCOMPARE(run.err.contains("warning: files of the printer \"" + printer + "\""), warned);
-    if (warned)
-        return;
     QCOMPARE(runConverter({path(output), path("back.gf")}).status, 0);
     const ReadBack back = readSliceFile(path("back.gf"), "gf");
     QCOMPARE(back.layers, layerCount);
+    QCOMPARE(QString::fromStdString(back.machine["name"].get<std::string>()), printer);
     for (int i = 0; i < layerCount; ++i)
         QVERIFY2(back.pixels[size_t(i)] == layerPixels(i), qPrintable(QString("layer %1").arg(i)));
 }
