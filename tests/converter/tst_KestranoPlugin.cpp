@@ -14,6 +14,7 @@
 #include <cstring>
 #include <limits>
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -164,10 +165,9 @@ struct Run
     QString err;
 };
 
-Run runConverter(const QStringList& arguments, const QString& workingDirectory = QString())
+// The converter started in process, once it has ended.
+Run runIn(QProcess& process, const QStringList& arguments)
 {
-    QProcess process;
-    process.setWorkingDirectory(workingDirectory);
     process.start(KESTRANO_PLUGIN_PATH, arguments);
     Run run;
     if (!process.waitForFinished(kPatientWaitMs))
@@ -177,6 +177,35 @@ Run runConverter(const QStringList& arguments, const QString& workingDirectory =
     run.out = QString::fromUtf8(process.readAllStandardOutput());
     run.err = QString::fromUtf8(process.readAllStandardError());
     return run;
+}
+
+Run runConverter(const QStringList& arguments, const QString& workingDirectory = QString())
+{
+    QProcess process;
+    process.setWorkingDirectory(workingDirectory);
+    return runIn(process, arguments);
+}
+
+// Exit status of a converter that could not give up the super-user's rights.
+const int kNoUnprivilegedUser = 126;
+
+// The converter run as a user without the super-user's rights, who may
+// write only what the files' modes allow: the account "nobody" when the test
+// runs as root.
+class UnprivilegedConverter : public QProcess
+{
+protected:
+    void setupChildProcess() override
+    {
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(kNoUnprivilegedUser);
+    }
+};
+
+Run runUnprivileged(const QStringList& arguments)
+{
+    UnprivilegedConverter process;
+    return runIn(process, arguments);
 }
 
 // Whether the process is stopped (state T in /proc), waiting up to a second.
@@ -260,6 +289,8 @@ private slots:
     void unreadableValuesRefuseTheConversion();
     void unusableArgumentsAreRefused_data();
     void unusableArgumentsAreRefused();
+    void keepsWhatTheUserMayNotWrite_data();
+    void keepsWhatTheUserMayNotWrite();
     void writesThroughLinksAndKeepsTheMode_data();
     void writesThroughLinksAndKeepsTheMode();
     void signalsRemoveTheTemporaryFile_data();
@@ -524,6 +555,48 @@ void tst_KestranoPlugin::unusableArgumentsAreRefused()
                               " infile outfile\n"),
              qPrintable(run.err));
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{"job.gf"});
+}
+
+void tst_KestranoPlugin::keepsWhatTheUserMayNotWrite_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::newRow("a read-only file") << "old.qfs";
+    QTest::newRow("a new file in a read-only folder") << "locked/out.qfs";
+    QTest::newRow("a file in a read-only folder") << "locked/old.qfs";
+}
+
+// Writing into a read-only file is refused, and so is replacing it by a new
+// file, which its folder would allow.
+void tst_KestranoPlugin::keepsWhatTheUserMayNotWrite()
+{
+    QFETCH(QString, output);
+    writeGf(path("job.gf"), "Kestrano Lumora Tovern", 100);
+    QVERIFY(QDir(m_dir->path()).mkdir("locked"));
+    for (const QString& name : {QString("old.qfs"), QString("locked/old.qfs")}) {
+        QFile old(path(name));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    QCOMPARE(::chmod(qPrintable(path("old.qfs")), 0444), 0);
+    QCOMPARE(::chmod(qPrintable(path("locked")), 0555), 0);
+    QCOMPARE(::chmod(qPrintable(path("job.gf")), 0644), 0);
+    QCOMPARE(::chmod(qPrintable(m_dir->path()), 0777), 0); // the other user works in it
+    const QStringList before = QDir(m_dir->path()).entryList(QDir::AllEntries, QDir::Name) +
+                               QDir(path("locked")).entryList(QDir::AllEntries, QDir::Name);
+
+    const Run run = runUnprivileged({path("job.gf"), path(output)});
+    QCOMPARE(::chmod(qPrintable(path("locked")), 0755), 0); // so that the folder can go
+    if (run.status == kNoUnprivilegedUser)
+        QSKIP("the converter cannot run as a user without privileges here");
+    QCOMPARE(run.exit, QProcess::NormalExit);
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.err.contains("output file \"" + path(output) + "\": Permission denied\n"), qPrintable(run.err));
+    QVERIFY(!run.err.contains("converter begin"));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries, QDir::Name) +
+                 QDir(path("locked")).entryList(QDir::AllEntries, QDir::Name),
+             before);
+    QCOMPARE(contents(path("old.qfs")), QByteArray("old"));
+    QCOMPARE(contents(path("locked/old.qfs")), QByteArray("old"));
 }
 
 void tst_KestranoPlugin::writesThroughLinksAndKeepsTheMode_data()
