@@ -2,14 +2,12 @@
 
 #include "driver/CreateInstance.h"
 #include "driver/Dprintf.h"
-#include "driver/LumoraMachines.h"
 #include "driver/MachineLcd.h"
 #include "driver/PrinterSuffixes.h"
 #include "driver/RawPictures.h"
 #include "driver/SlicedImagesHelper.h"
 #include "formats/sliced_file_interface.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <fstream>
@@ -17,7 +15,6 @@
 #include <system_error>
 #include <thread>
 #include <vector>
-
 
 ConversionPipeline::ConversionPipeline(ConversionFiles files, std::string input, std::string output)
     : m_paths(std::move(input), std::move(output)),
