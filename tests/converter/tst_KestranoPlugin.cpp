@@ -298,6 +298,8 @@ private slots:
     void warnsOfASuffixThePrinterDoesNotWrite();
     void warnsOnlyOfNamesThatMisleadTheReader_data();
     void warnsOnlyOfNamesThatMisleadTheReader();
+    void convertsNamesAsUsersTypeThem_data();
+    void convertsNamesAsUsersTypeThem();
     void killedRunsLeaveNothingAfterTheNextRun();
     void heldTemporaryFilesStay();
     void writesNamesAsLongAsTheFolderTakes_data();
@@ -741,6 +743,39 @@ void tst_KestranoPlugin::warnsOnlyOfNamesThatMisleadTheReader()
     QCOMPARE(QString::fromStdString(back.machine["name"].get<std::string>()), printer);
     for (int i = 0; i < layerCount; ++i)
         QVERIFY2(back.pixels[size_t(i)] == layerPixels(i), qPrintable(QString("layer %1").arg(i)));
+}
+
+void tst_KestranoPlugin::convertsNamesAsUsersTypeThem_data()
+{
+    QTest::addColumn<QString>("printer");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("there");
+    QTest::addColumn<QString>("back");
+    QTest::newRow("capitals, blanks and letters beyond ASCII")
+        << "Kestrano Lumora Tovern" << QStringLiteral("Wü son \u6a21\u578b.GF") << QStringLiteral("Wü son.QFS")
+        << QStringLiteral("zurück.Gf");
+    QTest::newRow("a gf written without a suffix") << "Kestrano Lumora Halvet" << "job.gf" << "job.qf0" << "back";
+    QTest::newRow("a dot in a folder's name") << "Kestrano Lumora Quillon" << "job.gf" << "v1.2/job.QFMO" << "v1.2/back.gf";
+}
+
+// The direction follows the input's suffix in any case; the way back gives
+// the layers and the printer the source had.
+void tst_KestranoPlugin::convertsNamesAsUsersTypeThem()
+{
+    QFETCH(QString, printer);
+    QFETCH(QString, source);
+    QFETCH(QString, there);
+    QFETCH(QString, back);
+    QVERIFY(QDir(m_dir->path()).mkdir("v1.2"));
+    writeGf(path(source), printer.toStdString(), 100);
+    QCOMPARE(runConverter({path(source), path(there)}).status, 0);
+    QVERIFY(versionWord(path(there)) != 0);
+    QCOMPARE(runConverter({path(there), path(back)}).status, 0);
+    const ReadBack result = readSliceFile(path(back), "gf");
+    QCOMPARE(result.layers, layerCount);
+    QCOMPARE(QString::fromStdString(result.machine["name"].get<std::string>()), printer);
+    for (int i = 0; i < layerCount; ++i)
+        QVERIFY2(result.pixels[size_t(i)] == layerPixels(i), qPrintable(QString("layer %1").arg(i)));
 }
 
 // Runs killed at random moments (mostly while their temporary file is
