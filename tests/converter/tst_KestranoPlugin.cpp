@@ -157,6 +157,22 @@ ReadBack readSliceFile(const QString& path, const std::string& key)
     return result;
 }
 
+// What a gf file converted back lacks of the source writeGf made for the
+// printer: empty when it has the source's layers and printer.
+QString differsFromTheSource(const QString& path, const QString& printer)
+{
+    const ReadBack back = readSliceFile(path, "gf");
+    if (back.layers != layerCount)
+        return QString("%1 layers").arg(back.layers);
+    const QString name = QString::fromStdString(back.machine["name"].get<std::string>());
+    if (name != printer)
+        return "the printer " + name;
+    for (int i = 0; i < layerCount; ++i)
+        if (back.pixels[size_t(i)] != layerPixels(i))
+            return QString("layer %1").arg(i);
+    return QString();
+}
+
 struct Run
 {
     int status = -1;
@@ -738,11 +754,8 @@ void tst_KestranoPlugin::warnsOnlyOfNamesThatMisleadTheReader()
     QCOMPARE(run.status, 0);
     QCOMPARE(run.err.contains("warning: files of the printer \"" + printer + "\""), warned);
     QCOMPARE(runConverter({path(output), path("back.gf")}).status, 0);
-    const ReadBack back = readSliceFile(path("back.gf"), "gf");
-    QCOMPARE(back.layers, layerCount);
-    QCOMPARE(QString::fromStdString(back.machine["name"].get<std::string>()), printer);
-    for (int i = 0; i < layerCount; ++i)
-        QVERIFY2(back.pixels[size_t(i)] == layerPixels(i), qPrintable(QString("layer %1").arg(i)));
+    const QString wrong = differsFromTheSource(path("back.gf"), printer);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
 void tst_KestranoPlugin::convertsNamesAsUsersTypeThem_data()
@@ -771,11 +784,8 @@ void tst_KestranoPlugin::convertsNamesAsUsersTypeThem()
     QCOMPARE(runConverter({path(source), path(there)}).status, 0);
     QVERIFY(versionWord(path(there)) != 0);
     QCOMPARE(runConverter({path(there), path(back)}).status, 0);
-    const ReadBack result = readSliceFile(path(back), "gf");
-    QCOMPARE(result.layers, layerCount);
-    QCOMPARE(QString::fromStdString(result.machine["name"].get<std::string>()), printer);
-    for (int i = 0; i < layerCount; ++i)
-        QVERIFY2(result.pixels[size_t(i)] == layerPixels(i), qPrintable(QString("layer %1").arg(i)));
+    const QString wrong = differsFromTheSource(path(back), printer);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
 // Runs killed at random moments (mostly while their temporary file is
