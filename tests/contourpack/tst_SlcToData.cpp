@@ -13,6 +13,7 @@
 #include <memory>
 #include <thread>
 
+#include "common/SaveTargetCases.h"
 #include "contourpack.h"
 #include "contourpack/support/QdtFile.h"
 #include "contourpack/support/SlcFileBuilder.h"
@@ -41,6 +42,8 @@ private slots:
     void reportsProgress();
     void cancelStopsConversion();
     void resultAnswersOnlyKnownCommands();
+    void targetAsUsersPointIt_data();
+    void targetAsUsersPointIt();
 
 private:
     QString path(const QString& name) const { return dir_->filePath(name); }
@@ -528,6 +531,33 @@ void TestSlcToData::resultAnswersOnlyKnownCommands()
     QCOMPARE(Result("10"), int(CONTOURPACK_UNKNOWN_COMMAND));
     QCOMPARE(Result(""), int(CONTOURPACK_UNKNOWN_COMMAND));
     QCOMPARE(Result(nullptr), int(CONTOURPACK_UNKNOWN_COMMAND));
+}
+
+void TestSlcToData::targetAsUsersPointIt_data()
+{
+    SaveTargetCases::addRows();
+}
+
+void TestSlcToData::targetAsUsersPointIt()
+{
+    QVERIFY(writeSource(simpleFile(2)));
+    QCOMPARE(convert(source(), 2), int(CONTOURPACK_OK));
+    QFile reference(target());
+    QVERIFY(reference.open(QIODevice::ReadOnly));
+    const QByteArray converted = reference.readAll();
+    // The account without rights reads the source.
+    QVERIFY(QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                    | QFile::ReadOther | QFile::ExeOther));
+    QVERIFY(QFile::setPermissions(source(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+    const QByteArray slc = QFile::encodeName(source());
+    SaveTargetCases::check(
+        [&slc](const QString& path) {
+            const QFileInfo info(path);
+            return SlcToData(slc.constData(), QFile::encodeName(info.path()).constData(),
+                             QFile::encodeName(info.completeBaseName()).constData(), 8000, 50, 2, 0)
+                   == CONTOURPACK_OK;
+        },
+        converted, QStringLiteral("qdt"));
 }
 
 QTEST_GUILESS_MAIN(TestSlcToData)
