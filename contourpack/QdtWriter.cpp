@@ -1,5 +1,7 @@
 #include "QdtWriter.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -12,11 +14,42 @@ constexpr char magic[4] = {'Q', 'D', 'T', 'C'};
 constexpr std::uint32_t layoutVersion = 1;
 constexpr std::uint32_t headerBytes = 32;
 const char* const partSuffix = ".part";
+// As many links as the kernel follows in one path.
+constexpr int maxLinks = 40;
 
 void appendUint32(std::vector<unsigned char>& out, std::uint32_t value)
 {
     for (int shift = 0; shift < 32; shift += 8)
         out.push_back(static_cast<unsigned char>(value >> shift));
+}
+
+// The file a save to path replaces: a symbolic link stays and the file it
+// names gets the new content. Empty on a cycle of links.
+std::string followLinks(std::string path)
+{
+    for (int hops = 0; hops <= maxLinks; ++hops) {
+        struct stat info;
+        if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return path;
+        char buffer[PATH_MAX];
+        const ssize_t length = readlink(path.c_str(), buffer, sizeof buffer - 1);
+        if (length <= 0)
+            return path;
+        const std::string link(buffer, std::size_t(length));
+        const std::size_t slash = path.rfind('/');
+        path = link[0] == '/' || slash == std::string::npos ? link : path.substr(0, slash + 1) + link;
+    }
+    return std::string();
+}
+
+// A file its owner made read-only is kept, although its folder would let
+// the rename replace it.
+bool mayReplace(const std::string& target)
+{
+    struct stat info;
+    if (stat(target.c_str(), &info) != 0)
+        return true;
+    return !S_ISDIR(info.st_mode) && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
 } // namespace
@@ -49,8 +82,10 @@ std::string QdtWriter::partPathOf_(const std::string& targetPath)
 
 bool QdtWriter::open(const std::string& targetPath)
 {
-    targetPath_ = targetPath;
-    partPath_ = partPathOf_(targetPath);
+    targetPath_ = followLinks(targetPath);
+    if (targetPath_.empty() || !mayReplace(targetPath_))
+        return false;
+    partPath_ = partPathOf_(targetPath_);
     file_ = std::fopen(partPath_.c_str(), "wb");
     if (!file_)
         return false;

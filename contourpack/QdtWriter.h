@@ -34,7 +34,8 @@
 // The file is written under the target name with ".part" appended (the
 // name cut short where the whole would be too long) and only
 // replaces the target in commit(), so a failed or cancelled conversion leaves
-// an existing target untouched.
+// an existing target untouched. A symbolic link at the target is followed
+// and kept; a read-only target is refused by open().
 class QdtWriter
 {
 public:

@@ -97,9 +97,16 @@ std::string ConversionPaths::outputProblem() const
     if (sameFile(m_input, m_target))
         return complaint("output", m_output, "this is the input file, which the conversion reads");
     struct stat info;
-    if (stat(m_target.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+    if (stat(m_target.c_str(), &info) != 0)
+        return std::string();
+    if (!S_ISREG(info.st_mode))
         return complaint("output", m_output,
                          S_ISDIR(info.st_mode) ? reason(EISDIR) : "not a regular file, so it is not replaced");
+    // The new file takes the old one's name, which its folder allows even
+    // for a file its owner made read-only: such a file is kept, as writing
+    // into it would be refused.
+    if (access(m_target.c_str(), W_OK) != 0)
+        return complaint("output", m_output, reason(errno));
     return std::string();
 }
 

@@ -5,7 +5,8 @@
 // The input and output of one conversion as the file system sees them. The
 // output's symbolic links are followed to the file they name, which is the
 // one replaced; a conversion that would replace its own input, or anything
-// that is not a regular file, is refused before any file is opened.
+// that is not a regular file or that the user may not write, is refused
+// before any file is opened.
 class ConversionPaths
 {
 public:

@@ -2,56 +2,19 @@
 
 #include "driver/CreateInstance.h"
 #include "driver/Dprintf.h"
-#include "driver/LumoraMachines.h"
 #include "driver/MachineLcd.h"
+#include "driver/PrinterSuffixes.h"
 #include "driver/RawPictures.h"
 #include "driver/SlicedImagesHelper.h"
 #include "formats/sliced_file_interface.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <fstream>
+#include <sstream>
 #include <system_error>
 #include <thread>
 #include <vector>
-
-namespace {
-
-// The suffixes of a ", "-separated list, as they are spelt.
-std::vector<std::string> suffixList(const std::string& list)
-{
-    std::vector<std::string> suffixes(1);
-    for (char c : list) {
-        if (c == ',')
-            suffixes.emplace_back();
-        else if (c != ' ')
-            suffixes.back() += c;
-    }
-    return suffixes;
-}
-
-// The suffix a Kestrano reader sees in a path: the text after its last '.',
-// the whole path without one, spelt as it is.
-std::string readerSuffixOf(const std::string& path)
-{
-    const size_t dot = path.rfind('.');
-    return dot == std::string::npos ? path : path.substr(dot + 1);
-}
-
-// The printer a reader that goes by the suffix takes a file for: the first
-// whose suffixes spell it exactly, else the table's first.
-const MachineLcd& printerReadBySuffix(const std::string& suffix)
-{
-    for (int32_t i = 0; i < LumoraMachineMap.size(); ++i) {
-        const MachineLcd& row = LumoraMachineMap.at(i);
-        const std::vector<std::string> listed = suffixList(row.key_suffix);
-        if (std::find(listed.begin(), listed.end(), suffix) != listed.end())
-            return row;
-    }
-    return LumoraMachineMap.at(0);
-}
-
-} // namespace
 
 ConversionPipeline::ConversionPipeline(ConversionFiles files, std::string input, std::string output)
     : m_paths(std::move(input), std::move(output)),
@@ -60,7 +23,8 @@ ConversionPipeline::ConversionPipeline(ConversionFiles files, std::string input,
       m_reader(std::move(files.reader)),
       m_inputOpenError(files.inputOpenError),
       m_outputOpenError(files.outputOpenError),
-      m_checkOutputSuffix(files.checkOutputSuffix)
+      m_checkOutputSuffix(files.checkOutputSuffix),
+      m_readerGoesBySuffix(files.readerGoesBySuffix)
 {
 }
 
@@ -142,7 +106,7 @@ int ConversionPipeline::openFiles_()
 int ConversionPipeline::openInput_()
 {
     std::string problem = m_paths.inputProblem();
-    if (problem.empty() && m_reader->open_file(m_paths.input(), 0))
+    if (problem.empty() && openReader_())
         return ConverterDone;
     (void)m_reader->close_file(); // the failure to open is what is reported
     if (m_inputOpenError)
@@ -171,6 +135,25 @@ int ConversionPipeline::openOutput_()
     return ConverterBadArguments;
 }
 
+bool ConversionPipeline::openReader_()
+{
+    const std::string& input = m_paths.input();
+    const std::string suffix = PrinterSuffixes::ofPath(input);
+    const std::string spelling = m_readerGoesBySuffix ? PrinterSuffixes::spellingOf(suffix) : suffix;
+    if (spelling == suffix)
+        return m_reader->open_file(input, 0);
+    // The reader would take "JOB.QFMO" for the first printer's file and
+    // decode its layers with that printer's codec: it is handed the file
+    // under the suffix as the printers spell it.
+    std::ifstream file(input, std::ios::binary);
+    auto memory = std::make_shared<std::stringstream>(std::ios::in | std::ios::out | std::ios::binary);
+    *memory << file.rdbuf();
+    if (!file || file.bad() || memory->bad())
+        return false;
+    memory->clear(); // an empty file leaves the copy's fail flag set
+    return m_reader->set_filemem(memory, spelling, 0);
+}
+
 bool ConversionPipeline::readInput_()
 {
     if (!m_reader->read_file_header() || !m_reader->read_preview_image() || !m_reader->read_sliced_paras() ||
@@ -193,8 +176,8 @@ void ConversionPipeline::warnOnForeignSuffix_() const
     // Such a reader decodes the layers with the codec of the printer it
     // takes the file for: a name that points at another codec misleads it,
     // a capital letter included.
-    const std::string suffix = readerSuffixOf(m_paths.output());
-    if (printerReadBySuffix(suffix).key_image_format == printer.key_image_format)
+    const std::string suffix = PrinterSuffixes::ofPath(m_paths.output());
+    if (PrinterSuffixes::printerFor(suffix).key_image_format == printer.key_image_format)
         return;
     DPRINTF("warning: files of the printer \"%s\" end in %s, not in \"%s\"; a reader that picks the layer "
             "codec by suffix may misread \"%s\"\n",

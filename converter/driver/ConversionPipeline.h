@@ -30,6 +30,10 @@ struct ConversionFiles
     // printer's files have: the older Kestrano readers pick the layer codec
     // by suffix.
     bool checkOutputSuffix = false;
+    // Whether the reader knows the printer by the input's suffix as it is
+    // spelt: an input whose suffix is a printer's in other letters is then
+    // read under the printer's spelling.
+    bool readerGoesBySuffix = false;
 };
 
 // One conversion from a slice file into another: the reader's parameter
@@ -55,6 +59,7 @@ private:
     int convert_();
     int openFiles_();
     int openInput_();
+    bool openReader_();
     int openOutput_();
     bool readInput_();
     void warnOnForeignSuffix_() const;
@@ -77,6 +82,7 @@ private:
     const char* m_inputOpenError;
     const char* m_outputOpenError;
     bool m_checkOutputSuffix;
+    bool m_readerGoesBySuffix;
     std::shared_ptr<SlicedImagesHelper> m_layers;
     std::string m_machineText;
     std::string m_slicedText;

@@ -6,6 +6,7 @@
 #include "driver/Dprintf.h"
 
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace {
 
@@ -46,6 +47,19 @@ std::string kestranoKey(int flag)
     return flag ? "qfsImg" : "qf0Img";
 }
 
+// The first argument that reads as an option: it starts with '-' and names
+// no file ("./-name" names one that does not exist yet). The converter takes
+// none, and would otherwise write a file named after it.
+const char* firstOption(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        struct stat info;
+        if (argv[i][0] == '-' && stat(argv[i], &info) != 0)
+            return argv[i];
+    }
+    return nullptr;
+}
+
 } // namespace
 
 bool paths_given(const char* input, const char* output)
@@ -80,12 +94,17 @@ int QfsFile2GfFile(const std::string& input, const std::string& output, int flag
     files.reader = CreateInstance::newSlicedFile(kestranoKey(flag));
     files.inputOpenError = "open qfs file error!!";
     files.outputOpenError = "open vexil file error!!";
+    files.readerGoesBySuffix = true;
     return ConversionPipeline(files, input, output).run();
 }
 
 int runKestranoPlugin(int argc, char** argv)
 {
     banner();
+    if (const char* option = argc > 1 ? firstOption(argc, argv) : nullptr) {
+        std::fprintf(stderr, "Unknown option: %s\n", option);
+        return usage(argv[0]);
+    }
     if (argc <= 2)
         return usage(argc > 0 ? argv[0] : nullptr);
     // A third path is a mistake, such as an unquoted blank in a path.

@@ -4,7 +4,8 @@
 
 // The command line of KestranoPlugin: "KestranoPlugin infile outfile". A
 // ".gf" input becomes a Kestrano file, any other input is read as one and
-// becomes a ".gf" file. Fewer or more arguments are refused. Returns the
+// becomes a ".gf" file. Fewer or more arguments are refused, and so is an
+// argument that reads as an option (a '-' that names no file). Returns the
 // exit status.
 int runKestranoPlugin(int argc, char** argv);
 

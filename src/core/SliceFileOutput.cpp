@@ -1,6 +1,7 @@
 #include "core/SliceFileOutput.h"
 
 #include "core/DiskSpace.h"
+#include "core/SaveTarget.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -81,7 +82,7 @@ void releaseReplacedFile(int fd)
 
 } // namespace
 
-SliceFileOutput::SliceFileOutput(const QString& targetPath) : targetPath_(targetPath) {}
+SliceFileOutput::SliceFileOutput(const QString& targetPath) : targetPath_(SaveTarget(targetPath).path()) {}
 
 SliceFileOutput::~SliceFileOutput()
 {
@@ -139,6 +140,10 @@ bool SliceFileOutput::open()
 {
     if (file_.isOpen())
         return true;
+    if (const int refused = SaveTarget(targetPath_).problem()) {
+        DiskSpace::noteFailedWrite(targetPath_, refused);
+        return false;
+    }
     removeLeftovers_(targetPath_);
     if (!createTemporary_()) {
         DiskSpace::noteFailedWrite(targetPath_, errno);

@@ -17,6 +17,9 @@
 // While a save runs it holds a lock on its temporary file; the next save to
 // the same target removes the temporary files that no save holds any more,
 // which a killed program left behind.
+//
+// A symbolic link at the target is kept: the file it names is the one
+// replaced. A target its owner made read-only is not replaced.
 class SliceFileOutput
 {
 public:
@@ -31,6 +34,7 @@ public:
     QFile& file() { return file_; }
     // Empty until open() succeeded.
     const QString& temporaryPath() const { return temporaryPath_; }
+    // The file replaced: the target with its links followed.
     const QString& targetPath() const { return targetPath_; }
 
     // Starts moving what was written so far to the disk on a thread of its

@@ -1,5 +1,6 @@
 #include "plugin/PluginManifest.h"
 
+#include "core/SaveTarget.h"
 #include "plugin/PluginBase.h"
 
 #include <QCryptographicHash>
@@ -276,15 +277,18 @@ bool unpackEntries(QuaZip& zip, const QDir& root, QString* error)
 
 bool replaceWithSynced(const QString& finished, const QString& target)
 {
+    const SaveTarget replaced(target);
+    if (replaced.problem() != 0)
+        return false;
     const QByteArray from = QFile::encodeName(finished);
     const int file = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
     if (file < 0)
         return false;
     const bool synced = ::fsync(file) == 0;
     ::close(file);
-    if (!synced || std::rename(from.constData(), QFile::encodeName(target).constData()) != 0)
+    if (!synced || std::rename(from.constData(), QFile::encodeName(replaced.path()).constData()) != 0)
         return false;
-    const int folder = ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(),
+    const int folder = ::open(QFile::encodeName(QFileInfo(replaced.path()).absolutePath()).constData(),
                               O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
         ::fsync(folder);

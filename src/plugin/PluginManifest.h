@@ -49,6 +49,8 @@ QString scratchPathBeside(const QString& target);
 QString randomFileTag(int length);
 // Puts a finished file in the place of target in one step: its data reach
 // the disk first, so target is always either the old or the new file.
+// A link at target stays and its file is replaced; a read-only target is
+// kept and the call fails.
 bool replaceWithSynced(const QString& finished, const QString& target);
 
 // Dotted-key readers: each writes the value into the target only when the

@@ -326,10 +326,7 @@ bool PluginSet::putOutputInPlace_(bool converterSucceeded)
         ok = packFolderInto(inputPath, scratchOutput);
     }
     ok = ok && QFileInfo(scratchOutput).size() > 0;
-    if (ok) {
-        QFile::remove(outputPath);
-        ok = QFile::rename(scratchOutput, outputPath);
-    }
+    ok = ok && replaceWithSynced(scratchOutput, outputPath);
     if (!ok)
         QFile::remove(scratchOutput);
     scratchOutput.clear();

@@ -13,6 +13,7 @@
 #include <memory>
 #include <thread>
 
+#include "common/SaveTargetCases.h"
 #include "contourpack.h"
 #include "contourpack/support/QdtFile.h"
 #include "contourpack/support/SlcFileBuilder.h"
@@ -27,6 +28,7 @@ private slots:
     void init();
 
     void convertsEveryLayer();
+    void sectionsOfAScanComeThroughAlike();
     void writesTheLongestNameTheFolderTakes();
     void headerCarriesCallerValues_data();
     void headerCarriesCallerValues();
@@ -40,6 +42,8 @@ private slots:
     void reportsProgress();
     void cancelStopsConversion();
     void resultAnswersOnlyKnownCommands();
+    void targetAsUsersPointIt_data();
+    void targetAsUsersPointIt();
 
 private:
     QString path(const QString& name) const { return dir_->filePath(name); }
@@ -174,6 +178,81 @@ void TestSlcToData::convertsEveryLayer()
 
     // Only the source and the finished target remain.
     QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), (QStringList{"part.qdt", "part.qdt.tmp"}));
+}
+
+namespace {
+
+// A loop of the given number of vertices around (cx, cy), closed by
+// repeating its first vertex; clockwise ones are holes, as a slicer's are.
+Boundary ring(double cx, double cy, double radius, int vertices, bool clockwise)
+{
+    Boundary loop;
+    for (int i = 0; i <= vertices; ++i) {
+        const double angle = (clockwise ? -2.0 : 2.0) * M_PI * (i % vertices) / vertices;
+        // The wobble of a scanned surface, so that no two vertices line up.
+        const double r = radius * (1.0 + 0.03 * std::sin(7.0 * angle + cx));
+        loop << float(cx + r * std::cos(angle)) << float(cy + r * std::sin(angle));
+    }
+    return loop;
+}
+
+QVector<qint32> micrometres(const Boundary& loop)
+{
+    QVector<qint32> out;
+    for (float v : loop)
+        out << qint32(std::lround(double(v) * 1000.0));
+    return out;
+}
+
+} // namespace
+
+// Sections as a scan gives them: islands in holes in islands, loops a
+// micrometre apart, a shell of thousands of small loops and a loop of many
+// vertices. Every loop comes through in its order and orientation, and two
+// runs write the same bytes.
+void TestSlcToData::sectionsOfAScanComeThroughAlike()
+{
+    QVector<QVector<Boundary>> layers;
+    layers << QVector<Boundary>{ring(0, 0, 30, 400, false), ring(0, 0, 20, 300, true), ring(0, 0, 10, 200, false),
+                                ring(0, 0, 5, 100, true)};
+    // Two loops whose nearest points lie about a micrometre apart.
+    layers << QVector<Boundary>{SlcFileBuilder::square(-5.0005f, 0, 5), SlcFileBuilder::square(5.0005f, 0, 5)};
+    QVector<Boundary> grains;
+    for (int i = 0; i < 3000; ++i)
+        grains << ring(-60.0 + (i % 60) * 2.0, -50.0 + (i / 60) * 2.0, 0.4, 6, i % 2 == 1);
+    layers << grains;
+    layers << QVector<Boundary>{ring(12.345, -6.789, 70, 200000, false)};
+    layers << QVector<Boundary>{};
+
+    SlcFileBuilder slc;
+    slc.header().samplingTable();
+    for (int i = 0; i < layers.size(); ++i)
+        slc.layer(float(i * 0.05), layers[i]);
+    QVERIFY(slc.endMarker().save(source()));
+
+    QCOMPARE(convert(source(), layers.size()), int(CONTOURPACK_OK));
+    QFile first(target());
+    QVERIFY(first.open(QIODevice::ReadOnly));
+    const QByteArray once = first.readAll();
+    first.close();
+    QCOMPARE(convert(source(), layers.size()), int(CONTOURPACK_OK));
+    QFile second(target());
+    QVERIFY(second.open(QIODevice::ReadOnly));
+    QVERIFY2(second.readAll() == once, "two runs wrote different files");
+
+    QdtFile qdt;
+    QVERIFY(qdt.read(target()));
+    QCOMPARE(qdt.layers.size(), layers.size());
+    for (int i = 0; i < layers.size(); ++i) {
+        QCOMPARE(qdt.layers[i].minZUm, qint32(std::lround(double(float(i * 0.05)) * 1000.0)));
+        QCOMPARE(qdt.layers[i].contours.size(), layers[i].size());
+        for (int b = 0; b < layers[i].size(); ++b)
+            QVERIFY2(qdt.layers[i].contours[b] == micrometres(layers[i][b]),
+                     qPrintable(QString("layer %1, loop %2").arg(i).arg(b)));
+    }
+    // The loops a micrometre apart stay apart.
+    QCOMPARE(qdt.layers[1].contours[0][2], -1);
+    QCOMPARE(qdt.layers[1].contours[1][0], 1);
 }
 
 // A target of the most bytes a name may have: its partial file cannot
@@ -452,6 +531,33 @@ void TestSlcToData::resultAnswersOnlyKnownCommands()
     QCOMPARE(Result("10"), int(CONTOURPACK_UNKNOWN_COMMAND));
     QCOMPARE(Result(""), int(CONTOURPACK_UNKNOWN_COMMAND));
     QCOMPARE(Result(nullptr), int(CONTOURPACK_UNKNOWN_COMMAND));
+}
+
+void TestSlcToData::targetAsUsersPointIt_data()
+{
+    SaveTargetCases::addRows();
+}
+
+void TestSlcToData::targetAsUsersPointIt()
+{
+    QVERIFY(writeSource(simpleFile(2)));
+    QCOMPARE(convert(source(), 2), int(CONTOURPACK_OK));
+    QFile reference(target());
+    QVERIFY(reference.open(QIODevice::ReadOnly));
+    const QByteArray converted = reference.readAll();
+    // The account without rights reads the source.
+    QVERIFY(QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                    | QFile::ReadOther | QFile::ExeOther));
+    QVERIFY(QFile::setPermissions(source(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+    const QByteArray slc = QFile::encodeName(source());
+    SaveTargetCases::check(
+        [&slc](const QString& path) {
+            const QFileInfo info(path);
+            return SlcToData(slc.constData(), QFile::encodeName(info.path()).constData(),
+                             QFile::encodeName(info.completeBaseName()).constData(), 8000, 50, 2, 0)
+                   == CONTOURPACK_OK;
+        },
+        converted, QStringLiteral("qdt"));
 }
 
 QTEST_GUILESS_MAIN(TestSlcToData)

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <limits>
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -156,6 +157,22 @@ ReadBack readSliceFile(const QString& path, const std::string& key)
     return result;
 }
 
+// What a gf file converted back lacks of the source writeGf made for the
+// printer: empty when it has the source's layers and printer.
+QString differsFromTheSource(const QString& path, const QString& printer)
+{
+    const ReadBack back = readSliceFile(path, "gf");
+    if (back.layers != layerCount)
+        return QString("%1 layers").arg(back.layers);
+    const QString name = QString::fromStdString(back.machine["name"].get<std::string>());
+    if (name != printer)
+        return "the printer " + name;
+    for (int i = 0; i < layerCount; ++i)
+        if (back.pixels[size_t(i)] != layerPixels(i))
+            return QString("layer %1").arg(i);
+    return QString();
+}
+
 struct Run
 {
     int status = -1;
@@ -164,9 +181,9 @@ struct Run
     QString err;
 };
 
-Run runConverter(const QStringList& arguments)
+// The converter started in process, once it has ended.
+Run runIn(QProcess& process, const QStringList& arguments)
 {
-    QProcess process;
     process.start(KESTRANO_PLUGIN_PATH, arguments);
     Run run;
     if (!process.waitForFinished(kPatientWaitMs))
@@ -176,6 +193,35 @@ Run runConverter(const QStringList& arguments)
     run.out = QString::fromUtf8(process.readAllStandardOutput());
     run.err = QString::fromUtf8(process.readAllStandardError());
     return run;
+}
+
+Run runConverter(const QStringList& arguments, const QString& workingDirectory = QString())
+{
+    QProcess process;
+    process.setWorkingDirectory(workingDirectory);
+    return runIn(process, arguments);
+}
+
+// Exit status of a converter that could not give up the super-user's rights.
+const int kNoUnprivilegedUser = 126;
+
+// The converter run as a user without the super-user's rights, who may
+// write only what the files' modes allow: the account "nobody" when the test
+// runs as root.
+class UnprivilegedConverter : public QProcess
+{
+protected:
+    void setupChildProcess() override
+    {
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(kNoUnprivilegedUser);
+    }
+};
+
+Run runUnprivileged(const QStringList& arguments)
+{
+    UnprivilegedConverter process;
+    return runIn(process, arguments);
 }
 
 // Whether the process is stopped (state T in /proc), waiting up to a second.
@@ -257,7 +303,10 @@ private slots:
     void failuresEndWithTheirStatus();
     void unreadableValuesRefuseTheConversion_data();
     void unreadableValuesRefuseTheConversion();
-    void extraArgumentsAreRefused();
+    void unusableArgumentsAreRefused_data();
+    void unusableArgumentsAreRefused();
+    void keepsWhatTheUserMayNotWrite_data();
+    void keepsWhatTheUserMayNotWrite();
     void writesThroughLinksAndKeepsTheMode_data();
     void writesThroughLinksAndKeepsTheMode();
     void signalsRemoveTheTemporaryFile_data();
@@ -265,6 +314,8 @@ private slots:
     void warnsOfASuffixThePrinterDoesNotWrite();
     void warnsOnlyOfNamesThatMisleadTheReader_data();
     void warnsOnlyOfNamesThatMisleadTheReader();
+    void convertsNamesAsUsersTypeThem_data();
+    void convertsNamesAsUsersTypeThem();
     void killedRunsLeaveNothingAfterTheNextRun();
     void heldTemporaryFilesStay();
     void writesNamesAsLongAsTheFolderTakes_data();
@@ -495,17 +546,75 @@ void tst_KestranoPlugin::unreadableValuesRefuseTheConversion()
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{source});
 }
 
-void tst_KestranoPlugin::extraArgumentsAreRefused()
+void tst_KestranoPlugin::unusableArgumentsAreRefused_data()
 {
+    QTest::addColumn<QStringList>("arguments"); // DIR/ stands for the test's folder
+    QTest::addColumn<QString>("said");
+    QTest::newRow("a third path") << QStringList{"DIR/job.gf", "DIR/out.qfs", "third"} << "Unexpected argument: third";
+    // An option would otherwise become the name of the output.
+    QTest::newRow("an option as the output") << QStringList{"DIR/job.gf", "-o"} << "Unknown option: -o";
+    QTest::newRow("an option first") << QStringList{"--verbose", "DIR/job.gf", "DIR/out.qfs"}
+                                     << "Unknown option: --verbose";
+    QTest::newRow("an option alone") << QStringList{"-h"} << "Unknown option: -h";
+}
+
+void tst_KestranoPlugin::unusableArgumentsAreRefused()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, said);
     writeGf(path("job.gf"), "Kestrano Lumora Tovern", 100);
-    const Run run = runConverter({path("job.gf"), path("out.qfs"), "third"});
+    arguments.replaceInStrings("DIR/", m_dir->path() + "/");
+    // Run in the test's folder, so that a file named after an option shows.
+    const Run run = runConverter(arguments, m_dir->path());
     QCOMPARE(run.exit, QProcess::NormalExit);
     QCOMPARE(run.status, 1);
-    QVERIFY2(run.err.endsWith("------------------------------------------------\nUnexpected argument: third\n"
-                              "Please check commandline information.\nUsage: " KESTRANO_PLUGIN_PATH
+    QVERIFY2(run.err.endsWith("------------------------------------------------\n" + said +
+                              "\nPlease check commandline information.\nUsage: " KESTRANO_PLUGIN_PATH
                               " infile outfile\n"),
              qPrintable(run.err));
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{"job.gf"});
+}
+
+void tst_KestranoPlugin::keepsWhatTheUserMayNotWrite_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::newRow("a read-only file") << "old.qfs";
+    QTest::newRow("a new file in a read-only folder") << "locked/out.qfs";
+    QTest::newRow("a file in a read-only folder") << "locked/old.qfs";
+}
+
+// Writing into a read-only file is refused, and so is replacing it by a new
+// file, which its folder would allow.
+void tst_KestranoPlugin::keepsWhatTheUserMayNotWrite()
+{
+    QFETCH(QString, output);
+    writeGf(path("job.gf"), "Kestrano Lumora Tovern", 100);
+    QVERIFY(QDir(m_dir->path()).mkdir("locked"));
+    for (const QString& name : {QString("old.qfs"), QString("locked/old.qfs")}) {
+        QFile old(path(name));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    QCOMPARE(::chmod(qPrintable(path("old.qfs")), 0444), 0);
+    QCOMPARE(::chmod(qPrintable(path("locked")), 0555), 0);
+    QCOMPARE(::chmod(qPrintable(path("job.gf")), 0644), 0);
+    QCOMPARE(::chmod(qPrintable(m_dir->path()), 0777), 0); // the other user works in it
+    const QStringList before = QDir(m_dir->path()).entryList(QDir::AllEntries, QDir::Name) +
+                               QDir(path("locked")).entryList(QDir::AllEntries, QDir::Name);
+
+    const Run run = runUnprivileged({path("job.gf"), path(output)});
+    QCOMPARE(::chmod(qPrintable(path("locked")), 0755), 0); // so that the folder can go
+    if (run.status == kNoUnprivilegedUser)
+        QSKIP("the converter cannot run as a user without privileges here");
+    QCOMPARE(run.exit, QProcess::NormalExit);
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.err.contains("output file \"" + path(output) + "\": Permission denied\n"), qPrintable(run.err));
+    QVERIFY(!run.err.contains("converter begin"));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries, QDir::Name) +
+                 QDir(path("locked")).entryList(QDir::AllEntries, QDir::Name),
+             before);
+    QCOMPARE(contents(path("old.qfs")), QByteArray("old"));
+    QCOMPARE(contents(path("locked/old.qfs")), QByteArray("old"));
 }
 
 void tst_KestranoPlugin::writesThroughLinksAndKeepsTheMode_data()
@@ -625,12 +734,16 @@ void tst_KestranoPlugin::warnsOnlyOfNamesThatMisleadTheReader_data()
     // The reader knows the printer by the suffix as spelt, else takes it
     // for the first of the table, whose codec is not this printer's.
     QTest::newRow("capital letters, another codec") << "Kestrano Lumora Halvet" << "out.QF0" << true;
+    QTest::newRow("mixed letters, version 2.3") << "Kestrano Lumora Quillon" << "out.Qfmo" << true;
+    QTest::newRow("capital letters, version 2.5") << "Kestrano Lumora Nebbet" << "OUT.QFMB" << true;
     QTest::newRow("the printer's suffix") << "Kestrano Lumora Halvet" << "out.qf0" << false;
     QTest::newRow("no suffix, the first printer's codec") << "Kestrano Lumora Tovern" << "out" << false;
 }
 
-// Only a name that makes the reader decode with another codec is warned of;
-// a name without the warning converts back with the layers it was given.
+// Only a name that makes a reader going by the suffix decode with another
+// codec is warned of. Either way the file converts back with the layers it
+// was given: this converter reads a printer's suffix in other letters as
+// that printer's.
 void tst_KestranoPlugin::warnsOnlyOfNamesThatMisleadTheReader()
 {
     QFETCH(QString, printer);
@@ -640,13 +753,39 @@ void tst_KestranoPlugin::warnsOnlyOfNamesThatMisleadTheReader()
     const Run run = runConverter({path("job.gf"), path(output)});
     QCOMPARE(run.status, 0);
     QCOMPARE(run.err.contains("warning: files of the printer \"" + printer + "\""), warned);
-    if (warned)
-        return;
     QCOMPARE(runConverter({path(output), path("back.gf")}).status, 0);
-    const ReadBack back = readSliceFile(path("back.gf"), "gf");
-    QCOMPARE(back.layers, layerCount);
-    for (int i = 0; i < layerCount; ++i)
-        QVERIFY2(back.pixels[size_t(i)] == layerPixels(i), qPrintable(QString("layer %1").arg(i)));
+    const QString wrong = differsFromTheSource(path("back.gf"), printer);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+}
+
+void tst_KestranoPlugin::convertsNamesAsUsersTypeThem_data()
+{
+    QTest::addColumn<QString>("printer");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("there");
+    QTest::addColumn<QString>("back");
+    QTest::newRow("capitals, blanks and letters beyond ASCII")
+        << "Kestrano Lumora Tovern" << QStringLiteral("Wü son \u6a21\u578b.GF") << QStringLiteral("Wü son.QFS")
+        << QStringLiteral("zurück.Gf");
+    QTest::newRow("a gf written without a suffix") << "Kestrano Lumora Halvet" << "job.gf" << "job.qf0" << "back";
+    QTest::newRow("a dot in a folder's name") << "Kestrano Lumora Quillon" << "job.gf" << "v1.2/job.QFMO" << "v1.2/back.gf";
+}
+
+// The direction follows the input's suffix in any case; the way back gives
+// the layers and the printer the source had.
+void tst_KestranoPlugin::convertsNamesAsUsersTypeThem()
+{
+    QFETCH(QString, printer);
+    QFETCH(QString, source);
+    QFETCH(QString, there);
+    QFETCH(QString, back);
+    QVERIFY(QDir(m_dir->path()).mkdir("v1.2"));
+    writeGf(path(source), printer.toStdString(), 100);
+    QCOMPARE(runConverter({path(source), path(there)}).status, 0);
+    QVERIFY(versionWord(path(there)) != 0);
+    QCOMPARE(runConverter({path(there), path(back)}).status, 0);
+    const QString wrong = differsFromTheSource(path(back), printer);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
 // Runs killed at random moments (mostly while their temporary file is

@@ -1,8 +1,10 @@
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "common/SaveTargetCases.h"
 #include "common/SmallDisk.h"
 #include "core/DiskSpace.h"
 #include "core/SliceFileOutput.h"
@@ -42,6 +44,10 @@ private slots:
     void leftoverOfAKilledSaveGoesWithTheNextSave();
     void targetKeepsItsPermissions();
     void fullDiskIsNotedWithItsFolder();
+    void targetAsUsersPointIt_data();
+    void targetAsUsersPointIt();
+    void wholeFileSaveAgrees_data();
+    void wholeFileSaveAgrees();
 };
 
 void TestSliceFileOutput::commitReplacesOlderFile()
@@ -220,6 +226,41 @@ void TestSliceFileOutput::fullDiskIsNotedWithItsFolder()
     QCOMPARE(folder, QDir::toNativeSeparators(disk.path()));
     QVERIFY(DiskSpace::fullDiskText(folder).contains(folder));
     QVERIFY(DiskSpace::fullDiskText(folder).contains(QStringLiteral("disk is full")));
+}
+
+void TestSliceFileOutput::targetAsUsersPointIt_data()
+{
+    SaveTargetCases::addRows();
+}
+
+void TestSliceFileOutput::targetAsUsersPointIt()
+{
+    SaveTargetCases::check(
+        [](const QString& path) {
+            SliceFileOutput out(path);
+            if (!out.open())
+                return false;
+            out.file().write("new");
+            return out.commit();
+        },
+        "new");
+}
+
+void TestSliceFileOutput::wholeFileSaveAgrees_data()
+{
+    SaveTargetCases::addRows();
+}
+
+// Meshes and projects are saved whole through QSaveFile; they meet the
+// same targets alike.
+void TestSliceFileOutput::wholeFileSaveAgrees()
+{
+    SaveTargetCases::check(
+        [](const QString& path) {
+            QSaveFile file(path);
+            return file.open(QIODevice::WriteOnly) && DiskSpace::finishSave(file, file.write("new") == 3);
+        },
+        "new");
 }
 
 QTEST_GUILESS_MAIN(TestSliceFileOutput)

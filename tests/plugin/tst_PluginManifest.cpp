@@ -7,6 +7,7 @@
 #include <quazipfile.h>
 #include <quazipnewinfo.h>
 
+#include "common/SaveTargetCases.h"
 #include "plugin/PluginManifest.h"
 #include "support/PluginFolders.h"
 
@@ -27,6 +28,8 @@ private slots:
     void hostilePackageRefused_data();
     void hostilePackageRefused();
     void packageNameLosesOnlyItsSuffix();
+    void finishedFileReplacesTargetAsUsersPointIt_data();
+    void finishedFileReplacesTargetAsUsersPointIt();
 
 private:
     static QJsonObject json(const char* text) { return QJsonDocument::fromJson(text).object(); }
@@ -189,6 +192,30 @@ void TestPluginManifest::packageNameLosesOnlyItsSuffix()
     QCOMPARE(packageFolderName("/in/acme.vxPLUGIN"), QString("acme"));
     QCOMPARE(packageFolderName("/in/a.VXplugin.b.VXplugin"), QString("a.VXplugin.b"));
     QCOMPARE(producerIdentifier(""), QString("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"));
+}
+
+void TestPluginManifest::finishedFileReplacesTargetAsUsersPointIt_data()
+{
+    SaveTargetCases::addRows();
+}
+
+// The converted file is finished beside the name the user gave; a caller
+// whose replacement fails removes it.
+void TestPluginManifest::finishedFileReplacesTargetAsUsersPointIt()
+{
+    SaveTargetCases::check(
+        [](const QString& path) {
+            const QString finished = scratchPathBeside(path);
+            QFile file(finished);
+            if (finished.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write("converted") != 9)
+                return false;
+            file.close();
+            if (replaceWithSynced(finished, path))
+                return true;
+            QFile::remove(finished);
+            return false;
+        },
+        "converted");
 }
 
 QTEST_MAIN(TestPluginManifest)
