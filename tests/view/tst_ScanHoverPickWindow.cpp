@@ -83,9 +83,7 @@ void TestScanHoverPickWindow::hoverPointLiesOnTheSurfaceUnderTheMouse()
     if (layout == HoverScene::hollowed) {
         triangles = scanview::hollowPebble(kSize, 3.0f);
     } else {
-        for (const ScannedMeshes::Scan& s : ScannedMeshes::scans())
-            if (scan == QLatin1String(s.name))
-                triangles = ScannedMeshes::load(s, kSize);
+        triangles = scanview::scanNamed(scan, kSize);
     }
     if (triangles.empty())
         QSKIP("the scan is not installed");

@@ -18,6 +18,14 @@
 
 namespace scanview {
 
+TriangleList scanNamed(const QString& name, float size)
+{
+    for (const ScannedMeshes::Scan& s : ScannedMeshes::scans())
+        if (name == QLatin1String(s.name))
+            return ScannedMeshes::load(s, size);
+    return {};
+}
+
 Model* addScan(const TriangleList& triangles, float x, float y, Pose pose, const QString& name)
 {
     auto* model = new Model(name);

@@ -27,6 +27,10 @@ enum class Pose { asLoaded, turned, scaled, mirrored };
 // view in perspective, and close up and far off.
 enum class Camera { top, side, preset, closeUp, farOff };
 
+// The scan of ScannedMeshes::scans() of that name, size mm across; empty
+// when it is not installed.
+TriangleList scanNamed(const QString& name, float size);
+
 // The scan's triangles standing on the plate at (x, y), size mm across, as
 // a model of the scene in that pose.
 Model* addScan(const TriangleList& triangles, float x, float y, Pose pose, const QString& name = QStringLiteral("scan"));
