@@ -38,8 +38,12 @@ void SelMissPntsOp::redo(OperationRecord& record)
     screen.pickHeight = selection->pickHeight;
     screen.viewportWidth = view->viewportWidth;
     screen.viewportHeight = view->viewportHeight;
+    // Where the point pick drew them: on the model's lift (support mode
+    // raises the model, which moves every point on screen) and turned by its
+    // rotation, as the pick places them.
     QMatrix4x4 place;
-    place.translate(model->_m_position);
+    place.translate(model->_m_position + QVector3D(0, 0, model->_m_lift));
+    place *= model->_m_rotationMatrix;
     screen.toClip = view->projectionMatrix * view->viewTranslateMatrix * view->viewRotateMatrix * place;
     const int now = selection->pointBuffer & 1;
     openRun(record);

@@ -49,8 +49,10 @@ void SelMissTrisOp::redo(OperationRecord& record)
     const ViewStatePort* view = ViewStatePort::instance();
     step.viewportWidth = view->viewportWidth;
     step.viewportHeight = view->viewportHeight;
+    // Where the pick drew the model: a turn or a scale not yet baked into
+    // the mesh moves its corners on screen too.
     QMatrix4x4 place;
-    place.translate(model->_m_position);
+    model->getModelMatrix(place);
     step.toClip = view->projectionMatrix * view->viewTranslateMatrix * view->viewRotateMatrix * place;
     openRun(record);
     queueJob(new SelMissTrisJob(this, record, std::move(step)));

@@ -5,9 +5,12 @@
 #include <QTest>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 
 #include "autosupport/AddSupportCtx.h"
 #include "autosupport/DetermineSupPnt.h"
+#include "autosupport/DetermineSupPntData.h"
 #include "autosupport/support/OverhangModels.h"
 #include "autosupport/zqAddSupport.h"
 #include "common/ProgramUnderTest.h"
@@ -33,6 +36,8 @@ private slots:
     void initTestCase();
     void rectangleSelectsPointsAndCompletionAddsHiddenOnes_data();
     void rectangleSelectsPointsAndCompletionAddsHiddenOnes();
+    void completionOfPartRectangleTakesOnlyPointsUnderIt_data();
+    void completionOfPartRectangleTakesOnlyPointsUnderIt();
     void cleanupTestCase();
 
 private:
@@ -40,7 +45,11 @@ private:
     // press start it, the pointer moves, a double click (with modifiers)
     // finishes it.
     void drawRectangleOver(Model* model, Qt::KeyboardModifiers finish);
+    void drawRectangle(const QPoint& from, const QPoint& to, Qt::KeyboardModifiers finish);
     std::unordered_set<int> selectedPoints() const;
+    // Where each suggested point shows on screen: the model's placement with
+    // its support-mode lift.
+    QVector<QPoint> pointsOnScreen() const;
 
     ProgramUnderTest program;
     Model* model = nullptr;
@@ -121,7 +130,12 @@ void TestSupportPointSelection::drawRectangleOver(Model* target, Qt::KeyboardMod
         top = std::min(top, p.y());
         bottom = std::max(bottom, p.y());
     }
-    const QPoint from(left - 20, top - 20), to(right + 20, bottom + 20);
+    drawRectangle(QPoint(left - 20, top - 20), QPoint(right + 20, bottom + 20), finish);
+}
+
+void TestSupportPointSelection::drawRectangle(const QPoint& from, const QPoint& to, Qt::KeyboardModifiers finish)
+{
+    QQuickWindow* window = program.window();
     QTest::mouseMove(window, from);
     QTest::mousePress(window, Qt::LeftButton, Qt::ControlModifier, from);
     QTest::mouseRelease(window, Qt::LeftButton, Qt::ControlModifier, from);
@@ -159,6 +173,86 @@ void TestSupportPointSelection::rectangleSelectsPointsAndCompletionAddsHiddenOne
     AreaSelectPnts* cloud = AreaSelectPnts::getInstance();
     QMutexLocker lock(&cloud->mutex);
     QCOMPARE(cloud->points.size(), 3 * int(completed.size()));
+}
+
+QVector<QPoint> TestSupportPointSelection::pointsOnScreen() const
+{
+    SupportGroup* group = SupportSetPort::instance()->getSupportGroup(model->_m_id);
+    DetermineSupPntData& d = dynamic_cast<zqAddSupport*>(group->engine)->context().determination->data();
+    DetermineSupPntData::ReadScope lock(d);
+    QMatrix4x4 place;
+    model->getModelMatrix(place);
+    QVector<QPoint> screen;
+    for (int i = 0; i + 2 < d.pointVertices.size(); i += 3)
+        screen.append(program.project(
+            place.map(QVector3D(d.pointVertices[i], d.pointVertices[i + 1], d.pointVertices[i + 2]))));
+    return screen;
+}
+
+void TestSupportPointSelection::completionOfPartRectangleTakesOnlyPointsUnderIt_data()
+{
+    QTest::addColumn<bool>("lowSide");
+    QTest::newRow("the side the lift moves away from") << true;
+    QTest::newRow("the side the lift moves towards") << false;
+}
+
+// A rectangle over part of the points, cut across the way the model's lift
+// moves them on screen: the completion takes the hidden points under it and
+// none beyond its edge.
+void TestSupportPointSelection::completionOfPartRectangleTakesOnlyPointsUnderIt()
+{
+    QFETCH(bool, lowSide);
+    QVERIFY(model->_m_lift > 0.0f);
+    // Start from nothing selected.
+    drawRectangleOver(model, Qt::AltModifier);
+    editscene::runAndWait(QStringLiteral("selTris_selMissPnts"), QString(), QString());
+    QTRY_VERIFY(selectedPoints().empty());
+
+    const QPoint liftShift = program.project(QVector3D(0, 0, model->_m_lift)) - program.project(QVector3D());
+    const bool alongX = std::abs(liftShift.x()) >= std::abs(liftShift.y());
+    const QVector<QPoint> screen = pointsOnScreen();
+    QCOMPARE(screen.size(), pointCount);
+    auto along = [alongX](const QPoint& p) { return alongX ? p.x() : p.y(); };
+    auto across = [alongX](const QPoint& p) { return alongX ? p.y() : p.x(); };
+    int lowAlong = INT_MAX, highAlong = INT_MIN, lowAcross = INT_MAX, highAcross = INT_MIN;
+    for (const QPoint& p : screen) {
+        lowAlong = std::min(lowAlong, along(p));
+        highAlong = std::max(highAlong, along(p));
+        lowAcross = std::min(lowAcross, across(p));
+        highAcross = std::max(highAcross, across(p));
+    }
+    // The cut runs through the points, not through a gap between them.
+    std::vector<int> alongs;
+    for (const QPoint& p : screen)
+        alongs.push_back(along(p));
+    std::nth_element(alongs.begin(), alongs.begin() + long(alongs.size() / 2), alongs.end());
+    const int cut = alongs[alongs.size() / 2];
+    const int from = lowSide ? lowAlong - 20 : cut, to = lowSide ? cut : highAlong + 20;
+    auto toScreen = [alongX](int a, int c) { return alongX ? QPoint(a, c) : QPoint(c, a); };
+    drawRectangle(toScreen(from, lowAcross - 20), toScreen(to, highAcross + 20), Qt::NoModifier);
+    QTRY_VERIFY(!selectedPoints().empty());
+    editscene::runAndWait(QStringLiteral("selTris_selMissPnts"), QString(), QString());
+    const std::unordered_set<int> taken = selectedPoints();
+
+    // Points within a couple of pixels of the edge may fall either way.
+    const int margin = 3;
+    int inside = 0, missed = 0, beyond = 0;
+    for (int i = 0; i < screen.size(); ++i) {
+        const int a = along(screen[i]);
+        if (a > from + margin && a < to - margin) {
+            ++inside;
+            missed += taken.count(i) ? 0 : 1;
+        } else if (a < from - margin || a > to + margin) {
+            beyond += taken.count(i) ? 1 : 0;
+        }
+    }
+    QVERIFY2(inside > 0 && missed == 0 && beyond == 0,
+             qPrintable(QStringLiteral("lift shows %1 px; of %2 points under the rectangle %3 missed, %4 beyond "
+                                       "its edge taken")
+                            .arg(along(liftShift))
+                            .arg(inside)
+                            .arg(missed)
+                            .arg(beyond)));
 }
 
 QTEST_MAIN(TestSupportPointSelection)

@@ -128,6 +128,25 @@ bool findInParts(SupportGroup* group, quint64 corner, quint64& base, const Suppo
     return false;
 }
 
+// The face's normal as the view shows the model. A turn alone turns it (the
+// rotation matrix carries no translation); a scale not yet baked into the
+// mesh tilts slanted faces, whose normal then follows the inverse transpose,
+// or the hover point would leave the surface and the tools that work along
+// the normal (lay on face, holes, tags, plane measures) would go astray.
+QVector3D worldNormal(const Model* model, const QVector3D& normal)
+{
+    QMatrix4x4 linear;
+    model->getLinearMatrix(linear);
+    if (linear == model->_m_rotationMatrix)
+        return model->_m_rotationMatrix.map(normal);
+    bool invertible = false;
+    const QMatrix4x4 inverse = linear.inverted(&invertible);
+    if (!invertible)
+        return model->_m_rotationMatrix.map(normal);
+    const QVector3D tilted = inverse.transposed().mapVector(normal);
+    return tilted.isNull() ? model->_m_rotationMatrix.map(normal) : tilted.normalized();
+}
+
 QVector3D mapped(const Model* model, const QVector3D& point)
 {
     QVector3D p = point;
@@ -212,8 +231,7 @@ bool decodeHoverPick()
     view->hoveredSupportIndex = hit.partIndex;
     view->hoveredSupportFace = hit.partFace;
     std::copy(hit.triangle, hit.triangle + 3, view->hoveredTriangle);
-    // The rotation matrix carries no translation: mapping turns the normal.
-    view->pickNormal = hitModel->_m_rotationMatrix.map(hit.normal);
+    view->pickNormal = worldNormal(hitModel, hit.normal);
     return true;
 }
 
