@@ -35,8 +35,8 @@ void readTriangles(ElementMesh& mesh, std::vector<TriangleAdjacency::Triangle>& 
 
 // The remaining triangles keep their model-space corners here, so the view
 // may draw them in the old placement until settlePlacement() runs: the
-// placement is read by the render thread without the model's lock and may
-// only change on the GUI thread.
+// placement and the box are read without the model's lock and may only
+// change on the GUI thread.
 void replaceMesh(Model* model, const std::vector<TriangleAdjacency::Triangle>& triangles,
                  const std::vector<bool>& keep)
 {
@@ -45,19 +45,8 @@ void replaceMesh(Model* model, const std::vector<TriangleAdjacency::Triangle>& t
         if (keep[t])
             model->_m_mesh.addTriangle(triangles[t][0], triangles[t][1], triangles[t][2]);
     model->_m_mesh.finalizeVertices();
-    model->updateBoundingBox();
     model->setBufferDirty(true);
     model->resetSlicePreprocess(true);
-}
-
-// What finishMeshUpdate(false, false) does after the box: the rest is
-// centred on its own box and stands on the plate again.
-void settlePlacement(Model* model)
-{
-    QMutexLocker lock(&model->_m_mutex);
-    model->recenterMesh(false);
-    model->dropToPlatform();
-    model->setBufferDirty(true);
 }
 
 } // namespace
@@ -155,7 +144,8 @@ void ExtractConnTrisJob::finish(SceneEdit& edit)
 {
     if (!changed_ || !isLiveModel(model_))
         return;
-    settlePlacement(model_);
+    // The rest is centred on its own box and stands on the plate again.
+    settlePlacement(model_, false);
     edit.addChange(model_, before_);
     if (extracted_) {
         ModelSet* scene = ModelSet::getInstance();

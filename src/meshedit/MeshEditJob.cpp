@@ -57,10 +57,13 @@ bool MeshEditJob::takeSelectedTriangles(Model* model, const QVector<char>& mask,
     return true;
 }
 
-std::shared_ptr<MeshSnapshot> MeshEditJob::replaceWholeMesh(Model* model, const std::vector<Triangle>& triangles)
+std::shared_ptr<MeshSnapshot> MeshEditJob::replaceWholeMesh(Model* model, const std::vector<Triangle>& triangles,
+                                                            std::shared_ptr<MeshSnapshot> before)
 {
-    auto before = std::make_shared<MeshSnapshot>();
-    before->take(model);
+    if (!before) {
+        before = std::make_shared<MeshSnapshot>();
+        before->take(model);
+    }
     QMutexLocker lock(&model->_m_mutex);
     clearBackupStack(&model->_m_areaSelectBackups);
     model->clearMesh();
@@ -70,4 +73,14 @@ std::shared_ptr<MeshSnapshot> MeshEditJob::replaceWholeMesh(Model* model, const 
     model->resetSlicePreprocess(true);
     model->setBufferDirty(true);
     return before;
+}
+
+void MeshEditJob::settlePlacement(Model* model, bool keepPlacement)
+{
+    QMutexLocker lock(&model->_m_mutex);
+    model->updateBoundingBox();
+    model->recenterMesh(keepPlacement);
+    if (!keepPlacement)
+        model->dropToPlatform();
+    model->setBufferDirty(true);
 }

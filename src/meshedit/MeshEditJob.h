@@ -50,8 +50,16 @@ protected:
     static bool takeSelectedTriangles(Model* model, const QVector<char>& mask, std::vector<Triangle>& triangles,
                                       std::vector<bool>& selected);
     // Gives the model these triangles as its whole mesh, dropping its
-    // area-selection backups; returns the mesh it had, for the undo step.
-    static std::shared_ptr<MeshSnapshot> replaceWholeMesh(Model* model, const std::vector<Triangle>& triangles);
+    // area-selection backups; returns the mesh it had, for the undo step, or
+    // `before` where the caller took that earlier (ahead of a bake).
+    static std::shared_ptr<MeshSnapshot> replaceWholeMesh(Model* model, const std::vector<Triangle>& triangles,
+                                                          std::shared_ptr<MeshSnapshot> before = {});
+    // GUI thread, in finish: measures a mesh that exec replaced (keeping its
+    // model-space corners) and centres it on its own box. With keepPlacement
+    // the model stays where it stands, otherwise it is dropped onto the
+    // plate. The view reads the placement and the box without the model's
+    // lock, so only the GUI thread may change them for a model in the scene.
+    static void settlePlacement(Model* model, bool keepPlacement);
 
     OperationRecord record;
     QPointer<MeshEditOperation> op;
