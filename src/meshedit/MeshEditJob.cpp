@@ -5,6 +5,7 @@
 #include "core/MeshElement.h"
 #include "core/Model.h"
 #include "core/SimpleVertexBackup.h"
+#include "meshedit/InnerShellKeeper.h"
 #include "meshedit/MeshEditOperation.h"
 #include "meshedit/MeshSnapshot.h"
 #include "scene/LoadedFileListModel.h"
@@ -64,14 +65,19 @@ std::shared_ptr<MeshSnapshot> MeshEditJob::replaceWholeMesh(Model* model, const 
         before = std::make_shared<MeshSnapshot>();
         before->take(model);
     }
-    QMutexLocker lock(&model->_m_mutex);
-    clearBackupStack(&model->_m_areaSelectBackups);
-    model->clearMesh();
-    for (const Triangle& t : triangles)
-        model->_m_mesh.addTriangle(t[0], t[1], t[2]);
-    model->_m_mesh.finalizeVertices();
-    model->resetSlicePreprocess(true);
-    model->setBufferDirty(true);
+    InnerShellKeeper cavity;
+    cavity.note(model);
+    {
+        QMutexLocker lock(&model->_m_mutex);
+        clearBackupStack(&model->_m_areaSelectBackups);
+        model->clearMesh();
+        for (const Triangle& t : triangles)
+            model->_m_mesh.addTriangle(t[0], t[1], t[2]);
+        model->_m_mesh.finalizeVertices();
+        model->resetSlicePreprocess(true);
+        model->setBufferDirty(true);
+    }
+    cavity.regroup(model);
     return before;
 }
 

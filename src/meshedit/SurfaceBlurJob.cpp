@@ -2,10 +2,13 @@
 
 #include <QMutexLocker>
 
+#include <algorithm>
+
 #include "core/MeshIterator.h"
 #include "core/Model.h"
 #include "core/ViewStatePort.h"
 #include "geometry/SurfaceBlur.h"
+#include "meshedit/InnerShellKeeper.h"
 #include "meshedit/MeshEditLog.h"
 #include "meshedit/MeshSnapshot.h"
 #include "meshedit/SurfaceBlurOp.h"
@@ -43,6 +46,10 @@ void SurfaceBlurJob::blur_(Model* model)
     bakeOnGuiThread(model);
     if (!isLiveModel(model))
         return;
+    // The rebuilt mesh forgets which elements hold a hollow's cavity; the
+    // cavity's triangles move by at most the larger offset.
+    InnerShellKeeper cavity(std::max(outwardOffset_, inwardOffset_) + InnerShellKeeper::cutTolerance);
+    cavity.note(model);
     std::vector<SurfaceBlur::Triangle> triangles;
     {
         QMutexLocker lock(&model->_m_mutex);
@@ -64,6 +71,7 @@ void SurfaceBlurJob::blur_(Model* model)
         model->_m_mesh.finalizeVertices();
         model->setBufferDirty(true);
     }
+    cavity.regroup(model);
     blurred_.emplace_back(model, std::move(before));
     setProgress(1.0f);
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <tuple>
 
 #include "common/PatientWaits.h"
 #include "common/ProgramUnderTest.h"
@@ -107,6 +108,29 @@ struct Placed
     }
 };
 
+// The model's corners as the view places them, in one order for every
+// grouping of the same triangles.
+std::vector<std::tuple<float, float, float>> placedCorners(Model* model)
+{
+    std::vector<QVector3D> corners = editscene::corners(model);
+    model->mapPoints(corners.data(), int(corners.size()));
+    std::vector<std::tuple<float, float, float>> out;
+    for (const QVector3D& p : corners)
+        out.emplace_back(p.x(), p.y(), p.z());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+bool samePlaces(const std::vector<std::tuple<float, float, float>>& a,
+                const std::vector<std::tuple<float, float, float>>& b)
+{
+    const auto near = [](const std::tuple<float, float, float>& p, const std::tuple<float, float, float>& q) {
+        return std::fabs(std::get<0>(p) - std::get<0>(q)) < 1e-3f && std::fabs(std::get<1>(p) - std::get<1>(q)) < 1e-3f
+               && std::fabs(std::get<2>(p) - std::get<2>(q)) < 1e-3f;
+    };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), near);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Placing)
@@ -120,6 +144,8 @@ private slots:
     void blurOfAPlacedScan();
     void cutOutOfAPlacedModel_data();
     void cutOutOfAPlacedModel();
+    void splitOfAPlacedScan_data();
+    void splitOfAPlacedScan();
 };
 
 void TestPlacedModelEdits::blurOfAPlacedScan_data()
@@ -214,6 +240,61 @@ void TestPlacedModelEdits::cutOutOfAPlacedModel()
     editscene::undoAndWait();
     QCOMPARE(scene->count(), 1);
     QVERIFY(Placed(model) == before);
+}
+
+void TestPlacedModelEdits::splitOfAPlacedScan_data()
+{
+    QTest::addColumn<QString>("scan");
+    QTest::addColumn<bool>("twice");
+    QTest::addColumn<Placing>("placing");
+    QTest::addColumn<QString>("mode");
+    // Open, and in many pieces.
+    QTest::newRow("wuson by edges") << "wuson" << false << Placing::turnedAndScaled << "0,1";
+    // Two closed pebbles 10 mm apart.
+    QTest::newRow("two pebbles by edges") << "pebble" << true << Placing::turnedAndScaled << "0,1";
+    QTest::newRow("two pebbles by grid") << "pebble" << true << Placing::turnedAboutX << "1,1";
+    QTest::newRow("mirrored pebbles by edges") << "pebble" << true << Placing::mirrored << "0,1";
+}
+
+// The source kept beside its pieces: together they hold its triangles where
+// the user saw them, each piece of a closed scan is closed and faces out,
+// and the pieces are as many as the source's shells.
+void TestPlacedModelEdits::splitOfAPlacedScan()
+{
+    QFETCH(QString, scan);
+    QFETCH(bool, twice);
+    QFETCH(Placing, placing);
+    QFETCH(QString, mode);
+    TriangleList triangles = ScannedMeshes::load(*editscene::scanNamed(qPrintable(scan)), 20);
+    if (twice) {
+        TriangleList second = triangles;
+        for (QVector3D& p : second)
+            p += QVector3D(30, 0, 0);
+        triangles = MeshGenerators::joined(triangles, second);
+    }
+    Model* model = editscene::addModel(triangles);
+    place(model, placing);
+    runWhileTheViewReads(model, "splitModel", "", mode);
+
+    ModelSet* scene = ModelSet::getInstance();
+    QCOMPARE(scene->modelAt(0), model);
+    QVERIFY(!unbaked(model));
+    const MeshChecks::EdgeReport whole = MeshChecks::edgeReport(model->_m_mesh);
+    QVERIFY(scene->count() > 2);
+    if (twice)
+        QCOMPARE(scene->count(), 1 + whole.shells);
+    std::vector<std::tuple<float, float, float>> pieces;
+    for (int i = 1; i < scene->count(); ++i) {
+        Model* piece = scene->modelAt(i);
+        const auto corners = placedCorners(piece);
+        pieces.insert(pieces.end(), corners.begin(), corners.end());
+        if (whole.closedAndOriented()) {
+            QVERIFY(MeshChecks::edgeReport(piece->_m_mesh).closedAndOriented());
+            QVERIFY(editscene::volume(piece) > 0);
+        }
+    }
+    std::sort(pieces.begin(), pieces.end());
+    QVERIFY(samePlaces(pieces, placedCorners(model)));
 }
 
 QTEST_MAIN(TestPlacedModelEdits)
