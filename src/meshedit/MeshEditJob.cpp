@@ -83,10 +83,5 @@ std::shared_ptr<MeshSnapshot> MeshEditJob::replaceWholeMesh(Model* model, const 
 
 void MeshEditJob::settlePlacement(Model* model, bool keepPlacement)
 {
-    QMutexLocker lock(&model->_m_mutex);
-    model->updateBoundingBox();
-    model->recenterMesh(keepPlacement);
-    if (!keepPlacement)
-        model->dropToPlatform();
-    model->setBufferDirty(true);
+    settleEditedPlacement(model, keepPlacement);
 }

@@ -54,11 +54,8 @@ protected:
     // `before` where the caller took that earlier (ahead of a bake).
     static std::shared_ptr<MeshSnapshot> replaceWholeMesh(Model* model, const std::vector<Triangle>& triangles,
                                                           std::shared_ptr<MeshSnapshot> before = {});
-    // GUI thread, in finish: measures a mesh that exec replaced (keeping its
-    // model-space corners) and centres it on its own box. With keepPlacement
-    // the model stays where it stands, otherwise it is dropped onto the
-    // plate. The view reads the placement and the box without the model's
-    // lock, so only the GUI thread may change them for a model in the scene.
+    // GUI thread, in finish: settles a mesh that exec replaced, as
+    // settleEditedPlacement does.
     static void settlePlacement(Model* model, bool keepPlacement);
 
     OperationRecord record;
