@@ -8,6 +8,7 @@
 #include "core/ViewStatePort.h"
 #include "geometry/TriangleAdjacency.h"
 #include "meshedit/ExtractConnTrisOp.h"
+#include "meshedit/InnerShellKeeper.h"
 #include "meshedit/MeshEditLog.h"
 #include "meshedit/MeshSnapshot.h"
 #include "tools/OperationHelpers.h"
@@ -35,29 +36,25 @@ void readTriangles(ElementMesh& mesh, std::vector<TriangleAdjacency::Triangle>& 
 
 // The remaining triangles keep their model-space corners here, so the view
 // may draw them in the old placement until settlePlacement() runs: the
-// placement is read by the render thread without the model's lock and may
-// only change on the GUI thread.
+// placement and the box are read without the model's lock and may only
+// change on the GUI thread. A hollow's cavity stays marked. Takes the
+// model's lock.
 void replaceMesh(Model* model, const std::vector<TriangleAdjacency::Triangle>& triangles,
                  const std::vector<bool>& keep)
 {
-    model->clearMesh();
-    for (size_t t = 0; t < triangles.size(); ++t)
-        if (keep[t])
-            model->_m_mesh.addTriangle(triangles[t][0], triangles[t][1], triangles[t][2]);
-    model->_m_mesh.finalizeVertices();
-    model->updateBoundingBox();
-    model->setBufferDirty(true);
-    model->resetSlicePreprocess(true);
-}
-
-// What finishMeshUpdate(false, false) does after the box: the rest is
-// centred on its own box and stands on the plate again.
-void settlePlacement(Model* model)
-{
-    QMutexLocker lock(&model->_m_mutex);
-    model->recenterMesh(false);
-    model->dropToPlatform();
-    model->setBufferDirty(true);
+    InnerShellKeeper cavity;
+    cavity.note(model);
+    {
+        QMutexLocker lock(&model->_m_mutex);
+        model->clearMesh();
+        for (size_t t = 0; t < triangles.size(); ++t)
+            if (keep[t])
+                model->_m_mesh.addTriangle(triangles[t][0], triangles[t][1], triangles[t][2]);
+        model->_m_mesh.finalizeVertices();
+        model->setBufferDirty(true);
+        model->resetSlicePreprocess(true);
+    }
+    cavity.regroup(model);
 }
 
 } // namespace
@@ -96,7 +93,6 @@ void ExtractConnTrisJob::prepare_()
     lock.unlock();
     before_ = std::make_shared<MeshSnapshot>();
     before_->take(model_);
-    lock.relock();
     std::vector<bool> keep(triangles.size());
     for (size_t t = 0; t < triangles.size(); ++t)
         keep[t] = adjacency.marks()[t] != TriangleAdjacency::Duplicate;
@@ -146,7 +142,6 @@ void ExtractConnTrisJob::extract_()
     extracted_->saveLoadedSize();
     before_ = std::make_shared<MeshSnapshot>();
     before_->take(model_);
-    QMutexLocker lock(&model_->_m_mutex);
     replaceMesh(model_, triangles, keep);
     changed_ = true;
 }
@@ -155,7 +150,8 @@ void ExtractConnTrisJob::finish(SceneEdit& edit)
 {
     if (!changed_ || !isLiveModel(model_))
         return;
-    settlePlacement(model_);
+    // The rest is centred on its own box and stands on the plate again.
+    settlePlacement(model_, false);
     edit.addChange(model_, before_);
     if (extracted_) {
         ModelSet* scene = ModelSet::getInstance();

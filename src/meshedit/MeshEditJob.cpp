@@ -5,6 +5,7 @@
 #include "core/MeshElement.h"
 #include "core/Model.h"
 #include "core/SimpleVertexBackup.h"
+#include "meshedit/InnerShellKeeper.h"
 #include "meshedit/MeshEditOperation.h"
 #include "meshedit/MeshSnapshot.h"
 #include "scene/LoadedFileListModel.h"
@@ -57,17 +58,30 @@ bool MeshEditJob::takeSelectedTriangles(Model* model, const QVector<char>& mask,
     return true;
 }
 
-std::shared_ptr<MeshSnapshot> MeshEditJob::replaceWholeMesh(Model* model, const std::vector<Triangle>& triangles)
+std::shared_ptr<MeshSnapshot> MeshEditJob::replaceWholeMesh(Model* model, const std::vector<Triangle>& triangles,
+                                                            std::shared_ptr<MeshSnapshot> before)
 {
-    auto before = std::make_shared<MeshSnapshot>();
-    before->take(model);
-    QMutexLocker lock(&model->_m_mutex);
-    clearBackupStack(&model->_m_areaSelectBackups);
-    model->clearMesh();
-    for (const Triangle& t : triangles)
-        model->_m_mesh.addTriangle(t[0], t[1], t[2]);
-    model->_m_mesh.finalizeVertices();
-    model->resetSlicePreprocess(true);
-    model->setBufferDirty(true);
+    if (!before) {
+        before = std::make_shared<MeshSnapshot>();
+        before->take(model);
+    }
+    InnerShellKeeper cavity;
+    cavity.note(model);
+    {
+        QMutexLocker lock(&model->_m_mutex);
+        clearBackupStack(&model->_m_areaSelectBackups);
+        model->clearMesh();
+        for (const Triangle& t : triangles)
+            model->_m_mesh.addTriangle(t[0], t[1], t[2]);
+        model->_m_mesh.finalizeVertices();
+        model->resetSlicePreprocess(true);
+        model->setBufferDirty(true);
+    }
+    cavity.regroup(model);
     return before;
+}
+
+void MeshEditJob::settlePlacement(Model* model, bool keepPlacement)
+{
+    settleEditedPlacement(model, keepPlacement);
 }

@@ -50,8 +50,13 @@ protected:
     static bool takeSelectedTriangles(Model* model, const QVector<char>& mask, std::vector<Triangle>& triangles,
                                       std::vector<bool>& selected);
     // Gives the model these triangles as its whole mesh, dropping its
-    // area-selection backups; returns the mesh it had, for the undo step.
-    static std::shared_ptr<MeshSnapshot> replaceWholeMesh(Model* model, const std::vector<Triangle>& triangles);
+    // area-selection backups and keeping a hollow's cavity marked; returns the mesh it had, for the undo step, or
+    // `before` where the caller took that earlier (ahead of a bake).
+    static std::shared_ptr<MeshSnapshot> replaceWholeMesh(Model* model, const std::vector<Triangle>& triangles,
+                                                          std::shared_ptr<MeshSnapshot> before = {});
+    // GUI thread, in finish: settles a mesh that exec replaced, as
+    // settleEditedPlacement does.
+    static void settlePlacement(Model* model, bool keepPlacement);
 
     OperationRecord record;
     QPointer<MeshEditOperation> op;

@@ -6,6 +6,7 @@
 #include "core/Model.h"
 #include "core/ViewStatePort.h"
 #include "geometry/VertexClusterReducer.h"
+#include "meshedit/InnerShellKeeper.h"
 #include "meshedit/MeshEditLog.h"
 #include "meshedit/MeshSnapshot.h"
 #include "meshedit/ModelReduceFacesOp.h"
@@ -41,14 +42,22 @@ void ModelReduceFaces::exec()
     if (double(reducer.oldCount) * keptShareLimit > double(reducer.faces.size())) {
         before_ = std::make_shared<MeshSnapshot>();
         before_->take(model);
-        QMutexLocker lock(&model->_m_mutex);
-        model->clearMesh();
-        for (const auto& f : reducer.faces)
-            model->_m_mesh.addTriangle(reducer.vertices[size_t(f[0])], reducer.vertices[size_t(f[1])],
-                                       reducer.vertices[size_t(f[2])]);
-        model->_m_mesh.finalizeVertices();
-        model->resetSlicePreprocess(true);
-        model->setBufferDirty(true);
+        // The rebuilt mesh forgets which elements hold a hollow's cavity. A
+        // corner moves onto its cluster's first vertex, less than a cluster
+        // away on every axis.
+        InnerShellKeeper cavity(2 * VertexClusterReducer::clusterDistance);
+        cavity.note(model);
+        {
+            QMutexLocker lock(&model->_m_mutex);
+            model->clearMesh();
+            for (const auto& f : reducer.faces)
+                model->_m_mesh.addTriangle(reducer.vertices[size_t(f[0])], reducer.vertices[size_t(f[1])],
+                                           reducer.vertices[size_t(f[2])]);
+            model->_m_mesh.finalizeVertices();
+            model->resetSlicePreprocess(true);
+            model->setBufferDirty(true);
+        }
+        cavity.regroup(model);
         replaced_ = true;
     }
     if (replaced_)

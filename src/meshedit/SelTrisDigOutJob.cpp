@@ -4,6 +4,7 @@
 #include "core/ModelSet.h"
 #include "core/ViewStatePort.h"
 #include "geometry/PatchCutter.h"
+#include "jobs/GuiThreadBake.h"
 #include "meshedit/MeshSnapshot.h"
 #include "meshedit/SelTrisDigOutOp.h"
 #include "scene/AreaSelectData.h"
@@ -25,6 +26,23 @@ void SelTrisDigOutJob::exec()
 {
     if (!isLiveModel(model_))
         return;
+    // The pieces are new models of the cut triangles, without the source's
+    // pending turn and scale: the source is baked first, so that they are
+    // cut from the shape the user sees (the bake keeps every triangle in its
+    // slot, so the selection still names the same ones). The bake and the
+    // placement the pieces start from are the GUI thread's.
+    auto before = std::make_shared<MeshSnapshot>();
+    before->take(model_);
+    QVector3D position;
+    float lift = 0.0f;
+    const bool live = changeOnGuiThread(model_, [&position, &lift](Model* m) {
+        m->applyTransform(false, nullptr, nullptr);
+        position = m->_m_position;
+        lift = m->_m_lift;
+        return true;
+    });
+    if (!live)
+        return;
     std::vector<PatchCutter::Triangle> triangles;
     std::vector<bool> selected;
     if (!takeSelectedTriangles(model_, mask_, triangles, selected))
@@ -38,13 +56,13 @@ void SelTrisDigOutJob::exec()
         auto* piece = new Model(model_->_m_name + QStringLiteral("_digOut_") + QString::number(n));
         for (const auto& t : pieces[n])
             piece->_m_mesh.addTriangle(t[0], t[1], t[2]);
-        piece->_m_position = model_->_m_position;
-        piece->_m_lift = model_->_m_lift;
+        piece->_m_position = position;
+        piece->_m_lift = lift;
         piece->finishMeshUpdate(false, true);
         piece->saveLoadedSize();
         pieces_.push_back(piece);
     }
-    before_ = replaceWholeMesh(model_, rest);
+    before_ = replaceWholeMesh(model_, rest, std::move(before));
 }
 
 void SelTrisDigOutJob::finish(SceneEdit& edit)

@@ -2,13 +2,17 @@
 
 #include <QMutexLocker>
 
+#include <algorithm>
+
 #include "core/MeshIterator.h"
 #include "core/Model.h"
 #include "core/ViewStatePort.h"
 #include "geometry/SurfaceBlur.h"
+#include "meshedit/InnerShellKeeper.h"
 #include "meshedit/MeshEditLog.h"
 #include "meshedit/MeshSnapshot.h"
 #include "meshedit/SurfaceBlurOp.h"
+#include "jobs/GuiThreadBake.h"
 #include "tools/OperationHelpers.h"
 
 SurfaceBlurJob::SurfaceBlurJob(SurfaceBlurOp* operation, const OperationRecord& rec)
@@ -37,7 +41,15 @@ void SurfaceBlurJob::blur_(Model* model)
     setProgress(0.01f);
     auto before = std::make_shared<MeshSnapshot>();
     before->take(model);
-    model->applyTransform(false, nullptr, nullptr);
+    // The blur works on the mesh as placed; the window reads the model
+    // while the bake rewrites it, so the bake is the GUI thread's.
+    bakeOnGuiThread(model);
+    if (!isLiveModel(model))
+        return;
+    // The rebuilt mesh forgets which elements hold a hollow's cavity; the
+    // cavity's triangles move by at most the larger offset.
+    InnerShellKeeper cavity(std::max(outwardOffset_, inwardOffset_) + InnerShellKeeper::cutTolerance);
+    cavity.note(model);
     std::vector<SurfaceBlur::Triangle> triangles;
     {
         QMutexLocker lock(&model->_m_mutex);
@@ -54,16 +66,23 @@ void SurfaceBlurJob::blur_(Model* model)
         for (const SurfaceBlur::Triangle& t : blur.result)
             model->_m_mesh.addTriangle(t[0], t[1], t[2]);
         model->resetSlicePreprocess(true);
-        model->finishMeshUpdate(false, true);
+        // Model-space corners and the old placement until finish() centres
+        // the mesh on the GUI thread.
+        model->_m_mesh.finalizeVertices();
+        model->setBufferDirty(true);
     }
+    cavity.regroup(model);
     blurred_.emplace_back(model, std::move(before));
     setProgress(1.0f);
 }
 
 void SurfaceBlurJob::finish(SceneEdit& edit)
 {
-    for (auto& entry : blurred_)
-        if (isLiveModel(entry.first))
-            edit.addChange(entry.first, entry.second);
+    for (auto& entry : blurred_) {
+        if (!isLiveModel(entry.first))
+            continue;
+        settlePlacement(entry.first, true);
+        edit.addChange(entry.first, entry.second);
+    }
     emit ViewStatePort::instance()->updateRequestSig();
 }

@@ -19,12 +19,14 @@
 #include "geometry/CutBottom.h"
 #include "settings/CurrentMachinePara.h"
 #include "geometry/Triangulate.h"
+#include "jobs/GuiThreadBake.h"
 #include "slicer/GridSurfaceBuilder.h"
 #include "slicer/Hollow.h"
 #include "slicer/HollowCellGrid.h"
 #include "slicer/SlicerJob.h"
 #include "slicer/TiledInfill.h"
 #include "tools/DigEmptyKeptCoordinates.h"
+#include "tools/OperationHelpers.h"
 #include "core/ViewStatePort.h"
 
 namespace {
@@ -200,7 +202,11 @@ void DigEmptyJob::exec()
         // The scene may have dropped a model while the job waited.
         if (!scene->contains(model, serial) || model->_m_deleted)
             continue;
-        model->applyTransform(false, nullptr, nullptr);
+        // The hollow works on the mesh as placed; the window reads the model
+        // while the bake rewrites it, so the bake is the GUI thread's.
+        bakeOnGuiThread(model);
+        if (!scene->contains(model, serial) || model->_m_deleted)
+            continue;
         waitForUpload_(model);
         {
             QMutexLocker lock(&model->_m_mutex);
@@ -225,6 +231,9 @@ void DigEmptyJob::exec()
 
 void DigEmptyJob::applyOutcome()
 {
+    // Before the edits go back: an undo made while the job ran reverts them
+    // at once, placement included.
+    settleHollowedModels_();
     if (op)
         op->recordEdits(runId_, edits);
     // The slicing job keeps the fill density the latest hollow was made
@@ -240,6 +249,32 @@ void DigEmptyJob::applyOutcome()
         }
     }
     emit ViewStatePort::instance()->updateRequestSig();
+}
+
+// The view reads the placement and the box without the model's lock: the
+// models the run gave a new surface are centred on it and dropped onto the
+// plate here, on the GUI thread. A new outer surface is the model's own
+// shape from now on, its turn and scale reset, the old ones kept for the
+// undo.
+void DigEmptyJob::settleHollowedModels_()
+{
+    ModelSet* scene = ModelSet::getInstance();
+    for (int i = 0; i < record.models.size() && i < edits.size(); ++i) {
+        Model* model = record.models.at(i);
+        const quint64 serial = i < record.modelSerials.size() ? record.modelSerials.at(i) : 0;
+        if (!edits[i].applied || !scene->contains(model, serial) || model->_m_deleted)
+            continue;
+        if (side != DigEmptyOp::inner)
+            model->saveCurrentStatus();
+        settleEditedPlacement(model, false);
+        if (side != DigEmptyOp::inner) {
+            model->resetAxesAndScale();
+            model->saveLoadedSize();
+        }
+        // The slicer's tables were made for the corners before the move.
+        QMutexLocker lock(&model->_m_mutex);
+        model->resetSlicePreprocess(true);
+    }
 }
 
 // The view uploads pending buffers on its next frame; without a view, or
@@ -417,13 +452,9 @@ void DigEmptyJob::applyResult_(Model* model, DigEmptyOp::ModelEdit& edit)
     mesh.backupToSimpleVertex(&model->_m_digEmptyBackups);
     ++edit.backups;
     edit.applied = true;
-    if (side != DigEmptyOp::inner)
-        model->saveCurrentStatus();
-    model->finishMeshUpdate(false, false);
-    if (side != DigEmptyOp::inner) {
-        model->resetAxesAndScale();
-        model->saveLoadedSize();
-    }
+    // Model-space corners and the old placement until the outcome is applied
+    // on the GUI thread, which centres the mesh and drops it onto the plate.
+    mesh.finalizeVertices();
     model->setBufferDirty(true);
     model->resetSlicePreprocess(true);
     ++model->_m_hollowCount;

@@ -24,7 +24,10 @@ class Model;
 // for each model goes back to the operation for its undo. With infill the
 // model is voxelized as well (plane sections across z and y mark the cells
 // the surface crosses, the outside is flooded, a wall band is grown inward)
-// and the open interior receives a lattice or a tiled cell model.
+// and the open interior receives a lattice or a tiled cell model. The
+// window reads a model's placement without its lock, so the pending turn
+// and scale are baked on the GUI thread before the run, and the new surface
+// is centred and set on the plate there when the outcome is applied.
 class DigEmptyJob : public OneShotJob
 {
     Q_OBJECT
@@ -70,6 +73,7 @@ private:
     float boundedThickness_(const Model* model) const;
     void rebuildBottom_(Model* model, const std::vector<std::vector<QVector2D>>& outlines, float cutHeight);
     void applyResult_(Model* model, DigEmptyOp::ModelEdit& edit);
+    void settleHollowedModels_();
     void addInfill_(ElementMesh& mesh) const;
     void waitForUpload_(Model* model);
 

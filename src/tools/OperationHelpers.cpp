@@ -10,6 +10,7 @@
 #include "tools/ToolsLog.h"
 
 #include <QDebug>
+#include <QMutexLocker>
 #include <QStringList>
 
 #include <cfloat>
@@ -130,6 +131,16 @@ void seatModelOnPlate(Model* model)
     model->updateTransformedBox();
     model->_m_position.setZ(-model->_m_boxMin.z());
     model->resetSlicePreprocess(true);
+}
+
+void settleEditedPlacement(Model* model, bool keepPlacement)
+{
+    QMutexLocker lock(&model->_m_mutex);
+    model->updateBoundingBox();
+    model->recenterMesh(keepPlacement);
+    if (!keepPlacement)
+        model->dropToPlatform();
+    model->setBufferDirty(true);
 }
 
 bool sameTargets(const OperationRecord& a, const OperationRecord& b)

@@ -53,6 +53,14 @@ bool isLiveModel(Model* model);
 // model's lowest point put back on the plate; the lift stays.
 void seatModelOnPlate(Model* model);
 
+// GUI thread, once a job replaced a model's mesh (model-space corners, the
+// old placement): measures the box and centres the mesh on it. With
+// keepPlacement the model stays where it stands, otherwise it is dropped
+// onto the plate. The view reads the placement and the box without the
+// model's lock, so only the GUI thread may change them for a model in the
+// scene.
+void settleEditedPlacement(Model* model, bool keepPlacement);
+
 // Whether two records name the same targets (by serial, never by address).
 bool sameTargets(const OperationRecord& a, const OperationRecord& b);
 

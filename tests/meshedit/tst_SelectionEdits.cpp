@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 #include <tuple>
 
 #include "autosupport/DetermineSupPntData.h"
@@ -17,6 +18,7 @@
 #include "meshedit/SelMissPntsJob.h"
 #include "meshedit/SelMissTrisJob.h"
 #include "meshedit/support/EditScene.h"
+#include "support/MeshChecks.h"
 #include "scene/AreaSelectData.h"
 #include "tools/ToolsProxy.h"
 #include "view/WindowOpPara.h"
@@ -32,6 +34,8 @@ private slots:
     void refinedSelectionJoinsItsNeighbour();
     void shortEdgesStayAsTheyAre();
     void refinementRefusesALengthOfZero();
+    void refinementOfAScanTouchesOnlyItsSelection_data();
+    void refinementOfAScanTouchesOnlyItsSelection();
     void cutOutGivesClosedPieceAndPocket_data();
     void cutOutGivesClosedPieceAndPocket();
     void cutOutThroughTheSelection();
@@ -99,6 +103,76 @@ void TestSelectionEdits::refinementRefusesALengthOfZero()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("edge length must be above 0"));
     editscene::runAndWait("selTrisTess", "text", "");
     QCOMPARE(ToolsProxy::getInstance()->history().size(), history);
+}
+
+namespace {
+
+std::vector<Triangle> asTriangles(const TriangleList& list);
+
+} // namespace
+
+void TestSelectionEdits::refinementOfAScanTouchesOnlyItsSelection_data()
+{
+    QTest::addColumn<QString>("scan");
+    QTest::addColumn<float>("length");
+    QTest::newRow("pebble") << "pebble" << 0.3f;
+    QTest::newRow("wuson, open") << "wuson" << 0.4f;
+    QTest::newRow("wuson refined, open") << "wuson refined" << 0.2f;
+}
+
+// Half of a scan selected: every triangle off the selection and off its
+// border stays as it was, every selected one is cut to edges of at most the
+// length, a closed scan stays closed around the same volume, and the same
+// selection gives the same triangles again.
+void TestSelectionEdits::refinementOfAScanTouchesOnlyItsSelection()
+{
+    QFETCH(QString, scan);
+    QFETCH(float, length);
+    const std::vector<Triangle> input = asTriangles(ScannedMeshes::load(*editscene::scanNamed(qPrintable(scan)), 30));
+    std::vector<bool> selected(input.size());
+    std::set<Point> selectedCorners;
+    for (size_t i = 0; i < input.size(); ++i) {
+        selected[i] = (input[i][0] + input[i][1] + input[i][2]).x() < 0;
+        if (selected[i])
+            for (const QVector3D& c : input[i])
+                selectedCorners.insert(pointOf(c));
+    }
+    const std::vector<Triangle> out = SelectionRefiner::refine(input, selected, length);
+    QVERIFY(out == SelectionRefiner::refine(input, selected, length));
+
+    std::set<std::array<Point, 3>> produced;
+    for (const Triangle& t : out)
+        produced.insert({pointOf(t[0]), pointOf(t[1]), pointOf(t[2])});
+    for (size_t i = 0; i < input.size(); ++i) {
+        const Triangle& t = input[i];
+        const int onSelection = int(std::count_if(t.begin(), t.end(), [&](const QVector3D& c) {
+            return selectedCorners.count(pointOf(c)) != 0;
+        }));
+        const bool kept = produced.count({pointOf(t[0]), pointOf(t[1]), pointOf(t[2])}) != 0;
+        if (!selected[i] && onSelection < 2)
+            QVERIFY2(kept, qPrintable(QString("triangle %1 off the selection changed").arg(i)));
+        bool longEdge = false;
+        for (int k = 0; k < 3; ++k)
+            longEdge = longEdge || (t[size_t(k)] - t[size_t((k + 1) % 3)]).lengthSquared() > length * length;
+        if (selected[i] && longEdge)
+            QVERIFY2(!kept, qPrintable(QString("selected triangle %1 left long").arg(i)));
+    }
+
+    ElementMesh before, after;
+    for (const Triangle& t : input)
+        before.addTriangle(t[0], t[1], t[2]);
+    for (const Triangle& t : out)
+        after.addTriangle(t[0], t[1], t[2]);
+    before.finalizeVertices();
+    after.finalizeVertices();
+    const MeshChecks::EdgeReport was = MeshChecks::edgeReport(before), is = MeshChecks::edgeReport(after);
+    QCOMPARE(is.nonManifold, was.nonManifold);
+    QCOMPARE(is.misoriented, was.misoriented);
+    QCOMPARE(is.shells, was.shells);
+    if (was.closedAndOriented())
+        QVERIFY(is.closedAndOriented());
+    const double volume = MeshChecks::signedVolume(before);
+    QVERIFY(std::fabs(MeshChecks::signedVolume(after) - volume) < 1e-4 * std::fabs(volume));
 }
 
 namespace {

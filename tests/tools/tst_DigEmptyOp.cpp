@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <cmath>
 #include <tuple>
 #include <vector>
@@ -56,6 +57,43 @@ void runAndWait(Step step)
 void hollow(const QString& type, const QString& value)
 {
     runAndWait([&] { ToolsProxy::getInstance()->doOperation("digEmpty", type, value); });
+}
+
+// Requests the hollow and waits until it is applied while reading the
+// placement and the box the way the view does when it draws, without the
+// model's lock: under ThreadSanitizer a move of the model on the job thread
+// is a race with these reads.
+void hollowWhileTheViewReads(Model* model, const QString& params)
+{
+    QSignalSpy applied(WindowOpPara::getInstance(), &WindowOpPara::updateRequestSig);
+    ToolsProxy::getInstance()->doOperation("digEmpty", "params", params);
+    float seen = 0;
+    const bool ended = QTest::qWaitFor(
+        [&] {
+            // Through a const reference: QMatrix4x4's other operator() marks the matrix written.
+            const Model& drawn = *model;
+            seen += drawn._m_position.z() + drawn._m_rotationMatrix(0, 0) + drawn._m_boxCentre.x()
+                    + drawn._m_boxMin.z() + float(drawn._m_scale.x);
+            return JobSequence::getInstance()->isIdle() && !applied.isEmpty();
+        },
+        kJobBoundMs);
+    QVERIFY2(ended, "the hollow did not end");
+    QVERIFY(std::isfinite(seen));
+}
+
+// The extent of the model's live triangles as the view places them.
+QVector3D placedExtent(Model* model)
+{
+    std::vector<QVector3D> corners;
+    MeshChecks::forEachTriangle(model->_m_mesh, [&](const QVector3D* c) { corners.insert(corners.end(), c, c + 3); });
+    model->mapPoints(corners.data(), int(corners.size()));
+    QVector3D lo(FLT_MAX, FLT_MAX, FLT_MAX), hi(-FLT_MAX, -FLT_MAX, -FLT_MAX);
+    for (const QVector3D& p : corners)
+        for (int axis = 0; axis < 3; ++axis) {
+            lo[axis] = std::min(lo[axis], p[axis]);
+            hi[axis] = std::max(hi[axis], p[axis]);
+        }
+    return hi - lo;
 }
 
 // Axis-aligned box from the origin with the given extents.
@@ -182,6 +220,8 @@ private slots:
     void sameOnEveryRun();
     void undoAndRedoAreExact_data();
     void undoAndRedoAreExact();
+    void hollowOfATurnedAndScaledScan_data();
+    void hollowOfATurnedAndScaledScan();
     void parametersOutOfRangeAreRefused_data();
     void parametersOutOfRangeAreRefused();
 };
@@ -531,6 +571,52 @@ void TestDigEmptyOp::undoAndRedoAreExact()
         QVERIFY2(redone == hollowed, qPrintable(QStringLiteral("round %1: redo off by %2 mm")
                                                     .arg(round).arg(double(redone.farthestFrom(hollowed)))));
     }
+}
+
+void TestDigEmptyOp::hollowOfATurnedAndScaledScan_data()
+{
+    QTest::addColumn<QString>("params");
+    QTest::addColumn<int>("shells");
+    // The inner side keeps the surface as the user placed it; the others
+    // build theirs inside it.
+    QTest::addColumn<bool>("keepsSurface");
+    QTest::newRow("inner") << "2,0,0,0,0,0" << 2 << true;
+    QTest::newRow("outer") << "2,0,1,0,0,0" << 1 << false;
+    QTest::newRow("bottom") << "2,0,2,0,0,0" << 2 << false;
+}
+
+// The hollow works on the scan as the user turned and scaled it, and
+// leaves it baked, centred on its own box and standing on the plate; the
+// bake and the move are the GUI thread's while the view reads the
+// placement.
+void TestDigEmptyOp::hollowOfATurnedAndScaledScan()
+{
+    QFETCH(QString, params);
+    QFETCH(int, shells);
+    QFETCH(bool, keepsSurface);
+    Model* model = addSelected(ScannedMeshes::load(ScannedMeshes::allScans()[6], 20.0f)); // the pebble
+    model->addRotationStep(0, 30);
+    model->addRotationStep(2, 45);
+    model->rebuildRotationMatrix();
+    model->_m_scale = Vec3d(1.5, 1.5, 1.5);
+    const QVector3D extent = placedExtent(model);
+    hollowWhileTheViewReads(model, params);
+
+    QCOMPARE(int(model->_m_hollowCount), 1);
+    QVERIFY(model->_m_rotationMatrix.isIdentity());
+    QVERIFY(model->_m_scale == model->_m_referenceScale);
+    const MeshChecks::EdgeReport edges = MeshChecks::edgeReport(model->_m_mesh);
+    QVERIFY(edges.closedAndOriented());
+    QCOMPARE(edges.shells, shells);
+    QVERIFY(model->_m_boxCentre.isNull());
+    QVERIFY(std::fabs(model->_m_boxMin.z() + model->_m_boxMax.z()) < 1e-3f);
+    QVERIFY2(std::fabs(model->_m_position.z() + model->_m_boxMin.z()) < 1e-3f,
+             qPrintable(QStringLiteral("lowest point at %1").arg(double(model->_m_position.z() + model->_m_boxMin.z()))));
+    const QVector3D now = placedExtent(model);
+    for (int k = 0; k < 3; ++k)
+        QVERIFY2(now[k] <= extent[k] + 1e-3f && (!keepsSurface || now[k] >= extent[k] - 1e-3f),
+                 qPrintable(QStringLiteral("%1 against %2").arg(double(now[k])).arg(double(extent[k]))));
+    QVERIFY(scene::volumeOf(model) > 0);
 }
 
 void TestDigEmptyOp::parametersOutOfRangeAreRefused_data()
