@@ -17,7 +17,9 @@ VxSettingsWindow {
 
     onHidden: CurrentMachinePara.dialogVisible = false
 
-    // One editable value of the printer; the store keeps it as text.
+    // One editable number of the printer; the store keeps it as text, in
+    // the program's own form whatever the locale it was typed in. Text that
+    // is no number is flagged and not stored: the printer would read it as 0.
     component Setting: RowLayout {
         property string label
         property string key
@@ -25,11 +27,24 @@ VxSettingsWindow {
         Layout.fillWidth: true
         VxLabel { text: label; Layout.preferredWidth: VxStyle.size("settingDialogLabelWidth"); color: VxStyle.dimText }
         VxTextField {
+            id: settingInput
             objectName: "settingField:" + key
             Layout.fillWidth: true
             horizontalAlignment: TextInput.AlignRight
             text: CurrentMachinePara[key]
-            onEditingFinished: if (text !== CurrentMachinePara[key]) CurrentMachinePara[key] = text
+            readonly property string typedNumber: VxNumberText.normalized(text, Qt.locale())
+            flagged: typedNumber === ""
+            Keys.onPressed: {
+                if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && flagged)
+                    event.accepted = true
+            }
+            onEditingFinished: {
+                if (typedNumber !== "" && typedNumber !== CurrentMachinePara[key])
+                    CurrentMachinePara[key] = typedNumber
+                // Shows the number as stored, also when what was typed is
+                // refused or writes the stored number in another form.
+                text = Qt.binding(function() { return CurrentMachinePara[key] })
+            }
         }
         VxLabel { text: unit; Layout.preferredWidth: VxStyle.size("settingUnitWidth"); color: VxStyle.dimText }
     }
