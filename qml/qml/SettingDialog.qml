@@ -19,11 +19,14 @@ VxSettingsWindow {
 
     // One editable number of the printer; the store keeps it as text, in
     // the program's own form whatever the locale it was typed in. Text that
-    // is no number is flagged and not stored: the printer would read it as 0.
+    // is no number (or no whole one, for a count) is flagged and not stored:
+    // the printer would read it as 0.
     component Setting: RowLayout {
         property string label
         property string key
         property string unit
+        // A count: a fraction would be read as 0.
+        property bool whole: false
         Layout.fillWidth: true
         VxLabel { text: label; Layout.preferredWidth: VxStyle.size("settingDialogLabelWidth"); color: VxStyle.dimText }
         VxTextField {
@@ -32,7 +35,10 @@ VxSettingsWindow {
             Layout.fillWidth: true
             horizontalAlignment: TextInput.AlignRight
             text: CurrentMachinePara[key]
-            readonly property string typedNumber: VxNumberText.normalized(text, Qt.locale())
+            readonly property string typedNumber: {
+                const number = VxNumberText.normalized(text, Qt.locale())
+                return whole && !/^[-+]?[0-9]+$/.test(number) ? "" : number
+            }
             flagged: typedNumber === ""
             Keys.onPressed: {
                 if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && flagged)
@@ -64,7 +70,7 @@ VxSettingsWindow {
         }
         VxLabel { text: qsTr("Layers"); font.bold: true; topPadding: VxStyle.size("gap") }
         Setting { label: qsTr("Layer height"); key: "layerHeight"; unit: "mm" }
-        Setting { label: qsTr("Bottom layers"); key: "bottomLayerCount" }
+        Setting { label: qsTr("Bottom layers"); key: "bottomLayerCount"; whole: true }
         VxLabel { text: qsTr("Exposure"); font.bold: true; topPadding: VxStyle.size("gap") }
         Setting { label: qsTr("Exposure time"); key: "normalExposureTime"; unit: "s" }
         Setting { label: qsTr("Bottom exposure time"); key: "bottomLayerExposureTime"; unit: "s" }
