@@ -37,12 +37,8 @@ void CmdLineParse::registerSettingsCommands_()
     }, QStringLiteral("logFile"), QStringLiteral("设置日志文件路径"));
     addCommand(QStringLiteral("@setSocketPort"), [this](const QString& value) { openSocket_(value); },
                QStringLiteral("tcpPort"), QStringLiteral("设置tcp命令监听端口"));
-    addCommand(QStringLiteral("@setConfigDir"), [](const QString& value) {
-        ConfigSet* store = ConfigSet::getInstance();
-        store->ensureConfigDir(value);
-        closeSettingsLog_();
-        store->init();
-    }, QStringLiteral("configDir"), QStringLiteral("设置配置文件夹的路径"));
+    addCommand(QStringLiteral("@setConfigDir"), [this](const QString& value) { setConfigDir_(value); },
+               QStringLiteral("configDir"), QStringLiteral("设置配置文件夹的路径"));
     addCommand(QStringLiteral("@runScriptFile"), [this](const QString& value) { runScriptFile(value); },
                QStringLiteral("file"), QStringLiteral("运行脚本文件"));
     addCommand(QStringLiteral("@setMachineCfg"), [this](const QString& value) { setMachineCfg_(value); },

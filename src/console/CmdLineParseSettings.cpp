@@ -82,6 +82,22 @@ QString supportValueProblem(const SupportPara* para, const QString& name, const 
 
 } // namespace
 
+// A missing or blank folder name would end in the fatal message (the
+// program ends when it is acknowledged) or in a folder of blanks next to the
+// program; a folder that cannot be made leaves the settings as they were.
+void CmdLineParse::setConfigDir_(const QString& value)
+{
+    if (value.trimmed().isEmpty()) {
+        qCWarning(consoleLog) << "   Error: @setConfigDir: a folder is expected; the settings are not changed";
+        return;
+    }
+    ConfigSet* store = ConfigSet::getInstance();
+    if (!store->ensureConfigDir(value))
+        return;
+    closeSettingsLog_();
+    store->init();
+}
+
 void CmdLineParse::setMachineCfg_(const QString& value)
 {
     ConfigSet* store = ConfigSet::getInstance();

@@ -76,6 +76,8 @@ private slots:
     void lineArrivingDuringAWaitRunsAfterIt();
     void logFileOfTheConsole();
     void selectingOrCreatingAPrinter();
+    void configFolderThatCannotBeUsedChangesNothing_data();
+    void configFolderThatCannotBeUsedChangesNothing();
     // Last: ending the event loop keeps later nested waits from running.
     void runExecutesTheArguments();
 
@@ -483,6 +485,34 @@ void tst_CmdLineParse::selectingOrCreatingAPrinter()
     run("--@createMachineIfNotExist " + quoted(bench));
     QCOMPARE(store->currentMachineConf->values.value("__name"), bench);
     QCOMPARE(store->getGlobalConfParaS("currMachine"), bench);
+}
+
+void tst_CmdLineParse::configFolderThatCannotBeUsedChangesNothing_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no folder") << "--@setConfigDir" << "a folder is expected";
+    QTest::newRow("empty folder") << "--@setConfigDir \"\"" << "a folder is expected";
+    QTest::newRow("blank folder") << "--@setConfigDir \"   \"" << "a folder is expected";
+    QTest::newRow("folder inside a file") << "--@setConfigDir " + quoted(dir.filePath("a file/sub folder"))
+                                          << "config directory";
+}
+
+// A change not yet saved stays, and so do the folder and the current printer.
+void tst_CmdLineParse::configFolderThatCannotBeUsedChangesNothing()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, message);
+    SettingsFixture::writeFile(dir.filePath("a file"), "not a folder");
+    const QString folder = store->configDir;
+    Configuration* printer = store->currentMachineConf;
+    store->setGlobalConfParaS("unsavedChange", line);
+    ConsoleLog log;
+    run(line);
+    QVERIFY2(log.contains(message), qPrintable(log.lines().join('\n')));
+    QCOMPARE(store->configDir, folder);
+    QCOMPARE(store->currentMachineConf, printer);
+    QCOMPARE(store->getGlobalConfParaS("unsavedChange"), line);
 }
 
 QTEST_MAIN(tst_CmdLineParse)
