@@ -139,6 +139,7 @@ private:
 
     // Commands with more than a line of work.
     void setConfigDir_(const QString& value);
+    void exportMachinePara_(const QString& value);
     void setMachineCfg_(const QString& value);
     void setSupportCfg_(const QString& value);
     void setGlobalCfg_(const QString& value);

@@ -65,11 +65,8 @@ void CmdLineParse::registerSettingsCommands_()
     addCommand(QStringLiteral("resetMachinePara"),
                [](const QString&) { CurrentMachinePara::getInstance()->resetCurrentProfile(); }, QString(),
                QStringLiteral("复位当前机器参数"));
-    addCommand(QStringLiteral("@exportMachinePara"), [](const QString& value) {
-        const Configuration* printer = ConfigSet::getInstance()->currentMachineConf;
-        if (printer && !printer->save(value, true, &CurrentMachinePara::getInstance()->profileParaKeys, true))
-            qCWarning(consoleLog) << "   Error: cannot write" << value;
-    }, QStringLiteral("confName"), QStringLiteral("导出机器参数"));
+    addCommand(QStringLiteral("@exportMachinePara"), [this](const QString& value) { exportMachinePara_(value); },
+               QStringLiteral("confName"), QStringLiteral("导出机器参数"));
     addCommand(QStringLiteral("@loadMachinePara"), [](const QString& value) {
         ModelFileService::getInstance()->importMachineConfig(
             value, &CurrentMachinePara::getInstance()->profileParaKeys, QStringLiteral("add_new_profile"));
