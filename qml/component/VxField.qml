@@ -5,7 +5,9 @@ import Vexil 1.0
 
 // A labelled number field. It shows `value` while not being edited and
 // hands a typed number to `committed` on Enter or when focus leaves; a field
-// left showing its value commits nothing. Undo and redo keys with nothing of
+// left showing its value commits nothing. A number is taken as the user's
+// locale writes it (VxNumberText); text that is none, or lies outside
+// from..to, is flagged and never committed. Undo and redo keys with nothing of
 // the field's own typing to take back reach the program's history, as they
 // do outside a field.
 RowLayout {
@@ -40,13 +42,7 @@ RowLayout {
         Layout.preferredWidth: VxStyle.size("fieldWidth")
         readOnly: field.readOnly
         horizontalAlignment: TextInput.AlignRight
-        validator: DoubleValidator {
-            bottom: field.from
-            top: field.to
-            decimals: field.decimals
-            notation: DoubleValidator.StandardNotation
-            locale: "C"
-        }
+        validator: RegularExpressionValidator { regularExpression: VxNumberText.typingPattern(field.decimals) }
         // Until the user types, the field follows the value, also while it
         // has the keys: an undo or another change of the model then shows,
         // and leaving the field does not put the old number back.
@@ -54,8 +50,15 @@ RowLayout {
         onTextEdited: typed = true
         onActiveFocusChanged: typed = false
         text: activeFocus && typed ? text : Number(field.value).toFixed(field.decimals)
+        readonly property real typedNumber: VxNumberText.read(text, Qt.locale())
+        readonly property bool takesTyped: !isNaN(typedNumber) && typedNumber >= field.from && typedNumber <= field.to
+        flagged: typed && !takesTyped
         Keys.onPressed: {
-            if (event.matches(StandardKey.Undo) && !input.canUndo) {
+            // Enter on a figure that cannot be taken keeps the keys here,
+            // with the field flagged, for the user to mend it.
+            if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && typed && !takesTyped) {
+                event.accepted = true
+            } else if (event.matches(StandardKey.Undo) && !input.canUndo) {
                 ToolsProxy.undoOperation()
                 event.accepted = true
             } else if ((event.matches(StandardKey.Redo) || (event.key === Qt.Key_Y && event.modifiers === Qt.ControlModifier))
@@ -66,9 +69,8 @@ RowLayout {
         }
         onEditingFinished: {
             // Only a figure other than the one shown is handed on.
-            const number = Number(text)
-            if (text !== Number(field.value).toFixed(field.decimals) && !isNaN(number) && acceptableInput)
-                field.committed(number)
+            if (takesTyped && VxNumberText.normalized(text, Qt.locale()) !== Number(field.value).toFixed(field.decimals))
+                field.committed(typedNumber)
             typed = false
             focus = false
         }

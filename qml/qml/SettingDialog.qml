@@ -17,19 +17,40 @@ VxSettingsWindow {
 
     onHidden: CurrentMachinePara.dialogVisible = false
 
-    // One editable value of the printer; the store keeps it as text.
+    // One editable number of the printer; the store keeps it as text, in
+    // the program's own form whatever the locale it was typed in. Text that
+    // is no number (or no whole one, for a count) is flagged and not stored:
+    // the printer would read it as 0.
     component Setting: RowLayout {
         property string label
         property string key
         property string unit
+        // A count: a fraction would be read as 0.
+        property bool whole: false
         Layout.fillWidth: true
         VxLabel { text: label; Layout.preferredWidth: VxStyle.size("settingDialogLabelWidth"); color: VxStyle.dimText }
         VxTextField {
+            id: settingInput
             objectName: "settingField:" + key
             Layout.fillWidth: true
             horizontalAlignment: TextInput.AlignRight
             text: CurrentMachinePara[key]
-            onEditingFinished: if (text !== CurrentMachinePara[key]) CurrentMachinePara[key] = text
+            readonly property string typedNumber: {
+                const number = VxNumberText.normalized(text, Qt.locale())
+                return whole && !/^[-+]?[0-9]+$/.test(number) ? "" : number
+            }
+            flagged: typedNumber === ""
+            Keys.onPressed: {
+                if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && flagged)
+                    event.accepted = true
+            }
+            onEditingFinished: {
+                if (typedNumber !== "" && typedNumber !== CurrentMachinePara[key])
+                    CurrentMachinePara[key] = typedNumber
+                // Shows the number as stored, also when what was typed is
+                // refused or writes the stored number in another form.
+                text = Qt.binding(function() { return CurrentMachinePara[key] })
+            }
         }
         VxLabel { text: unit; Layout.preferredWidth: VxStyle.size("settingUnitWidth"); color: VxStyle.dimText }
     }
@@ -49,7 +70,7 @@ VxSettingsWindow {
         }
         VxLabel { text: qsTr("Layers"); font.bold: true; topPadding: VxStyle.size("gap") }
         Setting { label: qsTr("Layer height"); key: "layerHeight"; unit: "mm" }
-        Setting { label: qsTr("Bottom layers"); key: "bottomLayerCount" }
+        Setting { label: qsTr("Bottom layers"); key: "bottomLayerCount"; whole: true }
         VxLabel { text: qsTr("Exposure"); font.bold: true; topPadding: VxStyle.size("gap") }
         Setting { label: qsTr("Exposure time"); key: "normalExposureTime"; unit: "s" }
         Setting { label: qsTr("Bottom exposure time"); key: "bottomLayerExposureTime"; unit: "s" }

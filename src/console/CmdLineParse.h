@@ -138,6 +138,8 @@ private:
     bool expectParts_(const QString& command, const QString& value, int count, bool orMore, const QString& form);
 
     // Commands with more than a line of work.
+    void setConfigDir_(const QString& value);
+    void exportMachinePara_(const QString& value);
     void setMachineCfg_(const QString& value);
     void setSupportCfg_(const QString& value);
     void setGlobalCfg_(const QString& value);

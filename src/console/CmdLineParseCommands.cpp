@@ -37,12 +37,8 @@ void CmdLineParse::registerSettingsCommands_()
     }, QStringLiteral("logFile"), QStringLiteral("设置日志文件路径"));
     addCommand(QStringLiteral("@setSocketPort"), [this](const QString& value) { openSocket_(value); },
                QStringLiteral("tcpPort"), QStringLiteral("设置tcp命令监听端口"));
-    addCommand(QStringLiteral("@setConfigDir"), [](const QString& value) {
-        ConfigSet* store = ConfigSet::getInstance();
-        store->ensureConfigDir(value);
-        closeSettingsLog_();
-        store->init();
-    }, QStringLiteral("configDir"), QStringLiteral("设置配置文件夹的路径"));
+    addCommand(QStringLiteral("@setConfigDir"), [this](const QString& value) { setConfigDir_(value); },
+               QStringLiteral("configDir"), QStringLiteral("设置配置文件夹的路径"));
     addCommand(QStringLiteral("@runScriptFile"), [this](const QString& value) { runScriptFile(value); },
                QStringLiteral("file"), QStringLiteral("运行脚本文件"));
     addCommand(QStringLiteral("@setMachineCfg"), [this](const QString& value) { setMachineCfg_(value); },
@@ -69,11 +65,8 @@ void CmdLineParse::registerSettingsCommands_()
     addCommand(QStringLiteral("resetMachinePara"),
                [](const QString&) { CurrentMachinePara::getInstance()->resetCurrentProfile(); }, QString(),
                QStringLiteral("复位当前机器参数"));
-    addCommand(QStringLiteral("@exportMachinePara"), [](const QString& value) {
-        const Configuration* printer = ConfigSet::getInstance()->currentMachineConf;
-        if (printer && !printer->save(value, true, &CurrentMachinePara::getInstance()->profileParaKeys, true))
-            qCWarning(consoleLog) << "   Error: cannot write" << value;
-    }, QStringLiteral("confName"), QStringLiteral("导出机器参数"));
+    addCommand(QStringLiteral("@exportMachinePara"), [this](const QString& value) { exportMachinePara_(value); },
+               QStringLiteral("confName"), QStringLiteral("导出机器参数"));
     addCommand(QStringLiteral("@loadMachinePara"), [](const QString& value) {
         ModelFileService::getInstance()->importMachineConfig(
             value, &CurrentMachinePara::getInstance()->profileParaKeys, QStringLiteral("add_new_profile"));

@@ -80,7 +80,42 @@ QString supportValueProblem(const SupportPara* para, const QString& name, const 
     return QString();
 }
 
+// A command that names a file or folder refuses a missing or blank name.
+bool isBlankArgument(const QString& command, const QString& value, const char* expected)
+{
+    if (!value.trimmed().isEmpty())
+        return false;
+    qCWarning(consoleLog).noquote()
+        << QStringLiteral("   Error: %1: %2 is expected; nothing changed").arg(command, QLatin1String(expected));
+    return true;
+}
+
 } // namespace
+
+// A missing or blank folder name would end in the fatal message (the
+// program ends when it is acknowledged) or in a folder of blanks next to the
+// program; a folder that cannot be made leaves the settings as they were.
+void CmdLineParse::setConfigDir_(const QString& value)
+{
+    if (isBlankArgument(QStringLiteral("@setConfigDir"), value, "a folder"))
+        return;
+    ConfigSet* store = ConfigSet::getInstance();
+    if (!store->ensureConfigDir(value))
+        return;
+    closeSettingsLog_();
+    store->init();
+}
+
+// Without a file name the printer would be written over its own settings
+// file, keeping only the current profile's parameters.
+void CmdLineParse::exportMachinePara_(const QString& value)
+{
+    if (isBlankArgument(QStringLiteral("@exportMachinePara"), value, "a file name"))
+        return;
+    const Configuration* printer = ConfigSet::getInstance()->currentMachineConf;
+    if (printer && !printer->save(value, true, &CurrentMachinePara::getInstance()->profileParaKeys, true))
+        qCWarning(consoleLog) << "   Error: cannot write" << value;
+}
 
 void CmdLineParse::setMachineCfg_(const QString& value)
 {

@@ -777,28 +777,62 @@ bool ConfigSet::deleteMahicneSlot(QVector<QString> machineList)
 
 // ---------------------------------------------------------------- saving and factory reset
 
-bool ConfigSet::saveMachine_(Configuration* conf)
+bool ConfigSet::saveMachine_(Configuration* conf, QStringList& unwritten)
 {
     const QString fileName = QFileInfo(conf->filePath).fileName();
-    const bool saved = conf->save(getPath(6, fileName), false, nullptr, false);
-    const bool backedUp = conf->save(getPath(7, fileName), false, nullptr, false);
-    return saved && backedUp;
+    bool saved = true;
+    for (int kind : {6, 7}) {
+        const QString target = getPath(kind, fileName);
+        if (!conf->save(target, false, nullptr, false)) {
+            unwritten << target;
+            saved = false;
+        }
+    }
+    return saved;
 }
 
 void ConfigSet::tryToAutoSave()
 {
-    QMutexLocker lock(&mutex);
-    // A configuration stays modified until it reached disk, so the next pass tries again.
-    if (globalConf.modified && globalConf.save(QString(), false, nullptr, false))
-        globalConf.modified = false;
-    for (Configuration* conf : qAsConst(machineConfs)) {
-        if (!conf->modified || conf->values.value("machineType", "None").isEmpty())
-            continue;
-        if (!conf->values.contains("__name") || conf->values.value("__name") == "None")
-            continue;
-        if (saveMachine_(conf))
-            conf->modified = false;
+    QStringList unwritten;
+    {
+        QMutexLocker lock(&mutex);
+        // A configuration stays modified until it reached disk, so the next pass tries again.
+        if (globalConf.modified) {
+            if (globalConf.save(QString(), false, nullptr, false))
+                globalConf.modified = false;
+            else
+                unwritten << globalConf.filePath;
+        }
+        for (Configuration* conf : qAsConst(machineConfs)) {
+            if (!conf->modified || conf->values.value("machineType", "None").isEmpty())
+                continue;
+            if (!conf->values.contains("__name") || conf->values.value("__name") == "None")
+                continue;
+            if (saveMachine_(conf, unwritten))
+                conf->modified = false;
+        }
     }
+    reportUnwritten_(unwritten);
+}
+
+// A settings file that cannot be written (read-only, its folder gone, the
+// disk full) would lose the user's changes at the end of the run without a
+// word. Each such file is named once, until it has been written again.
+void ConfigSet::reportUnwritten_(const QStringList& unwritten)
+{
+    QStringList news;
+    for (const QString& path : unwritten) {
+        if (!unwrittenReported_.contains(path))
+            news << QDir::toNativeSeparators(path);
+    }
+    unwrittenReported_ = unwritten;
+    if (news.isEmpty())
+        return;
+    MessagePort::instance()->showError(
+        tr("Settings not saved"),
+        tr("The settings could not be written to:\n%1\nThe changes are kept while the program runs and saved as "
+           "soon as the file can be written.")
+            .arg(news.join('\n')));
 }
 
 void ConfigSet::saveAllCfg()

@@ -162,7 +162,12 @@ private:
     void removeFactoryDefinitions_(const QString& machineType, Configuration* replacement);
     void reportUnknownMachineType_(const QString& type) const;
     void removeOwnedFiles_();
-    [[nodiscard]] bool saveMachine_(Configuration* conf);
+    // Saves the printer to its file and its backup; a target not written is added to unwritten.
+    [[nodiscard]] bool saveMachine_(Configuration* conf, QStringList& unwritten);
+    void reportUnwritten_(const QStringList& unwritten);
     void cutLogFile_();
     Configuration* readTarget_(Configuration* pConf) const;
+
+    // The settings files that could not be written and have been reported.
+    QStringList unwrittenReported_;
 };

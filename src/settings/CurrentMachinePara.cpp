@@ -13,6 +13,7 @@
 #include "settings/MachineCapabilityTable.h"
 #include "settings/MachineParameterStore.h"
 #include "core/ViewStatePort.h"
+#include "settings/NameSanitizer.h"
 #include "settings/SettingsLog.h"
 
 namespace {
@@ -30,6 +31,18 @@ QString withoutMarks(QString name)
 bool isBlankOrTab(QChar c)
 {
     return c == ' ' || c == '\t';
+}
+
+// A profile's name becomes part of its keys ("@@<name>@@<key>"): what would
+// make it read back as another name, or as none, is dropped.
+QString storableProfileName(QString name)
+{
+    name = NameSanitizer::clean(withoutMarks(name.replace(':', '$')));
+    while (!name.isEmpty() && isBlankOrTab(name.front()))
+        name.remove(0, 1);
+    while (!name.isEmpty() && isBlankOrTab(name.back()))
+        name.chop(1);
+    return name;
 }
 
 // The message of a failed motion check, values in "%1" formatting.
@@ -290,11 +303,10 @@ void CurrentMachinePara::setCurrentProfile(const QString& name)
 
 QString CurrentMachinePara::getUniqueProfileName(QString defaultValue, int ignoreIndex) const
 {
-    QString base = withoutMarks(defaultValue.replace(':', '$'));
-    while (!base.isEmpty() && isBlankOrTab(base.front()))
-        base.remove(0, 1);
-    while (!base.isEmpty() && isBlankOrTab(base.back()))
-        base.chop(1);
+    QString base = storableProfileName(defaultValue);
+    // A profile without a name is never listed again.
+    if (base.isEmpty())
+        base = QStringLiteral("New Profile");
     QString candidate = base;
     for (int n = 1;; ++n) {
         bool taken = false;
@@ -400,6 +412,9 @@ void CurrentMachinePara::moveProfileKeys_(const QString& oldPrefix, const QStrin
 void CurrentMachinePara::renameCurrentProfile(QString newName)
 {
     if (currProfileIndex < 0 || currProfileIndex >= profileModel.size())
+        return;
+    // Renamed to nothing, a profile keeps the name it has.
+    if (storableProfileName(newName).isEmpty())
         return;
     const QString oldPrefix = "@@" + profileModel.at(currProfileIndex) + "@@";
     const QString name = getUniqueProfileName(newName, currProfileIndex);

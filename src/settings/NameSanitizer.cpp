@@ -15,5 +15,9 @@ QString NameSanitizer::clean(QString name)
         cleaned.remove(QLatin1String("@@"));
         cleaned.remove(QLatin1String("&@"));
     } while (cleaned.size() != before);
+    // A last '@' would join the "@@" that follows a name in a key into a
+    // mark one place early, and the name would be read back without it.
+    while (cleaned.endsWith('@'))
+        cleaned.chop(1);
     return cleaned;
 }

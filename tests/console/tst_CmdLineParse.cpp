@@ -76,6 +76,8 @@ private slots:
     void lineArrivingDuringAWaitRunsAfterIt();
     void logFileOfTheConsole();
     void selectingOrCreatingAPrinter();
+    void blankOrUnusableNamesChangeNothing_data();
+    void blankOrUnusableNamesChangeNothing();
     // Last: ending the event loop keeps later nested waits from running.
     void runExecutesTheArguments();
 
@@ -483,6 +485,41 @@ void tst_CmdLineParse::selectingOrCreatingAPrinter()
     run("--@createMachineIfNotExist " + quoted(bench));
     QCOMPARE(store->currentMachineConf->values.value("__name"), bench);
     QCOMPARE(store->getGlobalConfParaS("currMachine"), bench);
+}
+
+void tst_CmdLineParse::blankOrUnusableNamesChangeNothing_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no folder") << "--@setConfigDir" << "a folder is expected";
+    QTest::newRow("empty folder") << "--@setConfigDir \"\"" << "a folder is expected";
+    QTest::newRow("blank folder") << "--@setConfigDir \"   \"" << "a folder is expected";
+    QTest::newRow("folder inside a file") << "--@setConfigDir " + quoted(dir.filePath("a file/sub folder"))
+                                          << "config directory";
+    QTest::newRow("export without a file") << "--@exportMachinePara" << "a file name is expected";
+    QTest::newRow("export to a blank file") << "--@exportMachinePara \" \"" << "a file name is expected";
+}
+
+// A change not yet saved stays, and so do the folder, the current printer
+// and its settings file.
+void tst_CmdLineParse::blankOrUnusableNamesChangeNothing()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, message);
+    SettingsFixture::writeFile(dir.filePath("a file"), "not a folder");
+    const QString folder = store->configDir;
+    Configuration* printer = store->currentMachineConf;
+    store->saveAllCfg();
+    const QByteArray printerFile = SettingsFixture::readFile(printer->filePath);
+    QVERIFY(printerFile.contains("__inherit"));
+    store->setGlobalConfParaS("unsavedChange", line);
+    ConsoleLog log;
+    run(line);
+    QVERIFY2(log.contains(message), qPrintable(log.lines().join('\n')));
+    QCOMPARE(store->configDir, folder);
+    QCOMPARE(store->currentMachineConf, printer);
+    QCOMPARE(store->getGlobalConfParaS("unsavedChange"), line);
+    QCOMPARE(SettingsFixture::readFile(printer->filePath), printerFile);
 }
 
 QTEST_MAIN(tst_CmdLineParse)

@@ -588,18 +588,40 @@ void TestConfigSet::autoSaveSkipsUnnamedAndTypeless()
     QVERIFY(unnamed->modified && typeless->modified);
 }
 
+// The user is told once which file was not written, and again only when it
+// fails anew after a save that reached it.
 void TestConfigSet::failedSaveKeepsModifiedFlag()
 {
+    MyMessageDialog* box = MyMessageDialog::getInstance();
+    const auto failToSave = [&] {
+        box->setTitle("untouched");
+        store->setMachineConfParaS("layerHeight", store->getMachineConfParaS("layerHeight") + "1");
+        store->tryToAutoSave();
+    };
     // A folder in the way of the printer's file makes the save fail.
     const QString file = store->getPath(6, "0.cfg");
     QVERIFY(QDir().mkpath(file));
+    failToSave();
+    QVERIFY(current()->modified);
+    QCOMPARE(box->getTitle(), QString("Settings not saved"));
+    QVERIFY2(box->getMessage().contains(QDir::toNativeSeparators(file)), qPrintable(box->getMessage()));
+    QVERIFY(!box->getMessage().contains(store->getPath(7, "0.cfg")));
+    failToSave();
+    QCOMPARE(box->getTitle(), QString("untouched"));
+
+    QVERIFY(QDir(file).removeRecursively());
     store->setMachineConfParaS("layerHeight", "0.02");
     store->tryToAutoSave();
-    QVERIFY(current()->modified);
+    QVERIFY(!current()->modified);
+    QCOMPARE(box->getTitle(), QString("untouched"));
+    QVERIFY(SettingsFixture::readFile(store->getPath(6, "0.cfg")).contains("layerHeight:0.02"));
+
+    QVERIFY(QFile::remove(file) && QDir().mkpath(file));
+    failToSave();
+    QCOMPARE(box->getTitle(), QString("Settings not saved"));
     QVERIFY(QDir(file).removeRecursively());
     store->tryToAutoSave();
     QVERIFY(!current()->modified);
-    QVERIFY(SettingsFixture::readFile(store->getPath(6, "0.cfg")).contains("layerHeight:0.02"));
 }
 
 void TestConfigSet::saveAllAnnouncesBeforeWriting()

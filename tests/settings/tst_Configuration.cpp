@@ -19,6 +19,8 @@ private slots:
     void roundTrip_data();
     void roundTrip();
     void longLineStaysOneEntry();
+    void damagedFilesKeepReadableEntries_data();
+    void damagedFilesKeepReadableEntries();
     void writtenOrderAndForm();
     void factoryFilterLeavesOutFactoryValues();
     void onlyCurrentProfile();
@@ -170,6 +172,40 @@ void TestConfiguration::longLineStaysOneEntry()
     in.load(path);
     QCOMPARE(in.values.size(), 1);
     QCOMPARE(in.values.value("long"), longValue);
+}
+
+void TestConfiguration::damagedFilesKeepReadableEntries_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("expected"); // key=value, ascending keys
+
+    const QByteArray bom("\xEF\xBB\xBF");
+    QTest::newRow("byte order mark before the first key")
+        << bom + "__inherit:Default\nlayerHeight:0.05\n" << QStringList{"__inherit=Default", "layerHeight=0.05"};
+    QTest::newRow("byte order mark and CRLF")
+        << bom + "a:1\r\nb:2\r\n" << QStringList{"a=1", "b=2"};
+    QTest::newRow("byte order mark alone") << bom << QStringList{};
+    QTest::newRow("empty file") << QByteArray() << QStringList{};
+    QTest::newRow("cut in the middle of the last line") << QByteArray("a:1\nb:2\nlayerHei")
+                                                        << QStringList{"a=1", "b=2"};
+    QTest::newRow("cut after the colon") << QByteArray("a:1\nb:") << QStringList{"a=1", "b="};
+    QTest::newRow("lines without a colon between entries")
+        << QByteArray("a:1\nnoise\n\n   \nb:2\n") << QStringList{"a=1", "b=2"};
+    QTest::newRow("binary noise line") << QByteArray("a:1\n\x01\xff\xfe\x00\x80\nb:2\n", 13)
+                                       << QStringList{"a=1", "b=2"};
+    QTest::newRow("duplicate key, the later wins") << QByteArray("a:1\na:2\n") << QStringList{"a=2"};
+}
+
+void TestConfiguration::damagedFilesKeepReadableEntries()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, expected);
+    Configuration conf;
+    QVERIFY(conf.load(write(content)));
+    QStringList entries;
+    for (auto it = conf.values.constBegin(); it != conf.values.constEnd(); ++it)
+        entries << it.key() + "=" + it.value();
+    QCOMPARE(entries, expected);
 }
 
 void TestConfiguration::writtenOrderAndForm()

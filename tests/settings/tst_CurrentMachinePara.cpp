@@ -33,6 +33,8 @@ private slots:
     void uniqueProfileNames_data();
     void uniqueProfileNames();
     void addSwitchRenameDeleteProfiles();
+    void oddProfileNamesKeepTheirValues_data();
+    void oddProfileNamesKeepTheirValues();
     void deletingTheLastProfileLeavesFactoryProfile();
     void resetTakesFactoryValues();
 
@@ -322,6 +324,54 @@ void TestCurrentMachinePara::addSwitchRenameDeleteProfiles()
     para->switchCurrentProfile(-1);
     para->switchCurrentProfile(para->profileModel.size());
     QCOMPARE(para->currProfile, QString("Standard"));
+}
+
+void TestCurrentMachinePara::oddProfileNamesKeepTheirValues_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("listed");
+    QTest::newRow("spaces") << "my resin 2" << "my resin 2";
+    QTest::newRow("slash") << "a/b" << "ab";
+    QTest::newRow("dots") << "v1.2.3" << "v1.2.3";
+    QTest::newRow("unicode") << QString::fromUtf8("Harz ünï 樹脂") << QString::fromUtf8("Harz ünï 樹脂");
+    QTest::newRow("long") << QString(300, 'L') << QString(300, 'L');
+    QTest::newRow("at sign inside") << "resin@2" << "resin@2";
+    // What would break the keys the name is part of, or a file name, is dropped.
+    QTest::newRow("at sign last") << "x@" << "x";
+    QTest::newRow("double at") << "a@@b" << "ab";
+    QTest::newRow("empty") << "" << "New Profile";
+    QTest::newRow("blank") << " \t " << "New Profile";
+    QTest::newRow("name taken") << "Fine" << "Fine*1";
+}
+
+// A profile made under an odd name, then left for another one and the
+// printer read again (as at the next start): it is still listed under the
+// same name, with its own values.
+void TestCurrentMachinePara::oddProfileNamesKeepTheirValues()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, listed);
+    para->setLayerHeight("0.07");
+    para->addNewProfile(typed);
+    QCOMPARE(para->currProfile, listed);
+    para->switchCurrentProfile("Fine");
+    para->updateUI();
+    QVERIFY2(para->profileModel.contains(listed), qPrintable(para->profileModel.join('|')));
+    para->switchCurrentProfile(listed);
+    QCOMPARE(para->currProfile, listed);
+    QCOMPARE(para->layerHeight, 0.07);
+    // Renamed to nothing, it keeps its name.
+    para->renameCurrentProfile(QStringLiteral(" "));
+    QCOMPARE(para->currProfile, listed);
+    para->renameCurrentProfile(listed + "_r");
+    para->switchCurrentProfile("Fine");
+    para->updateUI();
+    QVERIFY2(para->profileModel.contains(listed + "_r"), qPrintable(para->profileModel.join('|')));
+    para->switchCurrentProfile(listed + "_r");
+    QCOMPARE(para->layerHeight, 0.07);
+    para->deleteCurrentProfile();
+    para->updateUI();
+    QVERIFY(!para->profileModel.contains(listed + "_r"));
 }
 
 void TestCurrentMachinePara::deletingTheLastProfileLeavesFactoryProfile()

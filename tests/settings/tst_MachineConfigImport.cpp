@@ -149,6 +149,7 @@ void TestMachineConfigImport::namesFromFilesAreCleaned_data()
     QTest::addColumn<QString>("clean");
     QTest::newRow("marks") << "a@@b&@c" << "abc";
     QTest::newRow("joined marks") << "x&@@@y" << "xy";
+    QTest::newRow("last at sign") << "x@" << "x";
     QTest::newRow("separators") << "../up\\dir" << "..updir";
     QTest::newRow("control") << QString("t\x01" "ab\x7f") << "tab";
 }

@@ -1,8 +1,12 @@
 #include <QKeySequence>
+#include <QLocale>
+#include <QScopeGuard>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
 #include <QVector3D>
+
+#include <cmath>
 
 #include "common/ProgramUnderTest.h"
 #include "core/Model.h"
@@ -16,7 +20,8 @@
 // A number typed into the Move panel as users end it: with Enter, with Tab,
 // by clicking the plate, another model, another tool or the model list. Each
 // way moves the model the number was typed for, once, as one step of the
-// history; and a field left without typing moves nothing.
+// history; and a field left without typing moves nothing. A number is taken
+// as the keyboard of the user's locale writes it.
 class TestFieldTypingWindow : public QObject
 {
     Q_OBJECT
@@ -28,6 +33,8 @@ private slots:
     void everyWayOfEndingTypingMovesTheModelOnce();
     void historyKeyInAFieldLeftUntypedStays_data();
     void historyKeyInAFieldLeftUntypedStays();
+    void numberTypedAsTheLocaleWritesIt_data();
+    void numberTypedAsTheLocaleWritesIt();
 
 private:
     QQuickItem* cursorInMoveX_();
@@ -213,6 +220,56 @@ void TestFieldTypingWindow::historyKeyInAFieldLeftUntypedStays()
     if (redo)
         ToolsProxy::getInstance()->undoOperation();
     QTRY_VERIFY_WITH_TIMEOUT(at_(first, before), kWindowWaitMs);
+}
+
+void TestFieldTypingWindow::numberTypedAsTheLocaleWritesIt_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("fraction");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("de comma") << "de_DE" << ",5" << true;
+    QTest::newRow("fr point") << "fr_FR" << ".5" << true;
+    QTest::newRow("ar digits") << "ar_EG" << QString::fromUtf8("٫٥") << true;
+    QTest::newRow("en comma") << "en_US" << ",5" << false;
+}
+
+// The whole millimetres in the locale's digits, then the row's fraction: the
+// model moves there; a comma where the locale groups with it flags the field,
+// Enter keeps the keys there, and leaving it moves nothing.
+void TestFieldTypingWindow::numberTypedAsTheLocaleWritesIt()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, fraction);
+    QFETCH(bool, taken);
+    const QLocale typing(locale);
+    QLocale::setDefault(typing);
+    const auto restoreLocale = qScopeGuard([] { QLocale::setDefault(QLocale::c()); });
+    const float before = first->_m_position.x();
+    const float target = before + awayFromTheOther_();
+    const int whole = int(std::trunc(target));
+    const float to = float(whole) + (target < 0 ? -0.5f : 0.5f);
+    const QString sign = target < 0 && whole == 0 ? typing.negativeSign() : QString();
+    QQuickItem* field = cursorInMoveX_();
+    QVERIFY(!QTest::currentTestFailed());
+    program.retype(sign + typing.toString(whole).remove(typing.groupSeparator()) + fraction);
+
+    if (taken) {
+        QTRY_VERIFY_WITH_TIMEOUT(at_(first, to), kWindowWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!field->hasActiveFocus(), kWindowWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(field->property("text").toString(), QString::number(double(to), 'f', 2),
+                                  kWindowWaitMs);
+        ToolsProxy::getInstance()->undoOperation();
+        QTRY_VERIFY_WITH_TIMEOUT(at_(first, before), kWindowWaitMs);
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(field->property("flagged").toBool(), kWindowWaitMs);
+    QVERIFY(field->hasActiveFocus());
+    endTyping_(QStringLiteral("Tab"));
+    QTRY_VERIFY_WITH_TIMEOUT(!field->hasActiveFocus(), kWindowWaitMs);
+    QVERIFY(program.waitIdle());
+    QVERIFY(at_(first, before));
+    QCOMPARE(field->property("text").toString(), QString::number(double(before), 'f', 2));
+    QVERIFY(!field->property("flagged").toBool());
 }
 
 QTEST_MAIN(TestFieldTypingWindow)

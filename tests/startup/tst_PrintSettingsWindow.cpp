@@ -1,4 +1,6 @@
 #include <QFileInfo>
+#include <QLocale>
+#include <QScopeGuard>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -17,7 +19,8 @@
 // Printer ▸ Printer settings after a slice, as a user goes: a layer height
 // edited there is never written with the slice made before it, whether the
 // dialog was opened in the preview or back on the plate; a slice file opened
-// for its layers is not made from the settings and stays as it is.
+// for its layers is not made from the settings and stays as it is. A number
+// is taken as the keyboard of the user's locale writes it.
 class TestPrintSettingsWindow : public QObject
 {
     Q_OBJECT
@@ -29,6 +32,8 @@ private slots:
     void openedSliceFileStaysWhenASettingChanges();
     void valueTypedWithoutEnterCountsOnClose_data();
     void valueTypedWithoutEnterCountsOnClose();
+    void numberTypedAsTheLocaleWritesIt_data();
+    void numberTypedAsTheLocaleWritesIt();
 
 private:
     // Opens the dialog from the menu and answers it, with the keys in it.
@@ -233,6 +238,69 @@ void TestPrintSettingsWindow::valueTypedWithoutEnterCountsOnClose()
     QVERIFY(!field->hasActiveFocus());
     dialog->close();
     QTRY_VERIFY(!dialog->isVisible());
+}
+
+void TestPrintSettingsWindow::numberTypedAsTheLocaleWritesIt_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("typed");
+    // Empty: refused, the setting stays.
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("de comma") << "layerHeight" << "de_DE" << "0,045" << "0.045";
+    QTest::newRow("de comma, the number stored") << "layerHeight" << "de_DE" << "0,05" << "0.05";
+    QTest::newRow("fr comma") << "layerHeight" << "fr_FR" << "0,03" << "0.03";
+    QTest::newRow("de point") << "layerHeight" << "de_DE" << "0.04" << "0.04";
+    QTest::newRow("ar digits") << "layerHeight" << "ar_EG" << QString::fromUtf8("٠٫٠٦") << "0.06";
+    QTest::newRow("en comma") << "layerHeight" << "en_US" << "0,07" << "";
+    QTest::newRow("word") << "layerHeight" << "de_DE" << "abc" << "";
+    QTest::newRow("count in ar digits") << "bottomLayerCount" << "ar_EG" << QString::fromUtf8("٧") << "7";
+    // A count with a fraction would be read as no bottom layers at all.
+    QTest::newRow("count with a fraction") << "bottomLayerCount" << "de_DE" << "5,5" << "";
+}
+
+// The setting keeps the number in the program's own form, and the dialog
+// opened again shows it so. A comma where the locale groups with it, a
+// word, or a fraction for a count, is flagged and not stored: the printer
+// would read it as 0.
+void TestPrintSettingsWindow::numberTypedAsTheLocaleWritesIt()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, locale);
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    backToThePlate_();
+    CurrentMachinePara* printer = CurrentMachinePara::getInstance();
+    const QString before = printer->property(qPrintable(key)).toString();
+    QLocale::setDefault(QLocale(locale));
+    const auto restoreLocale = qScopeGuard([] { QLocale::setDefault(QLocale::c()); });
+    QQuickWindow* dialog = openPrinterSettings_();
+    QVERIFY2(dialog, "the printer settings did not open");
+    const auto closeDialog = qScopeGuard([dialog] { dialog->close(); });
+    QQuickItem* field = ProgramUnderTest::findInTree(dialog->contentItem(), QStringLiteral("settingField:") + key);
+    QVERIFY(field);
+    program.typeInto(field, typed);
+    if (stored.isEmpty()) {
+        QTRY_VERIFY(field->property("flagged").toBool());
+        QVERIFY(field->hasActiveFocus());
+    } else {
+        QTRY_COMPARE(printer->property(qPrintable(key)).toString(), stored);
+    }
+    dialog->close();
+    QTRY_VERIFY(!dialog->isVisible());
+    const QString expected = stored.isEmpty() ? before : stored;
+    QCOMPARE(printer->property(qPrintable(key)).toString(), expected);
+
+    dialog = openPrinterSettings_();
+    QVERIFY2(dialog, "the printer settings did not open again");
+    QCOMPARE(field->property("text").toString(), expected);
+    QVERIFY(!field->property("flagged").toBool());
+    // Back as it was for the next row.
+    if (!stored.isEmpty())
+        program.typeInto(field, before);
+    dialog->close();
+    QTRY_VERIFY(!dialog->isVisible());
+    QTRY_COMPARE(printer->property(qPrintable(key)).toString(), before);
 }
 
 QTEST_MAIN(TestPrintSettingsWindow)
