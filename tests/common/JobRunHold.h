@@ -45,7 +45,10 @@ struct JobRunHold : QObject
     QQuickItem* startUntilStopShows(ProgramUnderTest& program, QQuickItem* button)
     {
         program.click(button);
-        if (QTest::currentTestFailed() || !reported.tryAcquire(1, kWindowWaitMs))
+        // Polled with events running: a run may call on the GUI thread (to
+        // bake its model, say) before its first progress report.
+        if (QTest::currentTestFailed()
+            || !QTest::qWaitFor([this] { return reported.tryAcquire(); }, kWindowWaitMs))
             return nullptr;
         QQuickItem* stop = program.item(QStringLiteral("cancelButton"));
         return stop && QTest::qWaitFor([stop] { return stop->isVisible(); }, kWindowWaitMs) ? stop : nullptr;
