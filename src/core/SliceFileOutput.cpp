@@ -32,10 +32,21 @@ QString randomTag()
     return tag;
 }
 
+// What sets a temporary file of ours apart from a user's file beside the
+// target: leftovers are removed by name, and "plate.goo.backup.tmp" is a
+// name a user gives.
+const char* const temporaryMark = "~vxsave-";
+
+QString temporaryNameOf(const QString& targetPath)
+{
+    return QStringLiteral("%1.%2%3.tmp").arg(targetPath, QLatin1String(temporaryMark), randomTag());
+}
+
 QRegularExpression temporaryNamePattern(const QString& targetName)
 {
-    return QRegularExpression(QStringLiteral("^%1\\.[A-Za-z0-9]{%2}\\.tmp$")
-                                  .arg(QRegularExpression::escape(targetName))
+    return QRegularExpression(QStringLiteral("^%1\\.%2[A-Za-z0-9]{%3}\\.tmp$")
+                                  .arg(QRegularExpression::escape(targetName),
+                                       QRegularExpression::escape(QLatin1String(temporaryMark)))
                                   .arg(tagLength));
 }
 
@@ -119,7 +130,7 @@ bool SliceFileOutput::createTemporary_()
     struct stat target;
     const bool keepMode = ::stat(QFile::encodeName(targetPath_).constData(), &target) == 0 && S_ISREG(target.st_mode);
     for (int attempt = 0; attempt < createAttempts; ++attempt) {
-        const QString candidate = QStringLiteral("%1.%2.tmp").arg(targetPath_, randomTag());
+        const QString candidate = temporaryNameOf(targetPath_);
         // Another save sweeping leftovers may catch the file between its
         // creation and the lock (EAGAIN): it removes it, and this save
         // takes another name.
