@@ -44,6 +44,8 @@ private slots:
     void leftoverOfAKilledSaveGoesWithTheNextSave();
     void usersFilesBesideTheTargetStay_data();
     void usersFilesBesideTheTargetStay();
+    void namesAsLongAsTheFolderTakes_data();
+    void namesAsLongAsTheFolderTakes();
     void targetKeepsItsPermissions();
     void fullDiskIsNotedWithItsFolder();
     void targetAsUsersPointIt_data();
@@ -210,6 +212,42 @@ void TestSliceFileOutput::usersFilesBesideTheTargetStay()
     QCOMPARE(contentOf(target), QByteArray("new"));
     QCOMPARE(contentOf(dir.filePath(name)), QByteArray("mine"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), (QStringList{"part.goo", name}));
+}
+
+void TestSliceFileOutput::namesAsLongAsTheFolderTakes_data()
+{
+    QTest::addColumn<QString>("piece");
+    QTest::newRow("letters") << QStringLiteral("a");
+    QTest::newRow("blanks and two-byte letters") << QStringLiteral("W\u00fc son ");
+    QTest::newRow("three-byte letters") << QStringLiteral("\u6a21\u578b");
+    QTest::newRow("letters beyond the basic plane") << QStringLiteral("\U0001F600");
+}
+
+// A name of the most bytes the folder takes is saved like any other, and
+// a killed save's leftover under it goes with the next save.
+void TestSliceFileOutput::namesAsLongAsTheFolderTakes()
+{
+    QFETCH(QString, piece);
+    QTemporaryDir dir;
+    QString name;
+    while ((name + piece + QStringLiteral(".goo")).toUtf8().size() <= 255)
+        name += piece;
+    name += QStringLiteral(".goo");
+    const QString target = dir.filePath(name);
+    QString leftover;
+    {
+        SliceFileOutput killed(target);
+        QVERIFY(killed.open());
+        leftover = killed.temporaryPath();
+        QVERIFY(QFile::encodeName(QFileInfo(leftover).fileName()).size() <= 255);
+    }
+    writeFile(leftover, "left");
+    SliceFileOutput out(target);
+    QVERIFY(out.open());
+    out.file().write("new");
+    QVERIFY(out.commit());
+    QCOMPARE(contentOf(target), QByteArray("new"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
 }
 
 void TestSliceFileOutput::targetKeepsItsPermissions()
