@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "core/ProgressSink.h"
+#include "geometry/CollapseSurface.h"
 
 namespace {
 
@@ -75,24 +76,43 @@ void VertexClusterReducer::run(const std::vector<Triangle>& input, ProgressSink*
         if (f[0] != f[1] && f[1] != f[2] && f[0] != f[2])
             welded.push_back(f);
     }
-    std::vector<int> standsFor(vertices.size());
-    for (size_t i = 0; i < standsFor.size(); ++i)
-        standsFor[i] = int(i);
     if (progress)
         progress->setProgress(0.9f);
-    for (size_t i = 0; i < vertices.size(); ++i) {
-        if (standsFor[i] != int(i))
-            continue;
-        for (int j : near_(vertices[i], clusterDistance))
-            if (standsFor[size_t(j)] == j && size_t(j) != i)
-                standsFor[size_t(j)] = int(i);
-    }
+    faces = cluster_(std::move(welded), progress);
     if (progress)
         progress->setProgress(0.99f);
-    for (const auto& f : welded) {
-        const std::array<int, 3> g = {standsFor[size_t(f[0])], standsFor[size_t(f[1])], standsFor[size_t(f[2])]};
-        if (g[0] != g[1] && g[1] != g[2] && g[0] != g[2])
-            faces.push_back(g);
-    }
     grid_.clear();
+}
+
+// Each vertex, in order, takes over the later vertices within the cluster
+// distance that still stand for themselves, one merge at a time on the
+// surface, so that a merge that would pinch it, tear it or turn a face over
+// is left out; one left out is tried again after the others, as the merges
+// around it can make it sound.
+std::vector<std::array<int, 3>> VertexClusterReducer::cluster_(std::vector<std::array<int, 3>> welded, ProgressSink* progress)
+{
+    CollapseSurface surface(std::move(welded), vertices);
+    std::vector<char> merged(vertices.size(), 0);
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        if (progress && i == vertices.size() / 2)
+            progress->setProgress(0.95f);
+        if (merged[i])
+            continue;
+        std::vector<int> candidates;
+        for (int j : near_(vertices[i], clusterDistance))
+            if (size_t(j) > i && !merged[size_t(j)])
+                candidates.push_back(j);
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (int& j : candidates) {
+                if (j < 0 || !surface.canMerge(int(i), j))
+                    continue;
+                surface.merge(int(i), j);
+                merged[size_t(j)] = 1;
+                j = -1;
+                changed = true;
+            }
+        }
+    }
+    return surface.faces();
 }

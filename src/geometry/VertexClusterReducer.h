@@ -12,7 +12,10 @@ class ProgressSink;
 // the weld distance become one vertex; then every vertex, in order of first
 // appearance, takes over the later vertices within the cluster distance on
 // every axis (they collapse onto it, not onto a mean); collapsed triangles
-// are dropped.
+// are dropped. A vertex is taken over only where the surface stays whole:
+// a blind merge of two vertices of a thin part, or of a neighbour's
+// neighbour, leaves edges of three or four faces and corners where two fans
+// meet, which no printer's slicer can read as a solid.
 class VertexClusterReducer
 {
 public:
@@ -31,6 +34,7 @@ public:
 private:
     int weld_(const QVector3D& p);
     std::vector<int> near_(const QVector3D& p, float distance) const;
+    std::vector<std::array<int, 3>> cluster_(std::vector<std::array<int, 3>> welded, ProgressSink* progress);
 
     // Vertex indices by cell of twice the cluster distance.
     std::unordered_map<long long, std::vector<int>> grid_;
