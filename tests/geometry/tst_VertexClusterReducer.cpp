@@ -1,4 +1,5 @@
-// Face reduction on scans: a closed scan stays closed (every edge shared by
+// Face reduction on scans and on corners within the weld distance: a closed
+// scan stays closed (every edge shared by
 // two faces that run it opposite ways, every corner's faces one fan), an
 // open one gets no bad edge it did not have, the solid keeps its volume,
 // and the same soup gives the same faces on every run.
@@ -14,6 +15,7 @@
 
 #include "common/ScannedMeshes.h"
 #include "geometry/VertexClusterReducer.h"
+#include "support/MeshGenerators.h"
 
 namespace {
 
@@ -135,6 +137,8 @@ class TestVertexClusterReducer : public QObject
 private slots:
     void scansKeepTheirSurface_data();
     void scansKeepTheirSurface();
+    void nearCornersJoinWhereTheSurfaceStaysWhole_data();
+    void nearCornersJoinWhereTheSurfaceStaysWhole();
 };
 
 void TestVertexClusterReducer::scansKeepTheirSurface_data()
@@ -186,6 +190,40 @@ void TestVertexClusterReducer::scansKeepTheirSurface()
     again.run(soup);
     QVERIFY(again.faces == reducer.faces);
     QVERIFY(again.vertices == reducer.vertices);
+}
+
+void TestVertexClusterReducer::nearCornersJoinWhereTheSurfaceStaysWhole_data()
+{
+    QTest::addColumn<ScannedMeshes::TriangleList>("soup");
+    QTest::addColumn<int>("shells");
+    // Two closed boxes whose edges lie within the weld distance: joined,
+    // the edge between them would hold four faces.
+    ScannedMeshes::TriangleList touching = MeshGenerators::cube(QVector3D(0, 0, 0), 1);
+    const ScannedMeshes::TriangleList beside = MeshGenerators::cube(QVector3D(1.0005f, 1.0005f, 0), 1);
+    touching.insert(touching.end(), beside.begin(), beside.end());
+    QTest::newRow("boxes along an edge") << touching << 2;
+    // One copy of a corner stored a little off, as a soup's writer rounds
+    // it: the weld closes the box.
+    ScannedMeshes::TriangleList rounded = MeshGenerators::cube(QVector3D(0, 0, 0), 1);
+    for (size_t i = 0; i < rounded.size(); ++i)
+        if (rounded[i] == QVector3D(1, 1, 1)) {
+            rounded[i] = QVector3D(1.001f, 0.9995f, 1);
+            break;
+        }
+    QTest::newRow("a corner copy rounded") << rounded << 1;
+}
+
+void TestVertexClusterReducer::nearCornersJoinWhereTheSurfaceStaysWhole()
+{
+    QFETCH(ScannedMeshes::TriangleList, soup);
+    QFETCH(int, shells);
+    VertexClusterReducer reducer;
+    reducer.run(soupOf(soup));
+    const Surface after = surfaceOf(reducer);
+    QVERIFY2(after.border == 0 && after.nonManifold == 0 && after.misoriented == 0 && after.pinched == 0,
+             qPrintable(text(after)));
+    QCOMPARE(int(reducer.faces.size()), 12 * shells);
+    QCOMPARE(int(reducer.vertices.size()), 8 * shells);
 }
 
 QTEST_MAIN(TestVertexClusterReducer)
