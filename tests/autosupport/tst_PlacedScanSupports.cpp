@@ -57,6 +57,7 @@ private slots:
     void cleanup();
     void placedScanIsHeldWhereItStands_data();
     void placedScanIsHeldWhereItStands();
+    void secondModelChangesNothing();
 };
 
 void TestPlacedScanSupports::initTestCase()
@@ -135,6 +136,46 @@ void TestPlacedScanSupports::placedScanIsHeldWhereItStands()
     const QStringList regions = describe(floating.regions);
     QVERIFY2(floating.programIslands.isEmpty(), qPrintable(floating.programIslands.join(", ")));
     QVERIFY2(regions.isEmpty(), qPrintable(regions.join("; ")));
+}
+
+void TestPlacedScanSupports::secondModelChangesNothing()
+{
+    const std::vector<ScannedMeshes::Scan> all = ScannedMeshes::allScans();
+    TriangleList wuson, duck;
+    for (const ScannedMeshes::Scan& scan : all) {
+        if (qstrcmp(scan.name, "wuson") == 0)
+            wuson = ScannedMeshes::load(scan, 25.0f);
+        if (qstrcmp(scan.name, "duck refined") == 0)
+            duck = ScannedMeshes::load(scan, 25.0f);
+    }
+    if (wuson.empty() || duck.empty())
+        QSKIP("the assimp test models (assimp-testmodels) or assimp's command-line tool are not installed");
+    SupportPara::getInstance()->raftShape = "Skate";
+    Model* alone = AutoSupportScene::addModel(wuson, lift);
+    SupportGroup* aloneGroup = SupportSet::getInstance()->getSupportGroup(alone->_m_id);
+    AutoSupportScene::run(aloneGroup, true);
+    const QStringList expected = PartSnapshot::of(aloneGroup);
+    SupportTestKit::clearScene();
+    SupportSet::getInstance()->clearUndoRedoList();
+
+    for (bool duckFirst : {true, false}) {
+        Model* other = AutoSupportScene::addModel(duck, lift + 2.0f);
+        other->_m_position.setX(-20.0f);
+        Model* model = AutoSupportScene::addModel(wuson, lift);
+        model->_m_position.setX(20.0f);
+        SupportGroup* otherGroup = SupportSet::getInstance()->getSupportGroup(other->_m_id);
+        SupportGroup* group = SupportSet::getInstance()->getSupportGroup(model->_m_id);
+        if (duckFirst)
+            AutoSupportScene::run(otherGroup, true);
+        AutoSupportScene::run(group, true);
+        if (!duckFirst)
+            AutoSupportScene::run(otherGroup, true);
+        QCOMPARE(PartSnapshot::of(group), expected);
+        QVERIFY(supportCount(otherGroup) > 0);
+        SupportTestKit::clearScene();
+        SupportSet::getInstance()->clearUndoRedoList();
+    }
+    SupportPara::getInstance()->raftShape = "None";
 }
 
 QTEST_MAIN(TestPlacedScanSupports)
