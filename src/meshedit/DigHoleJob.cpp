@@ -88,9 +88,13 @@ void DigHoleJob::exec()
     // while the bake rewrites it and read its placement without the model's
     // lock: the bake, and where the model then stands, are the GUI thread's.
     const bool live = changeOnGuiThread(model_, [this](Model* m) {
+        const QVector3D clickedFrom = m->_m_position + QVector3D(0, 0, m->_m_lift);
         baked_ = m->applyTransform(false, nullptr, nullptr);
         position_ = m->_m_position;
         lift_ = m->_m_lift;
+        // The hole point was taken from where the model stood when clicked;
+        // the bake recentres the turned mesh and moves the model by as much.
+        params_.holePoint += clickedFrom - (position_ + QVector3D(0, 0, lift_));
         return true;
     });
     if (!live || cancelRequested)
