@@ -1,12 +1,23 @@
+#include <QMatrix4x4>
+#include <QMutexLocker>
 #include <QTest>
+#include <QThread>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 #include "app/GlobalPara.h"
+#include "core/Box3f.h"
+#include "core/GuiRenderLock.h"
+#include "core/MeshElement.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "core/ViewStatePort.h"
 #include "layout/support/ModelScene.h"
 #include "scene/LoadedFileListModel.h"
+#include "support/SupportGroup.h"
+#include "supportmode/SupportSet.h"
 #include "tools/ToolsProxy.h"
 #include "view/WindowOpPara.h"
 
@@ -18,6 +29,29 @@ double totalVolume(const std::vector<Model*>& models)
     for (Model* m : models)
         sum += modelscene::volume(m);
     return sum;
+}
+
+// The caller holds the render mutex, as a frame does: the placement is read
+// without the model's lock, the corners under it.
+Box3f drawnBox(const Model* model)
+{
+    QMatrix4x4 placement;
+    model->getModelMatrix(placement);
+    Box3f box;
+    box.setEmpty();
+    QMutexLocker lock(&model->_m_mutex);
+    for (const MeshElement* element : model->_m_mesh.elements)
+        for (const QVector3D& v : element->_m_vertexDat)
+            box.extend(placement.map(v));
+    return box;
+}
+
+bool sameBox(const Box3f& a, const Box3f& b)
+{
+    constexpr float tolerance = 0.01f;
+    return std::fabs(a.minX - b.minX) < tolerance && std::fabs(a.maxX - b.maxX) < tolerance
+           && std::fabs(a.minY - b.minY) < tolerance && std::fabs(a.maxY - b.maxY) < tolerance
+           && std::fabs(a.minZ - b.minZ) < tolerance && std::fabs(a.maxZ - b.maxZ) < tolerance;
 }
 
 } // namespace
@@ -34,6 +68,8 @@ private slots:
     void malformedTextsDoNothing_data();
     void malformedTextsDoNothing();
     void modelsGoneAfterTheCutAreSkipped();
+    void cutOfASupportedModelWhileFramesDraw_data();
+    void cutOfASupportedModelWhileFramesDraw();
 
 private:
     Model* box = nullptr;
@@ -142,6 +178,79 @@ void TestCutOp::modelsGoneAfterTheCutAreSkipped()
     QVERIFY(std::fabs(modelscene::volume(newcomer) - 1000) < 1e-3);
     ToolsProxy::getInstance()->redoOperation();
     QCOMPARE(int(modelscene::liveModels().size()), before);
+}
+
+void TestCutOp::cutOfASupportedModelWhileFramesDraw_data()
+{
+    QTest::addColumn<bool>("keep");
+    QTest::addColumn<bool>("clearPending");
+    QTest::newRow("supports on the model") << false << false;
+    QTest::newRow("supports a frame was to clear") << false << true;
+    QTest::newRow("keeping the model, supports a frame was to clear") << true << true;
+}
+
+// A turned model with supports cut while frames draw it, as the render pass
+// does: each frame under the render mutex, which also runs a clear of the
+// supports that was put off while the view painted. The cut (which bakes
+// the turn and runs such a clear itself) comes to its end, every frame
+// shows the model as it stood before the cut or as it stands after it, and
+// supports a frame was to clear are gone.
+void TestCutOp::cutOfASupportedModelWhileFramesDraw()
+{
+    QFETCH(bool, keep);
+    QFETCH(bool, clearPending);
+    GlobalPara::getInstance()->setCutKeepOrignalModel(keep);
+    ToolsProxy::getInstance()->doOperation("rotate", "zRotate", "30");
+    QVERIFY(!box->_m_rotationMatrix.isIdentity());
+    modelscene::addSupport(box, QVector3D(5, 5, 0), QVector3D(5, 5, 4));
+    modelscene::addSupport(box, QVector3D(-5, -5, 0), QVector3D(-5, -5, 4));
+    SupportGroup* group = SupportSet::getInstance()->findSupportGroup(box->_m_id);
+    QVERIFY(group);
+    ViewStatePort* view = ViewStatePort::instance();
+    const bool painted = view->firstFramePainted;
+    view->firstFramePainted = true;
+    if (clearPending)
+        group->clearSupports();
+    Box3f before;
+    {
+        GuiRenderLock frame;
+        before = drawnBox(box);
+    }
+    std::vector<Box3f> drawn;
+    std::atomic<bool> started{false};
+    bool stopped = false; // under the render mutex
+    std::thread frames([&] {
+        for (;;) {
+            {
+                QMutexLocker frame(&ViewStatePort::renderMutex());
+                if (stopped)
+                    return;
+                drawn.push_back(drawnBox(box));
+                if (group->clearPending)
+                    group->clearParts();
+            }
+            started = true;
+            QThread::yieldCurrentThread();
+        }
+    });
+    while (!started)
+        QThread::yieldCurrentThread();
+    ToolsProxy::getInstance()->doOperation("cut", "", "2,15,0,0,0,0");
+    Box3f after;
+    {
+        GuiRenderLock frame;
+        after = drawnBox(box);
+        stopped = true;
+    }
+    frames.join();
+    view->firstFramePainted = painted;
+    QCOMPARE(int(modelscene::liveModels().size()), keep ? 3 : 2);
+    int misplaced = 0;
+    for (const Box3f& b : drawn)
+        misplaced += !sameBox(b, before) && !sameBox(b, after);
+    QCOMPARE(misplaced, 0);
+    QMutexLocker lock(&group->mutex);
+    QCOMPARE(group->parts.size(), clearPending ? 0 : 2);
 }
 
 QTEST_MAIN(TestCutOp)
