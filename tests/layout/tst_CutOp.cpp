@@ -1,16 +1,10 @@
-#include <QMatrix4x4>
 #include <QMutexLocker>
 #include <QTest>
-#include <QThread>
 
-#include <atomic>
 #include <cmath>
-#include <thread>
 
 #include "app/GlobalPara.h"
-#include "core/Box3f.h"
-#include "core/GuiRenderLock.h"
-#include "core/MeshElement.h"
+#include "common/FramesOfModel.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "core/ViewStatePort.h"
@@ -29,29 +23,6 @@ double totalVolume(const std::vector<Model*>& models)
     for (Model* m : models)
         sum += modelscene::volume(m);
     return sum;
-}
-
-// The caller holds the render mutex, as a frame does: the placement is read
-// without the model's lock, the corners under it.
-Box3f drawnBox(const Model* model)
-{
-    QMatrix4x4 placement;
-    model->getModelMatrix(placement);
-    Box3f box;
-    box.setEmpty();
-    QMutexLocker lock(&model->_m_mutex);
-    for (const MeshElement* element : model->_m_mesh.elements)
-        for (const QVector3D& v : element->_m_vertexDat)
-            box.extend(placement.map(v));
-    return box;
-}
-
-bool sameBox(const Box3f& a, const Box3f& b)
-{
-    constexpr float tolerance = 0.01f;
-    return std::fabs(a.minX - b.minX) < tolerance && std::fabs(a.maxX - b.maxX) < tolerance
-           && std::fabs(a.minY - b.minY) < tolerance && std::fabs(a.maxY - b.maxY) < tolerance
-           && std::fabs(a.minZ - b.minZ) < tolerance && std::fabs(a.maxZ - b.maxZ) < tolerance;
 }
 
 } // namespace
@@ -211,44 +182,21 @@ void TestCutOp::cutOfASupportedModelWhileFramesDraw()
     view->firstFramePainted = true;
     if (clearPending)
         group->clearSupports();
-    Box3f before;
-    {
-        GuiRenderLock frame;
-        before = drawnBox(box);
-    }
-    std::vector<Box3f> drawn;
-    std::atomic<bool> started{false};
-    bool stopped = false; // under the render mutex
-    std::thread frames([&] {
-        for (;;) {
-            {
-                QMutexLocker frame(&ViewStatePort::renderMutex());
-                if (stopped)
-                    return;
-                drawn.push_back(drawnBox(box));
-                if (group->clearPending)
-                    group->clearParts();
-            }
-            started = true;
-            QThread::yieldCurrentThread();
-        }
-    });
-    while (!started)
-        QThread::yieldCurrentThread();
-    ToolsProxy::getInstance()->doOperation("cut", "", "2,15,0,0,0,0");
-    Box3f after;
-    {
-        GuiRenderLock frame;
-        after = drawnBox(box);
-        stopped = true;
-    }
-    frames.join();
-    view->firstFramePainted = painted;
-    QCOMPARE(int(modelscene::liveModels().size()), keep ? 3 : 2);
+    const Box3f before = FramesOfModel::boxNow(box);
     int misplaced = 0;
-    for (const Box3f& b : drawn)
-        misplaced += !sameBox(b, before) && !sameBox(b, after);
+    {
+        FramesOfModel frames(box, [group] {
+            if (group->clearPending)
+                group->clearParts();
+        });
+        ToolsProxy::getInstance()->doOperation("cut", "", "2,15,0,0,0,0");
+        const Box3f after = FramesOfModel::boxNow(box);
+        frames.stop();
+        misplaced = frames.framesShowingNeither(before, after);
+    }
+    view->firstFramePainted = painted;
     QCOMPARE(misplaced, 0);
+    QCOMPARE(int(modelscene::liveModels().size()), keep ? 3 : 2);
     QMutexLocker lock(&group->mutex);
     QCOMPARE(group->parts.size(), clearPending ? 0 : 2);
 }

@@ -5,25 +5,18 @@
 // automatic supports on the drained model.
 
 #include <QMatrix4x4>
-#include <QMutexLocker>
-#include <QQuaternion>
 #include <QTest>
-#include <QThread>
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 
 #include "autosupport/AddSupportCtx.h"
 #include "autosupport/support/ScannedMeshScene.h"
+#include "common/FramesOfModel.h"
 #include "common/PoolThreads.h"
 #include "common/ScannedMeshes.h"
-#include "core/Box3f.h"
-#include "core/GuiRenderLock.h"
-#include "core/MeshElement.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
-#include "core/ViewStatePort.h"
 #include "meshedit/DigHoleJob.h"
 #include "meshedit/support/EditScene.h"
 #include "scene/LoadedFileListModel.h"
@@ -157,77 +150,6 @@ std::vector<QVector3D> placedCorners(Model* model)
         p = placement.map(p);
     return placed;
 }
-
-// The caller holds the render mutex, as a frame does.
-Box3f drawnBox(const Model* model)
-{
-    QMatrix4x4 placement;
-    model->getModelMatrix(placement);
-    Box3f box;
-    box.setEmpty();
-    QMutexLocker lock(&model->_m_mutex);
-    for (const MeshElement* element : model->_m_mesh.elements)
-        for (const QVector3D& v : element->_m_vertexDat)
-            box.extend(placement.map(v));
-    return box;
-}
-
-bool sameBox(const Box3f& a, const Box3f& b)
-{
-    constexpr float tolerance = 0.01f;
-    return std::fabs(a.minX - b.minX) < tolerance && std::fabs(a.maxX - b.maxX) < tolerance
-           && std::fabs(a.minY - b.minY) < tolerance && std::fabs(a.maxY - b.maxY) < tolerance
-           && std::fabs(a.minZ - b.minZ) < tolerance && std::fabs(a.maxZ - b.maxZ) < tolerance;
-}
-
-QString boxText(const Box3f& b)
-{
-    return QStringLiteral("(%1 %2 %3)-(%4 %5 %6)")
-        .arg(double(b.minX)).arg(double(b.minY)).arg(double(b.minZ))
-        .arg(double(b.maxX)).arg(double(b.maxY)).arg(double(b.maxZ));
-}
-
-// Frames of the model drawn from a thread of their own, as the render pass
-// draws them: each under the render mutex, the placement read without the
-// model's lock and the corners under it. Each frame notes the box the model
-// fills on the plate.
-class FramesOfModel
-{
-public:
-    explicit FramesOfModel(Model* model) : model_(model), thread_([this] { draw_(); }) {}
-    ~FramesOfModel() { stop(); }
-    // GUI thread: no frame after the one being drawn.
-    void stop()
-    {
-        {
-            GuiRenderLock frame;
-            stopped_ = true;
-        }
-        if (thread_.joinable())
-            thread_.join();
-    }
-    // Once stopped.
-    const std::vector<Box3f>& boxes() const { return boxes_; }
-
-private:
-    void draw_()
-    {
-        for (;;) {
-            {
-                QMutexLocker frame(&ViewStatePort::renderMutex());
-                if (stopped_)
-                    return;
-                boxes_.push_back(drawnBox(model_));
-            }
-            QThread::yieldCurrentThread();
-        }
-    }
-
-    Model* model_;
-    bool stopped_ = false; // under the render mutex
-    std::vector<Box3f> boxes_;
-    std::thread thread_;
-};
 
 // Directions from a scan's middle to where the hole goes.
 const QVector3D bottom(0, 0, -1);
@@ -427,11 +349,7 @@ void TestDrainHolesInScans::holeInATurnedScanWhileFramesDraw()
     normal = placement.inverted().transposed().mapVector(normal).normalized();
     const AxisThroughWall axis = axisThroughWall(shown, point, normal);
     QVERIFY2(axis.cavity > 0 && axis.farSide > 0, "no cavity behind the clicked point");
-    Box3f before;
-    {
-        GuiRenderLock frame;
-        before = drawnBox(model);
-    }
+    const Box3f before = FramesOfModel::boxNow(model);
 
     // The drilled model as its job leaves it, before the layout that
     // follows moves it on the plate.
@@ -443,22 +361,14 @@ void TestDrainHolesInScans::holeInATurnedScanWhileFramesDraw()
                                       if (!drilled.empty())
                                           return;
                                       drilled = placedCorners(model);
-                                      {
-                                          GuiRenderLock frame;
-                                          after = drawnBox(model);
-                                      }
+                                      after = FramesOfModel::boxNow(model);
                                       frames.stop();
                                   });
     const QStringList texts = drillWatched(this, model, point - sceneOffset(model), normal, params);
     QObject::disconnect(atEnd);
     QVERIFY(!drilled.empty());
-    int misplaced = 0;
-    for (const Box3f& b : frames.boxes())
-        if (!sameBox(b, before) && !sameBox(b, after) && misplaced++ == 0)
-            qWarning().noquote() << "a frame drew" << boxText(b) << "between" << boxText(before) << "and"
-                                 << boxText(after);
-    QVERIFY2(!frames.boxes().empty(), "no frame was drawn");
-    QCOMPARE(misplaced, 0);
+    QVERIFY(frames.frameCount() > 0);
+    QCOMPARE(frames.framesShowingNeither(before, after), 0);
     if (!drains) {
         QVERIFY2(texts.contains(DigHoleJob::failureText()), qPrintable(texts.join(" | ")));
         QVERIFY(!model->_m_rotationMatrix.isIdentity());
