@@ -73,6 +73,8 @@ private:
     int addRecentFirst_(const QVector2D& p);
     bool mergeQueuedByBuckets_();
     void mergeQueuedOneByOne_();
+    void mergeQueuedIntoEmpty_();
+    void prepareCellSlots_(size_t points);
     void matchRecentCells_();
     void startRecentCells_();
     struct RecentCell;
@@ -119,4 +121,17 @@ private:
     // and its index in the graph.
     std::vector<uint32_t> sameAs_;
     std::vector<int> ids_;
+    // The grid cells of a section merged into an empty graph, each with
+    // its point's index: a table sized for the section before it starts,
+    // so that a look-up never waits on growth and rarely probes twice.
+    struct CellSlot
+    {
+        uint64_t cell;
+        uint32_t id;
+        // Live when equal to cellStamp_.
+        uint32_t stamp;
+    };
+    std::vector<CellSlot> cellSlots_;
+    uint32_t cellStamp_ = 1;
+    int cellBits_ = 0;
 };
