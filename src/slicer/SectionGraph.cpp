@@ -163,7 +163,7 @@ void SectionGraph::addQueuedTriangles()
 // would take them.
 void SectionGraph::mergeQueuedOneByOne_()
 {
-    if (points.empty()) {
+    if (points.empty() && queued_.size() < bulkFrom) {
         mergeQueuedIntoEmpty_();
         return;
     }
@@ -188,8 +188,9 @@ void SectionGraph::mergeQueuedIntoEmpty_()
     // Room for every point; the new ones are written in place.
     points.resize(total);
     const size_t mask = (size_t(1) << cellBits_) - 1;
-    const uint32_t stamp = cellStamp_;
+    const uint16_t stamp = cellStamp_;
     CellSlot* const table = cellSlots_.data();
+    uint64_t* const cells = slotCells_.data();
     QVector2D* const kept = points.data();
     int* id = ids_.data();
     uint32_t next = 0;
@@ -198,14 +199,19 @@ void SectionGraph::mergeQueuedIntoEmpty_()
             const QVector2D p = t.cut[i];
             const uint64_t cell = keyOf_(p);
             size_t s = size_t(mixed_(cell) >> (64 - cellBits_));
-            while (table[s].stamp == stamp && table[s].cell != cell)
+            // Both halves of the test are read at once: which of them fails
+            // is a coin toss, whether both hold is rare. A free slot's
+            // index is left from an earlier section and still names a cell.
+            while ((table[s].stamp == stamp) & (cells[table[s].id] != cell))
                 s = (s + 1) & mask;
             CellSlot& slot = table[s];
             const bool fresh = slot.stamp != stamp;
-            const uint32_t index = fresh ? next : slot.id;
-            slot.cell = cell;
+            const uint16_t index = fresh ? uint16_t(next) : slot.id;
             slot.id = index;
             slot.stamp = stamp;
+            // Written for every point, kept only for a new one: the next
+            // new point writes over them otherwise.
+            cells[next] = cell;
             kept[next] = p;
             next += fresh ? 1u : 0u;
             *id++ = int(index);
@@ -221,11 +227,13 @@ void SectionGraph::mergeQueuedIntoEmpty_()
 void SectionGraph::prepareCellSlots_(size_t count)
 {
     int bits = 6;
-    while ((size_t(1) << bits) < 2 * count)
+    while ((size_t(1) << bits) < 4 * count)
         ++bits;
     cellBits_ = bits;
+    if (slotCells_.size() < count)
+        slotCells_.resize(count);
     if (cellSlots_.size() < (size_t(1) << bits)) {
-        cellSlots_.assign(size_t(1) << bits, CellSlot{0, 0, 0});
+        cellSlots_.assign(size_t(1) << bits, CellSlot{0, 0});
         cellStamp_ = 0;
     }
     if (++cellStamp_ != 0)
