@@ -192,7 +192,11 @@ private:
         const SectionGraphAdjacency::Edge& way = ways[firstBack ? 1 : 0];
         const QVector2D d = points_[size_t(way.first)] - points_[size_t(current)];
         const float side = SectionGraph::crossZ(d, way.second);
-        best = sign != 0 && side != 0 && (side > 0) != (sign > 0) ? -1 : way.first;
+        // The way nearly always keeps the side: taken on a branch, the next
+        // step starts before the side is worked out.
+        best = way.first;
+        if (__builtin_expect(sign != 0 && side != 0 && (side > 0) != (sign > 0), 0))
+            best = -1;
         bestNormal = way.second;
         bestStep = d;
         bestSide = side;
