@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "common/ActingAsNobody.h"
+#include "common/SaveTargetCases.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "io/FileRequestOutcome.h"
@@ -19,12 +21,12 @@ class TestProjectSaveTargets : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void refusedTargetSaysWhy_data();
     void refusedTargetSaysWhy();
+    void targetAsUsersPointIt_data();
+    void targetAsUsersPointIt();
 
 private:
-    QString readOnlyFolder_();
     QTemporaryDir dir;
 };
 
@@ -53,27 +55,6 @@ void TestProjectSaveTargets::initTestCase()
     ModelSet::getInstance()->addModel(model);
 }
 
-void TestProjectSaveTargets::cleanupTestCase()
-{
-    QFile::setPermissions(dir.filePath(QStringLiteral("locked")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-}
-
-// A folder that takes no new file: its write permission off, or, where
-// that does not stop this process (an administrator), the kernel's own
-// read-only tree.
-QString TestProjectSaveTargets::readOnlyFolder_()
-{
-    const QString locked = dir.filePath(QStringLiteral("locked"));
-    QDir().mkpath(locked);
-    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    QFile probe(locked + QStringLiteral("/probe"));
-    if (!probe.open(QIODevice::WriteOnly))
-        return locked;
-    probe.remove();
-    return QStringLiteral("/sys");
-}
-
 void TestProjectSaveTargets::refusedTargetSaysWhy_data()
 {
     QTest::addColumn<QString>("target");
@@ -83,7 +64,7 @@ void TestProjectSaveTargets::refusedTargetSaysWhy_data()
     QTest::newRow("a folder deep down that is not there") << "gone/too/plate.volmirax" << "does not exist";
     QTest::newRow("a file where the folder would be") << "taken/plate.volmirax" << "is a file, not a folder";
     QTest::newRow("the name of a folder") << "ok/folder.volmirax" << "is a folder";
-    QTest::newRow("a folder that takes no file") << "@locked/plate.volmirax" << "does not take new files";
+    QTest::newRow("a folder that takes no file") << "locked/plate.volmirax" << "does not take new files";
 }
 
 void TestProjectSaveTargets::refusedTargetSaysWhy()
@@ -94,10 +75,24 @@ void TestProjectSaveTargets::refusedTargetSaysWhy()
     QFile taken(dir.filePath(QStringLiteral("taken")));
     QVERIFY(taken.open(QIODevice::WriteOnly));
     taken.close();
-    const QString path =
-        target.startsWith('@') ? readOnlyFolder_() + target.mid(target.indexOf('/')) : dir.filePath(target);
-
-    const FileRequestOutcome outcome = saveNow(path);
+    const QString path = dir.filePath(target);
+    // Its owner took the right to write away; the save runs as a user whom
+    // the modes bind.
+    const QFile::Permissions everyone = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther | QFile::WriteOwner
+                                        | QFile::WriteGroup | QFile::WriteOther | QFile::ExeOwner | QFile::ExeGroup
+                                        | QFile::ExeOther;
+    const QString locked = dir.filePath(QStringLiteral("locked"));
+    QVERIFY(QDir().mkpath(locked));
+    QVERIFY(QFile::setPermissions(dir.path(), everyone));
+    QVERIFY(QFile::setPermissions(dir.filePath(QStringLiteral("ok")), everyone));
+    QVERIFY(QFile::setPermissions(locked, everyone & ~(QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther)));
+    FileRequestOutcome outcome;
+    {
+        ActingAsNobody nobody;
+        if (!nobody.acting())
+            QSKIP("this process cannot act as a user without the super-user's rights");
+        outcome = saveNow(path);
+    }
     QCOMPARE(outcome.path, path);
     if (reason.isEmpty()) {
         QVERIFY2(outcome.succeeded(), qPrintable(outcome.errorText));
@@ -110,6 +105,23 @@ void TestProjectSaveTargets::refusedTargetSaysWhy()
                  || outcome.errorText.contains(QFileInfo(path).fileName()),
              qPrintable(outcome.errorText));
     QVERIFY(!QFileInfo(path).isFile());
+}
+
+void TestProjectSaveTargets::targetAsUsersPointIt_data()
+{
+    SaveTargetCases::addRows();
+}
+
+// A link is followed and stays a link; a file or folder its owner locked is
+// left as it was.
+void TestProjectSaveTargets::targetAsUsersPointIt()
+{
+    const QString reference = dir.filePath(QStringLiteral("reference.volmirax"));
+    QVERIFY(saveNow(reference).succeeded());
+    const QByteArray fresh = SaveTargetCases::contentOf(reference);
+    QFile::remove(reference);
+    SaveTargetCases::check([](const QString& path) { return saveNow(path).succeeded(); }, fresh,
+                           QStringLiteral("volmirax"));
 }
 
 QTEST_MAIN(TestProjectSaveTargets)
