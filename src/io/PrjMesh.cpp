@@ -135,6 +135,25 @@ qint64 boundedLength(const QIODevice& file, qint64 offset, quint64 length)
     return qint64(std::min<quint64>(length, quint64(file.size() - offset)));
 }
 
+// Triangles a stored length declares but the file ends before: the file
+// was cut short (a copy broken off, a full disk), and the user must learn
+// that the model is not whole before saving over it.
+void noteCutData(quint64 declaredBytes, qint64 heldBytes, MeshReadNotes& notes)
+{
+    const quint64 declared = declaredBytes / triangleBytes;
+    const quint64 held = quint64(std::max<qint64>(0, heldBytes)) / triangleBytes;
+    if (held >= declared)
+        return;
+    // Lengths of crafted files add up beyond any count: the sums stop at
+    // the largest.
+    const auto add = [](qint64& sum, quint64 more) {
+        const quint64 room = quint64(std::numeric_limits<qint64>::max() - sum);
+        sum += qint64(std::min(more, room));
+    };
+    add(notes.trianglesMissing, declared - held);
+    add(notes.trianglesDeclared, declared);
+}
+
 // The 32-bit value of a float, kept bit for bit.
 quint32 bitsOf(float value)
 {
@@ -391,8 +410,11 @@ int PrjMesh::load(const QString& path, Model* target)
             break;
         setProgress(float(i) / float(count));
         // A count larger than the table ends at the first incomplete record.
-        if (!file.seek(qint64(tableOffset) + qint64(i) * recordSize) || file.read(record, recordSize) != recordSize)
+        if (!file.seek(qint64(tableOffset) + qint64(i) * recordSize) || file.read(record, recordSize) != recordSize) {
+            notes.modelsMissing = count - i;
+            notes.modelsDeclared = count;
             break;
+        }
         Model* model = readModel_(file, record, i, count, notes);
         // Marked before it joins the scene: from then on the render thread
         // uploads and clears these marks.
@@ -415,6 +437,7 @@ Model* PrjMesh::readModel_(QIODevice& file, const char* record, int index, int c
     const quint64 length = quint64(qFromLittleEndian<quint32>(record + recMeshLengthLow))
                            | (quint64(qFromLittleEndian<quint32>(record + recMeshLengthHigh)) << 32);
     const qint64 bytes = boundedLength(file, meshOffset, length);
+    noteCutData(length, bytes, notes);
     if (bytes > 0 && file.seek(meshOffset))
         readModelTriangles(file, bytes / 4, model, &notes);
     model->_m_mesh.finishBuilding();
@@ -494,7 +517,9 @@ void PrjMesh::readParts_(QIODevice& file, const std::vector<char>& items, int pa
         part->color[1] = float((rgb >> 8) & 0xff) / 255.0f;
         part->color[2] = float(rgb & 0xff) / 255.0f;
         const qint64 vertexOffset = qFromLittleEndian<qint32>(item + itemVertexOffset);
-        const qint64 bytes = boundedLength(file, vertexOffset, qFromLittleEndian<quint32>(item + itemVertexLength));
+        const quint32 length = qFromLittleEndian<quint32>(item + itemVertexLength);
+        const qint64 bytes = boundedLength(file, vertexOffset, length);
+        noteCutData(length, bytes, notes);
         if (bytes > 0 && file.seek(vertexOffset))
             readPartTriangles(file, bytes / 4, &part->mesh, this, &notes);
         part->mesh.finishBuilding();
