@@ -1,3 +1,4 @@
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -24,6 +25,8 @@ private slots:
     void init();
     void plateComesBackAsSaved_data();
     void plateComesBackAsSaved();
+    void shownNamesComeBack_data();
+    void shownNamesComeBack();
 
 private:
     QTemporaryDir dir;
@@ -217,6 +220,42 @@ void TestProjectPlateRoundTrip::plateComesBackAsSaved()
         const QString supportMove = firstMoved(before[i].supportEnds, after[i].supportEnds, "support end");
         QVERIFY2(supportMove.isEmpty(), qPrintable(supportMove));
     }
+}
+
+void TestProjectPlateRoundTrip::shownNamesComeBack_data()
+{
+    QTest::addColumn<QString>("given"); // empty: the name the scene gave
+    QTest::newRow("as opened") << "";
+    QTest::newRow("renamed") << "Left foot";
+    QTest::newRow("renamed with blanks and other letters") << "Fuß links – 2ä";
+}
+
+// The list shows each model by the name the scene numbered its file with,
+// or by the one the user gave it; the project gives back both.
+void TestProjectPlateRoundTrip::shownNamesComeBack()
+{
+    QFETCH(QString, given);
+    const TriangleList ball = MeshGenerators::sphere(5.0f, 6, 8);
+    Model* renamed = addScan(ball, QStringLiteral("/scans/ball.stl"));
+    addScan(ball, QStringLiteral("/scans/ball.stl"))->_m_position += QVector3D(20, 0, 0);
+    if (!given.isEmpty()) {
+        renamed->_m_displayName = given;
+        ModelSet::getInstance()->modelChanged(renamed);
+    }
+
+    const QString path = dir.filePath(QStringLiteral("names.volmirax"));
+    QCOMPARE(PrjMesh::getInstance()->save(path), 0);
+    ioscene::clearScene();
+    QCOMPARE(PrjMesh::getInstance()->load(path, nullptr), 0);
+    QStringList after;
+    for (const Model* model : ModelSet::getInstance()->models())
+        after << model->_m_displayName;
+    QCOMPARE(after.size(), 2);
+    QCOMPARE(after.removeDuplicates(), 0);
+    // Numbers go in the order the scene meets the files.
+    const QRegularExpression numbered(QStringLiteral("^ball\\.stl #[0-9]+$"));
+    QVERIFY2(given.isEmpty() ? numbered.match(after[0]).hasMatch() : after[0] == given, qPrintable(after[0]));
+    QVERIFY2(numbered.match(after[1]).hasMatch(), qPrintable(after[1]));
 }
 
 QTEST_MAIN(TestProjectPlateRoundTrip)
