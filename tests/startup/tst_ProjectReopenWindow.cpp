@@ -1,3 +1,4 @@
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
@@ -11,6 +12,7 @@
 #include "core/ModelSet.h"
 #include "scene/LoadedFileListModel.h"
 #include "settings/CurrentMachinePara.h"
+#include "slicer/SlicerJob.h"
 #include "settings/MachineListModel.h"
 #include "tools/ToolsProxy.h"
 #include "ui/MyMessageDialog.h"
@@ -33,6 +35,7 @@ private slots:
 
 private:
     void placeModel_(int row, const QString& where, const QString& zTurn);
+    QStringList sliceOfPlate_();
 
     ProgramUnderTest program;
     int round_ = 0;
@@ -134,6 +137,33 @@ void TestProjectReopenWindow::placeModel_(int row, const QString& where, const Q
     QVERIFY(program.waitIdle());
 }
 
+// The plate sliced, as a fingerprint of every tenth layer's image at the
+// printer's resolution; back on the plate after.
+QStringList TestProjectReopenWindow::sliceOfPlate_()
+{
+    QStringList layers;
+    program.slice(kPatientWaitMs);
+    if (QTest::currentTestFailed())
+        return layers;
+    SlicerJob* job = SlicerJob::getInstance();
+    const CurrentMachinePara* machine = CurrentMachinePara::getInstance();
+    std::vector<int16_t> pixels;
+    for (int i = 0; i < job->layerCount(); i += 10) {
+        if (job->getLayerImage(i, pixels, machine->resolutionX, machine->resolutionY, SlicerJob::composeEverything,
+                               true)
+            != 0)
+            return {QStringLiteral("layer %1 not composed").arg(i)};
+        layers << QString::fromLatin1(
+            QCryptographicHash::hash(QByteArray::fromRawData(reinterpret_cast<const char*>(pixels.data()),
+                                                             int(pixels.size() * sizeof(int16_t))),
+                                     QCryptographicHash::Sha1)
+                .toHex());
+    }
+    if (!program.backOnPlate())
+        return {QStringLiteral("not back on the plate")};
+    return layers;
+}
+
 void TestProjectReopenWindow::reopenedPlateStandsAsSaved_data()
 {
     QTest::addColumn<QString>("printerBeforeOpening"); // empty: the same printer
@@ -151,6 +181,9 @@ void TestProjectReopenWindow::reopenedPlateStandsAsSaved()
     placeModel_(2, QStringLiteral("5,%1,0").arg(30 - round_), QString());
     QVERIFY(!QTest::currentTestFailed());
     const std::vector<reopen::SeenModel> saved = reopen::plate();
+    // Layers are compared on the printer they were sliced for.
+    const QStringList slicedBefore = printerBeforeOpening.isEmpty() ? sliceOfPlate_() : QStringList();
+    QVERIFY(!QTest::currentTestFailed());
 
     const QString path = program.homePath(QStringLiteral("reopen %1 ä.volmirax").arg(round_));
     ProgramUnderTest::answerFileDialogWith(path);
@@ -182,6 +215,10 @@ void TestProjectReopenWindow::reopenedPlateStandsAsSaved()
     const QString opened = reopen::firstDifference(saved, reopen::plate());
     QVERIFY2(opened.isEmpty(), qPrintable(QStringLiteral("opened: ") + opened));
     QVERIFY2(!MyMessageDialog::getInstance()->getVisible(), qPrintable(MyMessageDialog::getInstance()->getMessage()));
+    if (!slicedBefore.isEmpty()) {
+        QVERIFY(slicedBefore.size() > 3);
+        QCOMPARE(sliceOfPlate_(), slicedBefore);
+    }
 
     ToolsProxy::getInstance()->undoOperation();
     QVERIFY(program.waitIdle());
