@@ -37,6 +37,9 @@ public:
     // The render pass made the pick a held press waited for (queued from
     // the render thread).
     void pressPickArrived();
+    // Input of the window waits behind a press for the pick of its
+    // position: what the user did last has not yet acted.
+    bool holdsInput() const { return pendingPresses_.holding(); }
 
     int mainWindowID = 0;
     // Between hover-enter and hover-leave: an empty pixel under the cursor

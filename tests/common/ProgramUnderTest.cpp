@@ -19,6 +19,7 @@
 #include "slicer/SlicerJob.h"
 #include "startup/ProgramStart.h"
 #include "ui/MyMessageDialog.h"
+#include "view/MainWindow.h"
 #include "view/WindowOpPara.h"
 
 #include <atomic>
@@ -112,12 +113,23 @@ std::atomic<quint64>& finishedJobs()
 
 } // namespace
 
+bool ProgramUnderTest::viewHoldsInput_()
+{
+    const auto* view = qobject_cast<const MainWindow*>(WindowOpPara::getInstance()->mainWindow);
+    return view && view->holdsInput();
+}
+
 bool ProgramUnderTest::waitIdle(int timeoutMs)
 {
     finishedJobs();
     return QTest::qWaitFor(
         [] {
             JobSequence* jobs = JobSequence::getInstance();
+            // A click in the view may still wait for the pick of its place,
+            // with the window's later input behind it: a test that goes on
+            // and calls the program directly would act before the click.
+            if (viewHoldsInput_())
+                return false;
             // A job's done signal and last progress reports (the 0 that lifts
             // the busy mask) are posted to this thread before its worker
             // counts as free: deliver them (a slot may queue the next job)

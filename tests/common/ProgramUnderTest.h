@@ -160,6 +160,7 @@ public:
     QImage shot(const QString& name, QQuickWindow* of = nullptr) const;
 
 private:
+    static bool viewHoldsInput_();
     static void typeKeys_(QQuickWindow* on, const QString& text, bool pressReturn);
 
     std::unique_ptr<IsolatedHome> ownHome_;
