@@ -230,6 +230,33 @@ void capEdgeAcross(const TriangleCutClassifier& cls, const QVector3D* r, float h
     }
 }
 
+// 1 when the mesh's faces look out of the solid they enclose, -1 when the
+// mesh is turned inside out: which side of a face its solid lies on.
+int outwardSign(ElementMesh& mesh)
+{
+    double volume = 0.0;
+    MeshIterator it(&mesh);
+    QVector3D c[3];
+    while (it.nextLiveTriangle(c))
+        volume += double(QVector3D::dotProduct(c[0], QVector3D::crossProduct(c[1], c[2])));
+    return volume < 0.0 ? -1 : 1;
+}
+
+// Which way a sliver lying in the plane faces as the cap sees it: 1 up
+// (counter-clockwise in the plane), -1 down, 0 where it has no area there.
+// Its part is the one its solid is in: facing out of it upwards it tops the
+// lower part, downwards it floors the upper one, and the cap stops at its
+// edges. Sent the other way it would lie inside its part against a cap laid
+// over it, and the edge it shares with a neighbour leaving the plane on its
+// side would carry four faces.
+int sliverFacing(const QVector3D* r)
+{
+    const double ux = double(r[1].x()) - double(r[0].x()), uy = double(r[1].y()) - double(r[0].y());
+    const double vx = double(r[2].x()) - double(r[0].x()), vy = double(r[2].y()) - double(r[0].y());
+    const double twiceArea = ux * vy - uy * vx;
+    return twiceArea > 0.0 ? 1 : twiceArea < 0.0 ? -1 : 0;
+}
+
 } // namespace
 
 // What one model's cut would do, gathered before anything is changed so
@@ -478,6 +505,7 @@ void PlaneCutModel::planCut_(Model* k, const Frame& frame, float height, bool pa
     // New points go back into the model the same way wherever they are met,
     // so the pieces on both sides of an edge share them exactly.
     auto back = [&frame](const QVector3D& p) { return rotated(frame.qInverse, p); };
+    const int outward = outwardSign(k->_m_mesh);
     MeshIterator it(&k->_m_mesh);
     while (it.nextLiveTriangle(c)) {
         const TriangleRef ref = it.currentTriangleRef();
@@ -557,12 +585,15 @@ void PlaneCutModel::planCut_(Model* k, const Frame& frame, float height, bool pa
         } else {
             // All three corners within the tolerance of the plane: a face
             // lying flat in it stays with the model; a sliver that only
-            // comes that close goes whole to the side of its middle, as a
-            // triangle with one edge in the plane does, or the cap would lie
+            // comes that close goes whole to one side, or the cap would lie
             // over it. Its edges bound the cut face where the other side's
             // triangles meet them.
             const bool flat = lo == hi;
-            const Side side = flat ? (partSide == below ? above : below) : sideOfMid(lo, hi);
+            const int facing = flat ? 0 : outward * sliverFacing(r);
+            const Side side = flat ? (partSide == below ? above : below)
+                              : facing > 0 ? below
+                              : facing < 0 ? above
+                                           : sideOfMid(lo, hi);
             if (!flat)
                 sendWhole(side);
             for (int i = 0; i < 3; ++i) {

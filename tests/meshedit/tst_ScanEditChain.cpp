@@ -45,6 +45,26 @@ const Chain chains[] = {
     {"pebble", 10, Before::scaled, 1.5f, 100},
 };
 
+// A scan smoothed and reduced, then cut without hollowing at shares of its
+// height: the reduction leaves slivers a hair from many planes, and the
+// cut's cap must meet them without covering an edge twice. Turned inside
+// out, the solid lies on the other side of every face.
+struct ReducedCut
+{
+    const char* scan;
+    float size;
+    bool insideOut;
+};
+
+const ReducedCut reducedCuts[] = {
+    {"ogre thing refined", 18, false},
+    {"ogre thing refined", 18, true},
+    {"pebble", 12, false},
+    {"duck refined", 15, false},
+};
+
+const float cutShares[] = {0.21f, 0.5f, 0.63f, 0.87f};
+
 using Fingerprint = std::vector<std::array<float, 9>>;
 
 // The triangles in an order of their own, each from its least corner on, so
@@ -138,6 +158,21 @@ void placeBefore(Before before)
     }
 }
 
+// A plane cut across the placed model at share of its height.
+void cutAcross(Model* model, float share)
+{
+    QMatrix4x4 placed;
+    model->getModelMatrix(placed);
+    float low = FLT_MAX, high = -FLT_MAX;
+    for (const QVector3D& p : editscene::corners(model)) {
+        low = std::min(low, placed.map(p).z());
+        high = std::max(high, placed.map(p).z());
+    }
+    WindowOpPara::getInstance()->currentModel = model;
+    const double level = double(low) + double(high - low) * double(share);
+    editscene::runAndWait("cut", "", QStringLiteral("2,%1,0,0,0,0").arg(level, 0, 'g', 9));
+}
+
 } // namespace scaneditchain
 
 using namespace scaneditchain;
@@ -150,6 +185,8 @@ private slots:
     void cleanup();
     void eachStepKeepsTheSolid_data();
     void eachStepKeepsTheSolid();
+    void reducedScanCutsIntoClosedParts_data();
+    void reducedScanCutsIntoClosedParts();
 
 private:
     // The chain on a fresh copy of the scan; the steps are measured when
@@ -190,15 +227,7 @@ std::vector<Step> TestScanEditChain::run_(const Chain& c, const ScannedMeshes::T
     editscene::drillUnderMiddle(model);
     steps.push_back(stepOf("drilled", {model}, measure));
     // Across the placed model's middle height.
-    QMatrix4x4 placed;
-    model->getModelMatrix(placed);
-    float low = FLT_MAX, high = -FLT_MAX;
-    for (const QVector3D& p : editscene::corners(model)) {
-        low = std::min(low, placed.map(p).z());
-        high = std::max(high, placed.map(p).z());
-    }
-    WindowOpPara::getInstance()->currentModel = model;
-    editscene::runAndWait("cut", "", QStringLiteral("2,%1,0,0,0,0").arg(double(low + high) / 2, 0, 'g', 9));
+    cutAcross(model, 0.5f);
     steps.push_back(stepOf("cut", liveModels(), measure));
     return steps;
 }
@@ -266,6 +295,52 @@ void TestScanEditChain::eachStepKeepsTheSolid()
         for (size_t i = 0; i < first.size(); ++i)
             QVERIFY2(again[i].fingerprint == first[i].fingerprint,
                      qPrintable(QStringLiteral("%1 differs on %2 threads").arg(QLatin1String(first[i].name)).arg(threads)));
+    }
+}
+
+void TestScanEditChain::reducedScanCutsIntoClosedParts_data()
+{
+    QTest::addColumn<int>("row");
+    for (size_t i = 0; i < std::size(reducedCuts); ++i)
+        QTest::addRow("%s %g mm%s", reducedCuts[i].scan, double(reducedCuts[i].size),
+                      reducedCuts[i].insideOut ? ", inside out" : "")
+            << int(i);
+}
+
+void TestScanEditChain::reducedScanCutsIntoClosedParts()
+{
+    QFETCH(int, row);
+    const ReducedCut& c = reducedCuts[row];
+    const ScannedMeshes::Scan* scan = editscene::scanNamed(c.scan);
+    QVERIFY(scan);
+    const ScannedMeshes::TriangleList triangles = ScannedMeshes::load(*scan, c.size);
+    if (triangles.empty())
+        QSKIP("the assimp test models or assimp's command-line tool are not installed");
+    for (float share : cutShares) {
+        editscene::clear();
+        Model* model = editscene::addModel(triangles);
+        // An open scan is closed first, as a user would before cutting.
+        if (!scan->closed)
+            editscene::runAndWait("autoModelRepair", "", "");
+        editscene::runAndWait("surfaceBlur", "", "0.8,0.05,0.05");
+        editscene::runAndWait("reduceFaces", "0.5", "0.5");
+        if (c.insideOut)
+            editscene::runAndWait("reverseNormal", "", "");
+        const Step reduced = stepOf("reduced", {model}, true);
+        QVERIFY2(reduced.edges.closedAndOriented(), qPrintable(text(reduced)));
+        cutAcross(model, share);
+        const std::vector<Model*> parts = liveModels();
+        QCOMPARE(int(parts.size()), 2);
+        Step whole;
+        for (Model* part : parts) {
+            const Step s = stepOf("cut", {part}, true);
+            QVERIFY2(s.edges.closedAndOriented(),
+                     qPrintable(QStringLiteral("at %1 of the height: ").arg(double(share)) + text(s)));
+            whole.volume += s.volume;
+        }
+        QVERIFY2(std::fabs(whole.volume - reduced.volume) < 1e-3 * std::fabs(reduced.volume),
+                 qPrintable(QStringLiteral("at %1 of the height: parts of %2 mm³, the whole %3 mm³")
+                                .arg(double(share)).arg(whole.volume).arg(reduced.volume)));
     }
 }
 
