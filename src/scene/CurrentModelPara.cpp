@@ -1,5 +1,6 @@
 #include "scene/CurrentModelPara.h"
 
+#include "core/GuiRenderLock.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "core/SupportSetPort.h"
@@ -196,16 +197,12 @@ void CurrentModelPara::setBMirrorKeepModel(bool value)
 
 // ---------------------------------------------------------------- duplicates
 
-void CurrentModelPara::duplicateOnce_(Model* source)
+// The copy gets the source's mesh as placed, its supports and its marks.
+// Baking into the copy turns the source's own axes too; they are put back.
+void CurrentModelPara::bakeIntoCopy_(Model* source, Model* copy, SupportGroup* copyGroup)
 {
-    auto* copy = new Model(source->_m_name);
-    SupportSetPort* supports = SupportSetPort::instance();
-    SupportGroup* copyGroup = supports->getSupportGroup(copy->_m_id);
-    SupportGroup* sourceGroup = supports->getSupportGroup(source->_m_id);
-    if (copyGroup && sourceGroup)
-        supports->copySupports(copyGroup, sourceGroup);
-
-    // Baking into the copy turns the source's own axes too; they are put back.
+    // Frames draw the source meanwhile: they see it before or after.
+    GuiRenderLock frames;
     const Vec3d xAxis = source->_m_localXAxis;
     const Vec3d zAxis = source->_m_localZAxis;
     source->applyTransform(true, &copy->_m_mesh, copyGroup);
@@ -236,6 +233,18 @@ void CurrentModelPara::duplicateOnce_(Model* source)
         source->_m_localXAxis = xAxis;
         source->_m_localZAxis = zAxis;
     }
+}
+
+void CurrentModelPara::duplicateOnce_(Model* source)
+{
+    auto* copy = new Model(source->_m_name);
+    SupportSetPort* supports = SupportSetPort::instance();
+    SupportGroup* copyGroup = supports->getSupportGroup(copy->_m_id);
+    SupportGroup* sourceGroup = supports->getSupportGroup(source->_m_id);
+    if (copyGroup && sourceGroup)
+        supports->copySupports(copyGroup, sourceGroup);
+
+    bakeIntoCopy_(source, copy, copyGroup);
     if (copy->_m_mesh.vertexCount() == 0) {
         supports->deleteSupportGroupsOf(copy->_m_id);
         delete copy;

@@ -7,6 +7,7 @@
 #include "core/ModelPanelPort.h"
 
 class Model;
+class SupportGroup;
 
 // The QML face of the transform panels beside the 3D view: which panel is
 // open, the placement of the model they work on, the panels' options, and
@@ -136,6 +137,7 @@ private:
     double lastRotation_(int axis) const;
     // One copy of source joins the scene; false when the source has no mesh.
     void duplicateOnce_(Model* source);
+    static void bakeIntoCopy_(Model* source, Model* copy, SupportGroup* copyGroup);
 
     Model* m_shownModel = nullptr;
 };

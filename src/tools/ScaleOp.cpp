@@ -203,7 +203,8 @@ void ScaleOp::updateHandleMatrices()
     const QVector3D x = toVector(m->_m_localXAxis);
     const QVector3D z = toVector(m->_m_localZAxis);
     const QVector3D y = QVector3D::crossProduct(z, x).normalized();
-    m->rebuildRotationMatrix();
+    // Read only: this runs in the frame, and every change of the turn
+    // steps rebuilds the matrix where it is made (on the GUI thread).
     const QMatrix4x4& rotation = m->_m_rotationMatrix;
     const QVector3D axes[3] = {rotation.map(x), rotation.map(y), rotation.map(z)};
     const QVector3D units[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
