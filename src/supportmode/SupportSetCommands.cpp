@@ -116,8 +116,11 @@ void SupportSet::onZLiftChanged()
         // over: lifted further they would end in mid-air, lowered they would
         // reach through the plate. A model standing on supports keeps its
         // lift, as on leaving support mode; parts that go with the next
-        // frame hold it no longer.
+        // frame hold it no longer. A run under way builds down to the plate
+        // it found as it started.
         if (SupportGroup* group = findSupportGroup(model->_m_id)) {
+            if (group->engine && group->engine->busy)
+                continue;
             QMutexLocker lock(&group->mutex);
             if (!group->clearPending && !group->parts.isEmpty())
                 continue;

@@ -429,24 +429,25 @@ void TestScannedHandSupports::raftRecordsFollowAMirroredModel()
 
 void TestScannedHandSupports::newLiftLeavesSupportedModelsOnTheirSupports_data()
 {
-    QTest::addColumn<bool>("raftOnly");
-    QTest::newRow("a support added by hand") << false;
-    QTest::newRow("a raft alone") << true;
+    QTest::addColumn<QString>("holder");
+    QTest::newRow("a support added by hand") << "hand";
+    QTest::newRow("a raft alone") << "raft";
+    QTest::newRow("an automatic run under way") << "run";
 }
 
 void TestScannedHandSupports::newLiftLeavesSupportedModelsOnTheirSupports()
 {
-    QFETCH(bool, raftOnly);
+    QFETCH(QString, holder);
     TriangleList loaded = ScannedMeshes::pebble();
     ScannedMeshes::fit(loaded, 20.0f);
     SupportPara* para = SupportPara::getInstance();
-    para->raftShape = raftOnly ? "Skate" : "None";
+    para->raftShape = holder == "raft" ? "Skate" : "None";
     model = AutoSupportScene::addModel(loaded, handLift);
     Model* bare = AutoSupportScene::addModel(loaded, handLift);
     model->_m_selected = bare->_m_selected = true;
     group = SupportSet::getInstance()->getSupportGroup(model->_m_id);
     const TriangleList mesh = ScannedMeshes::trianglesOf(model->_m_mesh);
-    if (raftOnly) {
+    if (holder == "raft") {
         group->buildRaftOnly();
     } else {
         group->engine->preprocess(group->modelId, nullptr);
@@ -457,9 +458,17 @@ void TestScannedHandSupports::newLiftLeavesSupportedModelsOnTheirSupports()
         }
     }
     QVERIFY(!group->parts.isEmpty());
+    // A run has cleared the supports and builds its own down to the plate
+    // it found as it started.
+    const bool running = holder == "run";
+    if (running) {
+        group->clearParts();
+        group->engine->busy = true;
+    }
     const float plate = -(model->_m_position.z() + model->_m_lift);
 
     para->set_zLiftHeightInSupportMode(float(para->zLiftHeightInSupportMode) + 4.0f);
+    group->engine->busy = false;
     // The supports still reach the plate: the model stays where they hold it.
     QCOMPARE(-(model->_m_position.z() + model->_m_lift), plate);
     // A model with nothing under it takes the new height.
