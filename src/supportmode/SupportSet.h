@@ -323,6 +323,8 @@ private:
     // A model is selected and shown, every model is chosen, or an area is
     // picked: automatic supports have something to work on.
     bool anyModelChosen_() const;
+    // Undo or redo could bring parts of the model back.
+    bool undoListHolds_(int modelId) const;
     // Drops the area-selected points (any thread); the count follows on the
     // GUI thread.
     void clearAreaPoints_();

@@ -26,6 +26,8 @@
 #include <QMutexLocker>
 #include <QThread>
 
+#include <algorithm>
+
 namespace {
 
 bool editable(const Model* model)
@@ -103,21 +105,43 @@ void SupportSet::tryToClearAll()
 void SupportSet::onZLiftChanged()
 {
     const float lift = float(SupportPara::getInstance()->zLiftHeightInSupportMode);
+    // A preview following the mouse was built down to the old plate and
+    // holds nothing up.
+    flushPendingRemovals();
+    bool historyOnOldPlate = false;
     for (Model* model : ModelSet::getInstance()->models()) {
         if (!model || !model->_m_selected || !model->_m_visible)
             continue;
         // Its supports and raft were built down to the plate it stands
         // over: lifted further they would end in mid-air, lowered they would
         // reach through the plate. A model standing on supports keeps its
-        // lift, as on leaving support mode.
+        // lift, as on leaving support mode; parts that go with the next
+        // frame hold it no longer. A run under way builds down to the plate
+        // it found as it started.
         if (SupportGroup* group = findSupportGroup(model->_m_id)) {
+            if (group->engine && group->engine->busy)
+                continue;
             QMutexLocker lock(&group->mutex);
-            if (!group->parts.isEmpty())
+            if (!group->clearPending && !group->parts.isEmpty())
                 continue;
         }
+        if (model->_m_lift == lift)
+            continue;
         model->_m_lift = lift;
+        historyOnOldPlate = historyOnOldPlate || undoListHolds_(model->_m_id);
     }
+    // Supports that undo or redo would bring back end at the old plate, in
+    // mid-air or below the new one: the steps go, as on leaving support mode.
+    if (historyOnOldPlate)
+        clearUndoRedoList();
     emit WindowOpHub::getInstance()->updateRequestSig();
+}
+
+bool SupportSet::undoListHolds_(int modelId) const
+{
+    std::lock_guard<std::recursive_mutex> lock(undoMutex);
+    return std::any_of(undoRecords.begin(), undoRecords.end(),
+                       [modelId](const SupportUndoRecord& record) { return record.modelId == modelId; });
 }
 
 void SupportSet::refreshAreaPoints_Slot()

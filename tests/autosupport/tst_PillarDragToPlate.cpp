@@ -26,6 +26,8 @@ enum class Road {
     newLiftBeforeTheFirstSupport,
     // Opened while the window was in support mode: lifted on arrival.
     openedInSupportMode,
+    // The lift changed after the engine was prepared at the old one.
+    newLiftAfterPreparation,
 };
 
 constexpr float enteredLift = 5.0f;
@@ -81,6 +83,7 @@ void TestPillarDragToPlate::pillarReachesThePlateOfTheModelsLift_data()
     QTest::newRow("lifted as support mode was entered") << Road::asEntered;
     QTest::newRow("new lift before the first support") << Road::newLiftBeforeTheFirstSupport;
     QTest::newRow("opened in support mode") << Road::openedInSupportMode;
+    QTest::newRow("new lift after preparation") << Road::newLiftAfterPreparation;
 }
 
 void TestPillarDragToPlate::pillarReachesThePlateOfTheModelsLift()
@@ -97,15 +100,19 @@ void TestPillarDragToPlate::pillarReachesThePlateOfTheModelsLift()
     // model opened later gets its lift on arrival.
     if (road != Road::openedInSupportMode)
         group->platformLevel = -model->_m_position.z() - model->_m_lift;
-    if (road == Road::newLiftBeforeTheFirstSupport) {
+    const auto newLift = [&] {
         model->_m_selected = true;
         para->set_zLiftHeightInSupportMode(PillarDragToPlate::enteredLift + 4.0f);
         model->_m_selected = false;
         QCOMPARE(model->_m_lift, PillarDragToPlate::enteredLift + 4.0f);
-    }
-    const float plate = -model->_m_position.z() - model->_m_lift;
+    };
+    if (road == Road::newLiftBeforeTheFirstSupport)
+        newLift();
     group->engine->preprocess(group->modelId, nullptr);
     QVERIFY(group->engine->isPrepared());
+    if (road == Road::newLiftAfterPreparation)
+        newLift();
+    const float plate = -model->_m_position.z() - model->_m_lift;
 
     // A support under the slab's left half, standing on the ledge.
     const float z0 = model->_m_boxMin.z();

@@ -120,7 +120,21 @@ void useProfile(int profile)
     }
 }
 
+// How the model's one support went, or is going, as the lift changes.
+enum class Going {
+    // Deleted in the delete state; undo would bring it back.
+    deletedThenUndone,
+    // Added, undone; redo would bring it back.
+    undoneThenRedone,
+    // "Remove all supports": the parts go with the next frame.
+    removedWithTheNextFrame,
+    // Only the preview that follows the mouse in real-time adding.
+    previewFollowingTheMouse,
+};
+
 } // namespace ScannedHandSupports
+
+Q_DECLARE_METATYPE(ScannedHandSupports::Going)
 
 using namespace ScannedHandSupports;
 
@@ -136,6 +150,8 @@ private slots:
     void raftRecordsFollowAMirroredModel_data();
     void newLiftLeavesSupportedModelsOnTheirSupports_data();
     void newLiftLeavesSupportedModelsOnTheirSupports();
+    void newLiftReachesModelsWhoseSupportsAreGoing_data();
+    void newLiftReachesModelsWhoseSupportsAreGoing();
     void editedSupportStillStandsAndUndoes_data();
     void editedSupportStillStandsAndUndoes();
     void copiedModelKeepsItsRaft_data();
@@ -151,6 +167,9 @@ private slots:
     void raftRecordsFollowAMirroredModel();
 
 private:
+    // A 20 mm pebble on the plate, chosen, its engine prepared; its
+    // triangles as placed.
+    TriangleList addPreparedPebble_();
     // Points the view at face f of the model as the pick pass leaves it.
     void hoverFace_(const TriangleList& mesh, size_t f);
     // Clicks the middle of face f in the state "add"; the point clicked.
@@ -191,6 +210,17 @@ void TestScannedHandSupports::cleanup()
     SupportTestKit::clearScene();
     model = nullptr;
     group = nullptr;
+}
+
+TriangleList TestScannedHandSupports::addPreparedPebble_()
+{
+    TriangleList loaded = ScannedMeshes::pebble();
+    ScannedMeshes::fit(loaded, 20.0f);
+    model = AutoSupportScene::addModel(loaded, handLift);
+    model->_m_selected = true;
+    group = SupportSet::getInstance()->getSupportGroup(model->_m_id);
+    group->engine->preprocess(group->modelId, nullptr);
+    return ScannedMeshes::trianglesOf(model->_m_mesh);
 }
 
 void TestScannedHandSupports::hoverFace_(const TriangleList& mesh, size_t f)
@@ -399,24 +429,25 @@ void TestScannedHandSupports::raftRecordsFollowAMirroredModel()
 
 void TestScannedHandSupports::newLiftLeavesSupportedModelsOnTheirSupports_data()
 {
-    QTest::addColumn<bool>("raftOnly");
-    QTest::newRow("a support added by hand") << false;
-    QTest::newRow("a raft alone") << true;
+    QTest::addColumn<QString>("holder");
+    QTest::newRow("a support added by hand") << "hand";
+    QTest::newRow("a raft alone") << "raft";
+    QTest::newRow("an automatic run under way") << "run";
 }
 
 void TestScannedHandSupports::newLiftLeavesSupportedModelsOnTheirSupports()
 {
-    QFETCH(bool, raftOnly);
+    QFETCH(QString, holder);
     TriangleList loaded = ScannedMeshes::pebble();
     ScannedMeshes::fit(loaded, 20.0f);
     SupportPara* para = SupportPara::getInstance();
-    para->raftShape = raftOnly ? "Skate" : "None";
+    para->raftShape = holder == "raft" ? "Skate" : "None";
     model = AutoSupportScene::addModel(loaded, handLift);
     Model* bare = AutoSupportScene::addModel(loaded, handLift);
     model->_m_selected = bare->_m_selected = true;
     group = SupportSet::getInstance()->getSupportGroup(model->_m_id);
     const TriangleList mesh = ScannedMeshes::trianglesOf(model->_m_mesh);
-    if (raftOnly) {
+    if (holder == "raft") {
         group->buildRaftOnly();
     } else {
         group->engine->preprocess(group->modelId, nullptr);
@@ -427,13 +458,106 @@ void TestScannedHandSupports::newLiftLeavesSupportedModelsOnTheirSupports()
         }
     }
     QVERIFY(!group->parts.isEmpty());
+    // A run has cleared the supports and builds its own down to the plate
+    // it found as it started.
+    const bool running = holder == "run";
+    if (running) {
+        group->clearParts();
+        group->engine->busy = true;
+    }
     const float plate = -(model->_m_position.z() + model->_m_lift);
 
     para->set_zLiftHeightInSupportMode(float(para->zLiftHeightInSupportMode) + 4.0f);
+    group->engine->busy = false;
     // The supports still reach the plate: the model stays where they hold it.
     QCOMPARE(-(model->_m_position.z() + model->_m_lift), plate);
     // A model with nothing under it takes the new height.
     QCOMPARE(double(bare->_m_lift), para->zLiftHeightInSupportMode);
+}
+
+void TestScannedHandSupports::newLiftReachesModelsWhoseSupportsAreGoing_data()
+{
+    QTest::addColumn<Going>("going");
+    QTest::newRow("deleted, then undone") << Going::deletedThenUndone;
+    QTest::newRow("undone, then redone") << Going::undoneThenRedone;
+    QTest::newRow("removed with the next frame") << Going::removedWithTheNextFrame;
+    QTest::newRow("preview following the mouse") << Going::previewFollowingTheMouse;
+}
+
+void TestScannedHandSupports::newLiftReachesModelsWhoseSupportsAreGoing()
+{
+    QFETCH(Going, going);
+    SupportPara* para = SupportPara::getInstance();
+    para->zLiftHeightInSupportMode = handLift;
+    const TriangleList mesh = addPreparedPebble_();
+    SupportSet* editor = SupportSet::getInstance();
+    editor->initUndoRedoList();
+    const std::vector<size_t> faces = clickedFaces(mesh, 12);
+    for (size_t f : faces) {
+        if (going == Going::previewFollowingTheMouse) {
+            hoverFace_(mesh, f);
+            group->previewAtCursor();
+        } else {
+            clickFace_(mesh, f);
+        }
+        if (!group->parts.isEmpty())
+            break;
+    }
+    QVERIFY(!group->parts.isEmpty());
+    ViewStatePort* view = ViewStatePort::instance();
+    switch (going) {
+    case Going::deletedThenUndone:
+        editor->setCurrentSupportStatus("delete");
+        group->selection = group->parts.toVector();
+        for (SupportPart* part : group->selection)
+            part->setHighlighted();
+        editor->deleteSelectedParts();
+        break;
+    case Going::undoneThenRedone:
+        editor->undo();
+        break;
+    case Going::removedWithTheNextFrame:
+        view->firstFramePainted = true;
+        editor->clearAll();
+        view->firstFramePainted = false;
+        break;
+    case Going::previewFollowingTheMouse:
+        break;
+    }
+
+    const float lift = handLift + 4.0f;
+    para->set_zLiftHeightInSupportMode(lift);
+    // Nothing stays to hold the model where it was: it takes the new height.
+    QCOMPARE(model->_m_lift, lift);
+    if (going == Going::deletedThenUndone)
+        editor->undo();
+    else if (going == Going::undoneThenRedone)
+        editor->redo();
+    editor->clearIfPending(group);
+    // Whatever came back stands on the plate under the new lift.
+    const float plate = -(model->_m_position.z() + model->_m_lift);
+    {
+        QMutexLocker lock(&group->mutex);
+        float lowest = FLT_MAX;
+        for (const SupportPart* part : group->parts)
+            lowest = std::min({lowest, part->start.z(), part->end.z()});
+        QVERIFY2(group->parts.isEmpty() || std::fabs(lowest - plate) < 1e-3f,
+                 qPrintable(QStringLiteral("lowest %1, plate %2").arg(double(lowest)).arg(double(plate))));
+    }
+    editor->flushPendingRemovals();
+    group->clearParts();
+    // A support clicked now stands there too.
+    editor->setCurrentSupportStatus("add");
+    for (size_t f : faces) {
+        const QVector3D clicked = clickFace_(mesh, f);
+        if (group->parts.isEmpty())
+            continue;
+        std::vector<SupportPart*> parts(group->parts.begin(), group->parts.end());
+        const QString fault = checkSupport_(mesh, clicked, parts, true, mesh.size());
+        QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("face %1: %2").arg(f).arg(fault)));
+        break;
+    }
+    QVERIFY(!group->parts.isEmpty());
 }
 
 void TestScannedHandSupports::editedSupportStillStandsAndUndoes_data()
@@ -463,13 +587,7 @@ void TestScannedHandSupports::editedSupportStillStandsAndUndoes()
                                             {"supportBottomDiameter", &para->supportBottomDiameter}};
     double* field = fields.at(key.mid(key.indexOf('_') + 1));
     const double kept = *field;
-    TriangleList loaded = ScannedMeshes::pebble();
-    ScannedMeshes::fit(loaded, 20.0f);
-    model = AutoSupportScene::addModel(loaded, handLift);
-    model->_m_selected = true;
-    group = SupportSet::getInstance()->getSupportGroup(model->_m_id);
-    group->engine->preprocess(group->modelId, nullptr);
-    const TriangleList mesh = ScannedMeshes::trianglesOf(model->_m_mesh);
+    const TriangleList mesh = addPreparedPebble_();
     SupportSet* editor = SupportSet::getInstance();
     int edited = 0;
     for (size_t f : clickedFaces(mesh, 6)) {
