@@ -95,6 +95,13 @@ public:
     // query would give for z, in its order. Keeps no cursor, so several
     // threads may read one element's bins at once while nothing rebins it.
     void appendTrianglesOnPlane(float z, std::vector<QVector3D>& out) const;
+    // The same triangles in the same order handed one by one to
+    // visit(a, b, c, normal), those that wanted(normal) turns down without
+    // their corners being read: a caller cuts each while its corners are
+    // still in cache instead of copying them all out first. Defined in
+    // MeshElementPlaneBins.h.
+    template <typename Wanted, typename Visit>
+    void visitTrianglesOnPlane(float z, Wanted wanted, Visit visit) const;
 
     // --- XY grid ------------------------------------------------------------
     void preProcessSliceXY(double cellSize);

@@ -1,7 +1,7 @@
 // Plane bins of a mesh element: every triangle filed into one bin of a
 // 32-level binning along one axis, and the cursor of the plane query.
 #include "core/CoreLog.h"
-#include "core/MeshElement.h"
+#include "core/MeshElementPlaneBins.h"
 
 #include "core/GridMath.h"
 #include "core/ParallelParts.h"
@@ -291,31 +291,11 @@ bool MeshElement::nextTriangleOnPlane(int* word, QVector3D corners[3], QVector3D
 
 void MeshElement::appendTrianglesOnPlane(float z, std::vector<QVector3D>& out) const
 {
-    if (indexCount() == 0 || _m_axisBins.empty())
-        return;
-    for (int level = _m_planeMinLevel; level <= _m_planeMaxLevel; ++level) {
-        const WordHash& table = _m_axisBins[size_t(level)];
-        if (!table.hasStorage() || table.count() == 0)
-            continue;
-        const int32_t bin = GridMath::truncToInt32(z / GridMath::levelSize(level, _m_axisStep));
-        // The bin and its two neighbours, in the order nextAxisBin() takes them.
-        for (uint32_t neighbour = 0; neighbour < 3; ++neighbour) {
-            const uint32_t key = static_cast<uint32_t>(bin) + neighbour - 1u;
-            int slot = 0;
-            if (!table.find(key, slot))
-                continue;
-            const BinRange range = table.valueAt<BinRange>(slot);
-            const PlaneRecord* const end = _m_axisRecords.get() + range.end;
-            for (const PlaneRecord* record = _m_axisRecords.get() + range.begin; record != end; ++record) {
-                if (!(record->low <= z && z <= record->high))
-                    continue;
-                const uint32_t* w = _m_indexDat.constData() + 3 * record->triangle;
-                const float* normal = record->normal;
-                out.insert(out.end(), {vertexOfWord_(w[0]), vertexOfWord_(w[1]), vertexOfWord_(w[2]),
-                                       QVector3D(normal[0], normal[1], normal[2])});
-            }
-        }
-    }
+    visitTrianglesOnPlane(
+        z, [](const QVector3D&) { return true; },
+        [&out](const QVector3D& a, const QVector3D& b, const QVector3D& c, const QVector3D& normal) {
+            out.insert(out.end(), {a, b, c, normal});
+        });
 }
 
 void MeshElement::reportTriangle_(int t, int* word, QVector3D corners[3], QVector3D* normal) const

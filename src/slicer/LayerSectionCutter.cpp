@@ -3,6 +3,7 @@
 
 #include "core/DiagnosticLines.h"
 #include "core/ElementMesh.h"
+#include "core/MeshElementPlaneBins.h"
 #include "core/ReleaseStorage.h"
 #include "core/PathUtils.h"
 #include "geometry/ContourNesting.h"
@@ -94,7 +95,7 @@ void LayerSectionCutter::releaseScratch()
     offsetter_ = std::make_unique<PolygonOffsetter>(double(intScale));
     sectionGraph_ = std::make_unique<SectionGraph>();
     tracer_.releaseScratch();
-    releaseStorage(crossingScratch_);
+    releaseStorage(meshParts_);
 }
 
 LayerSectionCutter::Section LayerSectionCutter::cut(const std::vector<SlicerElement>& elements, const Layer& layer)
@@ -111,29 +112,32 @@ LayerSectionCutter::Section LayerSectionCutter::cut(const std::vector<SlicerElem
 void LayerSectionCutter::traceElement_(const SlicerElement& element, float z, PathList& traced)
 {
     const QVector3D& pos = element.position;
-    // The crossing triangles are read from the plane bins without the mesh's
-    // lock, so workers cutting the same mesh at other heights do not queue.
-    std::vector<QVector3D>& crossing = crossingScratch_;
-    crossing.clear();
-    element.mesh->appendTrianglesOnPlane(double(z - pos.z()), crossing);
     SectionGraph& graph = *sectionGraph_;
     graph.clear();
-    // Every triangle is queued, however few: cutting them all and then
-    // merging their points keeps each loop to its own data, which runs
-    // faster than switching between the two for every triangle.
-    // Four vectors a triangle: its corners, then its normal.
-    for (size_t t = 0; t + 3 < crossing.size(); t += 4) {
-        const QVector3D& normal = crossing[t + 3];
-        if (!(std::fabs(normal.z()) <= SectionContourTracer::horizontalNormalZ))
-            continue;
-        QVector3D v[3] = {crossing[t] + pos, crossing[t + 1] + pos, crossing[t + 2] + pos};
+    // A list of the mesh's elements of its own, as the mesh's plane query
+    // takes one: the list itself is not shared with code that may change it.
+    meshParts_.assign(element.mesh->elements.constBegin(), element.mesh->elements.constEnd());
+    // The crossing triangles are read from the plane bins without the mesh's
+    // lock, so workers cutting the same mesh at other heights do not queue.
+    // Each is cut as it is met, while its corners are in cache; every one is
+    // queued, however few: merging their points afterwards keeps each loop
+    // to its own data, which runs faster than switching between the two for
+    // every triangle.
+    const float height = z - pos.z();
+    const auto upright = [](const QVector3D& normal) {
+        return std::fabs(normal.z()) <= SectionContourTracer::horizontalNormalZ;
+    };
+    const auto cutAndQueue = [&](const QVector3D& a, const QVector3D& b, const QVector3D& c, const QVector3D& normal) {
+        QVector3D v[3] = {a + pos, b + pos, c + pos};
         if (element.shrinkage)
             scalePointsAbout(v, 3, pos, element.shrinkX, element.shrinkY);
         QVector2D cut[3];
         const int n = cutTriangleAtHeight(v, z, cut);
         if (n >= 2)
             graph.queueTriangle(cut, n, normal);
-    }
+    };
+    for (const MeshElement* part : meshParts_)
+        part->visitTrianglesOnPlane(height, upright, cutAndQueue);
     graph.addQueuedTriangles();
     tracer_.traceSectionContours(graph.points, graph.adjacency, traced);
     // Support parts are plain solids: their sections need no nesting.

@@ -13,6 +13,7 @@
 #include <vector>
 
 class LayerWallThickness;
+class MeshElement;
 class PolygonOffsetter;
 class SectionGraph;
 struct SliceContour;
@@ -145,6 +146,6 @@ private:
     SectionContourTracer tracer_;
     std::unique_ptr<LayerWallThickness> wallThickness_;
     // Scratch of the cut, kept from layer to layer for its memory.
-    std::vector<QVector3D> crossingScratch_;
+    std::vector<const MeshElement*> meshParts_;
     std::vector<int32_t> tracedNumbers_;
 };

@@ -6,6 +6,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -29,9 +30,22 @@ struct Elements
     SlicerElement& add(const TriangleList& triangles, int kind = SlicerElement::model,
                        const QVector3D& position = QVector3D())
     {
+        return add(triangles, triangles.size(), kind, position);
+    }
+
+    // The triangles from `split` on go into a second element of the mesh,
+    // as a large model's do once its first element is full.
+    SlicerElement& add(const TriangleList& triangles, size_t split, int kind = SlicerElement::model,
+                       const QVector3D& position = QVector3D())
+    {
         meshes.push_back(std::make_unique<ElementMesh>());
         ElementMesh& mesh = *meshes.back();
-        MeshGenerators::addTo(mesh, triangles);
+        MeshGenerators::addTo(mesh, TriangleList(triangles.begin(), triangles.begin() + ptrdiff_t(split)));
+        if (split < triangles.size()) {
+            ElementMesh rest;
+            MeshGenerators::addTo(rest, TriangleList(triangles.begin() + ptrdiff_t(split), triangles.end()));
+            mesh.appendElementsFrom(rest);
+        }
         mesh.preProcessSlicer(2, 0.5);
         SlicerElement e;
         e.mesh = &mesh;
@@ -105,6 +119,8 @@ class tst_LayerSectionCutter : public QObject
 private slots:
     void sectionAreaOfKnownShapes_data();
     void sectionAreaOfKnownShapes();
+    void everyElementOfTheMeshIsCut_data();
+    void everyElementOfTheMeshIsCut();
     void contoursNameTheirElementAndGroup();
     void areaCountsOnlyWhatLiesOnThePlate_data();
     void areaCountsOnlyWhatLiesOnThePlate();
@@ -166,6 +182,49 @@ void tst_LayerSectionCutter::sectionAreaOfKnownShapes()
     QCOMPARE(int(section.figures.size()), 1);
     QVERIFY(std::fabs(section.figures[0].area - area) <= 1e-3 * std::max(area, 1.0));
     QVERIFY(std::fabs(section.figures[0].volume - 0.05 * area) <= 1e-4 * std::max(area, 1.0));
+}
+
+// A mesh held in two elements is cut through both: the section is the one
+// of the same triangles in one element.
+void tst_LayerSectionCutter::everyElementOfTheMeshIsCut_data()
+{
+    QTest::addColumn<TriangleList>("triangles");
+    QTest::addColumn<int>("split");
+    QTest::addColumn<float>("z");
+    const TriangleList cube = MeshGenerators::cube(QVector3D(-5, -5, 0), 10);
+    const TriangleList hollowCube = MeshGenerators::joined(
+        cube, MeshGenerators::insideOut(MeshGenerators::cube(QVector3D(-3, -3, 2), 6)));
+    QTest::newRow("the cavity in the second element") << hollowCube << int(cube.size()) << 5.0f;
+    // Split at the middle one of the triangles the plane crosses: half of
+    // the section's chain in each element.
+    const TriangleList sphere = MeshGenerators::sphere(10, 48, 96, QVector3D(0, 0, 10));
+    const float ringZ = 10.2f;
+    std::vector<int> crossing;
+    for (size_t t = 0; t + 2 < sphere.size(); t += 3) {
+        const auto [low, high] = std::minmax({sphere[t].z(), sphere[t + 1].z(), sphere[t + 2].z()});
+        if (low <= ringZ && ringZ <= high)
+            crossing.push_back(int(t));
+    }
+    QTest::newRow("a ring of the sphere split in two") << sphere << crossing[crossing.size() / 2] << ringZ;
+}
+
+void tst_LayerSectionCutter::everyElementOfTheMeshIsCut()
+{
+    QFETCH(TriangleList, triangles);
+    QFETCH(int, split);
+    QFETCH(float, z);
+    Elements whole, split2;
+    whole.add(triangles);
+    split2.add(triangles, size_t(split));
+    QCOMPARE(split2.meshes.front()->elements.size(), 2);
+    Cutter cutter;
+    const Cutter::Section expected = cutter.cut(whole.list, measuredLayer(z));
+    const Cutter::Section section = cutter.cut(split2.list, measuredLayer(z));
+
+    QCOMPARE(section.contours.size(), expected.contours.size());
+    QVERIFY2(std::fabs(sectionArea(section) - sectionArea(expected)) <= 1e-6 * sectionArea(expected),
+             qPrintable(QString::number(sectionArea(section), 'f', 6)));
+    QCOMPARE(section.figures[0].area, expected.figures[0].area);
 }
 
 // Models are grouped by their element, supports and rafts each as one
