@@ -39,17 +39,27 @@ VxSettingsWindow {
                 vertical: false
                 text: qsTr("Rename")
                 checked: renameRow.visible
+                // Clicked while the renaming is under way it ends it, the
+                // name taken, as a click elsewhere does; it keeps no keys,
+                // so the field does not end twice.
+                focusPolicy: Qt.NoFocus
                 onClicked: {
+                    if (renameRow.visible) {
+                        renameField.finish()
+                        return
+                    }
                     renameField.text = SupportPara.currSupportProfile
-                    renameRow.visible = !renameRow.visible
-                    if (renameRow.visible)
-                        renameField.forceActiveFocus()
+                    renameRow.visible = true
+                    renameField.forceActiveFocus()
+                    renameField.selectAll()
                 }
             }
             VxButton { objectName: "supportProfileDelete"; vertical: false; text: qsTr("Delete"); onClicked: SupportPara.doProfileOperation("deleteProfile") }
             VxButton { objectName: "supportProfileReset"; vertical: false; text: qsTr("Reset"); onClicked: SupportPara.doProfileOperation("resetProfile") }
         }
-        // The new name of the current profile; Enter or "OK" renames it.
+        // The new name of the current profile, taken however the typing ends
+        // (Enter, Tab, "OK", a click elsewhere); Escape drops it. A name
+        // another profile has is not taken: the field shows it flagged.
         RowLayout {
             id: renameRow
             visible: false
@@ -58,7 +68,34 @@ VxSettingsWindow {
                 id: renameField
                 objectName: "supportProfileName"
                 Layout.fillWidth: true
-                onAccepted: renameOk.clicked()
+                readonly property string typedName: text.trim()
+                readonly property bool acceptableName: typedName !== ""
+                    && (typedName === SupportPara.currSupportProfile
+                        || SupportPara.supportProfileModel.indexOf(typedName) < 0)
+                flagged: renameRow.visible && !acceptableName
+                function take() {
+                    if (acceptableName && typedName !== SupportPara.currSupportProfile)
+                        SupportPara.renameCurrentProfile(typedName)
+                }
+                function finish() {
+                    take()
+                    renameRow.visible = false
+                }
+                onActiveFocusChanged: {
+                    if (!activeFocus && renameRow.visible)
+                        finish()
+                }
+                // Hidden first, so that the keys it gives up take nothing.
+                Keys.onEscapePressed: renameRow.visible = false
+                // A name in use keeps the field open, flagged, for the user
+                // to mend.
+                Keys.onPressed: {
+                    if (event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter)
+                        return
+                    event.accepted = true
+                    if (acceptableName)
+                        finish()
+                }
             }
             VxButton {
                 id: renameOk
@@ -66,11 +103,10 @@ VxSettingsWindow {
                 vertical: false
                 accent: true
                 text: qsTr("OK")
-                enabled: renameField.text.trim() !== ""
-                onClicked: {
-                    SupportPara.renameCurrentProfile(renameField.text.trim())
-                    renameRow.visible = false
-                }
+                enabled: renameField.acceptableName
+                // The press, taking the keys, has usually ended the
+                // renaming already.
+                onClicked: if (renameRow.visible) renameField.finish()
             }
         }
 

@@ -14,6 +14,7 @@
 #include "common/ScannedMeshes.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "io/MyFileDialog.h"
 #include "scene/CurrentModelPara.h"
 #include "scene/LoadedFileListModel.h"
 #include "settings/CurrentMachinePara.h"
@@ -46,6 +47,8 @@ private slots:
     void fieldFollowsTheModelOnceItsOwnTypingIsUndone();
     void copiesTypedAreMadeOrDropped_data();
     void copiesTypedAreMadeOrDropped();
+    void valueTypedIsTakenBeforeAFileKey_data();
+    void valueTypedIsTakenBeforeAFileKey();
 
 private:
     // Opens the field's panel or starts the row's renaming and puts the
@@ -55,6 +58,7 @@ private:
     void endTyping_(const QString& how, const QString& field);
     void clickOnPlate_();
     void closeEverything_();
+    void removeModelsBeyondThePlate_();
     static QString rowName_(int row);
 
     ProgramUnderTest program;
@@ -128,6 +132,18 @@ void TestFieldEndingsWindow::initTestCase()
 void TestFieldEndingsWindow::cleanupTestCase()
 {
     program.shutdown();
+}
+
+// The models a case added go, for the next row.
+void TestFieldEndingsWindow::removeModelsBeyondThePlate_()
+{
+    LoadedFileListModel* list = LoadedFileListModel::getInstance();
+    while (list->rowCount() > kPlateModels) {
+        const int rows = list->rowCount();
+        list->deleteModelByIndex(rows - 1);
+        QTRY_VERIFY_WITH_TIMEOUT(list->rowCount() < rows, kWindowWaitMs);
+    }
+    QVERIFY(program.waitForModels(kPlateModels));
 }
 
 void TestFieldEndingsWindow::closeEverything_()
@@ -544,13 +560,77 @@ void TestFieldEndingsWindow::copiesTypedAreMadeOrDropped()
         QTRY_VERIFY_WITH_TIMEOUT(!dialog->isVisible(), kWindowWaitMs);
     }
     // The copies go, for the next row.
-    LoadedFileListModel* list = LoadedFileListModel::getInstance();
-    while (list->rowCount() > kPlateModels) {
-        const int rows = list->rowCount();
-        list->deleteModelByIndex(rows - 1);
-        QTRY_VERIFY_WITH_TIMEOUT(list->rowCount() < rows, kWindowWaitMs);
+    removeModelsBeyondThePlate_();
+    if (QTest::currentTestFailed())
+        return;
+}
+
+void TestFieldEndingsWindow::valueTypedIsTakenBeforeAFileKey_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("keys");
+    for (const char* field : {"hollowThickness", "digHoleSize", "modelRename_0"})
+        for (const char* keys : {"Ctrl+S", "Ctrl+Shift+S", "Ctrl+O"})
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(field, keys))) << field << keys;
+}
+
+// A setting or a model name typed and not yet ended, then a file key: the
+// typing is taken before the file dialog shows, so what is saved is what
+// the panel shows; a model opened then leaves the name with the model it
+// was typed for.
+void TestFieldEndingsWindow::valueTypedIsTakenBeforeAFileKey()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, keys);
+    const bool naming = field.startsWith(QLatin1String("modelRename_"));
+    GlobalPara* para = GlobalPara::getInstance();
+    const char* setting = field == QLatin1String("hollowThickness") ? "digEmptyShellWidth" : "digHoleSize";
+    const double settingBefore = para->property(setting).toDouble();
+    const QString nameBefore = rowName_(0);
+    const QString other = rowName_(1);
+    const QString typed = naming ? QStringLiteral("pebble %1").arg(QTest::currentDataTag())
+                                 : QString::number(settingBefore + 0.75, 'f', 2);
+    QQuickItem* input = cursorIn_(field);
+    QVERIFY(input);
+    program.retype(typed, false);
+    QString seenAtDialog;
+    bool asked = false;
+    const bool opening = keys == QLatin1String("Ctrl+O");
+    MyFileDialog::getInstance()->dialogRunner = [&, opening](const MyFileDialog::Request&) {
+        asked = true;
+        seenAtDialog = naming ? first->_m_displayName : QString::number(para->property(setting).toDouble(), 'f', 2);
+        MyFileDialog::Answer answer;
+        if (opening)
+            answer.paths = QStringList{ScannedMeshes::folder() + QStringLiteral("STL/Wuson.stl")};
+        return answer;
+    };
+    QTest::keySequence(program.window(), QKeySequence(keys));
+    QTRY_VERIFY_WITH_TIMEOUT(asked, kWindowWaitMs);
+    QCOMPARE(seenAtDialog, typed);
+    if (opening)
+        QVERIFY(program.waitForModels(kPlateModels + 1));
+    QVERIFY(program.waitProgressGone());
+    QVERIFY(program.waitIdle());
+    QVERIFY(!input->hasActiveFocus());
+    if (naming) {
+        QCOMPARE(first->_m_displayName, typed);
+        QCOMPARE(second->_m_displayName, other);
+        const std::vector<Model*> models = ModelSet::getInstance()->models();
+        for (const Model* model : models)
+            if (model != first)
+                QVERIFY2(model->_m_displayName != typed, qPrintable(model->_m_displayName));
+    } else {
+        QCOMPARE(QString::number(para->property(setting).toDouble(), 'f', 2), typed);
     }
-    QVERIFY(program.waitForModels(kPlateModels));
+    // Back for the next row.
+    removeModelsBeyondThePlate_();
+    if (QTest::currentTestFailed())
+        return;
+    para->setProperty(setting, settingBefore);
+    QVERIFY(program.backOnPlate());
+    LoadedFileListModel* list = LoadedFileListModel::getInstance();
+    list->setCurrentIndex(0);
+    list->setCurrentModelName(nameBefore);
 }
 
 QTEST_MAIN(TestFieldEndingsWindow)
