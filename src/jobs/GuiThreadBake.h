@@ -1,20 +1,22 @@
 #pragma once
 
-#include <QMutexLocker>
 #include <QThread>
 
+#include "core/GuiRenderLock.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
-#include "core/ViewStatePort.h"
 #include "jobs/GuiThreadCall.h"
 #include "jobs/MyThread.h"
 
 // Rewrites a live model where the window reads it: from the job queue's
 // worker the change is made on the GUI thread under the render mutex, and the
 // worker waits for it (false for a model the user removed meanwhile); the GUI
-// thread never waits for a running job. Elsewhere (the GUI thread, the
-// support editor inside the render pass, which the GUI thread may be waiting
-// for) it is made in place. change(model) returns what the caller is told.
+// thread never waits for a running job. The mutex is taken through
+// GuiRenderLock, so that a change which reaches a helper taking it the same
+// way (settleEditedPlacement) does not lock it a second time. Elsewhere (the
+// GUI thread, the support editor inside the render pass, which the GUI thread
+// may be waiting for) it is made in place. change(model) returns what the
+// caller is told.
 template <typename Change>
 bool changeOnGuiThread(Model* model, Change change)
 {
@@ -24,7 +26,7 @@ bool changeOnGuiThread(Model* model, Change change)
     callOnGuiThread([model, &change, &result] {
         if (!model->_m_deleted && ModelSet::getInstance()->contains(model)) {
             // The render pass reads the mesh and placement being rewritten.
-            QMutexLocker frame(&ViewStatePort::renderMutex());
+            GuiRenderLock frame;
             result = change(model);
         }
     });

@@ -3,6 +3,7 @@
 #include <QMutexLocker>
 #include <QStringList>
 
+#include "core/GuiRenderLock.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "core/ScreenPicking.h"
@@ -133,6 +134,13 @@ void CutOp::redo(OperationRecord& record)
     for (Model* model : qAsConst(targets))
         historyBefore.append(model->_m_cutOutGroups.size());
     {
+        // The cut bakes each target's turn and scale, rewrites its mesh and
+        // box, and drops or copies its supports, all of which the frames
+        // draw: under the render mutex, which a cut drawn in the view holds
+        // already. Nothing in it waits for a frame (a pending clear of the
+        // supports is run here by the bake), and the list and the view are
+        // told only after it.
+        GuiRenderLock frame;
         PlaneCutModel cutter;
         cutter.cut(targets, points[0], points[1], points[2], record.extraValue.real != 0.0);
     }
@@ -172,6 +180,10 @@ void CutOp::undo(OperationRecord& record)
         }
         bool restored = false;
         {
+            // The frames draw the mesh and placement put back here. The
+            // parts leave through the list, as any deleted model does, after
+            // it.
+            GuiRenderLock frame;
             QMutexLocker lock(&model->_m_mutex);
             restored = model->_m_mesh.restoreFromSimpleVertex(&model->_m_cutBackups);
             if (restored) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "core/GuiRenderLock.h"
 #include "core/MeshIterator.h"
 #include "core/MeshTopology.h"
 #include "core/Model.h"
@@ -15,6 +16,7 @@
 #include "geometry/ModelStruct.h"
 #include "geometry/SelectionRefiner.h"
 #include "geometry/TrisBoolOp.h"
+#include "jobs/GuiThreadBake.h"
 #include "meshedit/DigHoleOp.h"
 #include "meshedit/InnerShellKeeper.h"
 #include "meshedit/MeshSnapshot.h"
@@ -82,8 +84,20 @@ void DigHoleJob::exec()
         return;
     before_ = std::make_shared<MeshSnapshot>();
     before_->take(model_);
-    model_->applyTransform(false, nullptr, nullptr);
-    if (cancelRequested)
+    // The drilling works on the mesh as placed. The frames draw the model
+    // while the bake rewrites it and read its placement without the model's
+    // lock: the bake, and where the model then stands, are the GUI thread's.
+    const bool live = changeOnGuiThread(model_, [this](Model* m) {
+        const QVector3D clickedFrom = m->_m_position + QVector3D(0, 0, m->_m_lift);
+        baked_ = m->applyTransform(false, nullptr, nullptr);
+        position_ = m->_m_position;
+        lift_ = m->_m_lift;
+        // The hole point was taken from where the model stood when clicked;
+        // the bake recentres the turned mesh and moves the model by as much.
+        params_.holePoint += clickedFrom - (position_ + QVector3D(0, 0, lift_));
+        return true;
+    });
+    if (!live || cancelRequested)
         return;
     InnerShellKeeper innerShell;
     innerShell.note(model_);
@@ -148,71 +162,81 @@ bool DigHoleJob::drillWithBoolean_(const std::vector<DigHoleTriTreeData*>& nearb
         errorText = failureText();
         return false;
     }
-    // From here on the mesh changes: the run goes to its end.
-    refineNearHole_();
-    const WeldedShape shapeBefore = weldedShape_(model_);
+    // The boolean moves the model it cuts and recentres its mesh, while the
+    // frames draw the model: it cuts a copy of its own instead, and the
+    // model takes the result's corners only at the end.
+    std::unique_ptr<Model> work = workingCopy_();
+    refineNearHole_(work.get());
+    const WeldedShape shapeBefore = weldedShape_(work.get());
     // The boolean mis-joins the cut where placed coordinates are negative, so
-    // the model and the cutter are moved together into the positive octant
+    // the copy and the cutter are moved together into the positive octant
     // while it runs. It puts the result back on the plate (z) by itself.
-    const QVector3D shift = positiveShift_();
-    moveBy_(model_, shift);
-    std::unique_ptr<Model> cutterModel = makeCutterModel_(cutter_.cutDepth());
+    const QVector3D shift = positiveShift_(*work);
+    work->_m_position += shift;
+    const QVector3D backOverThePlate(-shift.x(), -shift.y(), 0);
+    std::unique_ptr<Model> cutterModel = makeCutterModel_(*work, cutter_.cutDepth());
     if (keepHole_) {
-        plug_ = new Model(*model_, true);
+        plug_ = new Model(*work, true);
         plug_->_m_name = model_->_m_name + QStringLiteral("_plug");
         if (TrisBoolOp().run(plug_, cutterModel.get(), TrisBoolOp::Intersection) != TrisBoolOp::Outcome::Combined)
-            return takeBackDrilling_();
-        moveBy_(plug_, -QVector3D(shift.x(), shift.y(), 0));
+            return refuseDrilling_();
+        plug_->_m_position += backOverThePlate;
+        clearBackupStack(&plug_->_m_boolBackups);
     }
     setProgress(0.95f);
-    if (TrisBoolOp().run(model_, cutterModel.get(), TrisBoolOp::Difference) != TrisBoolOp::Outcome::Combined)
-        return takeBackDrilling_();
+    if (TrisBoolOp().run(work.get(), cutterModel.get(), TrisBoolOp::Difference) != TrisBoolOp::Outcome::Combined)
+        return refuseDrilling_();
     // Where the cutter crosses a loose open sheet of a scan, the boolean
     // cuts the sheet and leaves new open edges, or it closes a dent that
     // never reaches the cavity: such a result is no drain hole.
-    const WeldedShape shapeAfter = weldedShape_(model_);
+    const WeldedShape shapeAfter = weldedShape_(work.get());
     const bool opensAnEdge = !std::includes(shapeBefore.unsharedEdges.begin(), shapeBefore.unsharedEdges.end(),
                                             shapeAfter.unsharedEdges.begin(), shapeAfter.unsharedEdges.end());
     if (opensAnEdge || shapeAfter.shells >= shapeBefore.shells)
-        return takeBackDrilling_();
-    moveBy_(model_, -QVector3D(shift.x(), shift.y(), 0));
-    QMutexLocker lock(&model_->_m_mutex);
-    // Undo goes through the run's snapshot; the kernel's own records are not needed.
-    clearBackupStack(&model_->_m_boolBackups);
-    if (plug_)
-        clearBackupStack(&plug_->_m_boolBackups);
-    model_->resetSlicePreprocess(true);
-    model_->setBufferDirty(true);
+        return refuseDrilling_();
+    takeResult_(*work);
     return true;
 }
 
-bool DigHoleJob::takeBackDrilling_()
+std::unique_ptr<Model> DigHoleJob::workingCopy_() const
+{
+    auto work = std::make_unique<Model>(*model_, false);
+    QMutexLocker lock(&model_->_m_mutex);
+    work->_m_mesh.copyFrom(model_->_m_mesh);
+    lock.unlock();
+    work->_m_position = position_;
+    work->_m_lift = lift_;
+    work->updateBoundingBox();
+    return work;
+}
+
+void DigHoleJob::takeResult_(Model& work)
+{
+    // The boolean stood the result on the plate: the same height, in the
+    // model's own frame, is this far from where the model stands now. The
+    // frames go on drawing it there until finish() recentres it.
+    work._m_mesh.translate(QVector3D(0, 0, work._m_position.z() - position_.z()));
+    QMutexLocker lock(&model_->_m_mutex);
+    model_->_m_mesh.copyFrom(work._m_mesh);
+    model_->resetSlicePreprocess(true);
+    model_->setBufferDirty(true);
+}
+
+bool DigHoleJob::refuseDrilling_()
 {
     delete plug_;
     plug_ = nullptr;
-    before_->restoreInto(model_);
-    {
-        QMutexLocker lock(&model_->_m_mutex);
-        clearBackupStack(&model_->_m_boolBackups);
-    }
     errorText = failureText();
     return false;
 }
 
-QVector3D DigHoleJob::positiveShift_() const
+QVector3D DigHoleJob::positiveShift_(const Model& work)
 {
-    QMutexLocker lock(&model_->_m_mutex);
-    const QVector3D lowest = model_->_m_position + QVector3D(0, 0, model_->_m_lift) + model_->_m_boxMin;
+    const QVector3D lowest = work._m_position + QVector3D(0, 0, work._m_lift) + work._m_boxMin;
     QVector3D shift;
     for (int k = 0; k < 3; ++k)
         shift[k] = lowest[k] < 1.0f ? 1.0f - lowest[k] : 0.0f;
     return shift;
-}
-
-void DigHoleJob::moveBy_(Model* model, const QVector3D& offset)
-{
-    QMutexLocker lock(&model->_m_mutex);
-    model->_m_position += offset;
 }
 
 DigHoleJob::WeldedShape DigHoleJob::weldedShape_(Model* model)
@@ -236,12 +260,11 @@ DigHoleJob::WeldedShape DigHoleJob::weldedShape_(Model* model)
     return shape;
 }
 
-void DigHoleJob::refineNearHole_()
+void DigHoleJob::refineNearHole_(Model* work) const
 {
-    QMutexLocker lock(&model_->_m_mutex);
     std::vector<SelectionRefiner::Triangle> triangles;
     std::vector<bool> near;
-    MeshIterator it(&model_->_m_mesh);
+    MeshIterator it(&work->_m_mesh);
     SelectionRefiner::Triangle t;
     const float bound = std::max(shortestRefineEdge, params_.size * refineShare);
     bool needed = false;
@@ -257,19 +280,19 @@ void DigHoleJob::refineNearHole_()
     if (!needed)
         return;
     const std::vector<SelectionRefiner::Triangle> refined = SelectionRefiner::refine(triangles, near, bound);
-    model_->clearMesh();
+    work->clearMesh();
     for (const SelectionRefiner::Triangle& r : refined)
-        model_->_m_mesh.addTriangle(r[0], r[1], r[2]);
+        work->_m_mesh.addTriangle(r[0], r[1], r[2]);
     // No recentring: the cutter is built in the mesh's coordinates as they are.
-    model_->_m_mesh.finalizeVertices();
-    model_->updateBoundingBox();
+    work->_m_mesh.finalizeVertices();
+    work->updateBoundingBox();
 }
 
-std::unique_ptr<Model> DigHoleJob::makeCutterModel_(double depth) const
+std::unique_ptr<Model> DigHoleJob::makeCutterModel_(const Model& work, double depth) const
 {
     auto cutter = std::make_unique<Model>(QString());
-    cutter->_m_position = model_->_m_position;
-    cutter->_m_lift = model_->_m_lift;
+    cutter->_m_position = work._m_position;
+    cutter->_m_lift = work._m_lift;
     const DigHoleCutter::TriangleList solid = cutter_.solid(depth);
     for (size_t i = 0; i + 2 < solid.size(); i += 3)
         cutter->_m_mesh.addTriangle(solid[i], solid[i + 1], solid[i + 2]);
@@ -292,7 +315,10 @@ void DigHoleJob::applyToModel_(const DigHoleSurfaceCut& cut, const MeshTopology&
             }
     for (const DigHoleTriangle& t : cut.newTriangles)
         mesh.addTriangle(t.corners[0], t.corners[1], t.corners[2]);
-    model_->finishMeshUpdate(false, true);
+    // Model-space corners at the old placement, which the frames go on
+    // drawing until finish() recentres the mesh on the GUI thread.
+    mesh.finalizeVertices();
+    model_->setBufferDirty(true);
     model_->resetSlicePreprocess(true);
 }
 
@@ -302,10 +328,8 @@ void DigHoleJob::makePlugModel_(const DigHoleSurfaceCut& cut)
     for (const DigHoleTriangle& t : cut.plugTriangles)
         plug_->_m_mesh.addTriangle(t.corners[0], t.corners[1], t.corners[2]);
     // Where it was drilled out; the follow-up layout places it on the plate.
-    QMutexLocker lock(&model_->_m_mutex);
-    plug_->_m_position = model_->_m_position;
-    plug_->_m_lift = model_->_m_lift;
-    lock.unlock();
+    plug_->_m_position = position_;
+    plug_->_m_lift = lift_;
     plug_->finishMeshUpdate(false, true);
 }
 
@@ -373,9 +397,20 @@ void DigHoleJob::removeHitSupports_(SceneEdit& edit) const
     edit.supportRemovals.push_back(std::move(removal));
 }
 
+void DigHoleJob::putBackUndrilled_()
+{
+    // A hole refused or stopped leaves the model as it was, its turn and
+    // scale not baked.
+    if (!baked_ || !isLiveModel(model_))
+        return;
+    GuiRenderLock frame;
+    before_->restoreInto(model_);
+}
+
 void DigHoleJob::finish(SceneEdit& edit)
 {
     if (!changed_ || !isLiveModel(model_)) {
+        putBackUndrilled_();
         if (!errorText.isEmpty()) {
             // After the done slot has shown the text.
             WindowOpHub* view = WindowOpHub::getInstance();
@@ -385,6 +420,7 @@ void DigHoleJob::finish(SceneEdit& edit)
         }
         return;
     }
+    settleEditedPlacement(model_, true);
     edit.addChange(model_, before_);
     if (plug_) {
         ModelSet* scene = ModelSet::getInstance();

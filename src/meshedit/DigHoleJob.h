@@ -44,9 +44,14 @@ private:
     // Where the surface cut would leave a seam open: the kernel boolean cuts
     // the cutter's solid out of the model (and keeps the overlap as the plug).
     bool drillWithBoolean_(const std::vector<DigHoleTriTreeData*>& nearby);
-    // A boolean that could not close its result: the model goes back to how
-    // it was and the job says it failed.
-    bool takeBackDrilling_();
+    // A boolean that could not close its result: the job says it failed.
+    bool refuseDrilling_();
+    // A copy of the model, out of the scene, at the placement the bake left.
+    std::unique_ptr<Model> workingCopy_() const;
+    // The copy's drilled corners into the model's mesh, in its own frame.
+    void takeResult_(Model& work);
+    // GUI thread: a model baked for a drilling that changed nothing.
+    void putBackUndrilled_();
     // The model's mesh welded where corners are equal: the edges not on
     // exactly two faces, by their ends, and how many edge-connected shells
     // it has.
@@ -56,10 +61,9 @@ private:
         int shells = 0;
     };
     static WeldedShape weldedShape_(Model* model);
-    void refineNearHole_();
-    QVector3D positiveShift_() const;
-    static void moveBy_(Model* model, const QVector3D& offset);
-    std::unique_ptr<Model> makeCutterModel_(double depth) const;
+    void refineNearHole_(Model* work) const;
+    static QVector3D positiveShift_(const Model& work);
+    std::unique_ptr<Model> makeCutterModel_(const Model& work, double depth) const;
     // GUI thread: takes the support parts standing in the hole, and those
     // joined to them, out of the model's group, noted in edit for undo.
     void removeHitSupports_(SceneEdit& edit) const;
@@ -68,6 +72,10 @@ private:
     bool keepHole_ = false;
     DigHoleCutter cutter_;
     Model* model_ = nullptr;
+    // Where the model stands once baked, read on the GUI thread.
+    QVector3D position_;
+    float lift_ = 0.0f;
+    bool baked_ = false;
     Model* plug_ = nullptr;
     std::shared_ptr<MeshSnapshot> before_;
     bool changed_ = false;

@@ -35,7 +35,7 @@ void readTriangles(ElementMesh& mesh, std::vector<TriangleAdjacency::Triangle>& 
 }
 
 // The remaining triangles keep their model-space corners here, so the view
-// may draw them in the old placement until settlePlacement() runs: the
+// may draw them in the old placement until settleEditedPlacement() runs: the
 // placement and the box are read without the model's lock and may only
 // change on the GUI thread. A hollow's cavity stays marked. Takes the
 // model's lock.
@@ -151,7 +151,7 @@ void ExtractConnTrisJob::finish(SceneEdit& edit)
     if (!changed_ || !isLiveModel(model_))
         return;
     // The rest is centred on its own box and stands on the plate again.
-    settlePlacement(model_, false);
+    settleEditedPlacement(model_, false);
     edit.addChange(model_, before_);
     if (extracted_) {
         ModelSet* scene = ModelSet::getInstance();

@@ -80,8 +80,3 @@ std::shared_ptr<MeshSnapshot> MeshEditJob::replaceWholeMesh(Model* model, const 
     cavity.regroup(model);
     return before;
 }
-
-void MeshEditJob::settlePlacement(Model* model, bool keepPlacement)
-{
-    settleEditedPlacement(model, keepPlacement);
-}

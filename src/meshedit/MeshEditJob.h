@@ -54,9 +54,6 @@ protected:
     // `before` where the caller took that earlier (ahead of a bake).
     static std::shared_ptr<MeshSnapshot> replaceWholeMesh(Model* model, const std::vector<Triangle>& triangles,
                                                           std::shared_ptr<MeshSnapshot> before = {});
-    // GUI thread, in finish: settles a mesh that exec replaced, as
-    // settleEditedPlacement does.
-    static void settlePlacement(Model* model, bool keepPlacement);
 
     OperationRecord record;
     QPointer<MeshEditOperation> op;

@@ -81,7 +81,7 @@ void SurfaceBlurJob::finish(SceneEdit& edit)
     for (auto& entry : blurred_) {
         if (!isLiveModel(entry.first))
             continue;
-        settlePlacement(entry.first, true);
+        settleEditedPlacement(entry.first, true);
         edit.addChange(entry.first, entry.second);
     }
     emit ViewStatePort::instance()->updateRequestSig();

@@ -1,5 +1,6 @@
 #include "tools/OperationHelpers.h"
 
+#include "core/GuiRenderLock.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "core/NumberText.h"
@@ -135,6 +136,10 @@ void seatModelOnPlate(Model* model)
 
 void settleEditedPlacement(Model* model, bool keepPlacement)
 {
+    // A frame holds the render mutex while it draws the model: it sees the
+    // placement before the move or after it, never a mesh recentred and its
+    // position not yet moved. A view handler that ends here holds it already.
+    GuiRenderLock frame;
     QMutexLocker lock(&model->_m_mutex);
     model->updateBoundingBox();
     model->recenterMesh(keepPlacement);

@@ -58,7 +58,7 @@ void seatModelOnPlate(Model* model);
 // keepPlacement the model stays where it stands, otherwise it is dropped
 // onto the plate. The view reads the placement and the box without the
 // model's lock, so only the GUI thread may change them for a model in the
-// scene.
+// scene, and does so under the render mutex (GuiRenderLock).
 void settleEditedPlacement(Model* model, bool keepPlacement);
 
 // Whether two records name the same targets (by serial, never by address).

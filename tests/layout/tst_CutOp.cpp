@@ -1,12 +1,17 @@
+#include <QMutexLocker>
 #include <QTest>
 
 #include <cmath>
 
 #include "app/GlobalPara.h"
+#include "common/FramesOfModel.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "core/ViewStatePort.h"
 #include "layout/support/ModelScene.h"
 #include "scene/LoadedFileListModel.h"
+#include "support/SupportGroup.h"
+#include "supportmode/SupportSet.h"
 #include "tools/ToolsProxy.h"
 #include "view/WindowOpPara.h"
 
@@ -34,6 +39,8 @@ private slots:
     void malformedTextsDoNothing_data();
     void malformedTextsDoNothing();
     void modelsGoneAfterTheCutAreSkipped();
+    void cutOfASupportedModelWhileFramesDraw_data();
+    void cutOfASupportedModelWhileFramesDraw();
 
 private:
     Model* box = nullptr;
@@ -142,6 +149,56 @@ void TestCutOp::modelsGoneAfterTheCutAreSkipped()
     QVERIFY(std::fabs(modelscene::volume(newcomer) - 1000) < 1e-3);
     ToolsProxy::getInstance()->redoOperation();
     QCOMPARE(int(modelscene::liveModels().size()), before);
+}
+
+void TestCutOp::cutOfASupportedModelWhileFramesDraw_data()
+{
+    QTest::addColumn<bool>("keep");
+    QTest::addColumn<bool>("clearPending");
+    QTest::newRow("supports on the model") << false << false;
+    QTest::newRow("supports a frame was to clear") << false << true;
+    QTest::newRow("keeping the model, supports a frame was to clear") << true << true;
+}
+
+// A turned model with supports cut while frames draw it, as the render pass
+// does: each frame under the render mutex, which also runs a clear of the
+// supports that was put off while the view painted. The cut (which bakes
+// the turn and runs such a clear itself) comes to its end, every frame
+// shows the model as it stood before the cut or as it stands after it, and
+// supports a frame was to clear are gone.
+void TestCutOp::cutOfASupportedModelWhileFramesDraw()
+{
+    QFETCH(bool, keep);
+    QFETCH(bool, clearPending);
+    GlobalPara::getInstance()->setCutKeepOrignalModel(keep);
+    ToolsProxy::getInstance()->doOperation("rotate", "zRotate", "30");
+    QVERIFY(!box->_m_rotationMatrix.isIdentity());
+    modelscene::addSupport(box, QVector3D(5, 5, 0), QVector3D(5, 5, 4));
+    modelscene::addSupport(box, QVector3D(-5, -5, 0), QVector3D(-5, -5, 4));
+    SupportGroup* group = SupportSet::getInstance()->findSupportGroup(box->_m_id);
+    QVERIFY(group);
+    ViewStatePort* view = ViewStatePort::instance();
+    const bool painted = view->firstFramePainted;
+    view->firstFramePainted = true;
+    if (clearPending)
+        group->clearSupports();
+    const Box3f before = FramesOfModel::boxNow(box);
+    int misplaced = 0;
+    {
+        FramesOfModel frames(box, [group] {
+            if (group->clearPending)
+                group->clearParts();
+        });
+        ToolsProxy::getInstance()->doOperation("cut", "", "2,15,0,0,0,0");
+        const Box3f after = FramesOfModel::boxNow(box);
+        frames.stop();
+        misplaced = frames.framesShowingNeither(before, after);
+    }
+    view->firstFramePainted = painted;
+    QCOMPARE(misplaced, 0);
+    QCOMPARE(int(modelscene::liveModels().size()), keep ? 3 : 2);
+    QMutexLocker lock(&group->mutex);
+    QCOMPARE(group->parts.size(), clearPending ? 0 : 2);
 }
 
 QTEST_MAIN(TestCutOp)

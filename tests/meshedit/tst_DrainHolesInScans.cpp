@@ -4,6 +4,7 @@
 // an open scan and on one repaired first, several on one model; then
 // automatic supports on the drained model.
 
+#include <QMatrix4x4>
 #include <QTest>
 
 #include <algorithm>
@@ -11,12 +12,14 @@
 
 #include "autosupport/AddSupportCtx.h"
 #include "autosupport/support/ScannedMeshScene.h"
+#include "common/FramesOfModel.h"
 #include "common/PoolThreads.h"
 #include "common/ScannedMeshes.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "meshedit/DigHoleJob.h"
 #include "meshedit/support/EditScene.h"
+#include "scene/LoadedFileListModel.h"
 #include "settings/support/SettingsFixture.h"
 #include "support/MeshChecks.h"
 #include "support/SupportGroup.h"
@@ -25,6 +28,7 @@
 #include "support/SupportPartType.h"
 #include "support/SupportTestKit.h"
 #include "supportmode/SupportSet.h"
+#include "tools/ToolsProxy.h"
 #include "view/WindowOpPara.h"
 
 using editscene::TriangleList;
@@ -135,6 +139,18 @@ QString edgeText(const MeshChecks::EdgeReport& r)
         .arg(r.border).arg(r.nonManifold).arg(r.misoriented).arg(r.shells);
 }
 
+// The model's corners where the view shows them, its pending turn and scale
+// applied.
+std::vector<QVector3D> placedCorners(Model* model)
+{
+    QMatrix4x4 placement;
+    model->getModelMatrix(placement);
+    std::vector<QVector3D> placed = editscene::corners(model);
+    for (QVector3D& p : placed)
+        p = placement.map(p);
+    return placed;
+}
+
 // Directions from a scan's middle to where the hole goes.
 const QVector3D bottom(0, 0, -1);
 const QVector3D duckHead(-0.5522f, 0.0787f, 0.83f);
@@ -152,6 +168,8 @@ private slots:
     void drainHoleThroughTheWall_data();
     void drainHoleThroughTheWall();
     void severalHolesInOneScan();
+    void holeInATurnedScanWhileFramesDraw_data();
+    void holeInATurnedScanWhileFramesDraw();
     void supportsOnADrainedScan_data();
     void supportsOnADrainedScan();
 
@@ -271,6 +289,98 @@ void TestDrainHolesInScans::drainHoleThroughTheWall()
         editscene::drill(model, sceneOffset(model) + point, normal, params);
         QVERIFY2(editscene::corners(model) == drilled, qPrintable(QStringLiteral("on %1 threads").arg(threads)));
     }
+}
+
+void TestDrainHolesInScans::holeInATurnedScanWhileFramesDraw_data()
+{
+    QTest::addColumn<QString>("scan");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QVector3D>("direction");
+    QTest::addColumn<QString>("params");
+    QTest::addColumn<bool>("drains");
+    const QString medium = QStringLiteral("-1,5,6,88,0,1,0,0"), wide = QStringLiteral("-1,9,6,88,0,1,0,0");
+    // Each step is "tool type value" as the panels send it; the direction
+    // is taken in the model's own frame, so that the turned model is drilled
+    // at the same place of its surface.
+    QTest::newRow("pebble turned and scaled, bottom")
+        << "pebble" << QStringList{"rotate zRotate 30", "scale xratio 120"} << bottom << wide << true;
+    QTest::newRow("duck refined turned, bottom")
+        << "duck refined" << QStringList{"rotate zRotate 40"} << bottom << medium << true;
+    QTest::newRow("duck refined mirrored and tilted, head")
+        << "duck refined" << QStringList{"mirror x ", "rotate xRotate 15"} << duckHead
+        << QStringLiteral("-1,5,30,88,0,1,0,0") << true;
+    QTest::newRow("spider scaled and turned, upper side")
+        << "spider" << QStringList{"scale xratio 110", "rotate zRotate 30"} << spiderUpperSide << medium << true;
+    QTest::newRow("ogre thing refined turned, side")
+        << "ogre thing refined" << QStringList{"rotate zRotate 25"} << QVector3D(-0.4925f, 0.8421f, 0.22f) << wide
+        << true;
+    QTest::newRow("spider turned, side wider than the cavity is deep")
+        << "spider" << QStringList{"rotate zRotate 20"} << QVector3D(0, -1, 0) << medium << false;
+}
+
+// A hollowed scan turned, scaled or mirrored and not yet baked, drilled
+// where the view shows it while frames draw it: the hole goes through the
+// wall where it was clicked, every frame shows the model where it stood
+// before the drilling or where it stands after it (never moved aside while
+// the boolean runs, nor baked half-way), and a refused hole leaves the
+// model as it was, its turn still pending.
+void TestDrainHolesInScans::holeInATurnedScanWhileFramesDraw()
+{
+    QFETCH(QString, scan);
+    QFETCH(QStringList, steps);
+    QFETCH(QVector3D, direction);
+    QFETCH(QString, params);
+    QFETCH(bool, drains);
+    Model* model = hollowedScan(qPrintable(scan), false);
+    if (!model)
+        QSKIP("the assimp test models or assimp's command-line tool are not installed");
+    for (const QString& step : steps) {
+        const QStringList f = step.split(QLatin1Char(' '));
+        ToolsProxy::getInstance()->doOperation(f.at(0), f.at(1), f.at(2));
+    }
+    QVERIFY(!model->_m_rotationMatrix.isIdentity());
+    const std::vector<QVector3D> meshBefore = editscene::corners(model);
+    const std::vector<QVector3D> shown = placedCorners(model);
+    QVector3D point, normal;
+    QVERIFY(clickPoint(meshBefore, direction.normalized(), point, normal));
+    QMatrix4x4 placement;
+    model->getModelMatrix(placement);
+    point = placement.map(point);
+    normal = placement.inverted().transposed().mapVector(normal).normalized();
+    const AxisThroughWall axis = axisThroughWall(shown, point, normal);
+    QVERIFY2(axis.cavity > 0 && axis.farSide > 0, "no cavity behind the clicked point");
+    const Box3f before = FramesOfModel::boxNow(model);
+
+    // The drilled model as its job leaves it, before the layout that
+    // follows moves it on the plate.
+    std::vector<QVector3D> drilled;
+    Box3f after;
+    FramesOfModel frames(model);
+    auto atEnd = QObject::connect(LoadedFileListModel::getInstance(), &LoadedFileListModel::requestSyncWithModelSet,
+                                  this, [&] {
+                                      if (!drilled.empty())
+                                          return;
+                                      drilled = placedCorners(model);
+                                      after = FramesOfModel::boxNow(model);
+                                      frames.stop();
+                                  });
+    const QStringList texts = drillWatched(this, model, point - sceneOffset(model), normal, params);
+    QObject::disconnect(atEnd);
+    QVERIFY(!drilled.empty());
+    QVERIFY(frames.frameCount() > 0);
+    QCOMPARE(frames.framesShowingNeither(before, after), 0);
+    if (!drains) {
+        QVERIFY2(texts.contains(DigHoleJob::failureText()), qPrintable(texts.join(" | ")));
+        QVERIFY(!model->_m_rotationMatrix.isIdentity());
+        QVERIFY(editscene::corners(model) == meshBefore);
+        return;
+    }
+    QVERIFY2(drilled != shown, qPrintable(texts.join(" | ")));
+    const std::vector<Crossing> through = crossings(drilled, point + normal, -normal);
+    QVERIFY(!through.empty());
+    QVERIFY2(std::fabs(through.front().t - axis.farSide) < 1e-3f,
+             qPrintable(QStringLiteral("the axis first meets the mesh at %1, the cavity's far side lies at %2")
+                            .arg(double(through.front().t)).arg(double(axis.farSide))));
 }
 
 // Three holes of different sizes in one hollowed pebble: the first joins
