@@ -457,9 +457,12 @@ void MyFileDialog::saveProject_(const QString& path, AfterProjectSave then)
 // saved; the scene empties, or the program ends, only then.
 void MyFileDialog::projectWritten_(const FileRequestOutcome& outcome)
 {
-    if (!outcome.succeeded())
-        return;
     const AfterProjectSave then = *static_cast<const AfterProjectSave*>(outcome.callerData);
+    if (!outcome.succeeded()) {
+        if (then == AfterProjectSave::Nothing)
+            forgetUnwrittenProjectPath_(outcome.path);
+        return;
+    }
     ModelListPort::instance()->projectSaved();
     if (then == AfterProjectSave::NewProject) {
         ModelListPort::instance()->resetProject();
@@ -475,7 +478,18 @@ void MyFileDialog::awaitedProjectWritten_(const FileRequestOutcome& outcome)
     const std::unique_ptr<ProjectSaveWaiter> written(static_cast<ProjectSaveWaiter*>(outcome.callerData));
     if (outcome.succeeded())
         ModelListPort::instance()->projectSaved();
+    else
+        forgetUnwrittenProjectPath_(outcome.path);
     (*written)(outcome.succeeded());
+}
+
+// The remembered project path names the file that holds this plate; a
+// failed save left the file there as it was, without the plate.
+void MyFileDialog::forgetUnwrittenProjectPath_(const QString& path)
+{
+    ViewStatePort* view = ViewStatePort::instance();
+    if (view->saveProjPath == path)
+        view->saveProjPath.clear();
 }
 
 bool MyFileDialog::actOnSaves_(const QString& type, const QString& path)

@@ -161,6 +161,7 @@ private:
     void saveProject_(const QString& path, AfterProjectSave then);
     static void projectWritten_(const FileRequestOutcome& outcome);
     static void awaitedProjectWritten_(const FileRequestOutcome& outcome);
+    static void forgetUnwrittenProjectPath_(const QString& path);
     void rememberExportSuffix_(const QString& path);
     static QString cleanName_(QString text);
     static QString baseNameOf_(const QString& path);

@@ -120,11 +120,13 @@ void LoadedFileListModel::announceAllRows_()
         emit dataChanged(index(0), index(rows.size() - 1));
 }
 
+// A model gone from the plate is a change to the work, whichever way it went.
 void LoadedFileListModel::removeRow_(int row)
 {
     beginRemoveRows(QModelIndex(), row, row);
     delete rows.takeAt(row);
     endRemoveRows();
+    ToolsProxy::getInstance()->setProjectModified(true);
 }
 
 void LoadedFileListModel::removeRowsNamed_(const QString& name)
@@ -153,7 +155,6 @@ void LoadedFileListModel::doSyncWithModelset()
             continue;
         }
         removeRow_(i);
-        ToolsProxy::getInstance()->setProjectModified(true);
     }
     forgetMarksOfGoneModels_(scene);
     for (Model* model : scene) {
@@ -634,6 +635,7 @@ void LoadedFileListModel::clear()
         qDeleteAll(rows);
         rows.clear();
         endRemoveRows();
+        ToolsProxy::getInstance()->setProjectModified(true);
     }
     requestRedraw_();
     invalidateSlices_();

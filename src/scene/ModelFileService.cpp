@@ -29,6 +29,8 @@
 #include <QMetaObject>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 const char* const kLoaderJobName = "meshLoaderBase";
 const float kTooSmallMm = 5.0f;
@@ -73,6 +75,7 @@ struct ModelFileService::LoadOutcome
     bool verbose = true;
     bool cancelled = false;
     bool moreLoadsQueued = false;
+    bool projectOpenedAlone = false;
     QString uiMode;
 };
 
@@ -205,21 +208,33 @@ void ModelFileService::askToImportSettings_(const QString& path)
         nullptr);
 }
 
+bool ModelFileService::plateHoldsNothing_()
+{
+    const std::vector<Model*> scene = ModelSet::getInstance()->models();
+    return std::all_of(scene.begin(), scene.end(), [](const Model* model) { return model->_m_deleted.load(); });
+}
+
 void ModelFileService::loadModelFile_(const QString& path)
 {
-    if (MeshLoaderProxy::formatSuffix(path) == QLatin1String("volmirax"))
+    const bool project = MeshLoaderProxy::formatSuffix(path) == QLatin1String("volmirax");
+    if (project)
         MyFileDialog::getInstance()->setLastRecordSaveName(QFileInfo(path).baseName());
     JobSequence::getInstance()->removeJobs(QStringLiteral("autoLayoutFreeJob"), true);
     MeshLoaderProxy* registry = registry_();
     const quint64 ticket = registry->newTicket();
+    bool otherLoadsWaiting = false;
     {
         QMutexLocker lock(&ownRequestsMutex_);
+        otherLoadsWaiting = !ownLoads_.isEmpty();
         ownLoads_.insert(ticket);
     }
+    if (project && !otherLoadsWaiting && plateHoldsNothing_())
+        projectsOpenedAlone_.insert(ticket);
     const int code = registry->load(path, nullptr, ticket);
     if (code >= 0) {
         QmlSignalProxy::getInstance()->setModelsArriving(true);
     } else {
+        projectsOpenedAlone_.remove(ticket);
         QMutexLocker lock(&ownRequestsMutex_);
         ownLoads_.remove(ticket);
     }
@@ -254,6 +269,7 @@ void ModelFileService::joinLoadedModel_(const FileRequestOutcome& loaded)
     outcome.verbose = loaded.report;
     outcome.cancelled = loaded.cancelled;
     outcome.moreLoadsQueued = loaded.moreLoadsWaiting;
+    outcome.projectOpenedAlone = projectsOpenedAlone_.remove(loaded.ticket);
     outcome.uiMode = view->uiModeSnapshot();
 
     if (outcome.model && !outcome.errorText.isEmpty()) {
@@ -333,6 +349,10 @@ void ModelFileService::finishLoad_(const LoadOutcome& outcome)
             }
         }
         list->requestSyncWithModelSet();
+        // Listing the project's models counted them as added work; a project
+        // cut short by a cancel is not what its file holds.
+        if (outcome.projectOpenedAlone && !outcome.cancelled)
+            ToolsProxy::getInstance()->setProjectModified(false);
     }
     // The list has the models now, and its count change has the scene
     // measured; a load queued meanwhile may still bring one.

@@ -68,6 +68,9 @@ private:
         MeshHandleDoneCallBack_pf callerCallback = nullptr;
         void* callerData = nullptr;
     };
+    // A project opened onto a plate that holds nothing else: once its models
+    // are listed the plate is what the file holds, no unsaved work.
+    static bool plateHoldsNothing_();
     bool listening_ = false;
     // Set once a model opened over the opened slice file's preview has
     // replaced the scene; the next opened slice file clears it. GUI thread.
@@ -75,5 +78,8 @@ private:
     // The tickets are looked up where the request ran.
     QMutex ownRequestsMutex_;
     QSet<quint64> ownLoads_;
+    // Tickets of the projects asked for onto a plate that held nothing and
+    // with no other load waiting. GUI thread.
+    QSet<quint64> projectsOpenedAlone_;
     QHash<quint64, SaveRequest> ownSaves_;
 };

@@ -422,13 +422,16 @@ void TestMyFileDialog::projectSaveFollowsOnlyAWrittenProject_data()
     QTest::addColumn<bool>("writable");
     QTest::addColumn<int>("resets");
     QTest::newRow("save") << "save_proj" << true << 0;
+    QTest::newRow("unwritable save") << "save_proj" << false << 0;
+    QTest::newRow("unwritable save, the other kind") << "save" << false << 0;
     QTest::newRow("save and start anew") << "save_proj_and_create_new" << true << 1;
     QTest::newRow("unwritable, start anew") << "save_proj_and_create_new" << false << 0;
 }
 
 // The follow-up of a project save (counting it saved, starting a new
 // project) comes with the save's outcome, on the GUI thread, and only for a
-// project that was written.
+// project that was written. Only a written project's path is remembered as
+// the plate's file, and the next save asks where again.
 void TestMyFileDialog::projectSaveFollowsOnlyAWrittenProject()
 {
     QFETCH(QString, kind);
@@ -440,6 +443,8 @@ void TestMyFileDialog::projectSaveFollowsOnlyAWrittenProject()
     blocker.close();
     const QString path = writable ? folder.filePath(kind + ".volmirax") : folder.filePath("not-a-folder/p.volmirax");
     dialog.answer = QStringList{path};
+    const QString earlier = folder.filePath("earlier.volmirax");
+    WindowOpPara::getInstance()->saveProjPath = earlier;
     ModelListPort* installed = ModelListPort::instance();
     RecordingModelList list;
     ModelListPort::install(&list);
@@ -451,7 +456,13 @@ void TestMyFileDialog::projectSaveFollowsOnlyAWrittenProject()
     QCOMPARE(QFile::exists(path), writable);
     QCOMPARE(list.saved, writable ? 1 : 0);
     QCOMPARE(list.resets, resets);
+    const bool remembers = kind == QLatin1String("save_proj") || kind == QLatin1String("save");
+    const QString remembered = remembers ? (writable ? path : QString()) : earlier;
+    QCOMPARE(WindowOpPara::getInstance()->saveProjPath, remembered);
     MyMessageDialog::getInstance()->setVisible(false);
+    dialog.answer.clear();
+    QVERIFY(!MyFileDialog::getInstance()->show(QStringLiteral("save_proj")));
+    QCOMPARE(dialog.asked.size(), 2);
 }
 
 QTEST_MAIN(TestMyFileDialog)
