@@ -97,21 +97,27 @@ AxisThroughWall axisThroughWall(const std::vector<QVector3D>& corners, const QVe
     return a;
 }
 
-// A scan at 50 mm, repaired when asked, hollowed with 2 mm walls.
-Model* hollowedScan(const char* name, bool repair)
+// A scan at the size, repaired or turned first when asked, hollowed with
+// walls of that thickness.
+Model* hollowedScan(const char* name, bool repair, float size = 50.0f, float wall = 2.0f, bool turned = false)
 {
     const ScannedMeshes::Scan* scan = nullptr;
     static const std::vector<ScannedMeshes::Scan> all = ScannedMeshes::allScans();
     for (const ScannedMeshes::Scan& s : all)
         if (qstrcmp(s.name, name) == 0)
             scan = &s;
-    const TriangleList triangles = scan ? ScannedMeshes::load(*scan, 50.0f) : TriangleList();
+    const TriangleList triangles = scan ? ScannedMeshes::load(*scan, size) : TriangleList();
     if (triangles.empty())
         return nullptr;
     Model* model = editscene::addModel(triangles);
     if (repair)
         editscene::runAndWait(QStringLiteral("autoModelRepair"), QString(), QString());
-    editscene::runAndWait(QStringLiteral("digEmpty"), QStringLiteral("params"), QStringLiteral("2,0,0,0,0,0"));
+    if (turned) {
+        editscene::runAndWait(QStringLiteral("rotate"), QStringLiteral("xRotateAdd"), QStringLiteral("90"));
+        editscene::runAndWait(QStringLiteral("rotate"), QStringLiteral("zRotateAdd"), QStringLiteral("35"));
+    }
+    editscene::runAndWait(QStringLiteral("digEmpty"), QStringLiteral("params"),
+                          QStringLiteral("%1,0,0,0,0,0").arg(double(wall)));
     return model;
 }
 
@@ -168,6 +174,8 @@ private slots:
     void drainHoleThroughTheWall_data();
     void drainHoleThroughTheWall();
     void severalHolesInOneScan();
+    void holeUnderTheMiddle_data();
+    void holeUnderTheMiddle();
     void holeInATurnedScanWhileFramesDraw_data();
     void holeInATurnedScanWhileFramesDraw();
     void supportsOnADrainedScan_data();
@@ -257,7 +265,7 @@ void TestDrainHolesInScans::drainHoleThroughTheWall()
     const std::vector<QVector3D> drilled = editscene::corners(model);
     const MeshChecks::EdgeReport after = MeshChecks::edgeReport(model->_m_mesh);
     if (!drains) {
-        QVERIFY2(texts.contains(DigHoleJob::failureText()), qPrintable(texts.join(" | ")));
+        QVERIFY2(texts.contains(DigHoleJob::narrowCavityText()), qPrintable(texts.join(" | ")));
         QVERIFY2(drilled == hollowed, qPrintable(edgeText(after)));
         return;
     }
@@ -370,7 +378,7 @@ void TestDrainHolesInScans::holeInATurnedScanWhileFramesDraw()
     QVERIFY(frames.frameCount() > 0);
     QCOMPARE(frames.framesShowingNeither(before, after), 0);
     if (!drains) {
-        QVERIFY2(texts.contains(DigHoleJob::failureText()), qPrintable(texts.join(" | ")));
+        QVERIFY2(texts.contains(DigHoleJob::narrowCavityText()), qPrintable(texts.join(" | ")));
         QVERIFY(!model->_m_rotationMatrix.isIdentity());
         QVERIFY(editscene::corners(model) == meshBefore);
         return;
@@ -411,6 +419,64 @@ void TestDrainHolesInScans::severalHolesInOneScan()
     for (int i = 0; i < 3; ++i)
         editscene::redoAndWait();
     QVERIFY(editscene::corners(model) == drilled);
+}
+
+void TestDrainHolesInScans::holeUnderTheMiddle_data()
+{
+    QTest::addColumn<QString>("scan");
+    QTest::addColumn<float>("size");
+    QTest::addColumn<float>("wall");
+    QTest::addColumn<bool>("turned");
+    QTest::addColumn<float>("hole");
+    QTest::addColumn<bool>("drains");
+    // The creature's body is about 2 mm thick 1.5 mm beside its middle,
+    // and the pebble's bottom rises there to 2 mm under its top: the
+    // cavity is narrower than a 3 mm hole, though its axis meets it.
+    QTest::newRow("ogre thing refined 15 mm, 1 mm walls, 3 mm hole") << "ogre thing refined" << 15.0f << 1.0f << false
+                                                                      << 3.0f << false;
+    QTest::newRow("ogre thing refined turned, 3 mm hole") << "ogre thing refined" << 15.0f << 1.0f << true << 3.0f
+                                                          << false;
+    QTest::newRow("ogre thing refined, 1 mm hole") << "ogre thing refined" << 15.0f << 1.0f << false << 1.0f << true;
+    QTest::newRow("ogre thing refined turned, 1 mm hole") << "ogre thing refined" << 15.0f << 1.0f << true << 1.0f
+                                                          << true;
+    QTest::newRow("pebble 12 mm, 2 mm walls, 3 mm hole") << "pebble" << 12.0f << 2.0f << false << 3.0f << false;
+    QTest::newRow("pebble 12 mm, 2 mm walls, 1 mm hole") << "pebble" << 12.0f << 2.0f << false << 1.0f << true;
+}
+
+// A hole clicked under the middle of a small hollowed scan: the vertical
+// line there passes through the wall into the cavity, so the point and
+// the direction are right. Where the cavity is narrower than the hole, the
+// hole is refused with a text that says so and the model stays as it was;
+// a smaller hole drains it.
+void TestDrainHolesInScans::holeUnderTheMiddle()
+{
+    QFETCH(QString, scan);
+    QFETCH(float, size);
+    QFETCH(float, wall);
+    QFETCH(bool, turned);
+    QFETCH(float, hole);
+    QFETCH(bool, drains);
+    Model* model = hollowedScan(qPrintable(scan), false, size, wall, turned);
+    if (!model)
+        QSKIP("the assimp test models or assimp's command-line tool are not installed");
+    QVector3D at;
+    QVERIFY(editscene::undersideMiddle(model, at));
+    const QVector3D down(0, 0, -1);
+    const AxisThroughWall axis = axisThroughWall(placedCorners(model), at, down);
+    QVERIFY2(axis.cavity > 0 && axis.farSide > 0, "the line under the middle misses the cavity");
+    const std::vector<QVector3D> hollowed = editscene::corners(model);
+    const MeshChecks::EdgeReport before = MeshChecks::edgeReport(model->_m_mesh);
+
+    const QStringList texts =
+        drillWatched(this, model, at - sceneOffset(model), down, QStringLiteral("-1,%1,6,90,0,0,0,0").arg(double(hole)));
+    if (!drains) {
+        QVERIFY2(texts.contains(DigHoleJob::narrowCavityText()), qPrintable(texts.join(" | ")));
+        QVERIFY(editscene::corners(model) == hollowed);
+        return;
+    }
+    QVERIFY2(editscene::corners(model) != hollowed, qPrintable(texts.join(" | ")));
+    const MeshChecks::EdgeReport after = MeshChecks::edgeReport(model->_m_mesh);
+    QVERIFY2(after.closedAndOriented() && after.shells == before.shells - 1, qPrintable(edgeText(after)));
 }
 
 void TestDrainHolesInScans::supportsOnADrainedScan_data()
