@@ -157,6 +157,19 @@ std::vector<QVector3D> placedCorners(Model* model)
     return placed;
 }
 
+// Where a user clicks on the model as the view shows it, its pending turn
+// and scale applied: the direction is taken in the model's own frame.
+bool clickPlaced(Model* model, const QVector3D& direction, QVector3D& point, QVector3D& normal)
+{
+    if (!clickPoint(editscene::corners(model), direction.normalized(), point, normal))
+        return false;
+    QMatrix4x4 placement;
+    model->getModelMatrix(placement);
+    point = placement.map(point);
+    normal = placement.inverted().transposed().mapVector(normal).normalized();
+    return true;
+}
+
 // Directions from a scan's middle to where the hole goes.
 const QVector3D bottom(0, 0, -1);
 const QVector3D duckHead(-0.5522f, 0.0787f, 0.83f);
@@ -175,6 +188,8 @@ private slots:
     void drainHoleThroughTheWall();
     void severalHolesInOneScan();
     void holeUnderTheMiddle_data();
+    void editsOfATurnedScanWhileFramesDraw_data();
+    void editsOfATurnedScanWhileFramesDraw();
     void holeUnderTheMiddle();
     void holeInATurnedScanWhileFramesDraw_data();
     void holeInATurnedScanWhileFramesDraw();
@@ -350,11 +365,7 @@ void TestDrainHolesInScans::holeInATurnedScanWhileFramesDraw()
     const std::vector<QVector3D> meshBefore = editscene::corners(model);
     const std::vector<QVector3D> shown = placedCorners(model);
     QVector3D point, normal;
-    QVERIFY(clickPoint(meshBefore, direction.normalized(), point, normal));
-    QMatrix4x4 placement;
-    model->getModelMatrix(placement);
-    point = placement.map(point);
-    normal = placement.inverted().transposed().mapVector(normal).normalized();
+    QVERIFY(clickPlaced(model, direction, point, normal));
     const AxisThroughWall axis = axisThroughWall(shown, point, normal);
     QVERIFY2(axis.cavity > 0 && axis.farSide > 0, "no cavity behind the clicked point");
     const Box3f before = FramesOfModel::boxNow(model);
@@ -477,6 +488,52 @@ void TestDrainHolesInScans::holeUnderTheMiddle()
     QVERIFY2(editscene::corners(model) != hollowed, qPrintable(texts.join(" | ")));
     const MeshChecks::EdgeReport after = MeshChecks::edgeReport(model->_m_mesh);
     QVERIFY2(after.closedAndOriented() && after.shells == before.shells - 1, qPrintable(edgeText(after)));
+}
+
+void TestDrainHolesInScans::editsOfATurnedScanWhileFramesDraw_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::newRow("hollowing") << "hollow";
+    QTest::newRow("undo of a drain hole") << "undo";
+    QTest::newRow("redo of a drain hole") << "redo";
+}
+
+// A pebble turned and not yet baked, hollowed, or drilled and the hole
+// undone and done again, while frames draw it: the step gives the model a
+// new mesh and takes its turn away, or gives the turn back, and every frame
+// shows the model as it stood before the step or after it, never the new
+// mesh turned by the old placement.
+void TestDrainHolesInScans::editsOfATurnedScanWhileFramesDraw()
+{
+    QFETCH(QString, step);
+    Model* model = editscene::addModel(ScannedMeshes::load(*editscene::scanNamed("pebble"), 30));
+    ToolsProxy* tools = ToolsProxy::getInstance();
+    tools->doOperation(QStringLiteral("rotate"), QStringLiteral("zRotate"), QStringLiteral("30"));
+    if (step != QLatin1String("hollow")) {
+        editscene::runAndWait(QStringLiteral("digEmpty"), QStringLiteral("params"), QStringLiteral("2,0,0,0,0,0"));
+        tools->doOperation(QStringLiteral("rotate"), QStringLiteral("zRotate"), QStringLiteral("40"));
+        QVector3D point, normal;
+        QVERIFY(clickPlaced(model, bottom, point, normal));
+        const std::vector<QVector3D> hollowed = editscene::corners(model);
+        drillWatched(this, model, point - sceneOffset(model), normal, QStringLiteral("-1,4,6,88,0,0,0,0"));
+        QVERIFY2(editscene::corners(model) != hollowed, "the drilling was refused");
+        if (step == QLatin1String("redo"))
+            editscene::undoAndWait();
+    }
+    QVERIFY(step == QLatin1String("undo") || !model->_m_rotationMatrix.isIdentity());
+    const Box3f before = FramesOfModel::boxNow(model);
+    FramesOfModel frames(model);
+    if (step == QLatin1String("hollow"))
+        editscene::runAndWait(QStringLiteral("digEmpty"), QStringLiteral("params"), QStringLiteral("2,0,0,0,0,0"));
+    else if (step == QLatin1String("undo"))
+        editscene::undoAndWait();
+    else
+        editscene::redoAndWait();
+    const Box3f after = FramesOfModel::boxNow(model);
+    frames.stop();
+    QVERIFY(frames.frameCount() > 0);
+    QCOMPARE(frames.framesShowingNeither(before, after), 0);
+    QCOMPARE(model->_m_rotationMatrix.isIdentity(), step != QLatin1String("undo"));
 }
 
 void TestDrainHolesInScans::supportsOnADrainedScan_data()
