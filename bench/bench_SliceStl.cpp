@@ -315,7 +315,7 @@ int cutAgainstFloor(int runs, Cut cut, Floor floor, unsigned long long figures)
         cuts.push_back(phase.cpu);
         floors.push_back(floorCpu);
         ratios.push_back(phase.cpu / floorCpu);
-        std::printf("run %-3d          cut CPU %.3f s, floor CPU %.3f s: %.2f x\n", run + 1, phase.cpu, floorCpu,
+        std::printf("run %-3d          cut CPU %.4f s, floor CPU %.4f s: %.2f x\n", run + 1, phase.cpu, floorCpu,
                     ratios.back());
     }
     const auto median = [](std::vector<double> v) {

@@ -4,16 +4,26 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <random>
 
 namespace {
 
 constexpr char magic[4] = {'Q', 'D', 'T', 'C'};
 constexpr std::uint32_t layoutVersion = 1;
 constexpr std::uint32_t headerBytes = 32;
+// The partial file's name: the target's, a mark of ours and six random
+// letters before ".part". A name of the target's alone with ".part" is
+// what a browser calls the partial download of a file of that name: a
+// user's file, never ours to overwrite or remove.
+const char* const partMark = ".~vxqdt-";
+constexpr std::size_t partRandomLetters = 6;
 const char* const partSuffix = ".part";
+// Tries before giving up on finding a free partial name.
+constexpr int partNameTries = 100;
 // As many links as the kernel follows in one path.
 constexpr int maxLinks = 40;
 
@@ -59,9 +69,9 @@ QdtWriter::~QdtWriter()
     discard();
 }
 
-// The partial file's path: the target's with ".part" appended, its name cut
-// short first when the whole would be longer than the folder takes.
-std::string QdtWriter::partPathOf_(const std::string& targetPath)
+// The start of the partial file's name: the target's path, its name cut
+// short where the whole partial name would be longer than the folder takes.
+std::string QdtWriter::partStemOf_(const std::string& targetPath)
 {
     const std::size_t slash = targetPath.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : targetPath.substr(0, slash + 1);
@@ -70,14 +80,46 @@ std::string QdtWriter::partPathOf_(const std::string& targetPath)
     if (longest <= 0)
         longest = NAME_MAX;
     std::size_t kept = targetPath.size() - nameStart;
-    const std::size_t room = std::size_t(longest) - std::strlen(partSuffix);
+    const std::size_t room = std::size_t(longest) - std::strlen(partMark) - partRandomLetters - std::strlen(partSuffix);
     if (kept > room) {
         kept = room;
         // Not inside a UTF-8 letter.
         while (kept > 0 && (static_cast<unsigned char>(targetPath[nameStart + kept]) & 0xC0) == 0x80)
             --kept;
     }
-    return targetPath.substr(0, nameStart + kept) + partSuffix;
+    return targetPath.substr(0, nameStart + kept);
+}
+
+// Creates the partial file under a name no file has yet. The file gets the
+// permissions of any new file of the user (the umask applies), as the
+// target would if written directly.
+std::FILE* QdtWriter::createPartFile_(const std::string& stem)
+{
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device seed;
+    std::mt19937 pick(seed());
+    std::uniform_int_distribution<std::size_t> letter(0, sizeof letters - 2);
+    for (int attempt = 0; attempt < partNameTries; ++attempt) {
+        std::string name = stem + partMark;
+        for (std::size_t i = 0; i < partRandomLetters; ++i)
+            name += letters[letter(pick)];
+        name += partSuffix;
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return nullptr;
+        }
+        std::FILE* file = fdopen(fd, "wb");
+        if (!file) {
+            ::close(fd);
+            std::remove(name.c_str());
+            return nullptr;
+        }
+        partPath_ = name;
+        return file;
+    }
+    return nullptr;
 }
 
 bool QdtWriter::open(const std::string& targetPath)
@@ -85,8 +127,7 @@ bool QdtWriter::open(const std::string& targetPath)
     targetPath_ = followLinks(targetPath);
     if (targetPath_.empty() || !mayReplace(targetPath_))
         return false;
-    partPath_ = partPathOf_(targetPath_);
-    file_ = std::fopen(partPath_.c_str(), "wb");
+    file_ = createPartFile_(partStemOf_(targetPath_));
     if (!file_)
         return false;
     // Room for the header, which is only known once every layer is written.

@@ -31,8 +31,9 @@
 // Contours keep the order, orientation and closing vertex of the source:
 // outer boundaries and holes alike, the last vertex repeating the first.
 //
-// The file is written under the target name with ".part" appended (the
-// name cut short where the whole would be too long) and only
+// The file is written under a partial name of its own beside the target
+// (the target's name, a mark and random letters, then ".part"; the
+// target's name cut short where the whole would be too long) and only
 // replaces the target in commit(), so a failed or cancelled conversion leaves
 // an existing target untouched. A symbolic link at the target is followed
 // and kept; a read-only target is refused by open().
@@ -62,7 +63,8 @@ public:
     void discard();
 
 private:
-    static std::string partPathOf_(const std::string& targetPath);
+    static std::string partStemOf_(const std::string& targetPath);
+    std::FILE* createPartFile_(const std::string& stem);
     bool write_(const void* bytes, std::size_t count);
     bool writeHeader_(const Header& header);
 

@@ -19,6 +19,7 @@ TemporaryOutput::TemporaryOutput(std::string target) : m_target(std::move(target
 
 namespace {
 const char* const kTemporarySuffix = ".part";
+const char* const kTemporaryMark = ".~vxconv-";
 constexpr size_t kTagLength = 6;
 
 bool isTagCharacter(char c)
@@ -47,7 +48,7 @@ std::string stemOf(const std::string& folder, const std::string& targetName)
     long longest = pathconf(folder.c_str(), _PC_NAME_MAX);
     if (longest <= 0)
         longest = NAME_MAX;
-    const size_t room = 1 + kTagLength + std::strlen(kTemporarySuffix);
+    const size_t room = std::strlen(kTemporaryMark) + kTagLength + std::strlen(kTemporarySuffix);
     if (targetName.size() + room <= size_t(longest))
         return targetName;
     size_t kept = size_t(longest) > room ? size_t(longest) - room : 0;
@@ -90,11 +91,13 @@ void TemporaryOutput::release_()
 bool TemporaryOutput::isTemporaryName(const std::string& stem, const std::string& name)
 {
     const std::string suffix = kTemporarySuffix;
-    const size_t expected = stem.size() + 1 + kTagLength + suffix.size();
-    if (name.size() != expected || name.compare(0, stem.size(), stem) != 0 || name[stem.size()] != '.'
+    const std::string mark = kTemporaryMark;
+    const size_t expected = stem.size() + mark.size() + kTagLength + suffix.size();
+    if (name.size() != expected || name.compare(0, stem.size(), stem) != 0
+        || name.compare(stem.size(), mark.size(), mark) != 0
         || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
         return false;
-    for (size_t i = stem.size() + 1; i < stem.size() + 1 + kTagLength; ++i)
+    for (size_t i = stem.size() + mark.size(); i < stem.size() + mark.size() + kTagLength; ++i)
         if (!isTagCharacter(name[i]))
             return false;
     return true;
@@ -126,7 +129,8 @@ bool TemporaryOutput::create()
     removeLeftovers_();
     const std::string targetName = baseNameOf(m_target);
     const std::string stem = stemOf(ConversionPaths::folderOf(m_target), targetName);
-    std::string pattern = m_target.substr(0, m_target.size() - targetName.size()) + stem + ".XXXXXX" + kTemporarySuffix;
+    std::string pattern =
+        m_target.substr(0, m_target.size() - targetName.size()) + stem + kTemporaryMark + "XXXXXX" + kTemporarySuffix;
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     const SignalCleanup::Hold held;

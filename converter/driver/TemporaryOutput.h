@@ -2,7 +2,7 @@
 
 #include <string>
 
-// A file created beside the target ("<target>.XXXXXX.part", the target's
+// A file created beside the target ("<target>.~vxconv-XXXXXX.part", the target's
 // name shortened when the whole would be too long) that takes the
 // target's place only when committed; otherwise it is removed, also when
 // SIGTERM or SIGINT stops the process, so a failed conversion leaves an
@@ -28,7 +28,8 @@ public:
     int errorCode() const { return m_error; }
 
     // The name a temporary file whose target's name starts with stem has:
-    // "<stem>.XXXXXX.part".
+    // "<stem>.~vxconv-XXXXXX.part". The mark keeps a user's file such as
+    // "plate.qfs.backup.part" from being taken for a leftover.
     static bool isTemporaryName(const std::string& stem, const std::string& name);
 
 private:

@@ -7,7 +7,7 @@ import Vexil 1.0
 // hands a typed number to `committed` on Enter or when focus leaves; a field
 // left showing its value commits nothing. A number is taken as the user's
 // locale writes it (VxNumberText); text that is none, or lies outside
-// from..to, is flagged and never committed. Undo and redo keys with nothing of
+// from..to, is flagged and never committed; Escape drops it. Undo and redo keys with nothing of
 // the field's own typing to take back reach the program's history, as they
 // do outside a field.
 RowLayout {
@@ -58,11 +58,20 @@ RowLayout {
             // with the field flagged, for the user to mend it.
             if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && typed && !takesTyped) {
                 event.accepted = true
+            } else if (event.key === Qt.Key_Escape) {
+                // Escape drops what was typed; it goes on to close the
+                // dialog the field is in, which must not take the number.
+                typed = false
             } else if (event.matches(StandardKey.Undo) && !input.canUndo) {
+                // Typing taken back to the last letter leaves nothing typed:
+                // the field shows the model again as the history moves it,
+                // and leaving it does not put the old number back.
+                typed = false
                 ToolsProxy.undoOperation()
                 event.accepted = true
             } else if ((event.matches(StandardKey.Redo) || (event.key === Qt.Key_Y && event.modifiers === Qt.ControlModifier))
                        && !input.canRedo) {
+                typed = false
                 ToolsProxy.redoOperation()
                 event.accepted = true
             }

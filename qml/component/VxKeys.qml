@@ -22,6 +22,10 @@ QtObject {
     function takeBack(from) {
         for (let item = from; item; item = item.parent) {
             if (item.keepsKeys === true && item.visible) {
+                // A list is a focus scope: it would hand the keys straight
+                // back to the control inside it that has them.
+                if (item !== from && from.activeFocus)
+                    from.focus = false
                 item.forceActiveFocus()
                 return
             }

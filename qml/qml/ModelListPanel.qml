@@ -105,14 +105,38 @@ VxPanel {
                     forceActiveFocus()
                     selectAll()
                 }
-                // A name another model has already is not taken.
-                onAccepted: {
-                    if (acceptableName)
-                        LoadedFileListModel.currentModelName = text.trim()
+                // However the typing ends (Enter, Tab, a click elsewhere) the
+                // name goes to the model of this row, the current one when
+                // the renaming began, even if something else was made
+                // current since. A name another model has already is not
+                // taken.
+                function take() {
+                    if (LoadedFileListModel.currentIndex !== index)
+                        LoadedFileListModel.currentIndex = index
+                    const name = text.trim()
+                    if (name !== "" && name !== model.fileName && LoadedFileListModel.checkRename(name))
+                        LoadedFileListModel.currentModelName = name
+                }
+                onActiveFocusChanged: {
+                    if (activeFocus || !visible)
+                        return
+                    take()
                     visible = false
                 }
-                onActiveFocusChanged: if (!activeFocus) visible = false
+                // Hidden first, so that the keys it gives up take nothing.
                 Keys.onEscapePressed: visible = false
+                // Enter (also with Shift or Ctrl, which step the view's layers
+                // there) ends the typing here; a name in use keeps the field
+                // open, flagged, for the user to mend.
+                Keys.onPressed: {
+                    if (event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter)
+                        return
+                    event.accepted = true
+                    if (!acceptableName)
+                        return
+                    take()
+                    visible = false
+                }
                 // Typing a name, the arrows that a name has no use for do
                 // not step the view's layers.
                 Keys.onUpPressed: {}
@@ -133,7 +157,10 @@ VxPanel {
                 anchors.fill: parent
                 hoverEnabled: true
                 onClicked: {
-                    list.forceActiveFocus()
+                    // The keys come to the list through the row: the list is a
+                    // focus scope, and taking them itself would leave them
+                    // with a name field still being typed in on another row.
+                    rowMouse.forceActiveFocus()
                     LoadedFileListModel.currentIndex = index
                     if (mouse.modifiers & Qt.ShiftModifier) {
                         // Without an anchor a Shift-click only moves the current row.

@@ -6,6 +6,7 @@
 #include "jobs/Job.h"
 #include "scene/ModelHintData.h"
 #include "support/CrossingGrid.h"
+#include "support/SupportEditPicking.h"
 #include "support/SupportGroup.h"
 #include "supportmode/SupportSet.h"
 
@@ -185,7 +186,7 @@ void AutoSupportAccess::addPillar(SupportGroup* group, const QVector3D& top, con
     ctx.group = group;
     ctx.modelId = group->modelId;
     ctx.model = group->model();
-    ctx.baseZ = group->platformLevel;
+    ctx.baseZ = SupportEditPicking::platformHeight(group);
     QVector3D foot = bottom;
     ctx.addPillar(top, foot, false, true, radiusTop, radiusBottom);
 }

@@ -4,6 +4,7 @@
 #include "autosupport/zqAddSupport.h"
 
 #include "autosupport/AddSupportCtx.h"
+#include "support/SupportEditPicking.h"
 #include "support/SupportGroup.h"
 
 bool zqAddSupport::smallPillarCollides(const QVector3D& a, const QVector3D& b, float radius)
@@ -42,7 +43,7 @@ void zqAddSupport::addPillarToPlatform(SupportGroup* group, const QVector3D& top
     ctx->group = group;
     ctx->modelId = group->modelId;
     ctx->model = group->model();
-    ctx->baseZ = group->platformLevel;
-    QVector3D bottom(top.x(), top.y(), group->platformLevel);
+    ctx->baseZ = SupportEditPicking::platformHeight(group);
+    QVector3D bottom(top.x(), top.y(), ctx->baseZ);
     ctx->addPillar(top, bottom, false, false, 0.1f, 0.1f);
 }

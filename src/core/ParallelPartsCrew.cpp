@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -28,6 +29,19 @@ void waitWhile(std::atomic<int>& word, int value)
 void wakeOne(std::atomic<int>& word)
 {
     syscall(SYS_futex, reinterpret_cast<int*>(&word), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+}
+
+// How long a caller whose own tasks are done looks for the last ones to end
+// before it sleeps. Those mostly end within microseconds; a caller asleep is
+// woken into a run queue that, with every core busy, can keep it for a
+// scheduler tick, and the next step, which only it can begin, waits too.
+constexpr std::chrono::microseconds callerLinger{200};
+
+void relaxCpu()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
 }
 
 // One run's tasks. Shared with the helpers handed it, so that one that
@@ -75,6 +89,10 @@ struct TaskRun
 
     void waitForAll()
     {
+        const auto until = std::chrono::steady_clock::now() + callerLinger;
+        while (allFinished.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < until)
+            for (int k = 0; k < 32; ++k)
+                relaxCpu();
         while (allFinished.load(std::memory_order_acquire) == 0)
             waitWhile(allFinished, 0);
         std::lock_guard<std::mutex> lock(failureMutex);

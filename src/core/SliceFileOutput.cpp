@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <system_error>
 #include <thread>
@@ -32,10 +33,39 @@ QString randomTag()
     return tag;
 }
 
-QRegularExpression temporaryNamePattern(const QString& targetName)
+// What sets a temporary file of ours apart from a user's file beside the
+// target: leftovers are removed by name, and "plate.goo.backup.tmp" is a
+// name a user gives.
+const char* const temporaryMark = "~vxsave-";
+
+// The start of the target's name that its temporary names repeat: all of
+// it, or for a name near the longest the folder takes, as much as leaves
+// room for the mark, the tag and ".tmp", so that every name the folder
+// takes can be saved. Never cut inside a letter.
+QString temporaryStemOf(const QFileInfo& target)
 {
-    return QRegularExpression(QStringLiteral("^%1\\.[A-Za-z0-9]{%2}\\.tmp$")
-                                  .arg(QRegularExpression::escape(targetName))
+    long longest = ::pathconf(QFile::encodeName(target.absolutePath()).constData(), _PC_NAME_MAX);
+    if (longest <= 0)
+        longest = NAME_MAX;
+    const int room = int(longest) - int(1 + qstrlen(temporaryMark) + tagLength + qstrlen(".tmp"));
+    QString stem = target.fileName();
+    while (!stem.isEmpty() && QFile::encodeName(stem).size() > room)
+        stem.chop(stem.size() > 1 && stem.at(stem.size() - 1).isLowSurrogate() ? 2 : 1);
+    return stem;
+}
+
+QString temporaryNameOf(const QString& targetPath)
+{
+    const QFileInfo target(targetPath);
+    return QDir(target.path()).filePath(
+        QStringLiteral("%1.%2%3.tmp").arg(temporaryStemOf(target), QLatin1String(temporaryMark), randomTag()));
+}
+
+QRegularExpression temporaryNamePattern(const QString& stem)
+{
+    return QRegularExpression(QStringLiteral("^%1\\.%2[A-Za-z0-9]{%3}\\.tmp$")
+                                  .arg(QRegularExpression::escape(stem),
+                                       QRegularExpression::escape(QLatin1String(temporaryMark)))
                                   .arg(tagLength));
 }
 
@@ -94,7 +124,7 @@ SliceFileOutput::~SliceFileOutput()
 QStringList SliceFileOutput::temporaryFilesOf(const QString& targetPath)
 {
     const QFileInfo target(targetPath);
-    const QRegularExpression pattern = temporaryNamePattern(target.fileName());
+    const QRegularExpression pattern = temporaryNamePattern(temporaryStemOf(target));
     const QDir folder = target.absoluteDir();
     QStringList found;
     for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
@@ -119,7 +149,7 @@ bool SliceFileOutput::createTemporary_()
     struct stat target;
     const bool keepMode = ::stat(QFile::encodeName(targetPath_).constData(), &target) == 0 && S_ISREG(target.st_mode);
     for (int attempt = 0; attempt < createAttempts; ++attempt) {
-        const QString candidate = QStringLiteral("%1.%2.tmp").arg(targetPath_, randomTag());
+        const QString candidate = temporaryNameOf(targetPath_);
         // Another save sweeping leftovers may catch the file between its
         // creation and the lock (EAGAIN): it removes it, and this save
         // takes another name.

@@ -9,8 +9,9 @@
 #include <future>
 
 // The output of a file save: written to a temporary file of its own next to
-// the target ("<target>.XXXXXX.tmp", a fresh name each save, so no file of
-// the user's is ever written over) and moved over the target in one rename,
+// the target ("<target>.~vxsave-XXXXXX.tmp", a fresh name each save, so no
+// file of the user's is ever written over or taken for a leftover) and
+// moved over the target in one rename,
 // after every write was checked and the data reached the disk. A failed or
 // cancelled save never touches the user's older file at the target.
 //

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "core/ProgressSink.h"
+#include "geometry/CollapseSurface.h"
 
 namespace {
 
@@ -29,11 +30,16 @@ bool within(const QVector3D& a, const QVector3D& b, float d)
 
 } // namespace
 
-int VertexClusterReducer::weld_(const QVector3D& p)
+// Corners of equal coordinates are one vertex at once: they are the soup's
+// own surface. Corners only near each other are joined by the merge pass.
+int VertexClusterReducer::vertexOf_(const QVector3D& p)
 {
-    for (int found : near_(p, weldDistance))
-        return found;
-    const int index = int(vertices.size());
+    // Adding zero makes -0 and +0 one key.
+    const std::array<float, 3> key = {p.x() + 0.0f, p.y() + 0.0f, p.z() + 0.0f};
+    const auto found = indexOf_.emplace(key, int(vertices.size()));
+    if (!found.second)
+        return found.first->second;
+    const int index = found.first->second;
     vertices.push_back(p);
     grid_[cellKey(cellOf(p.x()), cellOf(p.y()), cellOf(p.z()))].push_back(index);
     return index;
@@ -60,6 +66,7 @@ std::vector<int> VertexClusterReducer::near_(const QVector3D& p, float distance)
 void VertexClusterReducer::run(const std::vector<Triangle>& input, ProgressSink* progress)
 {
     grid_.clear();
+    indexOf_.clear();
     vertices.clear();
     faces.clear();
     oldCount = int(input.size());
@@ -71,28 +78,71 @@ void VertexClusterReducer::run(const std::vector<Triangle>& input, ProgressSink*
         if (progress && percent != lastPercent)
             progress->setProgress(float(percent) / 100.0f);
         lastPercent = percent;
-        const std::array<int, 3> f = {weld_(input[t][0]), weld_(input[t][1]), weld_(input[t][2])};
+        const std::array<int, 3> f = {vertexOf_(input[t][0]), vertexOf_(input[t][1]), vertexOf_(input[t][2])};
         if (f[0] != f[1] && f[1] != f[2] && f[0] != f[2])
             welded.push_back(f);
     }
-    std::vector<int> standsFor(vertices.size());
-    for (size_t i = 0; i < standsFor.size(); ++i)
-        standsFor[i] = int(i);
+    CollapseSurface surface(std::move(welded), vertices);
+    std::vector<char> merged(vertices.size(), 0);
+    mergePass_(surface, merged, weldDistance, nullptr);
     if (progress)
         progress->setProgress(0.9f);
-    for (size_t i = 0; i < vertices.size(); ++i) {
-        if (standsFor[i] != int(i))
-            continue;
-        for (int j : near_(vertices[i], clusterDistance))
-            if (standsFor[size_t(j)] == j && size_t(j) != i)
-                standsFor[size_t(j)] = int(i);
-    }
+    mergePass_(surface, merged, clusterDistance, progress);
     if (progress)
         progress->setProgress(0.99f);
-    for (const auto& f : welded) {
-        const std::array<int, 3> g = {standsFor[size_t(f[0])], standsFor[size_t(f[1])], standsFor[size_t(f[2])]};
-        if (g[0] != g[1] && g[1] != g[2] && g[0] != g[2])
-            faces.push_back(g);
-    }
+    keepUsedVertices_(surface.faces());
     grid_.clear();
+    indexOf_.clear();
+}
+
+// The vertices the faces use, in their order; the faces renumbered.
+void VertexClusterReducer::keepUsedVertices_(std::vector<std::array<int, 3>> kept)
+{
+    std::vector<int> renumbered(vertices.size(), -1);
+    std::vector<QVector3D> used;
+    for (const auto& f : kept)
+        for (int v : f)
+            renumbered[size_t(v)] = 0;
+    for (size_t v = 0; v < vertices.size(); ++v)
+        if (renumbered[v] == 0) {
+            renumbered[v] = int(used.size());
+            used.push_back(vertices[v]);
+        }
+    for (auto& f : kept)
+        for (int& v : f)
+            v = renumbered[size_t(v)];
+    vertices = std::move(used);
+    faces = std::move(kept);
+}
+
+// Each vertex, in order, takes over the later vertices within the distance
+// that still stand for themselves, one merge at a time on the surface, so
+// that a merge that would pinch it, tear it or turn a face over is left out;
+// one left out is tried again after the others, as the merges around it can
+// make it sound. The weld distance joins the copies of a corner a soup
+// stores with rounding, the cluster distance then coarsens the surface.
+void VertexClusterReducer::mergePass_(CollapseSurface& surface, std::vector<char>& merged, float distance,
+                                      ProgressSink* progress) const
+{
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        if (progress && i == vertices.size() / 2)
+            progress->setProgress(0.95f);
+        if (merged[i])
+            continue;
+        std::vector<int> candidates;
+        for (int j : near_(vertices[i], distance))
+            if (size_t(j) > i && !merged[size_t(j)])
+                candidates.push_back(j);
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (int& j : candidates) {
+                if (j < 0 || !surface.canMerge(int(i), j))
+                    continue;
+                surface.merge(int(i), j);
+                merged[size_t(j)] = 1;
+                j = -1;
+                changed = true;
+            }
+        }
+    }
 }

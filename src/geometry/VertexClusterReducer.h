@@ -3,16 +3,22 @@
 #include <QVector3D>
 
 #include <array>
+#include <map>
 #include <unordered_map>
 #include <vector>
 
+class CollapseSurface;
 class ProgressSink;
 
 // Lowers a triangle soup's face count by vertex clustering: corners within
-// the weld distance become one vertex; then every vertex, in order of first
-// appearance, takes over the later vertices within the cluster distance on
-// every axis (they collapse onto it, not onto a mean); collapsed triangles
-// are dropped.
+// the weld distance become one vertex (the first of them); then every
+// vertex, in order of first appearance, takes over the later vertices within
+// the cluster distance on every axis (they collapse onto it, not onto a
+// mean); collapsed triangles are dropped. A vertex is taken over, by the
+// weld as by the clustering, only where the surface stays whole: a blind
+// merge of two vertices of a thin part, or of a neighbour's neighbour,
+// leaves edges of three or four faces and corners where two fans meet,
+// which no printer's slicer can read as a solid.
 class VertexClusterReducer
 {
 public:
@@ -29,9 +35,13 @@ public:
     int oldCount = 0;
 
 private:
-    int weld_(const QVector3D& p);
+    int vertexOf_(const QVector3D& p);
     std::vector<int> near_(const QVector3D& p, float distance) const;
+    void mergePass_(CollapseSurface& surface, std::vector<char>& merged, float distance, ProgressSink* progress) const;
+    void keepUsedVertices_(std::vector<std::array<int, 3>> kept);
 
-    // Vertex indices by cell of twice the cluster distance.
+    // Vertex indices by cell of twice the cluster distance, and by
+    // coordinates.
     std::unordered_map<long long, std::vector<int>> grid_;
+    std::map<std::array<float, 3>, int> indexOf_;
 };

@@ -3,6 +3,7 @@
 #include "io/IoLog.h"
 #include "settings/MessagePort.h"
 #include "io/MeshLoaderProxy.h"
+#include "io/SaveTargetProblem.h"
 #include "jobs/JobSequence.h"
 #include "slicer/DisplayCorrection.h"
 #include "slicer/LayerPreviewPort.h"
@@ -113,11 +114,21 @@ void MeshLoaderBase::exec()
 
 namespace {
 
-// A failed write that ran out of room says so, and where: "cannot write
-// 0398.png" does not tell the user what to do about it.
-void nameFullDisk(int& resultCode, QString& errorText)
+// A failed write says what stood in its way: what is wrong with the target
+// first (a missing or refusing folder is no full disk, whatever the disk
+// reports of its room), else a disk that ran out of room, and where; "cannot
+// write 0398.png" does not tell the user what to do about it.
+void nameWriteFailure(int& resultCode, QString& errorText, const QString& path)
 {
     const QString full = DiskSpace::takeFullFolder();
+    if (resultCode == MeshLoaderBase::errWrite) {
+        const QString problem = SaveTargetProblem::of(path);
+        if (!problem.isEmpty()) {
+            errorText = problem;
+            resultCode = MeshLoaderBase::errOwnMessage;
+            return;
+        }
+    }
     if (resultCode >= 0 || full.isEmpty())
         return;
     errorText = DiskSpace::fullDiskText(full);
@@ -162,13 +173,13 @@ void MeshLoaderBase::runMode_(const Request& request)
         proxy->saving = true;
         DiskSpace::takeFullFolder();
         resultCode = save(request.path);
-        nameFullDisk(resultCode, errorText);
+        nameWriteFailure(resultCode, errorText, request.path);
         proxy->saving = false;
     } else if (request.mode == QLatin1String("copy")) {
         sendInfo(tr("Writing File..."));
         DiskSpace::takeFullFolder();
         resultCode = copy(request.path);
-        nameFullDisk(resultCode, errorText);
+        nameWriteFailure(resultCode, errorText, request.path);
     }
 }
 

@@ -18,6 +18,12 @@ QString MeshReadNotes::text() const
                                              "whole, and only the triangles it holds were loaded.")
                      .arg(trianglesMissing)
                      .arg(trianglesDeclared);
+    if (modelsMissing > 0)
+        parts << QCoreApplication::translate("MeshReadNotes",
+                                             "The file ends before %1 of the %2 models it declares: it is not "
+                                             "whole, and only the models it holds were loaded.")
+                     .arg(modelsMissing)
+                     .arg(modelsDeclared);
     if (facesOutOfRange > 0)
         parts << QCoreApplication::translate("MeshReadNotes",
                                              "%1 faces were left out: %2 of their indices name no vertex of the file.")

@@ -23,6 +23,9 @@ struct MeshReadNotes
     // support parts with such a size or point, left out.
     qint64 placementsReset = 0;
     qint64 partsLeftOut = 0;
+    // Project files: models the head counts but the file ends before.
+    qint64 modelsMissing = 0;
+    qint64 modelsDeclared = 0;
     // Set when the file is refused: the message saying why.
     QString refusal;
 

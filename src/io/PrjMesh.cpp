@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QThread>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QtEndian>
 
@@ -64,17 +65,39 @@ bool fitsField(qint64 value)
     return value >= 0 && value <= maxOffset;
 }
 
-// The file-name part of the model's name, cut to 255 UTF-8 bytes without
-// splitting a character.
-QByteArray storedName(const QString& name)
+// Whether the name the model shows is the one the scene gave it: its file's
+// name numbered, once or, for a copy of a copy, more often ("a.stl #2 #1").
+bool isNumberedFileName(const QString& shown, const QString& fileName)
 {
-    QByteArray utf8 = QFileInfo(name).fileName().toUtf8();
+    static const QRegularExpression numbers(QStringLiteral("^( #[0-9]+)+$"));
+    return shown.startsWith(fileName) && numbers.match(shown.mid(fileName.size())).hasMatch();
+}
+
+// What the model's record calls it: the name the user gave it, or else its
+// file's name, cut to 255 UTF-8 bytes without splitting a character.
+QByteArray storedName(const Model& model)
+{
+    const QString fileName = QFileInfo(model._m_name).fileName();
+    const QString& shown = model._m_displayName;
+    const bool renamed = !shown.isEmpty() && !isNumberedFileName(shown, fileName);
+    QByteArray utf8 = (renamed ? shown : fileName).toUtf8();
     if (utf8.size() <= PrjMesh::nameSize - 1)
         return utf8;
     int cut = PrjMesh::nameSize - 1;
     while (cut > 0 && (uchar(utf8[cut]) & 0xC0) == 0x80)
         --cut;
     return utf8.left(cut);
+}
+
+// A stored name that names no model file is one the user gave: the model
+// shows it as it stands unless another model shows it already. A file's
+// name is numbered as any opened file is.
+void restoreShownName(Model* model, const QString& stored)
+{
+    if (stored.isEmpty() || MeshLoaderProxy::getInstance()->loaderForPath(stored))
+        return;
+    if (!ModelSet::getInstance()->getModelByName(stored))
+        model->_m_displayName = stored;
 }
 
 bool writeMeshVertices(QIODevice& file, ElementMesh& mesh)
@@ -133,6 +156,25 @@ qint64 boundedLength(const QIODevice& file, qint64 offset, quint64 length)
     if (offset <= 0 || offset >= file.size())
         return 0;
     return qint64(std::min<quint64>(length, quint64(file.size() - offset)));
+}
+
+// Triangles a stored length declares but the file ends before: the file
+// was cut short (a copy broken off, a full disk), and the user must learn
+// that the model is not whole before saving over it.
+void noteCutData(quint64 declaredBytes, qint64 heldBytes, MeshReadNotes& notes)
+{
+    const quint64 declared = declaredBytes / triangleBytes;
+    const quint64 held = quint64(std::max<qint64>(0, heldBytes)) / triangleBytes;
+    if (held >= declared)
+        return;
+    // Lengths of crafted files add up beyond any count: the sums stop at
+    // the largest.
+    const auto add = [](qint64& sum, quint64 more) {
+        const quint64 room = quint64(std::numeric_limits<qint64>::max() - sum);
+        sum += qint64(std::min(more, room));
+    };
+    add(notes.trianglesMissing, declared - held);
+    add(notes.trianglesDeclared, declared);
 }
 
 // The 32-bit value of a float, kept bit for bit.
@@ -278,7 +320,7 @@ int PrjMesh::writeModel_(QFileDevice& file, Model* model, char* record, int inde
 {
     bakeOnGuiThread(model);
     QMutexLocker lock(&model->_m_mutex);
-    const QByteArray name = storedName(model->_m_name);
+    const QByteArray name = storedName(*model);
     std::memcpy(record, name.constData(), size_t(name.size()));
     putFloat(record + recPositionX, model->_m_position.x());
     putFloat(record + recPositionY, model->_m_position.y());
@@ -391,8 +433,11 @@ int PrjMesh::load(const QString& path, Model* target)
             break;
         setProgress(float(i) / float(count));
         // A count larger than the table ends at the first incomplete record.
-        if (!file.seek(qint64(tableOffset) + qint64(i) * recordSize) || file.read(record, recordSize) != recordSize)
+        if (!file.seek(qint64(tableOffset) + qint64(i) * recordSize) || file.read(record, recordSize) != recordSize) {
+            notes.modelsMissing = count - i;
+            notes.modelsDeclared = count;
             break;
+        }
         Model* model = readModel_(file, record, i, count, notes);
         // Marked before it joins the scene: from then on the render thread
         // uploads and clears these marks.
@@ -409,12 +454,14 @@ int PrjMesh::load(const QString& path, Model* target)
 
 Model* PrjMesh::readModel_(QIODevice& file, const char* record, int index, int count, MeshReadNotes& notes)
 {
-    const QByteArray name(record, int(qstrnlen(record, nameSize)));
-    Model* model = new Model(QString::fromUtf8(name));
+    const QString name = QString::fromUtf8(record, int(qstrnlen(record, nameSize)));
+    Model* model = new Model(name);
+    restoreShownName(model, name);
     const qint32 meshOffset = qFromLittleEndian<qint32>(record + recMeshOffset);
     const quint64 length = quint64(qFromLittleEndian<quint32>(record + recMeshLengthLow))
                            | (quint64(qFromLittleEndian<quint32>(record + recMeshLengthHigh)) << 32);
     const qint64 bytes = boundedLength(file, meshOffset, length);
+    noteCutData(length, bytes, notes);
     if (bytes > 0 && file.seek(meshOffset))
         readModelTriangles(file, bytes / 4, model, &notes);
     model->_m_mesh.finishBuilding();
@@ -494,7 +541,9 @@ void PrjMesh::readParts_(QIODevice& file, const std::vector<char>& items, int pa
         part->color[1] = float((rgb >> 8) & 0xff) / 255.0f;
         part->color[2] = float(rgb & 0xff) / 255.0f;
         const qint64 vertexOffset = qFromLittleEndian<qint32>(item + itemVertexOffset);
-        const qint64 bytes = boundedLength(file, vertexOffset, qFromLittleEndian<quint32>(item + itemVertexLength));
+        const quint32 length = qFromLittleEndian<quint32>(item + itemVertexLength);
+        const qint64 bytes = boundedLength(file, vertexOffset, length);
+        noteCutData(length, bytes, notes);
         if (bytes > 0 && file.seek(vertexOffset))
             readPartTriangles(file, bytes / 4, &part->mesh, this, &notes);
         part->mesh.finishBuilding();

@@ -123,8 +123,10 @@ void PluginSaveScratch::removeLeftovers_(const QString& targetPath)
     for (const QString& tag : tags) {
         const QString lockPath = scratchPrefixOf(targetPath, tag) + QLatin1String(kScratchLockSuffix);
         // A running save holds its lock; the lock of a killed one is gone.
+        // Every save makes its lock first and removes it last, so files
+        // without one are a user's that only look like ours.
         FileLock leftover;
-        if (QFileInfo::exists(lockPath) && !leftover.take(lockPath))
+        if (!QFileInfo::exists(lockPath) || !leftover.take(lockPath))
             continue;
         removeTag_(lockPath);
     }

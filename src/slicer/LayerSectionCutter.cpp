@@ -19,25 +19,36 @@
 
 namespace {
 
-// Points where the triangle's edges meet height z; a vertex on the plane is
-// reported by both of its edges.
-int cutTriangleAtHeight(const QVector3D* v, float z, QVector2D* out)
+// The point where edge ab meets height z, a corner on the plane standing
+// for itself, and whether the edge meets it at all.
+inline QVector2D edgePointAt(const QVector3D& a, const QVector3D& b, float z, bool& meets)
 {
+    meets = !(z < std::min(a.z(), b.z())) & !(z > std::max(a.z(), b.z()));
+    // Worked out for an edge that misses too (a flat one divides by zero),
+    // and then not kept.
+    const float t = (z - a.z()) / (b.z() - a.z());
+    const QVector2D between(a.x() + t * (b.x() - a.x()), a.y() + t * (b.y() - a.y()));
+    return a.z() == z ? a.toVector2D() : b.z() == z ? b.toVector2D() : between;
+}
+
+// Points where the triangle's edges meet height z; a vertex on the plane is
+// reported by both of its edges. Which edge misses the plane is as good as
+// random, so every edge's point is written and the count moves on over
+// those that meet it: a branch on it would be mispredicted every other
+// triangle.
+inline int cutTriangleAtHeight(const QVector3D* v, float z, QVector2D* out)
+{
+    bool meets[3];
+    const QVector2D first = edgePointAt(v[0], v[1], z, meets[0]);
+    const QVector2D second = edgePointAt(v[1], v[2], z, meets[1]);
+    const QVector2D third = edgePointAt(v[2], v[0], z, meets[2]);
     int n = 0;
-    for (int i = 0; i < 3; ++i) {
-        const QVector3D& a = v[i];
-        const QVector3D& b = v[(i + 1) % 3];
-        if (z < std::min(a.z(), b.z()) || z > std::max(a.z(), b.z()))
-            continue;
-        if (a.z() == z)
-            out[n++] = a.toVector2D();
-        else if (b.z() == z)
-            out[n++] = b.toVector2D();
-        else {
-            const float t = (z - a.z()) / (b.z() - a.z());
-            out[n++] = QVector2D(a.x() + t * (b.x() - a.x()), a.y() + t * (b.y() - a.y()));
-        }
-    }
+    out[n] = first;
+    n += meets[0];
+    out[n] = second;
+    n += meets[1];
+    out[n] = third;
+    n += meets[2];
     return n;
 }
 
@@ -112,17 +123,16 @@ void LayerSectionCutter::traceElement_(const SlicerElement& element, float z, Pa
     // faster than switching between the two for every triangle.
     // Four vectors a triangle: its corners, then its normal.
     for (size_t t = 0; t + 3 < crossing.size(); t += 4) {
-        if (!(std::fabs(crossing[t + 3].z()) <= SectionContourTracer::horizontalNormalZ))
+        const QVector3D& normal = crossing[t + 3];
+        if (!(std::fabs(normal.z()) <= SectionContourTracer::horizontalNormalZ))
             continue;
-        QVector3D* v = &crossing[t];
-        for (int k = 0; k < 3; ++k)
-            v[k] += pos;
+        QVector3D v[3] = {crossing[t] + pos, crossing[t + 1] + pos, crossing[t + 2] + pos};
         if (element.shrinkage)
             scalePointsAbout(v, 3, pos, element.shrinkX, element.shrinkY);
         QVector2D cut[3];
         const int n = cutTriangleAtHeight(v, z, cut);
         if (n >= 2)
-            graph.queueTriangle(cut, n, crossing[t + 3]);
+            graph.queueTriangle(cut, n, normal);
     }
     graph.addQueuedTriangles();
     tracer_.traceSectionContours(graph.points, graph.adjacency, traced);

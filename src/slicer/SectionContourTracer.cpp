@@ -121,7 +121,9 @@ private:
 
 // One walk over the graph from `start`, choosing at each point the sharpest
 // turn to one side (right when forward, left when backward) and keeping the
-// side of the face normals fixed by the first edge.
+// side of the face normals fixed by the first edge. The walks of one
+// contour also count its steps' sides: a step's side is worked out to
+// choose it anyway, and counted there no list of normals is kept for it.
 class SectionWalk
 {
 public:
@@ -130,33 +132,78 @@ public:
     {
     }
 
-    // Appends (forward) or prepends (backward) to seq/normals. A backward
-    // walk appends its steps and moves them to the front once at the end:
+    // Starts the counts of a new contour.
+    void startContour()
+    {
+        sidedSteps_ = 0;
+        leftSteps_ = 0;
+        firstNormal_ = QVector3D();
+    }
+
+    // Appends (forward) or prepends (backward) to seq. A backward walk
+    // appends its steps and moves them to the front once at the end:
     // prepending each step would copy the whole list per step.
-    void walk(std::vector<int>& seq, std::vector<QVector3D>& normals, bool forward, int current, int previous,
-              QVector2D incoming, int fixedSign)
+    void walk(std::vector<int>& seq, bool forward, int current, int previous, QVector2D incoming, int fixedSign)
     {
         const size_t before = seq.size();
-        const size_t normalsBefore = normals.size();
-        steps_(seq, normals, forward, current, previous, incoming, fixedSign);
-        if (!forward) {
+        steps_(seq, forward, current, previous, incoming, fixedSign);
+        if (!forward)
             moveStepsToFront_(seq, before);
-            moveStepsToFront_(normals, normalsBefore);
-        }
     }
+
+    // The normal of the contour's first forward step.
+    const QVector3D& firstNormal() const { return firstNormal_; }
+
+    // Face normals must point to the right of travel, material on the left:
+    // true when most steps along a face that is not flat have them on the
+    // left, each step taken in the contour's order.
+    bool needsReversal() const { return leftSteps_ > sidedSteps_ / 2; }
 
 private:
     // The steps appended after the first `before` entries, last step first,
     // ahead of those entries.
-    template <typename T>
-    static void moveStepsToFront_(std::vector<T>& list, size_t before)
+    static void moveStepsToFront_(std::vector<int>& list, size_t before)
     {
         std::reverse(list.begin() + long(before), list.end());
         std::rotate(list.begin(), list.begin() + long(before), list.end());
     }
 
-    void steps_(std::vector<int>& seq, std::vector<QVector3D>& normals, bool forward, int current, int previous,
-                QVector2D incoming, int fixedSign)
+    // A step's side counted in the contour's order: a backward step is
+    // taken the other way round there, which turns its cross product's
+    // sign and nothing else.
+    void countStep_(const QVector3D& normal, float side, bool forward)
+    {
+        if (std::fabs(normal.z()) >= SectionContourTracer::horizontalNormalZ)
+            return;
+        ++sidedSteps_;
+        leftSteps_ += forward ? side > 0 : side < 0;
+    }
+
+    // The way on from a point with two ways, one of them back where the
+    // walk came from: the other, if it keeps the side. Which of the two
+    // leads back is a coin toss, so it is picked without a branch.
+    // False, with nothing chosen, when neither or both lead back.
+    bool onlyWayOn_(const SectionGraphAdjacency::Neighbours& ways, int current, int previous, int sign, int& best,
+                    QVector3D& bestNormal, QVector2D& bestStep, float& bestSide) const
+    {
+        const bool firstBack = ways[0].first == previous;
+        if (firstBack == (ways[1].first == previous))
+            return false;
+        const SectionGraphAdjacency::Edge& way = ways[firstBack ? 1 : 0];
+        const QVector2D d = points_[size_t(way.first)] - points_[size_t(current)];
+        const float side = SectionGraph::crossZ(d, way.second);
+        // The way nearly always keeps the side: taken on a branch, the next
+        // step starts before the side is worked out.
+        best = way.first;
+        if (__builtin_expect(sign != 0 && side != 0 && (side > 0) != (sign > 0), 0))
+            best = -1;
+        bestNormal = way.second;
+        bestStep = d;
+        bestSide = side;
+        return true;
+    }
+
+    void steps_(std::vector<int>& seq, bool forward, int current, int previous, QVector2D incoming, int fixedSign)
     {
         int sign = fixedSign;
         for (;;) {
@@ -164,49 +211,63 @@ private:
             int best = -1;
             QVector3D bestNormal;
             QVector2D bestStep;
-            float bestCross = 0, bestDot = 0;
-            // A lone way on is taken unscored: most points have just one.
-            bool bestScored = false;
-            for (const auto& [n, normal] : adjacency_[size_t(current)]) {
-                if (n == previous)
-                    continue;
-                const QVector2D d = points_[size_t(n)] - points_[size_t(current)];
-                const float side = SectionGraph::crossZ(d, normal);
-                if (sign != 0 && side != 0 && (side > 0) != (sign > 0))
-                    continue;
-                if (best < 0) {
-                    best = n;
-                    bestNormal = normal;
-                    bestStep = d;
-                    continue;
-                }
-                if (!bestScored) {
-                    score_(bestStep, incoming, forward, bestCross, bestDot);
-                    bestScored = true;
-                }
-                float cross = 0, dot = 0;
-                score_(d, incoming, forward, cross, dot);
-                if (better_(cross, dot, bestCross, bestDot)) {
-                    best = n;
-                    bestNormal = normal;
-                    bestStep = d;
-                    bestCross = cross;
-                    bestDot = dot;
-                }
-            }
+            float bestSide = 0;
+            const SectionGraphAdjacency::Neighbours ways = adjacency_[size_t(current)];
+            if (ways.size() != 2
+                || !onlyWayOn_(ways, current, previous, sign, best, bestNormal, bestStep, bestSide))
+                chooseWay_(ways, forward, current, previous, incoming, sign, best, bestNormal, bestStep, bestSide);
             if (best < 0)
                 return;
-            if (sign == 0) {
-                const QVector2D d = points_[size_t(best)] - points_[size_t(current)];
-                sign = SectionGraph::crossZ(d, bestNormal) > 0 ? 1 : -1;
-            }
+            if (sign == 0)
+                sign = bestSide > 0 ? 1 : -1;
+            if (seq.size() == 1 && forward)
+                firstNormal_ = bestNormal;
+            countStep_(bestNormal, bestSide, forward);
             seq.push_back(best);
-            normals.push_back(bestNormal);
-            incoming = points_[size_t(best)] - points_[size_t(current)];
+            incoming = bestStep;
             previous = current;
             current = best;
             if (visited_[size_t(current)])
                 return;
+        }
+    }
+
+    // The best of the ways on that keep the side: a lone one unscored, as
+    // most points have just one.
+    void chooseWay_(const SectionGraphAdjacency::Neighbours& ways, bool forward, int current, int previous,
+                    const QVector2D& incoming, int sign, int& best, QVector3D& bestNormal, QVector2D& bestStep,
+                    float& bestSide) const
+    {
+        float bestCross = 0, bestDot = 0;
+        bool bestScored = false;
+        for (const auto& [n, normal] : ways) {
+            if (n == previous)
+                continue;
+            const QVector2D d = points_[size_t(n)] - points_[size_t(current)];
+            const float side = SectionGraph::crossZ(d, normal);
+            if (sign != 0 && side != 0 && (side > 0) != (sign > 0))
+                continue;
+            if (best < 0) {
+                best = n;
+                bestNormal = normal;
+                bestStep = d;
+                bestSide = side;
+                continue;
+            }
+            if (!bestScored) {
+                score_(bestStep, incoming, forward, bestCross, bestDot);
+                bestScored = true;
+            }
+            float cross = 0, dot = 0;
+            score_(d, incoming, forward, cross, dot);
+            if (better_(cross, dot, bestCross, bestDot)) {
+                best = n;
+                bestNormal = normal;
+                bestStep = d;
+                bestSide = side;
+                bestCross = cross;
+                bestDot = dot;
+            }
         }
     }
 
@@ -234,22 +295,10 @@ private:
     const std::vector<QVector2D>& points_;
     const SectionGraphAdjacency& adjacency_;
     VisitMarks& visited_;
+    int sidedSteps_ = 0;
+    int leftSteps_ = 0;
+    QVector3D firstNormal_;
 };
-
-// Face normals must point to the right of travel: material on the left.
-bool needsReversal(const std::vector<QVector2D>& points, const std::vector<int>& seq,
-                   const std::vector<QVector3D>& normals)
-{
-    int edges = 0, left = 0;
-    for (size_t i = 0; i + 1 < seq.size(); ++i) {
-        if (std::fabs(normals[i].z()) >= SectionContourTracer::horizontalNormalZ)
-            continue;
-        ++edges;
-        if (SectionGraph::crossZ(points[size_t(seq[i + 1])] - points[size_t(seq[i])], normals[i]) > 0)
-            ++left;
-    }
-    return left > edges / 2;
-}
 
 SectionContourTracer::Path pathOf(const std::vector<QVector2D>& points, const std::vector<int>& seq, size_t from,
                        size_t to, bool reverse)
@@ -319,7 +368,6 @@ void SectionContourTracer::releaseScratch()
     tracedPoints_ = PointKeyTable<QVector2D>();
     releaseStorage(walkVisited_);
     releaseStorage(walkSeq_);
-    releaseStorage(walkNormals_);
     releaseStorage(startKeys_);
     releaseStorage(startOrder_);
     releaseStorage(startEntries_);
@@ -339,23 +387,22 @@ void SectionContourTracer::traceSectionContours(const std::vector<QVector2D>& po
     PathList open;
     // One walk's lists, kept for the next walk.
     std::vector<int>& seq = walkSeq_;
-    std::vector<QVector3D>& normals = walkNormals_;
     for (int s = starts.next(); s >= 0; s = starts.next()) {
         seq.assign(1, s);
-        normals.clear();
-        walker.walk(seq, normals, true, s, -1, QVector2D(-1, 0), 0);
+        walker.startContour();
+        walker.walk(seq, true, s, -1, QVector2D(-1, 0), 0);
         if (seq.size() == 1)
             continue;
         if (seq.back() != s) {
             visited.unmark(size_t(s));
             const QVector2D back = points[size_t(s)] - points[size_t(seq[1])];
-            const int sign = SectionGraph::crossZ(back, normals[0]) > 0 ? 1 : -1;
-            walker.walk(seq, normals, false, s, seq[1], back, sign);
+            const int sign = SectionGraph::crossZ(back, walker.firstNormal()) > 0 ? 1 : -1;
+            walker.walk(seq, false, s, seq[1], back, sign);
             visited.mark(size_t(s));
         }
         if (seq.size() <= 2)
             continue;
-        const bool reverse = needsReversal(points, seq, normals);
+        const bool reverse = walker.needsReversal();
         const size_t last = seq.size() - 1;
         long n = -1;
         for (size_t i = 1; i <= last; ++i)

@@ -62,7 +62,6 @@ private:
     // next for their memory.
     std::vector<char> walkVisited_;
     std::vector<int> walkSeq_;
-    std::vector<QVector3D> walkNormals_;
     std::vector<uint32_t> startKeys_, startOrder_;
     std::vector<uint64_t> startEntries_, startSorted_;
     std::vector<std::vector<Vec2i>> gridPaths_;

@@ -163,10 +163,84 @@ void SectionGraph::addQueuedTriangles()
 // would take them.
 void SectionGraph::mergeQueuedOneByOne_()
 {
+    if (points.empty() && queued_.size() < bulkFrom) {
+        mergeQueuedIntoEmpty_();
+        return;
+    }
     ids_.clear();
     for (const QueuedTriangle& t : queued_)
         for (int i = 0; i < t.count; ++i)
             ids_.push_back(addRecentFirst_(t.cut[i]));
+}
+
+// The queued points into an empty graph, in queue order: a point is new
+// when its cell is, and then takes the next index. Whether a point is new
+// is as likely as not, so the step is the same either way and only the
+// count of points moves on: a branch on it would be mispredicted half the
+// time.
+void SectionGraph::mergeQueuedIntoEmpty_()
+{
+    size_t total = 0;
+    for (const QueuedTriangle& t : queued_)
+        total += size_t(t.count);
+    prepareCellSlots_(total);
+    ids_.resize(total);
+    // Room for every point; the new ones are written in place.
+    points.resize(total);
+    const size_t mask = (size_t(1) << cellBits_) - 1;
+    const uint16_t stamp = cellStamp_;
+    CellSlot* const table = cellSlots_.data();
+    uint64_t* const cells = slotCells_.data();
+    QVector2D* const kept = points.data();
+    int* id = ids_.data();
+    uint32_t next = 0;
+    for (const QueuedTriangle& t : queued_)
+        for (int i = 0; i < t.count; ++i) {
+            const QVector2D p = t.cut[i];
+            const uint64_t cell = keyOf_(p);
+            size_t s = size_t(mixed_(cell) >> (64 - cellBits_));
+            // Both halves of the test are read at once: which of them fails
+            // is a coin toss, whether both hold is rare. A free slot's
+            // index is left from an earlier section and still names a cell.
+            while ((table[s].stamp == stamp) & (cells[table[s].id] != cell))
+                s = (s + 1) & mask;
+            CellSlot& slot = table[s];
+            const bool fresh = slot.stamp != stamp;
+            const uint16_t index = fresh ? uint16_t(next) : slot.id;
+            slot.id = index;
+            slot.stamp = stamp;
+            // Written for every point, kept only for a new one: the next
+            // new point writes over them otherwise.
+            cells[next] = cell;
+            kept[next] = p;
+            next += fresh ? 1u : 0u;
+            *id++ = int(index);
+        }
+    points.resize(next);
+    adjacency.addPoints(next);
+    indexBehind_ = true;
+}
+
+// A free table of at least four slots per point, from the front of the
+// slots kept: most cells are met twice, so it stays no more than an eighth
+// full on most sections, and a small section keeps to a small part.
+void SectionGraph::prepareCellSlots_(size_t count)
+{
+    int bits = 6;
+    while ((size_t(1) << bits) < 4 * count)
+        ++bits;
+    cellBits_ = bits;
+    if (slotCells_.size() < count)
+        slotCells_.resize(count);
+    if (cellSlots_.size() < (size_t(1) << bits)) {
+        cellSlots_.assign(size_t(1) << bits, CellSlot{0, 0});
+        cellStamp_ = 0;
+    }
+    if (++cellStamp_ != 0)
+        return;
+    for (CellSlot& slot : cellSlots_)
+        slot.stamp = 0;
+    cellStamp_ = 1;
 }
 
 // The queued points in queue order, each given the index of the first

@@ -73,6 +73,8 @@ private:
     int addRecentFirst_(const QVector2D& p);
     bool mergeQueuedByBuckets_();
     void mergeQueuedOneByOne_();
+    void mergeQueuedIntoEmpty_();
+    void prepareCellSlots_(size_t points);
     void matchRecentCells_();
     void startRecentCells_();
     struct RecentCell;
@@ -119,4 +121,20 @@ private:
     // and its index in the graph.
     std::vector<uint32_t> sameAs_;
     std::vector<int> ids_;
+    // The grid cells of a small section merged into an empty graph: each
+    // slot holds a point's index, the point's cell is kept by index. A
+    // table sized for the section before it starts, four bytes a slot, so
+    // that it stays in the nearest cache, a look-up never waits on growth
+    // and rarely probes twice. A small section has fewer points than the
+    // index can count.
+    struct CellSlot
+    {
+        uint16_t id;
+        // Live when equal to cellStamp_.
+        uint16_t stamp;
+    };
+    std::vector<CellSlot> cellSlots_;
+    std::vector<uint64_t> slotCells_;
+    uint16_t cellStamp_ = 1;
+    int cellBits_ = 0;
 };

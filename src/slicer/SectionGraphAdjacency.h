@@ -61,6 +61,18 @@ public:
         node.spill = -1;
     }
 
+    // Room for `count` more points, with no ways on yet.
+    void addPoints(size_t count)
+    {
+        if (used_ + count > nodes_.size())
+            nodes_.resize(used_ + count);
+        for (size_t k = used_; k < used_ + count; ++k) {
+            nodes_[k].count = 0;
+            nodes_[k].spill = -1;
+        }
+        used_ += count;
+    }
+
     // The first way from `point` to `to`, or null.
     Edge* find(int point, int to)
     {

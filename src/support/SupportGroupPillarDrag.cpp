@@ -22,6 +22,7 @@
 #include "support/SupportPartType.h"
 
 using SupportEditPicking::manhattanXY;
+using SupportEditPicking::platformHeight;
 using SupportEditPicking::tiltFromVertical;
 
 namespace {
@@ -157,6 +158,9 @@ void SupportGroup::dragPillar(bool baseOrFoot)
         removeParts(added, true);
     };
     const QVector3D shiftedTop = main->start + shift;
+    // The plate under the model's lift as it is now: support mode may have
+    // lifted the model again since the level was noted.
+    const float plate = platformHeight(this);
     for (SupportPart* p : qAsConst(selection)) {
         switch (p->type) {
         case TopTip: {
@@ -250,13 +254,13 @@ void SupportGroup::dragPillar(bool baseOrFoot)
                 } else {
                     plan.push_back(planOf(p, p->start + shift, p->end + shift));
                 }
-            } else if (engine && engine->pillarCollides(shiftedTop, 1.2f * main->sizeStart, platformLevel)) {
+            } else if (engine && engine->pillarCollides(shiftedTop, 1.2f * main->sizeStart, plate)) {
                 land = true;
             } else if (engine) {
                 engine->addPillarToPlatform(this, shiftedTop);
                 builtToPlatform = true;
             } else {
-                plan.push_back(planOf(p, p->start + shift, QVector3D(p->end.x(), p->end.y(), platformLevel) + shift));
+                plan.push_back(planOf(p, p->start + shift, QVector3D(p->end.x(), p->end.y(), plate) + shift));
                 builtToPlatform = true;
             }
             if (land) {
@@ -266,7 +270,7 @@ void SupportGroup::dragPillar(bool baseOrFoot)
                     abandon();
                     return;
                 }
-                if (!engine->findSurfaceBelow(QVector3D(hitXY.x(), hitXY.y(), shiftedTop.z()), platformLevel,
+                if (!engine->findSurfaceBelow(QVector3D(hitXY.x(), hitXY.y(), shiftedTop.z()), plate,
                                               surface)) {
                     abandon();
                     return;

@@ -16,6 +16,7 @@
 #include "support/SupportPartType.h"
 
 using SupportEditPicking::centreOf;
+using SupportEditPicking::platformHeight;
 
 namespace {
 
@@ -364,7 +365,7 @@ void SupportGroup::rebuildRaft(const QString&, float value, QVector<SupportPart*
                     standing = part;
                     break;
                 }
-        if (standing && value < standing->end.z() - platformLevel + 0.002f)
+        if (standing && value < standing->end.z() - platformHeight(this) + 0.002f)
             return;
         for (int i = parts.size() - 1; i >= 0; --i) {
             if (parts[i]->type != RaftPiece)

@@ -195,9 +195,7 @@ void TestScannedMeshSupports::nothingLeftFloating()
 
     const Floating floating = findFloating(triangles);
     QVERIFY(floating.layers > 0);
-    QStringList regions;
-    for (const FloatingRegion& r : floating.regions)
-        regions << describe(r);
+    const QStringList regions = describe(floating.regions);
     QVERIFY2(floating.programIslands.isEmpty(), qPrintable(floating.programIslands.join(", ")));
     QVERIFY2(regions.isEmpty(), qPrintable(regions.join("; ")));
 }
@@ -261,9 +259,7 @@ void TestScannedMeshSupports::fullSizeScansLeaveNothingFloating()
     QVERIFY(supportCount(group) > 0);
     const Floating floating = findFloating(triangles);
     QVERIFY(floating.layers > 0);
-    QStringList regions;
-    for (const FloatingRegion& r : floating.regions)
-        regions << describe(r);
+    const QStringList regions = describe(floating.regions);
     // Wuson's two mirror halves are not joined: along the mirror plane the
     // file has open slits and doubled faces. Laid over about y that plane
     // lies level, and a wedge starts there as a line one pixel wide on an

@@ -49,11 +49,11 @@ inline QSet<QString> namesIn(const QString& folder)
 }
 
 // Sets up the kind of target named by the row, then runs save(path given
-// to the save) as the unprivileged user and checks the outcome. The save
-// writes `fresh`; an existing file holds "old" before. The files' names end
-// in suffix.
-inline void check(const std::function<bool(const QString&)>& save, const QByteArray& fresh,
-                  const QString& suffix = QStringLiteral("out"))
+// to the save) as the unprivileged user and checks the outcome. What the
+// save writes passes isFresh; an existing file holds "old" before. The
+// files' names end in suffix.
+inline void checkWritten(const std::function<bool(const QString&)>& save,
+                         const std::function<bool(const QByteArray&)>& isFresh, const QString& suffix)
 {
     QFETCH(QString, kind);
     QFETCH(bool, replaces);
@@ -94,12 +94,22 @@ inline void check(const std::function<bool(const QString&)>& save, const QByteAr
         saved = save(given);
     }
     QCOMPARE(saved, replaces);
-    QCOMPARE(contentOf(file), replaces ? fresh : (QFileInfo::exists(file) ? QByteArray("old") : QByteArray("<missing>")));
+    if (replaces)
+        QVERIFY2(isFresh(contentOf(file)), qPrintable(file));
+    else
+        QCOMPARE(contentOf(file), QFileInfo::exists(file) ? QByteArray("old") : QByteArray("<missing>"));
     if (given != file)
         QVERIFY(QFileInfo(given).isSymLink());
     if (replaces)
         before.insert(file);
     QCOMPARE(namesIn(dir.path()), before);
+}
+
+// As checkWritten, for a save that writes exactly `fresh`.
+inline void check(const std::function<bool(const QString&)>& save, const QByteArray& fresh,
+                  const QString& suffix = QStringLiteral("out"))
+{
+    checkWritten(save, [&fresh](const QByteArray& written) { return written == fresh; }, suffix);
 }
 
 } // namespace SaveTargetCases

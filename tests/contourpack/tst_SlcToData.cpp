@@ -30,6 +30,7 @@ private slots:
     void convertsEveryLayer();
     void sectionsOfAScanComeThroughAlike();
     void writesTheLongestNameTheFolderTakes();
+    void usersPartialDownloadStays();
     void headerCarriesCallerValues_data();
     void headerCarriesCallerValues();
     void toleratedFiles_data();
@@ -49,6 +50,7 @@ private:
     QString path(const QString& name) const { return dir_->filePath(name); }
     QString target() const { return path("part.qdt"); }
     QString source() const { return path("in.slc"); }
+    QString usersPartialDownload() const { return target() + ".part"; }
     bool writeSource(const QByteArray& bytes) const;
     int convert(const QString& source, int inLayers, int inThick = 50, int rotate = 0, int ylength = 8000);
     void writeOldTarget();
@@ -140,7 +142,36 @@ void TestSlcToData::checkOldTargetKept()
     QFile file(target());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), oldTarget);
-    QVERIFY2(!QFile::exists(target() + ".part"), "partial output left behind");
+    // Only the source, the target and what the user keeps beside them.
+    QStringList left = QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden);
+    left.removeAll(QFileInfo(source()).fileName());
+    left.removeAll(QFileInfo(target()).fileName());
+    left.removeAll(QFileInfo(usersPartialDownload()).fileName());
+    QVERIFY2(left.isEmpty(), qPrintable("partial output left behind: " + left.join(", ")));
+}
+
+// A browser names the partial download of part.qdt "part.qdt.part": a
+// conversion to part.qdt, done or failed, leaves it as it is.
+void TestSlcToData::usersPartialDownloadStays()
+{
+    const QByteArray download("half a download");
+    {
+        QFile file(usersPartialDownload());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(download);
+    }
+    const auto downloadKept = [&] {
+        QFile file(usersPartialDownload());
+        return file.open(QIODevice::ReadOnly) && file.readAll() == download;
+    };
+    QVERIFY(writeSource(simpleFile(1)));
+    QCOMPARE(convert(source(), 1), int(CONTOURPACK_OK));
+    QVERIFY2(downloadKept(), "a finished conversion took the user's file");
+    writeOldTarget();
+    QVERIFY(writeSource(simpleFile(1).left(40)));
+    QVERIFY(convert(source(), 1) != int(CONTOURPACK_OK));
+    QVERIFY2(downloadKept(), "a failed conversion took the user's file");
+    checkOldTargetKept();
 }
 
 void TestSlcToData::convertsEveryLayer()

@@ -832,18 +832,22 @@ void tst_KestranoPlugin::heldTemporaryFilesStay()
         QFile f(path(name));
         return f.open(QIODevice::WriteOnly) && f.write("x") == 1;
     };
-    QVERIFY(write("out.qfs.Held01.part"));
-    QVERIFY(write("out.qfs.Left01.part"));
+    QVERIFY(write("out.qfs.~vxconv-Held01.part"));
+    QVERIFY(write("out.qfs.~vxconv-Left01.part"));
     QVERIFY(write("out.qfs.backup"));
-    QVERIFY(write("other.qfs.Left02.part"));
-    const int held = ::open(qPrintable(path("out.qfs.Held01.part")), O_RDONLY);
+    // The user's, named like a temporary file of old.
+    QVERIFY(write("out.qfs.backup.part"));
+    QVERIFY(write("out.qfs.Left01.part"));
+    QVERIFY(write("other.qfs.~vxconv-Left02.part"));
+    const int held = ::open(qPrintable(path("out.qfs.~vxconv-Held01.part")), O_RDONLY);
     QVERIFY(held >= 0);
     QCOMPARE(::flock(held, LOCK_EX), 0);
     const Run run = runConverter({path("job.gf"), path("out.qfs")});
     ::close(held);
     QCOMPARE(run.status, 0);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
-             QStringList({"job.gf", "other.qfs.Left02.part", "out.qfs", "out.qfs.Held01.part", "out.qfs.backup"}));
+             QStringList({"job.gf", "other.qfs.~vxconv-Left02.part", "out.qfs", "out.qfs.Left01.part",
+                          "out.qfs.backup", "out.qfs.backup.part", "out.qfs.~vxconv-Held01.part"}));
 }
 
 void tst_KestranoPlugin::writesNamesAsLongAsTheFolderTakes_data()
@@ -872,12 +876,13 @@ void tst_KestranoPlugin::writesNamesAsLongAsTheFolderTakes()
     QFETCH(QString, key);
     writeSource(source);
     QVERIFY(QFileInfo::exists(path(source)));
-    // The name less room for ".XXXXXX.part", cut before a whole letter.
+    // The name less room for ".~vxconv-XXXXXX.part", cut before a whole
+    // letter.
     const QByteArray name = target.toUtf8();
-    int kept = 255 - 12;
+    int kept = 255 - 20;
     while (kept > 0 && (uchar(name[kept]) & 0xC0) == 0x80)
         --kept;
-    QFile leftover(path(QString::fromUtf8(name.left(kept)) + ".Left01.part"));
+    QFile leftover(path(QString::fromUtf8(name.left(kept)) + ".~vxconv-Left01.part"));
     QVERIFY2(leftover.open(QIODevice::WriteOnly), qPrintable(leftover.fileName()));
     leftover.close();
 

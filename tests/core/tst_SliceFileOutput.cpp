@@ -42,6 +42,10 @@ private slots:
     void unopenableTemporaryFileFails();
     void eachSaveTakesAFreshName();
     void leftoverOfAKilledSaveGoesWithTheNextSave();
+    void usersFilesBesideTheTargetStay_data();
+    void usersFilesBesideTheTargetStay();
+    void namesAsLongAsTheFolderTakes_data();
+    void namesAsLongAsTheFolderTakes();
     void targetKeepsItsPermissions();
     void fullDiskIsNotedWithItsFolder();
     void targetAsUsersPointIt_data();
@@ -158,8 +162,13 @@ void TestSliceFileOutput::leftoverOfAKilledSaveGoesWithTheNextSave()
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("part.cxdlp"));
     writeFile(target, "old");
-    // What a killed save leaves: a temporary file that no save holds.
-    const QString leftover = target + QStringLiteral(".Ab12Cd.tmp");
+    // What a killed save leaves: its temporary file, which no save holds.
+    QString leftover;
+    {
+        SliceFileOutput killed(target);
+        QVERIFY(killed.open());
+        leftover = killed.temporaryPath();
+    }
     writeFile(leftover, QByteArray(4096, 'x'));
     // A save still running in another window holds its file.
     SliceFileOutput running(target);
@@ -171,13 +180,74 @@ void TestSliceFileOutput::leftoverOfAKilledSaveGoesWithTheNextSave()
     QVERIFY(!QFile::exists(leftover));
     QVERIFY(QFile::exists(running.temporaryPath()));
     // Files of other targets and other names stay.
-    const QString other = dir.filePath(QStringLiteral("part.cxdlp2.Ab12Cd.tmp"));
+    const QString other = QString(leftover).replace(QStringLiteral("part.cxdlp"), QStringLiteral("part.cxdlp2"));
     writeFile(other, "other");
     next.discard();
     SliceFileOutput again(target);
     QVERIFY(again.open());
     QVERIFY(QFile::exists(other));
     QCOMPARE(contentOf(target), QByteArray("old"));
+}
+
+void TestSliceFileOutput::usersFilesBesideTheTargetStay_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("a word of six letters") << QStringLiteral("part.goo.backup.tmp");
+    QTest::newRow("six letters and digits") << QStringLiteral("part.goo.Ab12Cd.tmp");
+    QTest::newRow("the target's name and .tmp") << QStringLiteral("part.goo.tmp");
+}
+
+// Files a user keeps beside the target, named like a save's temporary file,
+// are no leftovers of a save: the next save leaves them as they were.
+void TestSliceFileOutput::usersFilesBesideTheTargetStay()
+{
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("part.goo"));
+    writeFile(dir.filePath(name), "mine");
+    SliceFileOutput out(target);
+    QVERIFY(out.open());
+    out.file().write("new");
+    QVERIFY(out.commit());
+    QCOMPARE(contentOf(target), QByteArray("new"));
+    QCOMPARE(contentOf(dir.filePath(name)), QByteArray("mine"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), (QStringList{"part.goo", name}));
+}
+
+void TestSliceFileOutput::namesAsLongAsTheFolderTakes_data()
+{
+    QTest::addColumn<QString>("piece");
+    QTest::newRow("letters") << QStringLiteral("a");
+    QTest::newRow("blanks and two-byte letters") << QStringLiteral("W\u00fc son ");
+    QTest::newRow("three-byte letters") << QStringLiteral("\u6a21\u578b");
+    QTest::newRow("letters beyond the basic plane") << QStringLiteral("\U0001F600");
+}
+
+// A name of the most bytes the folder takes is saved like any other, and
+// a killed save's leftover under it goes with the next save.
+void TestSliceFileOutput::namesAsLongAsTheFolderTakes()
+{
+    QFETCH(QString, piece);
+    QTemporaryDir dir;
+    QString name;
+    while ((name + piece + QStringLiteral(".goo")).toUtf8().size() <= 255)
+        name += piece;
+    name += QStringLiteral(".goo");
+    const QString target = dir.filePath(name);
+    QString leftover;
+    {
+        SliceFileOutput killed(target);
+        QVERIFY(killed.open());
+        leftover = killed.temporaryPath();
+        QVERIFY(QFile::encodeName(QFileInfo(leftover).fileName()).size() <= 255);
+    }
+    writeFile(leftover, "left");
+    SliceFileOutput out(target);
+    QVERIFY(out.open());
+    out.file().write("new");
+    QVERIFY(out.commit());
+    QCOMPARE(contentOf(target), QByteArray("new"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
 }
 
 void TestSliceFileOutput::targetKeepsItsPermissions()

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "common/PatientWaits.h"
+#include "common/SaveTargetCases.h"
 #include "core/Model.h"
 #include "formats/CWSMesh.h"
 #include "formats/CxDlp.h"
@@ -91,6 +92,19 @@ QString lightOffDiffers(const QString& suffix, const PrintSummary& sliced, const
         return QStringLiteral("light off %1 s, %2 s bottom opened, %3 s, %4 s sliced")
             .arg(opened.lightOffTime).arg(opened.bottomLightOffTime).arg(sliced.lightOffTime).arg(sliced.bottomLightOffTime);
     return QString();
+}
+
+// The machine types of the shipped definitions; the base they inherit
+// from is no printer of its own.
+QStringList cataloguePrinters()
+{
+    QStringList types;
+    for (Configuration* printer : ConfigSet::getInstance()->factoryMachineConfs) {
+        const QString type = printer->values.value(QStringLiteral("machineType"));
+        if (!type.startsWith('@'))
+            types << type;
+    }
+    return types;
 }
 
 Kept keptBy(const QString& suffix)
@@ -192,6 +206,10 @@ private slots:
     void userSettingsComeBack();
     void fullScreenLayersComeBack_data();
     void fullScreenLayersComeBack();
+    void cancelledSaveLeavesNoFile_data();
+    void cancelledSaveLeavesNoFile();
+    void targetsAsUsersPointThem_data();
+    void targetsAsUsersPointThem();
 
 private:
     // Makes the catalogue's printer current, with the profile when one is
@@ -236,12 +254,7 @@ void TestCataloguePrinterFiles::everyPrinterOpensWhatItWrites_data()
     QTest::addColumn<QString>("machineType");
     QTest::addColumn<QString>("profile");
     QTest::addColumn<QString>("suffix");
-    ConfigSet* store = ConfigSet::getInstance();
-    for (Configuration* printer : store->factoryMachineConfs) {
-        const QString type = printer->values.value(QStringLiteral("machineType"));
-        // The base the definitions inherit from is no printer of its own.
-        if (type.startsWith('@'))
-            continue;
+    for (const QString& type : cataloguePrinters()) {
         QVERIFY(selectPrinter_(type));
         const CurrentMachinePara* m = CurrentMachinePara::getInstance();
         const QStringList suffixes = suffixesOf(m->defaultSlicerExport + m->writeFileFormat);
@@ -430,10 +443,7 @@ void TestCataloguePrinterFiles::fullScreenLayersComeBack_data()
         qint64 pixels = 0;
     };
     std::map<QString, Largest> largest;
-    for (Configuration* printer : ConfigSet::getInstance()->factoryMachineConfs) {
-        const QString type = printer->values.value(QStringLiteral("machineType"));
-        if (type.startsWith('@'))
-            continue;
+    for (const QString& type : cataloguePrinters()) {
         QVERIFY(selectPrinter_(type, QString(), false));
         const CurrentMachinePara* m = CurrentMachinePara::getInstance();
         const qint64 pixels = qint64(m->resolutionX) * m->resolutionY;
@@ -503,6 +513,114 @@ void TestCataloguePrinterFiles::fullScreenLayersComeBack()
                     QFAIL(qPrintable(QStringLiteral("layer %1 pixel %2,%3: %4, the layer's %5")
                                          .arg(i).arg(x).arg(y).arg(got[y * width + x]).arg(grey)));
             }
+    }
+}
+
+void TestCataloguePrinterFiles::cancelledSaveLeavesNoFile_data()
+{
+    QTest::addColumn<QString>("machineType");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QByteArray>("before");
+    for (const QString& type : cataloguePrinters()) {
+        QVERIFY(selectPrinter_(type));
+        const CurrentMachinePara* m = CurrentMachinePara::getInstance();
+        for (const QString& suffix : suffixesOf(m->defaultSlicerExport + m->writeFileFormat)) {
+            // Outlines are cut from the scene, not rendered as layers.
+            if (keptBy(suffix) == Kept::Outline)
+                continue;
+            QTest::newRow(qPrintable(type + ' ' + suffix + ", over a file")) << type << suffix << QByteArray("an older print");
+            QTest::newRow(qPrintable(type + ' ' + suffix + ", new")) << type << suffix << QByteArray();
+        }
+    }
+}
+
+// A save stopped half-way leaves what stood at the target, or nothing
+// where nothing stood, and no partial file beside it.
+void TestCataloguePrinterFiles::cancelledSaveLeavesNoFile()
+{
+    QFETCH(QString, machineType);
+    QFETCH(QString, suffix);
+    QFETCH(QByteArray, before);
+    QVERIFY(selectPrinter_(machineType));
+    CurrentMachinePara* m = CurrentMachinePara::getInstance();
+    LayerSourceDouble source(40, m->resolutionX, m->resolutionY);
+    source.picture = scenePicture();
+    m->layerHeight = source.layerHeight;
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("stopped.") + suffix);
+    if (!before.isNull())
+        QVERIFY(writeFile(path, before));
+    MeshLoaderBase* loader = MeshLoaderProxy::getInstance()->loaderForPath(path);
+    QVERIFY(loader);
+    loader->cancelRequested = false;
+    source.onRender = [loader](int layer) {
+        if (layer == 4)
+            loader->cancelRequested = true;
+    };
+    SliceFileFormat::setLayerSource(&source);
+    const int saved = loader->save(path);
+    SliceFileFormat::setLayerSource(nullptr);
+    const bool cancelled = loader->cancelRequested;
+    loader->cancelRequested = false;
+    QVERIFY2(cancelled, "the save never reached the fifth layer");
+    QVERIFY2(saved >= 0 || saved == MeshLoaderBase::errOwnMessage, qPrintable(loader->errorText));
+    const QStringList left = QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    QCOMPARE(left, before.isNull() ? QStringList() : QStringList{QFileInfo(path).fileName()});
+    if (!before.isNull())
+        QCOMPARE(readFile(path), before);
+}
+
+void TestCataloguePrinterFiles::targetsAsUsersPointThem_data()
+{
+    SaveTargetCases::addRows();
+}
+
+// Each of the catalogue's formats, written over a link, a read-only file or
+// into a folder that takes none, as a user without the super-user's
+// rights: a link keeps pointing at its file, which opens with the layers;
+// a target that may not be replaced stays as it was, with nothing beside it.
+void TestCataloguePrinterFiles::targetsAsUsersPointThem()
+{
+    const struct
+    {
+        const char* machineType;
+        const char* suffix;
+    } formats[] = {{"ELEGOO MARS 3", "goo"}, {"ZIDUV-ONE", "cxdlp"}, {"ZIDUV-MAGE", "cxdlp"},
+                   {"Default", "vxr"},       {"Default", "zip"}};
+    {
+        ActingAsNobody nobody;
+        if (!nobody.acting())
+            QSKIP("this process cannot act as a user without the super-user's rights");
+    }
+    // The archive's pictures are staged where the user may write.
+    QVERIFY(QFile::setPermissions(staging.path(), QFileDevice::Permissions(0x7777)));
+    for (const auto& f : formats) {
+        const QString suffix = QString::fromLatin1(f.suffix);
+        QVERIFY(selectPrinter_(QString::fromLatin1(f.machineType)));
+        CurrentMachinePara* m = CurrentMachinePara::getInstance();
+        LayerSourceDouble source(3, m->resolutionX, m->resolutionY);
+        source.picture = scenePicture();
+        m->layerHeight = source.layerHeight;
+        SliceFileFormat::setLayerSource(&source);
+        const auto save = [](const QString& path) {
+            MeshLoaderBase* loader = MeshLoaderProxy::getInstance()->loaderForPath(path);
+            return loader && loader->save(path) == 0;
+        };
+        const auto opens = [&source, &suffix, this](const QByteArray& bytes) {
+            const QString copy = written.filePath(QStringLiteral("pointed.") + suffix);
+            MeshLoaderBase* loader = MeshLoaderProxy::getInstance()->loaderForPath(copy);
+            if (!writeFile(copy, bytes) || !loader || loader->load(copy, nullptr) != 0)
+                return false;
+            delete static_cast<Model*>(loader->result);
+            loader->result = nullptr;
+            int layers = 0;
+            loader->paintPreviewLayerCnt(layers);
+            return layers == source.layers;
+        };
+        SaveTargetCases::checkWritten(save, opens, suffix);
+        SliceFileFormat::setLayerSource(nullptr);
+        if (QTest::currentTestFailed())
+            return;
     }
 }
 

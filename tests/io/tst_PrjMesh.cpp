@@ -122,9 +122,7 @@ private:
 void TestPrjMesh::init()
 {
     clearScene();
-    QmlSignalProxy::getInstance()->saveSelectModelFlag = false;
-    MyFileDialog::getInstance()->saveSelectedOnly = false;
-    LoadedFileListModel::getInstance()->saveProjMode = true;
+    ioscene::wholeProjectSaves();
     SupportSet::getInstance()->highlightParts.clear();
 }
 

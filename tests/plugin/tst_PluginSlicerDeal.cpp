@@ -52,6 +52,7 @@ private slots:
     void stoppedConverterTakesItsChildrenAlong();
     void fullDiskIsNamed();
     void killedSavesLeaveNothingAfterTheNextSave();
+    void usersFilesNamedLikeScratchStay();
     void childSave();
     void pluginRemovedWhileConvertingLivesUntilItsEnd();
     void cleanup();
@@ -551,6 +552,27 @@ void TestPluginSlicerDeal::killedSavesLeaveNothingAfterTheNextSave()
 
 // Run as a child by the test above: installs the converter and saves
 // through it until it is killed.
+// Hidden files of the user's named like a save's scratch files, with no
+// save's lock among them, are no leftovers: the next save keeps them.
+void TestPluginSlicerDeal::usersFilesNamedLikeScratchStay()
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("plate.qfs"));
+    const QString mine = dir.filePath(QStringLiteral(".plate.qfs.backup.old"));
+    {
+        QFile file(mine);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("mine");
+    }
+    {
+        PluginSaveScratch scratch(target);
+        QVERIFY(scratch.create());
+    }
+    QFile file(mine);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("mine"));
+}
+
 void TestPluginSlicerDeal::childSave()
 {
     const QString target = qEnvironmentVariable(kChildSaveTarget);

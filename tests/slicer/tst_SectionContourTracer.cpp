@@ -19,6 +19,7 @@ private slots:
     void regularizedPointsAreTheLastTracedOnTheirGridPoint();
     void loopsComeOutByTheirLowestPoint_data();
     void loopsComeOutByTheirLowestPoint();
+    void openLineTracedBothWaysFromItsLowestPoint_data();
     void openLineTracedBothWaysFromItsLowestPoint();
 };
 
@@ -184,9 +185,20 @@ void tst_SectionContourTracer::loopsComeOutByTheirLowestPoint()
 
 // The walk starts at the lowest point, here halfway along an open arc of
 // three quarters of a circle: the part walked backward must come before the
-// start in line order, so the closed contour is the arc in order.
+// start in line order, so the closed contour is the arc in order. The faces'
+// side of every step, forward and backward, decides which way round it
+// runs: material inside the arc runs counter-clockwise, material outside
+// (a hole) clockwise.
+void tst_SectionContourTracer::openLineTracedBothWaysFromItsLowestPoint_data()
+{
+    QTest::addColumn<bool>("materialInside");
+    QTest::newRow("material inside") << true;
+    QTest::newRow("material outside") << false;
+}
+
 void tst_SectionContourTracer::openLineTracedBothWaysFromItsLowestPoint()
 {
+    QFETCH(bool, materialInside);
     const int segments = 60;
     std::vector<QVector2D> arc;
     for (int i = 0; i <= segments; ++i) {
@@ -196,7 +208,7 @@ void tst_SectionContourTracer::openLineTracedBothWaysFromItsLowestPoint()
     SectionGraph graph;
     for (int i = 0; i < segments; ++i) {
         const QVector2D cut[2] = {arc[size_t(i)], arc[size_t(i + 1)]};
-        const QVector2D outward = (cut[0] + cut[1]) * 0.5f;
+        const QVector2D outward = (cut[0] + cut[1]) * (materialInside ? 0.5f : -0.5f);
         graph.addTriangle(cut, 2, QVector3D(outward.x(), outward.y(), 0).normalized());
     }
     SectionContourTracer tracer;
@@ -207,8 +219,10 @@ void tst_SectionContourTracer::openLineTracedBothWaysFromItsLowestPoint()
     QCOMPARE(contour.front(), contour.back());
     contour.pop_back();
     QCOMPARE(int(contour.size()), segments + 1);
-    // Material inside the arc: counter-clockwise, from one end to the other.
-    QVERIFY(printerHelper::polygonArea(contour) > 0);
+    // From one end to the other, counter-clockwise round material inside.
+    QCOMPARE(printerHelper::polygonArea(contour) > 0, materialInside);
+    if (!materialInside)
+        std::reverse(contour.begin(), contour.end());
     const auto first = std::find(contour.begin(), contour.end(), arc.front());
     QVERIFY(first != contour.end());
     std::rotate(contour.begin(), first, contour.end());

@@ -16,6 +16,8 @@ class tst_SectionGraph : public QObject
 private slots:
     void queuedTrianglesBuildTheGraphOfSingleOnes_data();
     void queuedTrianglesBuildTheGraphOfSingleOnes();
+    void sectionsOfChangingSizeInOneGraph();
+    void pointsMergedInBulkAreFoundByLaterAdds_data();
     void pointsMergedInBulkAreFoundByLaterAdds();
 };
 
@@ -141,16 +143,47 @@ void tst_SectionGraph::queuedTrianglesBuildTheGraphOfSingleOnes()
     }
 }
 
+// A graph kept from layer to layer meets small and large sections in turn:
+// the cells a larger one left behind must not be taken for a smaller one's.
+void tst_SectionGraph::sectionsOfChangingSizeInOneGraph()
+{
+    SectionGraph queued;
+    int seed = 20;
+    for (int count : {40, 1500, 300, 1500, 3000, 40}) {
+        const std::vector<Triangle> triangles = section(++seed, 1.0f, 0.0f, count);
+        SectionGraph single;
+        queued.clear();
+        std::vector<QVector2D> met;
+        for (const Triangle& t : triangles) {
+            single.addTriangle(t.cut, t.count, t.normal);
+            queued.queueTriangle(t.cut, t.count, t.normal);
+            met.insert(met.end(), t.cut, t.cut + t.count);
+        }
+        queued.addQueuedTriangles();
+        compareGraphs(single, queued);
+        QCOMPARE(queued.points, firstPointPerCell(met));
+    }
+}
+
+void tst_SectionGraph::pointsMergedInBulkAreFoundByLaterAdds_data()
+{
+    QTest::addColumn<int>("count");
+    // Merged by buckets, and through the table sized for the section.
+    QTest::newRow("large section") << 5000;
+    QTest::newRow("small section") << 300;
+}
+
 void tst_SectionGraph::pointsMergedInBulkAreFoundByLaterAdds()
 {
-    const std::vector<Triangle> triangles = section(7, 1.0f, 0.0f);
+    QFETCH(int, count);
+    const std::vector<Triangle> triangles = section(7, 1.0f, 0.0f, count);
     SectionGraph single, queued;
     for (const Triangle& t : triangles) {
         single.addTriangle(t.cut, t.count, t.normal);
         queued.queueTriangle(t.cut, t.count, t.normal);
     }
     queued.addQueuedTriangles();
-    const std::vector<Triangle> more = section(8, 1.0f, 0.0f);
+    const std::vector<Triangle> more = section(8, 1.0f, 0.0f, count);
     for (const Triangle& t : more) {
         single.addTriangle(t.cut, t.count, t.normal);
         queued.addTriangle(t.cut, t.count, t.normal);

@@ -52,6 +52,8 @@ private slots:
     void chainWithAPartGoneIsSkipped();
     void raftNeedsARaftBox();
     void raftRecordsEveryPiece();
+    void raftThinnerThanThePillarsStandIsRefused_data();
+    void raftThinnerThanThePillarsStandIsRefused();
     void smallPillarShapeKeepsTheDepths();
     void smallPillarLowerDepth();
     void smallPillarDiameter_data();
@@ -415,6 +417,35 @@ void TestSupportRebuild::raftRecordsEveryPiece()
     }
     QCOMPARE(chain.size(), 6);
     QVERIFY(!group->raftOutlines.empty());
+}
+
+void TestSupportRebuild::raftThinnerThanThePillarsStandIsRefused_data()
+{
+    // The plate lies at -5 under the model's lift; the level the group
+    // noted may be older than that lift, or never noted at all.
+    QTest::addColumn<float>("notedLevel");
+    QTest::newRow("noted at the present lift") << -5.0f;
+    QTest::newRow("noted at an older lift") << -1.0f;
+    QTest::newRow("never noted") << 0.0f;
+}
+
+void TestSupportRebuild::raftThinnerThanThePillarsStandIsRefused()
+{
+    QFETCH(float, notedLevel);
+    model->_m_position = QVector3D(0, 0, 3);
+    model->_m_lift = 2;
+    group->platformLevel = notedLevel;
+    // The pillars stand on a raft 1 thick.
+    for (const QVector2D& foot : {QVector2D(0, 0), QVector2D(6, 0)})
+        add(Pillar, QVector3D(foot, 0), QVector3D(foot, -4), 0.5f, 0.5f);
+    RaftBuilder().build(model, false, 10000);
+    const float record[5] = {-2, 8, -2, 2, 1.0f};
+    group->restoreRaftBox(record);
+    QVector<SupportPart*> chain{group->parts.first()};
+    const QStringList before = PartSnapshot::of(group);
+    // Thinner, the raft would leave every pillar's foot above it.
+    group->rebuildRaft("middle_raftThickness", 0.5f, chain);
+    expectNothingRecorded(before);
 }
 
 void TestSupportRebuild::smallPillarShapeKeepsTheDepths()

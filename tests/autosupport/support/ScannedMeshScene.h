@@ -231,4 +231,13 @@ inline QString describe(const FloatingRegion& r)
         .arg(r.largestPixels);
 }
 
+// Every region, as describe() gives it.
+inline QStringList describe(const std::vector<FloatingRegion>& regions)
+{
+    QStringList out;
+    for (const FloatingRegion& r : regions)
+        out << describe(r);
+    return out;
+}
+
 } // namespace ScannedMeshScene

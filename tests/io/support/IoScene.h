@@ -2,6 +2,9 @@
 // The scene and the files the import and dialog tests start from.
 
 #include "core/ModelSet.h"
+#include "io/MyFileDialog.h"
+#include "scene/LoadedFileListModel.h"
+#include "scene/QmlSignalProxy.h"
 
 #include <QFile>
 #include <QString>
@@ -15,6 +18,14 @@ inline void clearScene()
     ModelSet* scene = ModelSet::getInstance();
     scene->markAllDeleted();
     scene->deleteMarkedModels();
+}
+
+// The next project save writes the whole scene: no selection save asked.
+inline void wholeProjectSaves()
+{
+    QmlSignalProxy::getInstance()->saveSelectModelFlag = false;
+    MyFileDialog::getInstance()->saveSelectedOnly = false;
+    LoadedFileListModel::getInstance()->saveProjMode = true;
 }
 
 // An empty file at path.

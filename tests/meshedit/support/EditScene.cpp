@@ -194,7 +194,7 @@ void drillUnderMiddle(Model* model)
 
 const ScannedMeshes::Scan* scanNamed(const char* name)
 {
-    static const std::vector<ScannedMeshes::Scan> scans = ScannedMeshes::scans();
+    static const std::vector<ScannedMeshes::Scan> scans = ScannedMeshes::allScans();
     for (const ScannedMeshes::Scan& s : scans)
         if (qstrcmp(s.name, name) == 0)
             return &s;

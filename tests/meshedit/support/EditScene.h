@@ -50,7 +50,7 @@ bool undersideMiddle(Model* model, QVector3D& point);
 void drill(Model* model, const QVector3D& scene, const QVector3D& normal, const QString& params);
 // A round drain hole of 3 mm, 6 mm deep, at undersideMiddle.
 void drillUnderMiddle(Model* model);
-// The scan of ScannedMeshes::scans() of that name, or null.
+// The scan of ScannedMeshes::allScans() of that name, or null.
 const ScannedMeshes::Scan* scanNamed(const char* name);
 
 } // namespace editscene
