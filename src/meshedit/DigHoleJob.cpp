@@ -75,6 +75,11 @@ QString DigHoleJob::failureText()
     return tr("Fail!Not hollowed out or too deep to dig!");
 }
 
+QString DigHoleJob::narrowCavityText()
+{
+    return tr("Fail!The hole is wider than the cavity behind it! Try a smaller hole.");
+}
+
 void DigHoleJob::exec()
 {
     emit infoSig(tr("Digging holes..."));
@@ -158,8 +163,10 @@ bool DigHoleJob::drillWithBoolean_(const std::vector<DigHoleTriTreeData*>& nearb
 {
     cutter_.firstHits = cutter_.farRing;
     cutter_.lastHits = cutter_.nearRing;
+    // The model is hollow behind the point, so the general text would
+    // mislead: a smaller hole may well drain it.
     if (!cutter_.longEdgesPierceShell(nearby)) {
-        errorText = failureText();
+        errorText = narrowCavityText();
         return false;
     }
     // The boolean moves the model it cuts and recentres its mesh, while the

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/GuiRenderLock.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "core/SupportSetPort.h"
@@ -105,15 +106,31 @@ void SceneEdit::retakeResults()
             change.after->take(change.model);
 }
 
+void SceneEdit::restoreAll_(bool results) const
+{
+    // The frames draw each model by its mesh and placement without the
+    // model's lock: they see every model before the step or after it. Only
+    // this long: the refresh after it reaches handlers that take the
+    // render mutex themselves.
+    GuiRenderLock frame;
+    if (results) {
+        for (const MeshChange& change : changes)
+            if (listed(change.model, change.serial))
+                change.after->restoreInto(change.model);
+        return;
+    }
+    for (auto it = changes.rbegin(); it != changes.rend(); ++it)
+        if (listed(it->model, it->serial))
+            it->before->restoreInto(it->model);
+}
+
 void SceneEdit::revert() const
 {
     for (Model* model : added)
         park(model);
     for (Model* model : removed)
         bringBack(model);
-    for (auto it = changes.rbegin(); it != changes.rend(); ++it)
-        if (listed(it->model, it->serial))
-            it->before->restoreInto(it->model);
+    restoreAll_(false);
     for (const SupportRemoval& removal : supportRemovals)
         putSupportsBack(removal);
     refreshScene();
@@ -121,9 +138,7 @@ void SceneEdit::revert() const
 
 void SceneEdit::reapply() const
 {
-    for (const MeshChange& change : changes)
-        if (listed(change.model, change.serial))
-            change.after->restoreInto(change.model);
+    restoreAll_(true);
     for (const SupportRemoval& removal : supportRemovals)
         takeSupportsOut(removal);
     for (Model* model : removed)

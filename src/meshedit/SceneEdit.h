@@ -53,4 +53,8 @@ struct SceneEdit
     // once no job runs or waits (a job may still hold one it found in the
     // scene before it was parked). Those that must wait go with a later call.
     static void freeParked(const std::vector<Model*>& models);
+
+private:
+    // Every changed model back to its state after the step, or before it.
+    void restoreAll_(bool results) const;
 };

@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "core/ElementMesh.h"
+#include "core/GuiRenderLock.h"
 #include "core/MeshIterator.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
@@ -264,12 +265,17 @@ void DigEmptyJob::settleHollowedModels_()
         const quint64 serial = i < record.modelSerials.size() ? record.modelSerials.at(i) : 0;
         if (!edits[i].applied || !scene->contains(model, serial) || model->_m_deleted)
             continue;
-        if (side != DigEmptyOp::inner)
-            model->saveCurrentStatus();
-        settleEditedPlacement(model, false);
-        if (side != DigEmptyOp::inner) {
-            model->resetAxesAndScale();
-            model->saveLoadedSize();
+        {
+            // The turn and scale the frames draw the model with go with the
+            // move: a frame between them showed the new surface turned again.
+            GuiRenderLock frame;
+            if (side != DigEmptyOp::inner)
+                model->saveCurrentStatus();
+            settleEditedPlacement(model, false);
+            if (side != DigEmptyOp::inner) {
+                model->resetAxesAndScale();
+                model->saveLoadedSize();
+            }
         }
         // The slicer's tables were made for the corners before the move.
         QMutexLocker lock(&model->_m_mutex);

@@ -97,21 +97,27 @@ AxisThroughWall axisThroughWall(const std::vector<QVector3D>& corners, const QVe
     return a;
 }
 
-// A scan at 50 mm, repaired when asked, hollowed with 2 mm walls.
-Model* hollowedScan(const char* name, bool repair)
+// A scan at the size, repaired or turned first when asked, hollowed with
+// walls of that thickness.
+Model* hollowedScan(const char* name, bool repair, float size = 50.0f, float wall = 2.0f, bool turned = false)
 {
     const ScannedMeshes::Scan* scan = nullptr;
     static const std::vector<ScannedMeshes::Scan> all = ScannedMeshes::allScans();
     for (const ScannedMeshes::Scan& s : all)
         if (qstrcmp(s.name, name) == 0)
             scan = &s;
-    const TriangleList triangles = scan ? ScannedMeshes::load(*scan, 50.0f) : TriangleList();
+    const TriangleList triangles = scan ? ScannedMeshes::load(*scan, size) : TriangleList();
     if (triangles.empty())
         return nullptr;
     Model* model = editscene::addModel(triangles);
     if (repair)
         editscene::runAndWait(QStringLiteral("autoModelRepair"), QString(), QString());
-    editscene::runAndWait(QStringLiteral("digEmpty"), QStringLiteral("params"), QStringLiteral("2,0,0,0,0,0"));
+    if (turned) {
+        editscene::runAndWait(QStringLiteral("rotate"), QStringLiteral("xRotateAdd"), QStringLiteral("90"));
+        editscene::runAndWait(QStringLiteral("rotate"), QStringLiteral("zRotateAdd"), QStringLiteral("35"));
+    }
+    editscene::runAndWait(QStringLiteral("digEmpty"), QStringLiteral("params"),
+                          QStringLiteral("%1,0,0,0,0,0").arg(double(wall)));
     return model;
 }
 
@@ -151,6 +157,19 @@ std::vector<QVector3D> placedCorners(Model* model)
     return placed;
 }
 
+// Where a user clicks on the model as the view shows it, its pending turn
+// and scale applied: the direction is taken in the model's own frame.
+bool clickPlaced(Model* model, const QVector3D& direction, QVector3D& point, QVector3D& normal)
+{
+    if (!clickPoint(editscene::corners(model), direction.normalized(), point, normal))
+        return false;
+    QMatrix4x4 placement;
+    model->getModelMatrix(placement);
+    point = placement.map(point);
+    normal = placement.inverted().transposed().mapVector(normal).normalized();
+    return true;
+}
+
 // Directions from a scan's middle to where the hole goes.
 const QVector3D bottom(0, 0, -1);
 const QVector3D duckHead(-0.5522f, 0.0787f, 0.83f);
@@ -168,6 +187,10 @@ private slots:
     void drainHoleThroughTheWall_data();
     void drainHoleThroughTheWall();
     void severalHolesInOneScan();
+    void holeUnderTheMiddle_data();
+    void editsOfATurnedScanWhileFramesDraw_data();
+    void editsOfATurnedScanWhileFramesDraw();
+    void holeUnderTheMiddle();
     void holeInATurnedScanWhileFramesDraw_data();
     void holeInATurnedScanWhileFramesDraw();
     void supportsOnADrainedScan_data();
@@ -257,7 +280,7 @@ void TestDrainHolesInScans::drainHoleThroughTheWall()
     const std::vector<QVector3D> drilled = editscene::corners(model);
     const MeshChecks::EdgeReport after = MeshChecks::edgeReport(model->_m_mesh);
     if (!drains) {
-        QVERIFY2(texts.contains(DigHoleJob::failureText()), qPrintable(texts.join(" | ")));
+        QVERIFY2(texts.contains(DigHoleJob::narrowCavityText()), qPrintable(texts.join(" | ")));
         QVERIFY2(drilled == hollowed, qPrintable(edgeText(after)));
         return;
     }
@@ -342,11 +365,7 @@ void TestDrainHolesInScans::holeInATurnedScanWhileFramesDraw()
     const std::vector<QVector3D> meshBefore = editscene::corners(model);
     const std::vector<QVector3D> shown = placedCorners(model);
     QVector3D point, normal;
-    QVERIFY(clickPoint(meshBefore, direction.normalized(), point, normal));
-    QMatrix4x4 placement;
-    model->getModelMatrix(placement);
-    point = placement.map(point);
-    normal = placement.inverted().transposed().mapVector(normal).normalized();
+    QVERIFY(clickPlaced(model, direction, point, normal));
     const AxisThroughWall axis = axisThroughWall(shown, point, normal);
     QVERIFY2(axis.cavity > 0 && axis.farSide > 0, "no cavity behind the clicked point");
     const Box3f before = FramesOfModel::boxNow(model);
@@ -370,7 +389,7 @@ void TestDrainHolesInScans::holeInATurnedScanWhileFramesDraw()
     QVERIFY(frames.frameCount() > 0);
     QCOMPARE(frames.framesShowingNeither(before, after), 0);
     if (!drains) {
-        QVERIFY2(texts.contains(DigHoleJob::failureText()), qPrintable(texts.join(" | ")));
+        QVERIFY2(texts.contains(DigHoleJob::narrowCavityText()), qPrintable(texts.join(" | ")));
         QVERIFY(!model->_m_rotationMatrix.isIdentity());
         QVERIFY(editscene::corners(model) == meshBefore);
         return;
@@ -411,6 +430,110 @@ void TestDrainHolesInScans::severalHolesInOneScan()
     for (int i = 0; i < 3; ++i)
         editscene::redoAndWait();
     QVERIFY(editscene::corners(model) == drilled);
+}
+
+void TestDrainHolesInScans::holeUnderTheMiddle_data()
+{
+    QTest::addColumn<QString>("scan");
+    QTest::addColumn<float>("size");
+    QTest::addColumn<float>("wall");
+    QTest::addColumn<bool>("turned");
+    QTest::addColumn<float>("hole");
+    QTest::addColumn<bool>("drains");
+    // The creature's body is about 2 mm thick 1.5 mm beside its middle,
+    // and the pebble's bottom rises there to 2 mm under its top: the
+    // cavity is narrower than a 3 mm hole, though its axis meets it.
+    QTest::newRow("ogre thing refined 15 mm, 1 mm walls, 3 mm hole") << "ogre thing refined" << 15.0f << 1.0f << false
+                                                                      << 3.0f << false;
+    QTest::newRow("ogre thing refined turned, 3 mm hole") << "ogre thing refined" << 15.0f << 1.0f << true << 3.0f
+                                                          << false;
+    QTest::newRow("ogre thing refined, 1 mm hole") << "ogre thing refined" << 15.0f << 1.0f << false << 1.0f << true;
+    QTest::newRow("ogre thing refined turned, 1 mm hole") << "ogre thing refined" << 15.0f << 1.0f << true << 1.0f
+                                                          << true;
+    QTest::newRow("pebble 12 mm, 2 mm walls, 3 mm hole") << "pebble" << 12.0f << 2.0f << false << 3.0f << false;
+    QTest::newRow("pebble 12 mm, 2 mm walls, 1 mm hole") << "pebble" << 12.0f << 2.0f << false << 1.0f << true;
+}
+
+// A hole clicked under the middle of a small hollowed scan: the vertical
+// line there passes through the wall into the cavity, so the point and
+// the direction are right. Where the cavity is narrower than the hole, the
+// hole is refused with a text that says so and the model stays as it was;
+// a smaller hole drains it.
+void TestDrainHolesInScans::holeUnderTheMiddle()
+{
+    QFETCH(QString, scan);
+    QFETCH(float, size);
+    QFETCH(float, wall);
+    QFETCH(bool, turned);
+    QFETCH(float, hole);
+    QFETCH(bool, drains);
+    Model* model = hollowedScan(qPrintable(scan), false, size, wall, turned);
+    if (!model)
+        QSKIP("the assimp test models or assimp's command-line tool are not installed");
+    QVector3D at;
+    QVERIFY(editscene::undersideMiddle(model, at));
+    const QVector3D down(0, 0, -1);
+    const AxisThroughWall axis = axisThroughWall(placedCorners(model), at, down);
+    QVERIFY2(axis.cavity > 0 && axis.farSide > 0, "the line under the middle misses the cavity");
+    const std::vector<QVector3D> hollowed = editscene::corners(model);
+    const MeshChecks::EdgeReport before = MeshChecks::edgeReport(model->_m_mesh);
+
+    const QStringList texts =
+        drillWatched(this, model, at - sceneOffset(model), down, QStringLiteral("-1,%1,6,90,0,0,0,0").arg(double(hole)));
+    if (!drains) {
+        QVERIFY2(texts.contains(DigHoleJob::narrowCavityText()), qPrintable(texts.join(" | ")));
+        QVERIFY(editscene::corners(model) == hollowed);
+        return;
+    }
+    QVERIFY2(editscene::corners(model) != hollowed, qPrintable(texts.join(" | ")));
+    const MeshChecks::EdgeReport after = MeshChecks::edgeReport(model->_m_mesh);
+    QVERIFY2(after.closedAndOriented() && after.shells == before.shells - 1, qPrintable(edgeText(after)));
+}
+
+void TestDrainHolesInScans::editsOfATurnedScanWhileFramesDraw_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::newRow("hollowing") << "hollow";
+    QTest::newRow("undo of a drain hole") << "undo";
+    QTest::newRow("redo of a drain hole") << "redo";
+}
+
+// A pebble turned and not yet baked, hollowed, or drilled and the hole
+// undone and done again, while frames draw it: the step gives the model a
+// new mesh and takes its turn away, or gives the turn back, and every frame
+// shows the model as it stood before the step or after it, never the new
+// mesh turned by the old placement.
+void TestDrainHolesInScans::editsOfATurnedScanWhileFramesDraw()
+{
+    QFETCH(QString, step);
+    Model* model = editscene::addModel(ScannedMeshes::load(*editscene::scanNamed("pebble"), 30));
+    ToolsProxy* tools = ToolsProxy::getInstance();
+    tools->doOperation(QStringLiteral("rotate"), QStringLiteral("zRotate"), QStringLiteral("30"));
+    if (step != QLatin1String("hollow")) {
+        editscene::runAndWait(QStringLiteral("digEmpty"), QStringLiteral("params"), QStringLiteral("2,0,0,0,0,0"));
+        tools->doOperation(QStringLiteral("rotate"), QStringLiteral("zRotate"), QStringLiteral("40"));
+        QVector3D point, normal;
+        QVERIFY(clickPlaced(model, bottom, point, normal));
+        const std::vector<QVector3D> hollowed = editscene::corners(model);
+        drillWatched(this, model, point - sceneOffset(model), normal, QStringLiteral("-1,4,6,88,0,0,0,0"));
+        QVERIFY2(editscene::corners(model) != hollowed, "the drilling was refused");
+        if (step == QLatin1String("redo"))
+            editscene::undoAndWait();
+    }
+    QVERIFY(step == QLatin1String("undo") || !model->_m_rotationMatrix.isIdentity());
+    const Box3f before = FramesOfModel::boxNow(model);
+    FramesOfModel frames(model);
+    if (step == QLatin1String("hollow"))
+        editscene::runAndWait(QStringLiteral("digEmpty"), QStringLiteral("params"), QStringLiteral("2,0,0,0,0,0"));
+    else if (step == QLatin1String("undo"))
+        editscene::undoAndWait();
+    else
+        editscene::redoAndWait();
+    const Box3f after = FramesOfModel::boxNow(model);
+    frames.stop();
+    QVERIFY(frames.frameCount() > 0);
+    QCOMPARE(frames.framesShowingNeither(before, after), 0);
+    QCOMPARE(model->_m_rotationMatrix.isIdentity(), step != QLatin1String("undo"));
 }
 
 void TestDrainHolesInScans::supportsOnADrainedScan_data()
