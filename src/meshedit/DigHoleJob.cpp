@@ -75,11 +75,6 @@ QString DigHoleJob::failureText()
     return tr("Fail!Not hollowed out or too deep to dig!");
 }
 
-QString DigHoleJob::narrowCavityText()
-{
-    return tr("Fail!The hole is wider than the cavity behind it! Try a smaller hole.");
-}
-
 void DigHoleJob::exec()
 {
     emit infoSig(tr("Digging holes..."));
@@ -163,10 +158,8 @@ bool DigHoleJob::drillWithBoolean_(const std::vector<DigHoleTriTreeData*>& nearb
 {
     cutter_.firstHits = cutter_.farRing;
     cutter_.lastHits = cutter_.nearRing;
-    // The model is hollow behind the point, so the general text would
-    // mislead: a smaller hole may well drain it.
     if (!cutter_.longEdgesPierceShell(nearby)) {
-        errorText = narrowCavityText();
+        errorText = failureText();
         return false;
     }
     // The boolean moves the model it cuts and recentres its mesh, while the

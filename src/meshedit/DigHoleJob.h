@@ -31,10 +31,6 @@ public:
     void exec() override;
 
     static QString failureText();
-    // The axis reaches the cavity, but the hole's rim does not all round:
-    // the cavity is narrower there than the hole, or shallower than the hole
-    // is wide.
-    static QString narrowCavityText();
     // No triangle of the model near the hole point.
     static QString missedText();
 
