@@ -55,9 +55,19 @@ bool SectionCapTriangulator::triangulate(const std::vector<QVector2D>& points,
         if (areas_[i] > 0)
             continue;
         const int outline = containingOutline_(int(i), outlines);
-        if (outline < 0)
-            return false;
-        holesOf[size_t(outline)].push_back(int(i));
+        if (outline >= 0) {
+            holesOf[size_t(outline)].push_back(int(i));
+            continue;
+        }
+        // A clockwise loop no outline holds: the surface folds through
+        // itself there, and the solid it bounds is turned inside out. Its
+        // cap is filled on its own and turned with it, so that each part
+        // still meets every section edge once.
+        std::vector<int> ring(loops_[i].rbegin(), loops_[i].rend());
+        const size_t first = triangles.size();
+        clipper_.clip(ring, grid_, triangles);
+        for (size_t t = first; t + 2 < triangles.size(); t += 3)
+            std::swap(triangles[t], triangles[t + 2]);
     }
     for (int outline : outlines) {
         std::vector<int> ring = loops_[size_t(outline)];

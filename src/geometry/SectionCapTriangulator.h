@@ -15,12 +15,13 @@
 // directed edges with the solid on their left; they are traced into loops
 // (where loops touch, each keeps to its own side), counter-clockwise loops
 // are outlines and clockwise ones holes, each hole goes to the smallest
-// outline around it, is bridged into it and the ring is clipped into ears.
+// outline around it, is bridged into it and the ring is clipped into ears;
+// a hole no outline holds (a fold of the surface) gets a cap of its own.
 class SectionCapTriangulator
 {
 public:
-    // False, with no triangles, when the edges do not close into loops with
-    // a surrounding outline for every hole, or a point lies out of range.
+    // False, with no triangles, when the edges do not close into loops, or
+    // a point lies out of range.
     bool triangulate(const std::vector<QVector2D>& points, const std::vector<std::pair<int, int>>& edges,
                      std::vector<int>& triangles);
 

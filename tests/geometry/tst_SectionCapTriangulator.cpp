@@ -100,6 +100,18 @@ CapSection manyPointsInLine()
     return s;
 }
 
+// Beside a square, the section of a fold: a quadrilateral whose sides
+// cross, mostly clockwise, as a fan folded onto itself leaves it.
+CapSection bowTieBesideASquare()
+{
+    CapSection s;
+    s.loops = {square(s, 0, 0, 10, false)};
+    const int first = int(s.points.size());
+    s.points.insert(s.points.end(), {{12, 0}, {20, 3}, {12, 2}, {13, -0.5f}});
+    s.loops.push_back({first, first + 3, first + 2, first + 1});
+    return s;
+}
+
 } // namespace capsection
 
 using capsection::CapSection;
@@ -116,6 +128,8 @@ class TestSectionCapTriangulator : public QObject
 private slots:
     void fillsTheSectionExactly_data();
     void fillsTheSectionExactly();
+    void fillsAFoldOnItsOwn_data();
+    void fillsAFoldOnItsOwn();
     void refusesWhatIsNoSection_data();
     void refusesWhatIsNoSection();
 };
@@ -134,10 +148,11 @@ void TestSectionCapTriangulator::fillsTheSectionExactly_data()
     QTest::newRow("many points in line") << capsection::manyPointsInLine() << 1;
 }
 
-void TestSectionCapTriangulator::fillsTheSectionExactly()
+// Every section edge met by exactly one triangle running its way, every
+// other edge by two running opposite ways, and the triangles' signed area
+// the section's. A turn of 0 lets triangles face either way.
+void checkCap(const CapSection& section, int turn)
 {
-    QFETCH(CapSection, section);
-    QFETCH(int, turn);
     const std::vector<std::pair<int, int>> edges = capsection::edgesOf(section.loops);
     std::vector<int> triangles;
     QVERIFY(SectionCapTriangulator().triangulate(section.points, edges, triangles));
@@ -147,7 +162,7 @@ void TestSectionCapTriangulator::fillsTheSectionExactly()
         const QVector2D &a = section.points[size_t(triangles[t])], &b = section.points[size_t(triangles[t + 1])],
                         &c = section.points[size_t(triangles[t + 2])];
         const double twice = capsection::twiceArea(a, b, c);
-        QVERIFY2(twice * turn > 0, qPrintable(QStringLiteral("triangle %1 turns over").arg(t / 3)));
+        QVERIFY2(turn == 0 || twice * turn > 0, qPrintable(QStringLiteral("triangle %1 turns over").arg(t / 3)));
         area += twice;
         for (int k = 0; k < 3; ++k)
             ++uses[{triangles[t + size_t(k)], triangles[t + size_t(k + 1) % 3]}];
@@ -169,13 +184,32 @@ void TestSectionCapTriangulator::fillsTheSectionExactly()
     QVERIFY(std::fabs(area - loopArea) <= 1e-9 * std::fabs(loopArea));
 }
 
+void TestSectionCapTriangulator::fillsTheSectionExactly()
+{
+    QFETCH(CapSection, section);
+    QFETCH(int, turn);
+    checkCap(section, turn);
+}
+
+void TestSectionCapTriangulator::fillsAFoldOnItsOwn_data()
+{
+    QTest::addColumn<CapSection>("section");
+    QTest::newRow("hole beside the outline") << capsection::squareWithHole(3, false, 20);
+    QTest::newRow("loop crossing itself beside the outline") << capsection::bowTieBesideASquare();
+}
+
+void TestSectionCapTriangulator::fillsAFoldOnItsOwn()
+{
+    QFETCH(CapSection, section);
+    checkCap(section, 0);
+}
+
 void TestSectionCapTriangulator::refusesWhatIsNoSection_data()
 {
     QTest::addColumn<CapSection>("section");
     QTest::addColumn<std::vector<int>>("dropped");
     // An open mesh leaves a chain that does not come back.
     QTest::newRow("open chain") << CapSection{{{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {{0, 1, 2, 3}}} << std::vector<int>{3};
-    QTest::newRow("hole beside the outline") << capsection::squareWithHole(3, false, 20) << std::vector<int>{};
 }
 
 void TestSectionCapTriangulator::refusesWhatIsNoSection()

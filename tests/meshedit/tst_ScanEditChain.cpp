@@ -61,6 +61,7 @@ const ReducedCut reducedCuts[] = {
     {"ogre thing refined", 18, true},
     {"pebble", 12, false},
     {"duck refined", 15, false},
+    {"human", 20, false},
 };
 
 const float cutShares[] = {0.21f, 0.5f, 0.63f, 0.87f};
