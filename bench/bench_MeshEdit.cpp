@@ -6,7 +6,10 @@
 //                                             their file coordinates, on the
 //                                             pool's own thread count or on
 //                                             THREADS threads: wall and
-//                                             CPU of each run, result triangles,
+//                                             CPU of each run, wall over CPU
+//                                             per core used (1 where every one
+//                                             was busy throughout), the load
+//                                             average, result triangles,
 //                                             volume, open edges, fingerprint
 //                                             and peak memory, with the
 //                                             resident memory before the boolean
@@ -23,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "BenchMeshes.h"
 #include "core/MeshIterator.h"
@@ -113,6 +117,17 @@ double residentMemoryMb()
     return 0;
 }
 
+// The machine's load over the last minute, from /proc; -1 where it cannot be read.
+double loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    bool ok = false;
+    const double load = file.readAll().split(' ').value(0).toDouble(&ok);
+    return ok ? load : -1;
+}
+
 // Triangles exactly as the file has them, placed where the file puts them.
 bool loadStl(const char* path, Model& model)
 {
@@ -140,7 +155,7 @@ unsigned long long fingerprint(ElementMesh& mesh)
     return h;
 }
 
-int unionOfFiles(const char* pathA, const char* pathB, int runs)
+int unionOfFiles(const char* pathA, const char* pathB, int runs, int threads)
 {
     for (int run = 0; run < runs; ++run) {
         Model a(QString::fromLocal8Bit(pathA)), b(QString::fromLocal8Bit(pathB));
@@ -159,9 +174,10 @@ int unionOfFiles(const char* pathA, const char* pathB, int runs)
         // The result is recentred on its model's position: volume and edges
         // do not depend on that.
         const MeshChecks::EdgeReport edges = MeshChecks::edgeReport(a._m_mesh);
-        std::printf("union %d: wall %.3f s, cpu %.3f s; %d triangles, volume %.6f mm3, %d open and %d "
-                    "misoriented edges, fingerprint %016llx, peak %.0f MB (%.0f MB before)\n",
-                    run + 1, seconds, used, MeshChecks::liveTriangles(a._m_mesh),
+        std::printf("union %d: wall %.3f s, cpu %.3f s, wall / (cpu / %d) %.2f, load %.1f; %d triangles, volume "
+                    "%.6f mm3, %d open and %d misoriented edges, fingerprint %016llx, peak %.0f MB (%.0f MB before)\n",
+                    run + 1, seconds, used, threads, used > 0 ? seconds / (used / threads) : 0.0, loadAverage(),
+                    MeshChecks::liveTriangles(a._m_mesh),
                     MeshChecks::signedVolume(a._m_mesh), edges.border, edges.misoriented,
                     fingerprint(a._m_mesh), peakMemoryMb(), before);
         std::fflush(stdout);
@@ -177,7 +193,11 @@ int main(int argc, char** argv)
     if (argc >= 4 && argc <= 6 && std::strcmp(argv[1], "--union") == 0) {
         if (argc == 6)
             QThreadPool::globalInstance()->setMaxThreadCount(std::max(1, std::atoi(argv[5])));
-        return unionOfFiles(argv[2], argv[3], argc >= 5 ? std::max(1, std::atoi(argv[4])) : 1);
+        // The boolean's steps run on the caller and as many helpers as the
+        // pool may run, on at most every core.
+        const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+        const int threads = std::min(cores, QThreadPool::globalInstance()->maxThreadCount() + 1);
+        return unionOfFiles(argv[2], argv[3], argc >= 5 ? std::max(1, std::atoi(argv[4])) : 1, threads);
     }
     if (argc == 4 && std::strcmp(argv[1], "--write-spheres") == 0)
         return BenchMeshes::writeStl(QString::fromLocal8Bit(argv[2]), leftSphere())

@@ -36,6 +36,9 @@ class TrisBoolOpEdge;
 class TrisBoolOpLeafTable;
 struct TrisBoolOpEdgePoint;
 class TrisBoolOpTri;
+namespace TrisBoolOpSteps {
+struct Step;
+}
 
 // Boolean of the closed triangle meshes of two models (union, difference,
 // intersection), computed exactly on vertices rounded to a 1/500 mm grid.
@@ -138,8 +141,9 @@ private:
     // their integer vertices, which are made here.
     using MeshCornerList = std::vector<MeshCorners, UntouchedHugePageAllocator<MeshCorners>>;
     MeshCornerList numberVerticesInParallel_();
-    // The lists of each vertex, `vertexCount` long, their items to be written.
-    void sizeVertexLists_(size_t vertexCount);
+    // The lists of each vertex, `vertexCount` long, their items to be
+    // written: a step of one task per list, to run beside other work.
+    TrisBoolOpSteps::Step sizeVertexLists_(size_t vertexCount);
     // Registers the list in its order into empty edge and triangle lists,
     // as registerTriangle_ and appendTriangle_ one after the other would.
     void registerTrianglesInParallel_(const MeshCornerList& list);
@@ -364,9 +368,10 @@ private:
     // Whether the result's solid holds a point about which A and B wind so.
     bool keptAt_(int windingOfA, int windingOfB) const;
     // The slots of B's live triangles away from the common box, and the
-    // corners of those made at `out` one after the other, placed as A's.
+    // step that makes the corners of those at `out` one after the other,
+    // placed as A's; it reads farSlots when it runs.
     std::vector<size_t> farSlotsOfB_() const;
-    void writeFarPartOfB_(const std::vector<size_t>& farSlots, QVector3D* out) const;
+    TrisBoolOpSteps::Step writeFarPartOfB_(const std::vector<size_t>& farSlots, QVector3D* out) const;
     // The kept work triangles, with the seam edges on which both meshes'
     // surfaces touch opened, and crossings whose detour folds the seam over
     // a long side merged into the corner beside them (TrisBoolOpPinches).

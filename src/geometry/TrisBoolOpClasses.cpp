@@ -19,6 +19,7 @@
 #include "core/ReleaseStorage.h"
 #include "geometry/TrisBoolOpEdge.h"
 #include "geometry/TrisBoolOpMath.h"
+#include "geometry/TrisBoolOpSteps.h"
 #include "geometry/TrisBoolOpChunkSearch.h"
 #include "geometry/TrisBoolOpTri.h"
 
@@ -231,7 +232,7 @@ bool TrisBoolOp::propagateClass_()
     // The spreading sets the kept class only, so whether a vertex touches an
     // edge of the opposite class holds throughout: found on the threads.
     std::vector<char> touches(intVertices_.size(), 0);
-    ParallelChunks::run(touches.size(), [&](size_t, size_t begin, size_t end) {
+    const auto findTouches = TrisBoolOpSteps::chunked(touches.size(), [&](size_t, size_t begin, size_t end) {
         for (size_t v = begin; v < end; ++v) {
             const uint8_t m = vertexMasks_[v];
             if (m == MeshA || m == MeshB)
@@ -242,7 +243,7 @@ bool TrisBoolOp::propagateClass_()
     // kept class, and which of them are seeds depends on no other: both are
     // found on the threads, and the seeds listed in the vertices' order.
     std::vector<char> visited(intVertices_.size(), 0);
-    ParallelChunks::run(edges_.size(), [&](size_t, size_t begin, size_t end) {
+    const auto findCandidates = TrisBoolOpSteps::chunked(edges_.size(), [&](size_t, size_t begin, size_t end) {
         for (size_t e = begin; e < end; ++e) {
             const TrisBoolOpEdge& edge = *edges_[e];
             const uint8_t m = edge.mask;
@@ -253,6 +254,7 @@ bool TrisBoolOp::propagateClass_()
                     __atomic_store_n(&visited[size_t(v)], char(1), __ATOMIC_RELAXED);
         }
     });
+    TrisBoolOpSteps::runTogether({findTouches, findCandidates});
     std::vector<char> seed(intVertices_.size(), 0);
     ParallelChunks::run(seed.size(), [&](size_t, size_t begin, size_t end) {
         for (size_t v = begin; v < end; ++v)

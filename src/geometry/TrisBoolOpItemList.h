@@ -7,6 +7,7 @@
 
 #include "geometry/HugePageMemory.h"
 #include "geometry/ParallelChunks.h"
+#include "geometry/TrisBoolOpSteps.h"
 
 // The edges or triangles of the mesh boolean, made in blocks of 2^18 items
 // (a whole number of huge pages for any item size that is a multiple of 8):
@@ -54,17 +55,19 @@ public:
     }
     // `count` default items at the end, made side by side on the thread pool
     // and each handed to init(item, its index) there.
+    // The list counts them at once; they are made when the returned step
+    // runs (see TrisBoolOpSteps), before which none may be read.
     template <typename Init>
-    void addConcurrently(size_t count, const Init& init)
+    TrisBoolOpSteps::Step adding(size_t count, Init init)
     {
         const size_t first = size_;
         while (blocks_.size() * blockSize < first + count)
             blocks_.push_back(static_cast<T*>(HugePageMemory::allocate(blockBytes)));
-        ParallelChunks::run(count, [&](size_t, size_t begin, size_t end) {
+        size_ = first + count;
+        return TrisBoolOpSteps::chunked(count, [this, first, init](size_t, size_t begin, size_t end) {
             for (size_t k = first + begin; k < first + end; ++k)
                 init(*new ((*this)[k]) T(), k);
         });
-        size_ = first + count;
     }
     void clear()
     {

@@ -11,7 +11,6 @@
 #include <memory>
 
 #include "core/MeshTopology.h"
-#include "core/ParallelParts.h"
 #include "core/ReleaseStorage.h"
 #include "core/printerHelper.h"
 #include "geometry/ParallelChunks.h"
@@ -19,6 +18,7 @@
 #include "geometry/ParallelSort.h"
 #include "geometry/TrisBoolOpEdge.h"
 #include "geometry/TrisBoolOpMath.h"
+#include "geometry/TrisBoolOpSteps.h"
 #include "geometry/TrisBoolOpTri.h"
 #include "geometry/UntouchedHugePageAllocator.h"
 
@@ -28,6 +28,8 @@ using ParallelFirstUse::forRunsStartingIn;
 using ParallelFirstUse::gatherInOrder;
 using ParallelFirstUse::noMark;
 using ParallelFirstUse::rankMarks;
+using TrisBoolOpSteps::chunked;
+using TrisBoolOpSteps::runTogether;
 
 constexpr uint32_t unused = std::numeric_limits<uint32_t>::max();
 // Triangles on one edge that are compared pair by pair; more are sorted.
@@ -89,21 +91,28 @@ TrisBoolOp::MeshCornerList TrisBoolOp::numberVerticesInParallel_()
     // The big lists below are each written whole on the threads before they
     // are read: left for them to touch.
     MeshCornerList list(inputCount);
-    list.resize(gatherInOrder(inputCount, distinct, [&](size_t at, size_t t) {
+    auto corners = TrisBoolOpSteps::gather(inputCount, distinct);
+    // The first corner (triangle * 3 + k) that uses each work vertex.
+    const size_t workCount = workVertices_.size();
+    std::unique_ptr<std::atomic<uint32_t>[]> firstUse(new std::atomic<uint32_t>[workCount]);
+    runTogether({corners.count(), chunked(workCount, [&](size_t, size_t begin, size_t end) {
+                     for (size_t w = begin; w < end; ++w)
+                         firstUse[w].store(unused, std::memory_order_relaxed);
+                 })});
+    runTogether({corners.put([&](size_t at, size_t t) {
         const bool inA = t < fromA.size();
         for (int k = 0; k < 3; ++k)
             list[at].v[size_t(k)] = input(t).v[k] + (inA ? 0 : firstOfB);
         list[at].mesh = inA ? MeshA : MeshB;
-    }));
+    })});
+    list.resize(corners.total());
 
-    // The first corner (triangle * 3 + k) that uses each work vertex.
-    const size_t workCount = workVertices_.size();
-    std::unique_ptr<std::atomic<uint32_t>[]> firstUse(new std::atomic<uint32_t>[workCount]);
-    ParallelChunks::run(workCount, [&](size_t, size_t begin, size_t end) {
-        for (size_t w = begin; w < end; ++w)
-            firstUse[w].store(unused, std::memory_order_relaxed);
+    // Cleared beside the search for first uses.
+    std::vector<int32_t, UntouchedHugePageAllocator<int32_t>> vertexAtCorner(list.size() * 3);
+    const auto clearCorners = chunked(vertexAtCorner.size(), [&](size_t, size_t begin, size_t end) {
+        std::fill(vertexAtCorner.begin() + long(begin), vertexAtCorner.begin() + long(end), noMark);
     });
-    ParallelChunks::run(list.size(), [&](size_t, size_t begin, size_t end) {
+    runTogether({clearCorners, chunked(list.size(), [&](size_t, size_t begin, size_t end) {
         for (size_t t = begin; t < end; ++t)
             for (uint32_t k = 0; k < 3; ++k) {
                 std::atomic<uint32_t>& first = firstUse[size_t(list[t].v[k])];
@@ -112,7 +121,7 @@ TrisBoolOp::MeshCornerList TrisBoolOp::numberVerticesInParallel_()
                 while (corner < seen && !first.compare_exchange_weak(seen, corner, std::memory_order_relaxed)) {
                 }
             }
-    });
+    })});
 
     // Work vertices on one grid point become one vertex, numbered by the
     // first use of any of them.
@@ -129,12 +138,13 @@ TrisBoolOp::MeshCornerList TrisBoolOp::numberVerticesInParallel_()
     // Only the uses of one column need to stand together, in their order.
     ParallelSort::groupByHash(uses, [](const VertexUse& u) { return printerHelper::packIntPairUnsigned(u.p.x, u.p.y); });
     const auto samePlace = [&uses](size_t a, size_t b) { return uses[a].samePlace(uses[b]); };
-    auto vertexAtCorner = ParallelChunks::filled(list.size() * 3, noMark);
     ParallelChunks::run(uses.size(), [&](size_t, size_t begin, size_t end) {
         forRunsStartingIn(begin, end, uses.size(), samePlace,
                           [&](size_t head, size_t) { vertexAtCorner[uses[head].firstUse] = 0; });
     });
-    sizeVertexLists_(rankMarks(vertexAtCorner));
+    auto vertexRanks = TrisBoolOpSteps::markRanks(vertexAtCorner);
+    runTogether({vertexRanks.count()});
+    runTogether({sizeVertexLists_(vertexRanks.total()), vertexRanks.put(TrisBoolOpSteps::rankInto(vertexAtCorner))});
     ParallelChunks::run(uses.size(), [&](size_t, size_t begin, size_t end) {
         forRunsStartingIn(begin, end, uses.size(), samePlace, [&](size_t head, size_t last) {
             const int32_t vertex = vertexAtCorner[uses[head].firstUse];
@@ -156,7 +166,13 @@ TrisBoolOp::MeshCornerList TrisBoolOp::numberVerticesInParallel_()
     const auto sameColumn = [&uses](size_t a, size_t b) { return uses[a].sameColumn(uses[b]); };
     std::vector<std::pair<int64_t, int>, UntouchedHugePageAllocator<std::pair<int64_t, int>>> columns(uses.size());
     std::vector<char> columnHead(uses.size(), 0);
-    ParallelChunks::run(uses.size(), [&](size_t, size_t begin, size_t end) {
+    // The corners take their rounded vertices beside the chains.
+    const auto roundCorners = chunked(list.size(), [&](size_t, size_t begin, size_t end) {
+        for (size_t t = begin; t < end; ++t)
+            for (int& v : list[t].v)
+                v = workRounded_[size_t(v)];
+    });
+    runTogether({roundCorners, chunked(uses.size(), [&](size_t, size_t begin, size_t end) {
         std::vector<int32_t> chain;
         forRunsStartingIn(begin, end, uses.size(), sameColumn, [&](size_t head, size_t last) {
             chain.clear();
@@ -169,22 +185,16 @@ TrisBoolOp::MeshCornerList TrisBoolOp::numberVerticesInParallel_()
             columns[head] = {int64_t(printerHelper::packIntPairUnsigned(uses[head].p.x, uses[head].p.y)), chain.front()};
             columnHead[head] = 1;
         });
-    });
+    })});
     std::vector<std::pair<int64_t, int>> heads;
     gatherInOrder(
         uses.size(), [&](size_t u) { return columnHead[u] != 0; }, [&heads](size_t n) { heads.resize(n); },
         [&](size_t at, size_t u) { heads[at] = columns[u]; });
     vertexHash_.insertDistinct(heads.size(), [&heads](size_t i) { return heads[i]; });
-
-    ParallelChunks::run(list.size(), [&](size_t, size_t begin, size_t end) {
-        for (size_t t = begin; t < end; ++t)
-            for (int& v : list[t].v)
-                v = workRounded_[size_t(v)];
-    });
     return list;
 }
 
-void TrisBoolOp::sizeVertexLists_(size_t vertexCount)
+TrisBoolOpSteps::Step TrisBoolOp::sizeVertexLists_(size_t vertexCount)
 {
     // Each is cleared as it grows, on one thread: side by side they take
     // the time of the largest. The crossings found later are added one by
@@ -195,23 +205,41 @@ void TrisBoolOp::sizeVertexLists_(size_t vertexCount)
         list.reserve(room);
         list.resize(vertexCount);
     };
-    const std::array<std::function<void()>, 4> resizes = {
-        [&] { sized(intVertices_); }, [&] { sized(vertexMasks_); }, [&] { sized(inputWorkVertex_); },
-        [&] { sized(nextInColumn_); }};
-    ParallelParts::run(int(resizes.size()), [&resizes](int list) { resizes[size_t(list)](); });
+    return {4, [this, sized](size_t list) {
+                switch (list) {
+                case 0:
+                    sized(intVertices_);
+                    break;
+                case 1:
+                    sized(vertexMasks_);
+                    break;
+                case 2:
+                    sized(inputWorkVertex_);
+                    break;
+                default:
+                    sized(nextInColumn_);
+                }
+            }};
 }
 
 void TrisBoolOp::registerTrianglesInParallel_(const MeshCornerList& list)
 {
     const size_t count = list.size();
     std::vector<std::array<int64_t, 3>, UntouchedHugePageAllocator<std::array<int64_t, 3>>> normals(count);
-    ParallelChunks::run(count, [&](size_t, size_t begin, size_t end) {
-        for (size_t t = begin; t < end; ++t) {
-            const auto& v = list[t].v;
-            TrisBoolOpMath::triangleNormal(intVertices_[size_t(v[0])], intVertices_[size_t(v[1])],
-                                           intVertices_[size_t(v[2])], normals[t].data());
-        }
-    });
+    // Lists written at scattered places below, cleared beside the normals.
+    std::vector<int32_t, UntouchedHugePageAllocator<int32_t>> earlier(count), edgeAtSide(count * 3);
+    const auto clear = [](auto& marks, int32_t value) {
+        return chunked(marks.size(), [&marks, value](size_t, size_t begin, size_t end) {
+            std::fill(marks.begin() + long(begin), marks.begin() + long(end), value);
+        });
+    };
+    runTogether({clear(earlier, -1), clear(edgeAtSide, noMark), chunked(count, [&](size_t, size_t begin, size_t end) {
+                     for (size_t t = begin; t < end; ++t) {
+                         const auto& v = list[t].v;
+                         TrisBoolOpMath::triangleNormal(intVertices_[size_t(v[0])], intVertices_[size_t(v[1])],
+                                                        intVertices_[size_t(v[2])], normals[t].data());
+                     }
+                 })});
     const auto flat = [&normals](size_t t) { return TrisBoolOpMath::isZero(normals[t].data()); };
 
     // Sides of triangles with area, by edge and then in registration order.
@@ -231,7 +259,6 @@ void TrisBoolOp::registerTrianglesInParallel_(const MeshCornerList& list)
     // A triangle on the corners of an earlier one is found on its first side
     // with the same opposite corner as that one, which is the earliest such
     // there. Such a triangle only marks the earlier one shared.
-    auto earlier = ParallelChunks::filled(count, int32_t(-1));
     ParallelChunks::run(sides.size(), [&](size_t, size_t begin, size_t end) {
         std::vector<std::pair<int, uint32_t>> byOpposite;
         forRunsStartingIn(begin, end, sides.size(), sameEdge, [&](size_t head, size_t last) {
@@ -264,27 +291,38 @@ void TrisBoolOp::registerTrianglesInParallel_(const MeshCornerList& list)
 
     // The earliest side on an edge is never of a repeated triangle, whose
     // earlier twin has that edge too: it makes the edge.
-    auto edgeAtSide = ParallelChunks::filled(count * 3, noMark);
-    ParallelChunks::run(sides.size(), [&](size_t, size_t begin, size_t end) {
-        forRunsStartingIn(begin, end, sides.size(), sameEdge,
-                          [&](size_t head, size_t) { edgeAtSide[sides[head].side] = 0; });
-    });
-    const size_t edgeCount = rankMarks(edgeAtSide);
     std::vector<int32_t, UntouchedHugePageAllocator<int32_t>> triangleAt(count);
-    ParallelChunks::run(count, [&](size_t, size_t begin, size_t end) {
-        for (size_t t = begin; t < end; ++t)
-            triangleAt[t] = !flat(t) && earlier[t] < 0 ? 0 : noMark;
-    });
-    const size_t triangleCount = rankMarks(triangleAt);
+    runTogether({chunked(sides.size(),
+                         [&](size_t, size_t begin, size_t end) {
+                             forRunsStartingIn(begin, end, sides.size(), sameEdge,
+                                               [&](size_t head, size_t) { edgeAtSide[sides[head].side] = 0; });
+                         }),
+                 chunked(count, [&](size_t, size_t begin, size_t end) {
+                     for (size_t t = begin; t < end; ++t)
+                         triangleAt[t] = !flat(t) && earlier[t] < 0 ? 0 : noMark;
+                 })});
+    auto edgeRanks = TrisBoolOpSteps::markRanks(edgeAtSide);
+    auto triangleRanks = TrisBoolOpSteps::markRanks(triangleAt);
+    runTogether({edgeRanks.count(), triangleRanks.count()});
+    runTogether({edgeRanks.put(TrisBoolOpSteps::rankInto(edgeAtSide)),
+                 triangleRanks.put(TrisBoolOpSteps::rankInto(triangleAt))});
+    const size_t edgeCount = edgeRanks.total(), triangleCount = triangleRanks.total();
 
     std::vector<uint32_t, UntouchedHugePageAllocator<uint32_t>> runOfEdge(edgeCount);
-    ParallelChunks::run(sides.size(), [&](size_t, size_t begin, size_t end) {
-        forRunsStartingIn(begin, end, sides.size(), sameEdge, [&](size_t head, size_t) {
-            runOfEdge[size_t(edgeAtSide[sides[head].side])] = uint32_t(head);
-        });
-    });
+    std::vector<uint32_t, UntouchedHugePageAllocator<uint32_t>> listOfTriangle(triangleCount);
+    runTogether({chunked(sides.size(),
+                         [&](size_t, size_t begin, size_t end) {
+                             forRunsStartingIn(begin, end, sides.size(), sameEdge, [&](size_t head, size_t) {
+                                 runOfEdge[size_t(edgeAtSide[sides[head].side])] = uint32_t(head);
+                             });
+                         }),
+                 chunked(count, [&](size_t, size_t begin, size_t end) {
+                     for (size_t t = begin; t < end; ++t)
+                         if (triangleAt[t] != noMark)
+                             listOfTriangle[size_t(triangleAt[t])] = uint32_t(t);
+                 })});
     releaseStorage(edgeAtSide);
-    edges_.addConcurrently(edgeCount, [&](TrisBoolOpEdge& edge, size_t e) {
+    const auto makeEdge = [&](TrisBoolOpEdge& edge, size_t e) {
         const size_t head = runOfEdge[e];
         const uint32_t first = sides[head].side;
         edge.v0 = list[first / 3].v[first % 3];
@@ -298,21 +336,16 @@ void TrisBoolOp::registerTrianglesInParallel_(const MeshCornerList& list)
             edge.triangles.push_back(triangleAt[t]);
             edge.opposite.push_back(oppositeOf(sides[s].side));
         }
-    });
-    std::vector<uint32_t, UntouchedHugePageAllocator<uint32_t>> listOfTriangle(triangleCount);
-    ParallelChunks::run(count, [&](size_t, size_t begin, size_t end) {
-        for (size_t t = begin; t < end; ++t)
-            if (triangleAt[t] != noMark)
-                listOfTriangle[size_t(triangleAt[t])] = uint32_t(t);
-    });
-    triangles_.addConcurrently(triangleCount, [&](TrisBoolOpTri& tri, size_t index) {
+    };
+    const auto makeTriangle = [&](TrisBoolOpTri& tri, size_t index) {
         const size_t t = listOfTriangle[index];
         std::copy(list[t].v.begin(), list[t].v.end(), tri.v);
         std::copy(normals[t].begin(), normals[t].end(), tri.normal);
         tri.index = int32_t(index);
         tri.mask = list[t].mesh;
         tri.orientation[list[t].mesh - 1] = 1;
-    });
+    };
+    runTogether({edges_.adding(edgeCount, makeEdge), triangles_.adding(triangleCount, makeTriangle)});
     // In registration order: a later twin of the same mesh has the last word.
     for (size_t t = 0; t < count; ++t) {
         if (earlier[t] < 0)

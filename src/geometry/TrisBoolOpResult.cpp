@@ -29,6 +29,7 @@
 #include "geometry/TrisBoolOpSeamRepair.h"
 #include "geometry/TrisBoolOpShells.h"
 #include "geometry/TrisBoolOpSlivers.h"
+#include "geometry/TrisBoolOpSteps.h"
 #include "geometry/TrisBoolOpTri.h"
 #include "geometry/UntouchedHugePageAllocator.h"
 
@@ -633,14 +634,14 @@ void TrisBoolOp::genResult_()
     std::allocator<QVector3D> store;
     const auto release = [&store, cornerCount](QVector3D* p) { store.deallocate(p, cornerCount); };
     const std::unique_ptr<QVector3D, decltype(release)> corners(store.allocate(cornerCount), release);
-    writeFarPartOfB_(farSlots, corners.get() + 3 * farPartAt);
-    ParallelChunks::run(written_.size(), [&](size_t, size_t begin, size_t end) {
-        for (size_t i = begin; i < end; ++i) {
-            const size_t at = i < farPartAt ? 3 * i : afterFarPart + 3 * (i - farPartAt);
-            for (size_t k = 0; k < 3; ++k)
-                new (corners.get() + at + k) QVector3D(resultPosition_(written_[i][k]));
-        }
-    });
+    TrisBoolOpSteps::runTogether({writeFarPartOfB_(farSlots, corners.get() + 3 * farPartAt),
+                                  TrisBoolOpSteps::chunked(written_.size(), [&](size_t, size_t begin, size_t end) {
+                                      for (size_t i = begin; i < end; ++i) {
+                                          const size_t at = i < farPartAt ? 3 * i : afterFarPart + 3 * (i - farPartAt);
+                                          for (size_t k = 0; k < 3; ++k)
+                                              new (corners.get() + at + k) QVector3D(resultPosition_(written_[i][k]));
+                                      }
+                                  })});
     written_.clear();
     if (removal.valid())
         removal.get();
@@ -701,20 +702,20 @@ std::vector<size_t> TrisBoolOp::farSlotsOfB_() const
     return ParallelFirstUse::itemsInOrder(far.size(), [&far](size_t slot) { return far[slot] != 0; });
 }
 
-void TrisBoolOp::writeFarPartOfB_(const std::vector<size_t>& farSlots, QVector3D* out) const
+TrisBoolOpSteps::Step TrisBoolOp::writeFarPartOfB_(const std::vector<size_t>& farSlots, QVector3D* out) const
 {
-    if (farSlots.empty())
-        return;
     // Moved in the order of resultPosition_ (B's offset first), so that the
     // corners this part shares with the written near part of B come out bit
     // for bit the same; adding the offsets' difference instead cracked the
     // border between the two parts open where it rounds otherwise.
     auto placed = [this](const QVector3D& p) { return p + offsetB_ - offsetA_; };
-    const MeshSlotWalk walkB(meshB_);
-    ParallelChunks::run(farSlots.size(), [&](size_t, size_t begin, size_t end) {
+    if (farSlots.empty())
+        return {0, [](size_t) {}};
+    const auto walkB = std::make_shared<const MeshSlotWalk>(meshB_);
+    return TrisBoolOpSteps::chunked(farSlots.size(), [&farSlots, out, placed, walkB](size_t, size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
             QVector3D v[3];
-            walkB.corners(farSlots[i], v);
+            walkB->corners(farSlots[i], v);
             for (size_t k = 0; k < 3; ++k)
                 new (out + 3 * i + k) QVector3D(placed(v[k]));
         }
@@ -793,7 +794,7 @@ void TrisBoolOp::countResultEdges_(const std::vector<TrisBoolOpPinches::Piece>& 
     });
     // A count does not depend on the order: the sides that have their edge
     // are counted on the threads.
-    ParallelChunks::run(pieces.size(), [&](size_t, size_t begin, size_t end) {
+    const auto countSides = TrisBoolOpSteps::chunked(pieces.size(), [&](size_t, size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i)
             for (int32_t index : sides[i])
                 if (index >= 0)
@@ -804,7 +805,11 @@ void TrisBoolOp::countResultEdges_(const std::vector<TrisBoolOpPinches::Piece>& 
     const auto lacksEdge = [&](size_t i) {
         return !pieces[i].removed && std::find(sides[i].begin(), sides[i].end(), -1) != sides[i].end();
     };
-    for (size_t i : ParallelFirstUse::itemsInOrder(pieces.size(), lacksEdge)) {
+    auto lacking = TrisBoolOpSteps::gather(pieces.size(), lacksEdge);
+    TrisBoolOpSteps::runTogether({countSides, lacking.count()});
+    std::vector<size_t> lackingEdges(lacking.total());
+    TrisBoolOpSteps::runTogether({lacking.put([&lackingEdges](size_t at, size_t i) { lackingEdges[at] = i; })});
+    for (size_t i : lackingEdges) {
         const int* v = pieces[i].v.data();
         for (int k = 0; k < 3; ++k) {
             if (sides[i][size_t(k)] >= 0)

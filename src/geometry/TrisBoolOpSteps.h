@@ -1,0 +1,122 @@
+#pragma once
+
+#include <algorithm>
+#include <functional>
+#include <initializer_list>
+#include <vector>
+
+#include "geometry/ParallelChunks.h"
+#include "geometry/ParallelFirstUse.h"
+#include "geometry/ParallelTasks.h"
+
+// Loops of the mesh boolean that do not depend on one another, run as one
+// parallel step. On a machine whose cores are all busy, the helpers woken
+// for a step get a core only at the scheduler's next turn, and the calling
+// thread works alone until then: every step saved spares that wait. Each
+// loop keeps the chunks ParallelChunks gives its count, so what it merges
+// chunk by chunk comes out as when it runs alone.
+namespace TrisBoolOpSteps {
+
+struct Step
+{
+    size_t tasks;
+    std::function<void(size_t task)> work;
+};
+
+// work(chunk, begin, end) over [0, count) in ParallelChunks' chunks.
+template <typename Work>
+Step chunked(size_t count, Work work)
+{
+    const size_t size = ParallelChunks::chunkSize(count);
+    return {ParallelChunks::chunkCount(count), [count, size, work](size_t chunk) {
+                work(chunk, chunk * size, std::min(count, (chunk + 1) * size));
+            }};
+}
+
+// Every task of every step, side by side; returns when all are done.
+inline void runTogether(std::initializer_list<Step> steps)
+{
+    std::vector<const Step*> stepOf;
+    std::vector<size_t> firstTask;
+    size_t tasks = 0;
+    for (const Step& step : steps) {
+        stepOf.push_back(&step);
+        firstTask.push_back(tasks);
+        tasks += step.tasks;
+    }
+    ParallelTasks::run(tasks, [&](size_t task) {
+        const size_t s = size_t(std::upper_bound(firstTask.begin(), firstTask.end(), task) - firstTask.begin()) - 1;
+        stepOf[s]->work(task - firstTask[s]);
+    });
+}
+
+// ParallelFirstUse::gatherInOrder split into its two passes, so that each
+// can share a step with other loops: count() first, then, once it is done,
+// total() and put().
+template <typename Keep>
+class Gather
+{
+public:
+    Gather(size_t count, Keep keep) : count_(count), keep_(keep), before_(ParallelChunks::chunkCount(count) + 1, 0) {}
+
+    Step count()
+    {
+        return chunked(count_, [this](size_t chunk, size_t begin, size_t end) {
+            size_t n = 0;
+            for (size_t i = begin; i < end; ++i)
+                n += keep_(i) ? 1 : 0;
+            before_[chunk + 1] = n;
+        });
+    }
+
+    // The items kept; after count() has run.
+    size_t total()
+    {
+        if (!summed_)
+            for (size_t c = 1; c < before_.size(); ++c)
+                before_[c] += before_[c - 1];
+        summed_ = true;
+        return before_.back();
+    }
+
+    // put(place, item) for the kept items, at places 0, 1, 2 ... in their order.
+    template <typename Put>
+    Step put(Put put)
+    {
+        total();
+        return chunked(count_, [this, put](size_t chunk, size_t begin, size_t end) {
+            size_t at = before_[chunk];
+            for (size_t i = begin; i < end; ++i)
+                if (keep_(i))
+                    put(at++, i);
+        });
+    }
+
+private:
+    const size_t count_;
+    const Keep keep_;
+    std::vector<size_t> before_;
+    bool summed_ = false;
+};
+
+template <typename Keep>
+Gather<Keep> gather(size_t count, Keep keep)
+{
+    return Gather<Keep>(count, keep);
+}
+
+// ParallelFirstUse::rankMarks in two passes: count() of the returned
+// gather, then put(rankInto(marks)).
+template <typename Marks>
+auto markRanks(Marks& marks)
+{
+    return gather(marks.size(), [&marks](size_t i) { return marks[i] != ParallelFirstUse::noMark; });
+}
+
+template <typename Marks>
+auto rankInto(Marks& marks)
+{
+    return [&marks](size_t place, size_t i) { marks[i] = int32_t(place); };
+}
+
+} // namespace TrisBoolOpSteps
