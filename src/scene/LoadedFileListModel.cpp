@@ -4,11 +4,13 @@
 #include "scene/SceneLog.h"
 
 #include "core/DebugLineList.h"
+#include "core/GuiRenderLock.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "core/ModelSetHold.h"
 #include "core/SupportSetPort.h"
 #include "io/MyFileDialog.h"
+#include "jobs/GuiThreadCall.h"
 #include "scene/WindowOpHub.h"
 #include "settings/CommandRecorderPort.h"
 #include "settings/ConfigSet.h"
@@ -24,6 +26,8 @@
 #include <QCoreApplication>
 #include <QMutexLocker>
 #include <QRandomGenerator64>
+
+#include <algorithm>
 
 namespace {
 quint32 rgbOf(const QColor& colour)
@@ -165,7 +169,7 @@ void LoadedFileListModel::doSyncWithModelset()
             continue;
         {
             // The render pass draws by the selection and the colour.
-            QMutexLocker frame(&ViewStatePort::renderMutex());
+            GuiRenderLock frame;
             if (bSelectAll)
                 model->_m_selected = true;
             if (model->_m_colour == 0)
@@ -419,7 +423,7 @@ void LoadedFileListModel::setHoverModelIndex(int index)
 {
     WindowOpHub* view = WindowOpHub::getInstance();
     // The render pass writes the hover pick into the same fields.
-    QMutexLocker lock(&ViewStatePort::renderMutex());
+    GuiRenderLock frame;
     if (Model* model = modelOfRow_(index)) {
         view->hoveredModel = model;
         return;
@@ -460,27 +464,46 @@ void LoadedFileListModel::setModelVisible(int index, bool visible)
     row->modelVisible = visible;
     if (Model* model = ModelSet::getInstance()->getModelByName(row->fileName)) {
         // The render pass draws and picks by this flag.
-        QMutexLocker lock(&ViewStatePort::renderMutex());
+        GuiRenderLock frame;
         model->_m_visible = visible;
     }
     requestRedraw_();
     announceRow_(index);
 }
 
+// A save asks from the job thread, and the user goes on working on the list
+// until it answers: the rows change on their own thread, and each model gets
+// back its own visibility, whichever rows went or came meanwhile.
 void LoadedFileListModel::backVisible()
 {
-    visibleBackup.resize(size_t(rows.size()));
-    for (int i = 0; i < rows.size(); ++i) {
-        visibleBackup[size_t(i)] = rows.at(i)->modelVisible;
-        if (!rows.at(i)->modelSelected)
-            setModelVisible(i, false);
-    }
+    callOnGuiThread([this] {
+        visibleBackup.clear();
+        // The picture's frame shows the unselected models all gone.
+        GuiRenderLock frame;
+        for (int i = 0; i < rows.size(); ++i) {
+            if (const Model* model = modelOfRow_(i))
+                visibleBackup.push_back({model->_m_serial, rows.at(i)->modelVisible});
+            if (!rows.at(i)->modelSelected)
+                setModelVisible(i, false);
+        }
+    });
 }
 
 void LoadedFileListModel::restoreVisible()
 {
-    for (size_t i = 0; i < visibleBackup.size(); ++i)
-        setModelVisible(int(i), visibleBackup[i]);
+    callOnGuiThread([this] {
+        GuiRenderLock frame;
+        for (int i = 0; i < rows.size(); ++i) {
+            const Model* model = modelOfRow_(i);
+            if (!model)
+                continue;
+            const auto kept = std::find_if(visibleBackup.begin(), visibleBackup.end(),
+                                           [model](const VisibleMark& mark) { return mark.serial == model->_m_serial; });
+            if (kept != visibleBackup.end())
+                setModelVisible(i, kept->visible);
+        }
+        visibleBackup.clear();
+    });
 }
 
 // ---------------------------------------------------------------- colours
@@ -498,7 +521,7 @@ void LoadedFileListModel::setModelColor(int index, QColor color)
         return;
     row->modelColor = color;
     if (Model* model = ModelSet::getInstance()->getModelByName(row->fileName)) {
-        QMutexLocker lock(&ViewStatePort::renderMutex());
+        GuiRenderLock frame;
         model->_m_colour = model->_m_baseColour = rgbOf(color);
     }
     requestRedraw_();
@@ -856,7 +879,7 @@ void LoadedFileListModel::restoreSetAsideWork_(const QList<LoadedFileRow*>& setA
 {
     {
         // The render pass draws by the visible flags.
-        QMutexLocker frame(&ViewStatePort::renderMutex());
+        GuiRenderLock frame;
         ModelSet::getInstance()->restoreSetAsideModels();
     }
     if (!setAside.isEmpty()) {

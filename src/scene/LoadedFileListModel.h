@@ -116,7 +116,8 @@ public:
     Q_INVOKABLE bool judgeModelHasSelect() const;
     Q_INVOKABLE bool modelIsSelected(int index) const;
     // Remembers every row's visibility and hides the unselected models;
-    // restoreVisible puts back the rows still there.
+    // restoreVisible gives each model still listed its own back. Both run
+    // on the GUI thread whichever thread asks (a save's job does).
     Q_INVOKABLE void backVisible();
     Q_INVOKABLE void restoreVisible();
 
@@ -213,5 +214,10 @@ private:
     QList<LoadedFileRow*> rows;
     ColourSlot sourceSlot;
     ColourSlot otherSlot;
-    std::vector<bool> visibleBackup;
+    struct VisibleMark
+    {
+        quint64 serial;
+        bool visible;
+    };
+    std::vector<VisibleMark> visibleBackup;
 };

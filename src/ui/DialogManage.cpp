@@ -1,10 +1,10 @@
 #include "ui/DialogManage.h"
 
-#include <QMutexLocker>
 #include <QVector3D>
 
 #include <vector>
 
+#include "core/GuiRenderLock.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "core/ScreenPicking.h"
@@ -113,8 +113,10 @@ QString DialogManage::getCurrentCutState() const
 void DialogManage::setCutFace(int axial, float value)
 {
     {
-        // The render pass draws the cut plane from these.
-        QMutexLocker lock(&ViewStatePort::renderMutex());
+        // The render pass draws the cut plane from these. A number typed
+        // into the cut panel is handed here when the field loses the keys,
+        // which a press on the view takes with the lock held already.
+        GuiRenderLock frame;
         cutFaceAxis = float(axial);
         cutFaceValue = value;
     }

@@ -1,0 +1,203 @@
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QThread>
+#include <QVector3D>
+
+#include <atomic>
+
+#include "common/ProgramUnderTest.h"
+#include "core/Model.h"
+#include "core/ModelSet.h"
+#include "io/MyFileDialog.h"
+#include "scene/LoadedFileListModel.h"
+#include "settings/CurrentMachinePara.h"
+#include "ui/DialogManage.h"
+#include "view/MainWindow.h"
+#include "view/WindowOpPara.h"
+
+// The plate and its model list as the user works on them while the program
+// is busy with them: a number typed into a panel and left by a click on the
+// view, which holds the frames back for its press, and a save of the
+// selected models, whose picture hides the others from the job thread while
+// the user goes on deleting and hiding rows.
+class TestPlateWhileWorkingWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+    void cutPositionLeftByAClickOnTheView_data();
+    void cutPositionLeftByAClickOnTheView();
+    void selectionSaveWhileTheListChanges_data();
+    void selectionSaveWhileTheListChanges();
+
+private:
+    void clickBesideTheModels_();
+
+    ProgramUnderTest program;
+};
+
+namespace {
+
+const int kPlateModels = 3;
+
+QString sample()
+{
+    return QStringLiteral(VOLMIRAX_FIXTURES "/sample.stl");
+}
+
+} // namespace
+
+void TestPlateWhileWorkingWindow::initTestCase()
+{
+    QVERIFY(program.start({sample()}));
+    QVERIFY(program.waitForModels(1));
+    QVERIFY(program.waitProgressGone());
+}
+
+void TestPlateWhileWorkingWindow::cleanupTestCase()
+{
+    program.shutdown();
+}
+
+// Three models on the plate, all shown, the first alone chosen; no panel open.
+void TestPlateWhileWorkingWindow::init()
+{
+    DialogManage::getInstance()->setDialogCutVisible(false);
+    LoadedFileListModel* list = LoadedFileListModel::getInstance();
+    while (ProgramUnderTest::liveModels() < kPlateModels) {
+        const int before = ProgramUnderTest::liveModels();
+        ProgramUnderTest::answerFileDialogWith(sample());
+        program.click(program.item("openButton"));
+        QTRY_COMPARE_WITH_TIMEOUT(ProgramUnderTest::liveModels(), before + 1, kWindowWaitMs);
+        QVERIFY(program.waitProgressGone());
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(list->rowCount(), kPlateModels, kWindowWaitMs);
+    for (int row = 0; row < list->rowCount(); ++row)
+        list->setModelVisible(row, true);
+    list->setSelectAll(false);
+    list->onlyCurrModelSelected(0);
+    list->setCurrentIndex(0);
+    QTRY_COMPARE_WITH_TIMEOUT(list->getSelectedModelNumber(), 1, kWindowWaitMs);
+}
+
+// On the plate's corner, away from the models in its middle.
+void TestPlateWhileWorkingWindow::clickBesideTheModels_()
+{
+    const float w = float(CurrentMachinePara::getInstance()->machineWidth) / 2;
+    QTest::mouseClick(program.window(), Qt::LeftButton, Qt::NoModifier,
+                      program.project(QVector3D(-w * 0.8f, -w * 0.8f, 0)));
+}
+
+void TestPlateWhileWorkingWindow::cutPositionLeftByAClickOnTheView_data()
+{
+    QTest::addColumn<QString>("axisButton");
+    QTest::addColumn<int>("axis");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("position");
+    QTest::newRow("height") << "cutAxisZ" << 2 << "12.5" << 12.5;
+    QTest::newRow("across, below zero") << "cutAxisX" << 0 << "-8" << -8.0;
+}
+
+// The press on the view takes the keys from the field with the frames held
+// back; the field hands its number to the cut plane then. The click comes
+// back, and the plane the view shows stands where the number says.
+void TestPlateWhileWorkingWindow::cutPositionLeftByAClickOnTheView()
+{
+    QFETCH(QString, axisButton);
+    QFETCH(int, axis);
+    QFETCH(QString, typed);
+    QFETCH(double, position);
+    DialogManage* dialogs = DialogManage::getInstance();
+    dialogs->setDialogCutVisible(true);
+    QQuickItem* button = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((button = program.item(axisButton)) && button->isVisible(), kWindowWaitMs);
+    program.click(button);
+    QTRY_COMPARE_WITH_TIMEOUT(dialogs->getCutFaceAxis(), float(axis), kWindowWaitMs);
+    QQuickItem* field = program.input(QStringLiteral("cutPosition"));
+    QVERIFY(field);
+    program.typeInto(field, typed, false);
+    QVERIFY(field->hasActiveFocus());
+
+    clickBesideTheModels_();
+    QQuickItem* view = program.item("sceneView");
+    QTRY_VERIFY_WITH_TIMEOUT(view->hasActiveFocus(), kWindowWaitMs);
+    QCOMPARE(dialogs->getCutFaceValue(), float(position));
+    QCOMPARE(dialogs->getCutFaceAxis(), float(axis));
+    // The frames go on: the view draws the plane.
+    QVERIFY(program.frames(2));
+    program.shot(QStringLiteral("cut-plane-after-view-click-%1.png").arg(axis));
+}
+
+void TestPlateWhileWorkingWindow::selectionSaveWhileTheListChanges_data()
+{
+    QTest::addColumn<bool>("deleteHidden");
+    // The first row, hidden for the save's picture, is deleted before the
+    // save shows the rows again; the third, hidden by the user, stays so.
+    QTest::newRow("row hidden for the picture deleted") << true;
+    QTest::newRow("nothing deleted") << false;
+}
+
+// "Save selected as project" hides the unselected models for the file's
+// picture and shows them again once it is taken, asked from the save's job.
+// The rows change on the window's thread, and each model gets back its own
+// visibility, also when rows before it went meanwhile.
+void TestPlateWhileWorkingWindow::selectionSaveWhileTheListChanges()
+{
+    QFETCH(bool, deleteHidden);
+    LoadedFileListModel* list = LoadedFileListModel::getInstance();
+    list->onlyCurrModelSelected(1);
+    list->setModelVisible(2, false);
+    QTRY_COMPARE_WITH_TIMEOUT(list->getSelectedModelNumber(), 1, kWindowWaitMs);
+    const QString firstName = list->listRows().at(0)->fileName;
+    const QString savedName = list->listRows().at(1)->fileName;
+    const QString hiddenName = list->listRows().at(2)->fileName;
+
+    QThread* const gui = QThread::currentThread();
+    std::atomic<int> offThread{0};
+    std::atomic<bool> deletionPosted{false};
+    const QMetaObject::Connection watch = connect(
+        list, &QAbstractItemModel::dataChanged, this,
+        [&, list](const QModelIndex& from) {
+            if (QThread::currentThread() != gui)
+                ++offThread;
+            // The user deletes the first row while the picture is being taken.
+            if (deleteHidden && from.row() == 0 && !from.data(LoadedFileListModel::ModelVisibleRole).toBool() &&
+                !deletionPosted.exchange(true))
+                QMetaObject::invokeMethod(
+                    list, [list, firstName] { list->deleteModelbyUniqueName(firstName); }, Qt::QueuedConnection);
+        },
+        Qt::DirectConnection);
+
+    const QString path = program.homePath(QStringLiteral("selection.volmirax"));
+    QFile::remove(path);
+    ProgramUnderTest::answerFileDialogWith(path, QStringLiteral("Project files (*.volmirax)"));
+    auto* view = qobject_cast<MainWindow*>(program.item("sceneView"));
+    QVERIFY(view);
+    view->rightMenuSaveSlot();
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).isFile() && QFileInfo(path).size() > 0, kWindowWaitMs);
+    QVERIFY(program.waitProgressGone());
+    disconnect(watch);
+
+    QCOMPARE(offThread.load(), 0);
+    QCOMPARE(deletionPosted.load(), deleteHidden);
+    QTRY_COMPARE_WITH_TIMEOUT(list->rowCount(), deleteHidden ? kPlateModels - 1 : kPlateModels, kWindowWaitMs);
+    auto shown = [list](const QString& name) {
+        for (const LoadedFileRow* row : list->listRows())
+            if (row->fileName == name)
+                return row->modelVisible && ModelSet::getInstance()->getModelByName(name)->_m_visible;
+        return false;
+    };
+    QVERIFY(shown(savedName));
+    QVERIFY2(!shown(hiddenName), "the model the user hid shows again");
+    if (!deleteHidden)
+        QVERIFY(shown(firstName));
+}
+
+QTEST_MAIN(TestPlateWhileWorkingWindow)
+#include "tst_PlateWhileWorkingWindow.moc"
