@@ -48,11 +48,9 @@ void CxDlp::onMachineTypeChanged()
     layoutVersion = L::layoutVersionFor(CurrentMachinePara::getInstance()->machineType);
 }
 
-void CxDlp::releaseSource()
+int CxDlp::copy(const QString& path)
 {
-    QMutexLocker lock(&fileMutex_);
-    if (file_.isOpen())
-        file_.close();
+    return copyOpenedFile_(path);
 }
 
 int CxDlp::save(const QString& path)
@@ -110,10 +108,7 @@ int CxDlp::load(const QString& path, Model* target)
     if (CxdlpCheck::checkFileIntegrity(path) < 0)
         return errOpen;
     QMutexLocker lock(&fileMutex_);
-    if (file_.isOpen())
-        file_.close();
-    file_.setFileName(path);
-    if (!file_.open(QIODevice::ReadOnly))
+    if (!reopen_(path))
         return errOpen;
     bool madeHere = false;
     Model* model = previewModelFor(path, target, madeHere);
