@@ -31,6 +31,7 @@
 #include "slicer/SlicerJob.h"
 #include "ui/MyMessageDialog.h"
 #include "view/WindowOpPara.h"
+#include "../formats/support/MeshSection.h"
 #include "../formats/support/SlicedLayerCheck.h"
 
 // Named, not anonymous: the build compiles test sources in batches.
@@ -55,37 +56,6 @@ QString formatOfContent(const QString& path)
     if (head.contains("CXSW3D"))
         return QStringLiteral("cxdlp");
     return head.isEmpty() ? QStringLiteral("empty") : QStringLiteral("vxr");
-}
-
-// The area of a closed, outward-facing triangle list's section at height
-// z, in the plane's square millimetres, and the length of its outline.
-double sectionArea(const ScannedMeshes::TriangleList& t, float z, double* outline)
-{
-    double area = 0;
-    *outline = 0;
-    for (size_t i = 0; i + 2 < t.size(); i += 3) {
-        QVector3D cut[2];
-        int n = 0;
-        for (int e = 0; e < 3 && n < 2; ++e) {
-            const QVector3D& a = t[i + e];
-            const QVector3D& b = t[i + (e + 1) % 3];
-            if ((a.z() < z) != (b.z() < z)) {
-                const float s = (z - a.z()) / (b.z() - a.z());
-                cut[n++] = a + (b - a) * s;
-            }
-        }
-        if (n < 2)
-            continue;
-        // The outline runs anticlockwise seen from above: the surface's
-        // outward normal points to its right.
-        const QVector3D normal = QVector3D::crossProduct(t[i + 1] - t[i], t[i + 2] - t[i]);
-        const QVector3D d = cut[1] - cut[0];
-        if (d.y() * normal.x() - d.x() * normal.y() < 0)
-            std::swap(cut[0], cut[1]);
-        area += 0.5 * (double(cut[0].x()) * cut[1].y() - double(cut[1].x()) * cut[0].y());
-        *outline += double(d.toVector2D().length());
-    }
-    return std::fabs(area);
 }
 
 long long litPixels(const QVector<unsigned char>& layer)
@@ -404,11 +374,10 @@ void TestScanSliceFilesWindow::exportedScanOpensAsSliced()
         QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("layer %1: %2").arg(layer.index).arg(wrong)));
         // Without supports, the pebbles' own section.
         if (plate != QLatin1String("supports")) {
-            double outline = 0;
-            const float z = float((layer.index + 0.5) * layerHeight);
-            const double want = models * sectionArea(pebble, z, &outline);
+            const MeshSection section = meshSectionAt(pebble, float((layer.index + 0.5) * layerHeight));
+            const double want = models * section.area;
             const double area = double(litPixels(got)) * pixelArea;
-            const double tolerance = models * outline * pixelWidth + 4 * pixelArea;
+            const double tolerance = models * section.outline * pixelWidth + 4 * pixelArea;
             QVERIFY2(std::fabs(area - want) <= tolerance,
                      qPrintable(QStringLiteral("layer %1 lit over %2 mm², the section %3 mm² (± %4)")
                                     .arg(layer.index).arg(area).arg(want).arg(tolerance)));
