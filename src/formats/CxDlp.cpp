@@ -65,7 +65,9 @@ int CxDlp::save(const QString& path)
     // The layers are rendered through the printer's display correction.
     source->setDisplayCorrection(getDisplayCorrectMatrix());
     CxDlpWriter writer(*source, inputs, &cancelRequested, [this](float value) { setProgress(value); });
-    const int code = writer.write(path, layoutVersion);
+    // The layout of the printer sliced for: an older file opened since
+    // leaves its own layout for the preview only.
+    const int code = writer.write(path, L::layoutVersionFor(inputs.save.machineType));
     source->setDisplayCorrection(nullptr);
     if (code == errOwnMessage)
         return failWithText(writer.errorText());

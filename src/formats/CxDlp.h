@@ -29,8 +29,9 @@ public:
     void getLayerImageDataSlot(int layer, QVector<unsigned char>& data) override;
     void getLayerImageSizeSlot(QSize& size) override;
 
-    // The layout the next save writes; follows the printer (GUI thread), and
-    // the last file opened (job thread) until the printer changes.
+    // The layout of the layers shown: follows the printer (GUI thread), and
+    // the last file opened (job thread) until the printer changes. A save
+    // writes the layout of the printer it was sliced for.
     std::atomic<int> layoutVersion{3};
     void onMachineTypeChanged();
 

@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSize>
@@ -5,6 +6,7 @@
 #include <QTest>
 
 #include "core/Model.h"
+#include "core/ViewStatePort.h"
 #include "formats/CWSMesh.h"
 #include "formats/CxDlp.h"
 #include "formats/GooDlpFormat.h"
@@ -29,8 +31,10 @@ private slots:
     void initTestCase();
     void savedAgainWhileOpened_data();
     void savedAgainWhileOpened();
+    void printerLayoutAfterAnOlderFile();
 
 private:
+    void usePrinter_(const QString& machineType, const QSize& grid);
     SlicedScene scene;
     QTemporaryDir dir;
     SlicedScan pair;
@@ -66,22 +70,9 @@ void TestOpenedSliceFileSaves::savedAgainWhileOpened()
     QFETCH(bool, keepsMirror);
     using namespace slicedlayercheck;
     const QSize grid(160, 90);
-    scene.preview->editPrintSummary([](PrintSummary& s) { s = PrintSummary(); });
-    scene.resetPrinter(machineType);
-    CurrentMachinePara* m = CurrentMachinePara::getInstance();
-    m->isZIDUV = machineType.startsWith(QLatin1String("ZIDUV"));
-    CxDlp::getInstance()->onMachineTypeChanged();
-    m->resolutionX = grid.width();
-    m->resolutionY = grid.height();
-    m->machineWidth = 120.96;
-    m->machineDepth = 68.04;
-    m->projectType = QStringLiteral("LCD_mirror");
-    m->bAntiAliasing = true;
-    m->antiAliasLevel = 4;
-    if (!pair.job)
-        pair.slice(QStringLiteral("pebble pair"), grid.width(), grid.height(), m->machineWidth, m->machineDepth);
+    usePrinter_(machineType, grid);
     QVERIFY(pair.job && pair.job->sliceDataValid);
-    pair.install(scene);
+    const CurrentMachinePara* m = CurrentMachinePara::getInstance();
 
     const QString first = dir.filePath(QStringLiteral("first.") + suffix);
     MeshLoaderBase* loader = MeshLoaderProxy::getInstance()->loaderForPath(first);
@@ -108,6 +99,65 @@ void TestOpenedSliceFileSaves::savedAgainWhileOpened()
     const QString wrong = openedLayersDiffer(*loader, pair, grid, m->antiAliasLevel, Kept::Area, !keepsMirror,
                                              programGreyStep, &greys);
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+}
+
+// A printer of the newer cxdlp layout is current and a file of the older
+// layout was opened since: once the preview is left, a new slice is written
+// in the layout the printer takes, not the opened file's.
+void TestOpenedSliceFileSaves::printerLayoutAfterAnOlderFile()
+{
+    using namespace slicedlayercheck;
+    const QSize grid(160, 90);
+    usePrinter_(QStringLiteral("ZIDUV-ONE"), grid);
+    const QString older = dir.filePath(QStringLiteral("older.cxdlp"));
+    CxDlp* cxdlp = CxDlp::getInstance();
+    QVERIFY2(cxdlp->save(older) == 0, qPrintable(cxdlp->errorText));
+    usePrinter_(QStringLiteral("ZIDUV-MAGE PRO"), grid);
+    QCOMPARE(cxdlp->layoutVersion.load(), 4);
+    QCOMPARE(cxdlp->load(older, nullptr), 0);
+    delete static_cast<Model*>(cxdlp->result);
+    cxdlp->result = nullptr;
+    QCOMPARE(cxdlp->fileVersion, 3);
+    // Back on the plate, after the preview the load asked for.
+    QCoreApplication::sendPostedEvents();
+    ViewStatePort::instance()->setUiMode(QStringLiteral("model"));
+    QVERIFY(!cxdlp->holdsOpenedFile);
+
+    const QString path = dir.filePath(QStringLiteral("newer.cxdlp"));
+    QVERIFY2(cxdlp->save(path) == 0, qPrintable(cxdlp->errorText));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray head = file.read(15);
+    // The magic's count and text, then the layout word.
+    QCOMPARE(head.size(), 15);
+    QCOMPARE((uchar(head[13]) << 8) | uchar(head[14]), 4);
+    file.close();
+    QCOMPARE(cxdlp->load(path, nullptr), 0);
+    delete static_cast<Model*>(cxdlp->result);
+    cxdlp->result = nullptr;
+    double greys = 0;
+    const QString wrong = openedLayersDiffer(*cxdlp, pair, grid, 4, Kept::Area, false, programGreyStep, &greys);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+}
+
+void TestOpenedSliceFileSaves::usePrinter_(const QString& machineType, const QSize& grid)
+{
+    scene.preview->editPrintSummary([](PrintSummary& s) { s = PrintSummary(); });
+    scene.resetPrinter(machineType);
+    CurrentMachinePara* m = CurrentMachinePara::getInstance();
+    m->isZIDUV = machineType.startsWith(QLatin1String("ZIDUV"));
+    CxDlp::getInstance()->onMachineTypeChanged();
+    m->resolutionX = grid.width();
+    m->resolutionY = grid.height();
+    m->machineWidth = 120.96;
+    m->machineDepth = 68.04;
+    m->projectType = QStringLiteral("LCD_mirror");
+    m->bAntiAliasing = true;
+    m->antiAliasLevel = 4;
+    if (!pair.job)
+        pair.slice(QStringLiteral("pebble pair"), grid.width(), grid.height(), m->machineWidth, m->machineDepth);
+    if (pair.job)
+        pair.install(scene);
 }
 
 QTEST_MAIN(TestOpenedSliceFileSaves)
