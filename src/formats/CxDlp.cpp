@@ -48,11 +48,9 @@ void CxDlp::onMachineTypeChanged()
     layoutVersion = L::layoutVersionFor(CurrentMachinePara::getInstance()->machineType);
 }
 
-void CxDlp::releaseSource()
+int CxDlp::copy(const QString& path)
 {
-    QMutexLocker lock(&fileMutex_);
-    if (file_.isOpen())
-        file_.close();
+    return copyOpenedFile_(path);
 }
 
 int CxDlp::save(const QString& path)
@@ -67,7 +65,9 @@ int CxDlp::save(const QString& path)
     // The layers are rendered through the printer's display correction.
     source->setDisplayCorrection(getDisplayCorrectMatrix());
     CxDlpWriter writer(*source, inputs, &cancelRequested, [this](float value) { setProgress(value); });
-    const int code = writer.write(path, layoutVersion);
+    // The layout of the printer sliced for: an older file opened since
+    // leaves its own layout for the preview only.
+    const int code = writer.write(path, L::layoutVersionFor(inputs.save.machineType));
     source->setDisplayCorrection(nullptr);
     if (code == errOwnMessage)
         return failWithText(writer.errorText());
@@ -110,10 +110,7 @@ int CxDlp::load(const QString& path, Model* target)
     if (CxdlpCheck::checkFileIntegrity(path) < 0)
         return errOpen;
     QMutexLocker lock(&fileMutex_);
-    if (file_.isOpen())
-        file_.close();
-    file_.setFileName(path);
-    if (!file_.open(QIODevice::ReadOnly))
+    if (!reopen_(path))
         return errOpen;
     bool madeHere = false;
     Model* model = previewModelFor(path, target, madeHere);

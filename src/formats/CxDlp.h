@@ -1,10 +1,7 @@
 #pragma once
 
-#include "formats/SliceFileFormat.h"
+#include "formats/LockedSliceFileFormat.h"
 #include "formats/ZelDlpRecord.h"
-
-#include <QFile>
-#include <QMutex>
 
 #include <atomic>
 #include <cstdint>
@@ -12,8 +9,9 @@
 
 // The ".cxdlp" / ".cxdlpv4" slice files of one family of outside printers.
 // Saving writes layout version 3 or 4 as the current printer needs
-// (CxDlpWriter); opening a file serves its layers to the preview.
-class CxDlp : public SliceFileFormat
+// (CxDlpWriter); opening a file serves its layers to the preview, and a
+// save while it is open writes it again as it stands.
+class CxDlp : public LockedSliceFileFormat
 {
     Q_OBJECT
 public:
@@ -22,6 +20,7 @@ public:
 
     [[nodiscard]] int save(const QString& path) override;
     [[nodiscard]] int load(const QString& path, Model* target) override;
+    [[nodiscard]] int copy(const QString& path) override;
 
     void paintPreviewImageNr(int layer) override;
     void paintPreviewLayerCnt(int& count) override;
@@ -30,8 +29,9 @@ public:
     void getLayerImageDataSlot(int layer, QVector<unsigned char>& data) override;
     void getLayerImageSizeSlot(QSize& size) override;
 
-    // The layout the next save writes; follows the printer (GUI thread), and
-    // the last file opened (job thread) until the printer changes.
+    // The layout of the layers shown: follows the printer (GUI thread), and
+    // the last file opened (job thread) until the printer changes. A save
+    // writes the layout of the printer it was sliced for.
     std::atomic<int> layoutVersion{3};
     void onMachineTypeChanged();
 
@@ -59,16 +59,10 @@ public:
     int heightToIndex(float z) const;
     float layerZ(int layer) const;
 
-protected:
-    void releaseSource() override;
-
 private:
     int readVersion3_();
     int readVersion4_();
     int buildPreview_(Model* model, bool madeHere, bool version4);
     void showVersion3Summary_(const QString& path);
     void showVersion4Summary_(const QString& path);
-
-    QFile file_;
-    QMutex fileMutex_;
 };

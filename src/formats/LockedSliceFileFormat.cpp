@@ -5,6 +5,10 @@
 
 #include <cmath>
 
+namespace {
+const int copyChunk = 1 << 16;
+}
+
 int LockedSliceFileFormat::uniformLayerAtHeight(int n, float t, float height)
 {
     if (height >= float(n) * t)
@@ -35,4 +39,31 @@ int LockedSliceFileFormat::beginCopy_(SliceFileOutput& out, QFile& source) const
         return errWrite;
     source.setFileName(file_.fileName());
     return source.open(QIODevice::ReadOnly) ? 0 : errOpen;
+}
+
+int LockedSliceFileFormat::copyOpenedFile_(const QString& path)
+{
+    SliceFileOutput out(path);
+    QFile source;
+    if (const int failed = beginCopy_(out, source))
+        return failed;
+    const qint64 size = source.size();
+    qint64 copied = 0;
+    while (!source.atEnd()) {
+        if (size > 0)
+            setProgress(float(double(copied) / double(size)));
+        if (cancelRequested) {
+            out.discard();
+            return 0;
+        }
+        const QByteArray chunk = source.read(copyChunk);
+        if (chunk.isEmpty())
+            break;
+        if (out.file().write(chunk) != chunk.size())
+            return errWrite;
+        copied += chunk.size();
+    }
+    if (copied != size)
+        return errOpen;
+    return out.commit() ? 0 : errWrite;
 }

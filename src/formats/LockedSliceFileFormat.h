@@ -29,6 +29,10 @@ protected:
     // reading the opened file from its start. 0, or the result code of the
     // step that failed.
     int beginCopy_(SliceFileOutput& out, QFile& source) const;
+    // Writes the opened file again under `path`, byte for byte: for formats
+    // whose copy keeps the file as it was opened. 0 also after a cancel,
+    // which leaves nothing at the target.
+    int copyOpenedFile_(const QString& path);
 
     QFile file_;
     mutable QMutex fileMutex_;

@@ -20,8 +20,6 @@
 #include <climits>
 
 namespace {
-const int copyChunk = 1024;
-
 QPointF toPixel(const QVector2D& p, double width, double depth, int resX, int resY)
 {
     return QPointF((double(p.x()) + width / 2.0) * resX / width, (depth / 2.0 - double(p.y())) * resY / depth);
@@ -219,29 +217,7 @@ void SLCMesh::fillSummary_(const QString& path, float topZ) const
 
 int SLCMesh::copy(const QString& path)
 {
-    SliceFileOutput out(path);
-    QFile source;
-    if (const int failed = beginCopy_(out, source))
-        return failed;
-    const qint64 size = source.size();
-    qint64 copied = 0;
-    while (!source.atEnd()) {
-        if (size > 0)
-            setProgress(float(double(copied) / double(size)));
-        if (cancelRequested) {
-            out.discard();
-            return 0;
-        }
-        const QByteArray chunk = source.read(copyChunk);
-        if (chunk.isEmpty())
-            break;
-        if (out.file().write(chunk) != chunk.size())
-            return errWrite;
-        copied += chunk.size();
-    }
-    if (copied != size)
-        return errOpen;
-    return out.commit() ? 0 : errWrite;
+    return copyOpenedFile_(path);
 }
 
 // --- preview --------------------------------------------------------------------

@@ -24,6 +24,7 @@
 #include "settings/ConfigSet.h"
 #include "settings/CurrentMachinePara.h"
 #include "support/LayerSourceDouble.h"
+#include "support/MeshSection.h"
 #include "support/SlicedLayerCheck.h"
 #include "support/SlicedScan.h"
 #include "support/ZipImageChecks.h"
@@ -200,6 +201,8 @@ private slots:
     void initTestCase();
     void everyPrinterOpensWhatItWrites_data();
     void everyPrinterOpensWhatItWrites();
+    void everyPrinterLightsTheSection_data();
+    void everyPrinterLightsTheSection();
     void writtenUnderTheGivenName_data();
     void writtenUnderTheGivenName();
     void userSettingsComeBack_data();
@@ -216,7 +219,7 @@ private:
     // named and on a coarse grid unless asked not to; false when the
     // catalogue has no such printer.
     bool selectPrinter_(const QString& machineType, const QString& profile = QString(), bool coarse = true);
-    SlicedScan& slicedForPrinter_();
+    SlicedScan& slicedForPrinter_(const QString& scan = QStringLiteral("wuson"));
     // Saves with the writer the registry picks for the path.
     int save_(SlicedScan& s, const QString& path);
     // Empty when the file opens with the sliced layers and print values.
@@ -295,6 +298,81 @@ void TestCataloguePrinterFiles::everyPrinterOpensWhatItWrites()
     QCOMPARE(converter.exitCode(), 2);
     QVERIFY(converter.readAllStandardError().contains("conversion failed"));
     QVERIFY(!QFile::exists(converted));
+}
+
+void TestCataloguePrinterFiles::everyPrinterLightsTheSection_data()
+{
+    QTest::addColumn<QString>("machineType");
+    QTest::addColumn<QString>("suffix");
+    for (const QString& type : cataloguePrinters()) {
+        QVERIFY(selectPrinter_(type));
+        const CurrentMachinePara* m = CurrentMachinePara::getInstance();
+        for (const QString& suffix : suffixesOf(m->defaultSlicerExport + m->writeFileFormat))
+            if (keptBy(suffix) == Kept::Area)
+                QTest::newRow(qPrintable(type + ' ' + suffix)) << type << suffix;
+    }
+}
+
+// Two closed pebbles sliced on every printer's plate and saved in each
+// format it offers: every layer of the opened file is lit over the
+// pebbles' own section, its area and its place on the plate, mirrored as
+// the format keeps the printer's mirror.
+void TestCataloguePrinterFiles::everyPrinterLightsTheSection()
+{
+    QFETCH(QString, machineType);
+    QFETCH(QString, suffix);
+    QVERIFY(selectPrinter_(machineType));
+    const CurrentMachinePara* m = CurrentMachinePara::getInstance();
+    const QString scan = QStringLiteral("pebble pair");
+    SlicedScan& s = slicedForPrinter_(scan);
+    QVERIFY(s.job && s.job->sliceDataValid);
+    const QString path = written.filePath(QStringLiteral("pebbles.") + suffix);
+    QCOMPARE(save_(s, path), 0);
+    MeshLoaderBase* loader = MeshLoaderProxy::getInstance()->loaderForPath(path);
+    QVERIFY(loader);
+    QCOMPARE(loader->load(path, nullptr), 0);
+    delete static_cast<Model*>(loader->result);
+    loader->result = nullptr;
+    const int layers = s.job->layerCount();
+    int count = 0;
+    loader->paintPreviewLayerCnt(count);
+    QCOMPARE(count, layers);
+    const QSize grid(m->resolutionX, m->resolutionY);
+    const double pw = m->machineWidth / grid.width(), ph = m->machineDepth / grid.height();
+    const bool mirrored = keepsPrinterMirror(suffix) && m->projectType == QLatin1String("LCD_mirror");
+    const ScannedMeshes::TriangleList pebbles = SlicedScan::placedTriangles(scan);
+    for (int i = 0; i < layers; ++i) {
+        const MeshSection want = meshSectionAt(pebbles, float((i + 0.5) * double(SlicedScan::layerHeight)));
+        QVector<unsigned char> got;
+        loader->getLayerImageDataSlot(i, got);
+        QCOMPARE(got.size(), grid.width() * grid.height());
+        long long lit = 0;
+        double sumX = 0, sumY = 0;
+        for (int y = 0; y < grid.height(); ++y)
+            for (int x = 0; x < grid.width(); ++x)
+                if (slicedlayercheck::lit(got[y * grid.width() + x])) {
+                    ++lit;
+                    sumX += x + 0.5;
+                    sumY += y + 0.5;
+                }
+        // Each pixel the outline crosses may be lit or not.
+        const double area = double(lit) * pw * ph;
+        const double tolerance = want.outline * std::max(pw, ph) + 4 * pw * ph;
+        if (std::fabs(area - want.area) > tolerance)
+            QFAIL(qPrintable(QStringLiteral("layer %1 lit over %2 mm², the section %3 mm² (± %4)")
+                                 .arg(i).arg(area).arg(want.area).arg(tolerance)));
+        // A few pixels of the pebbles' bottoms say little of where their
+        // centre lies.
+        if (lit < 100)
+            continue;
+        // The plate's middle is the picture's; rows run from the back.
+        const double wantX = (want.centreX + m->machineWidth / 2) / pw, wantY = (m->machineDepth / 2 - want.centreY) / ph;
+        const double gotX = mirrored ? grid.width() - sumX / double(lit) : sumX / double(lit);
+        const double gotY = sumY / double(lit);
+        if (std::hypot(gotX - wantX, gotY - wantY) > 1.5)
+            QFAIL(qPrintable(QStringLiteral("layer %1 lit around pixel %2, %3, the section's %4, %5")
+                                 .arg(i).arg(gotX).arg(gotY).arg(wantX).arg(wantY)));
+    }
 }
 
 void TestCataloguePrinterFiles::writtenUnderTheGivenName_data()
@@ -650,15 +728,15 @@ bool TestCataloguePrinterFiles::selectPrinter_(const QString& machineType, const
     return true;
 }
 
-SlicedScan& TestCataloguePrinterFiles::slicedForPrinter_()
+SlicedScan& TestCataloguePrinterFiles::slicedForPrinter_(const QString& scan)
 {
     const CurrentMachinePara* m = CurrentMachinePara::getInstance();
-    const QString key =
-        QStringLiteral("%1 %2 %3 %4").arg(m->resolutionX).arg(m->resolutionY).arg(m->machineWidth).arg(m->machineDepth);
+    const QString key = QStringLiteral("%1 %2 %3 %4 %5")
+                            .arg(scan).arg(m->resolutionX).arg(m->resolutionY).arg(m->machineWidth).arg(m->machineDepth);
     std::unique_ptr<SlicedScan>& s = slices[key];
     if (!s) {
         s = std::make_unique<SlicedScan>();
-        s->slice(QStringLiteral("wuson"), m->resolutionX, m->resolutionY, m->machineWidth, m->machineDepth);
+        s->slice(scan, m->resolutionX, m->resolutionY, m->machineWidth, m->machineDepth);
     }
     return *s;
 }

@@ -22,12 +22,9 @@ public:
 
     void slice(const QString& name, int width, int height, double plateWidth, double plateDepth)
     {
-        ScannedMeshes::TriangleList triangles = trianglesNamed_(name);
+        const ScannedMeshes::TriangleList triangles = placedTriangles(name);
         if (triangles.empty())
             return;
-        // Off the plate's middle, so that a mirror left undone moves it.
-        for (QVector3D& p : triangles)
-            p += QVector3D(20.0f, 5.0f, 0.0f);
         addSlicedModel(pool, mesh, triangles);
         job.reset(new SlicerJob(&pool));
         job->setPlatform(float(plateWidth), float(plateDepth));
@@ -52,6 +49,16 @@ public:
         // the printer's motion and the resin volume of the sliced layers.
         const PrintSummary run = job->runSummary();
         scene.preview->editPrintSummary([&run](PrintSummary& s) { s = run; });
+    }
+
+    // The scan's triangles as they stand on the plate when sliced.
+    static ScannedMeshes::TriangleList placedTriangles(const QString& name)
+    {
+        ScannedMeshes::TriangleList triangles = trianglesNamed_(name);
+        // Off the plate's middle, so that a mirror left undone moves it.
+        for (QVector3D& p : triangles)
+            p += QVector3D(20.0f, 5.0f, 0.0f);
+        return triangles;
     }
 
     ElementMesh mesh;
