@@ -66,26 +66,8 @@ const ReducedCut reducedCuts[] = {
 
 const float cutShares[] = {0.21f, 0.5f, 0.63f, 0.87f};
 
-using Fingerprint = std::vector<std::array<float, 9>>;
-
-// The triangles in an order of their own, each from its least corner on, so
-// that two meshes of the same faces compare equal whatever their order.
-Fingerprint fingerprintOf(const std::vector<QVector3D>& corners)
-{
-    Fingerprint out;
-    for (size_t i = 0; i + 2 < corners.size(); i += 3) {
-        std::array<std::array<float, 3>, 3> c;
-        for (size_t k = 0; k < 3; ++k)
-            c[k] = {corners[i + k].x(), corners[i + k].y(), corners[i + k].z()};
-        const size_t least = size_t(std::min_element(c.begin(), c.end()) - c.begin());
-        std::array<float, 9> t;
-        for (size_t k = 0; k < 3; ++k)
-            std::copy(c[(least + k) % 3].begin(), c[(least + k) % 3].end(), t.begin() + 3 * long(k));
-        out.push_back(t);
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
+using editscene::Fingerprint;
+using editscene::fingerprintOf;
 
 struct Step
 {
@@ -147,8 +129,7 @@ void placeBefore(Before before)
     case Before::nothing:
         break;
     case Before::turned:
-        editscene::runAndWait("rotate", "xRotateAdd", "90");
-        editscene::runAndWait("rotate", "zRotateAdd", "35");
+        editscene::turnOver();
         break;
     case Before::scaled:
         editscene::runAndWait("scale", "xyzratio", "120");

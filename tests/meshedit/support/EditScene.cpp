@@ -31,17 +31,53 @@ void waitIdle()
 
 } // namespace
 
-QString cavityShellsFault(Model* model, int count)
+void cavityAndRest(Model* model, std::vector<QVector3D>& cavity, std::vector<QVector3D>& rest)
 {
-    ElementMesh marked, rest;
+    cavity.clear();
+    rest.clear();
     MeshIterator it(&model->_m_mesh);
     QVector3D c[3];
     while (it.nextLiveTriangle(c)) {
         const int e = it.currentTriangleRef().element;
         const bool inCavity =
             model->_m_innerShellFirst >= 0 && e >= model->_m_innerShellFirst && e <= model->_m_innerShellLast;
-        (inCavity ? marked : rest).addTriangle(c[0], c[1], c[2]);
+        std::vector<QVector3D>& to = inCavity ? cavity : rest;
+        to.insert(to.end(), {c[0], c[1], c[2]});
     }
+}
+
+Fingerprint fingerprintOf(const std::vector<QVector3D>& corners)
+{
+    Fingerprint out;
+    for (size_t i = 0; i + 2 < corners.size(); i += 3) {
+        std::array<std::array<float, 3>, 3> c;
+        for (size_t k = 0; k < 3; ++k)
+            c[k] = {corners[i + k].x(), corners[i + k].y(), corners[i + k].z()};
+        const size_t least = size_t(std::min_element(c.begin(), c.end()) - c.begin());
+        std::array<float, 9> t;
+        for (size_t k = 0; k < 3; ++k)
+            std::copy(c[(least + k) % 3].begin(), c[(least + k) % 3].end(), t.begin() + 3 * long(k));
+        out.push_back(t);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void turnOver()
+{
+    runAndWait("rotate", "xRotateAdd", "90");
+    runAndWait("rotate", "zRotateAdd", "35");
+}
+
+QString cavityShellsFault(Model* model, int count)
+{
+    std::vector<QVector3D> cavity, others;
+    cavityAndRest(model, cavity, others);
+    ElementMesh marked, rest;
+    for (size_t i = 0; i + 2 < cavity.size(); i += 3)
+        marked.addTriangle(cavity[i], cavity[i + 1], cavity[i + 2]);
+    for (size_t i = 0; i + 2 < others.size(); i += 3)
+        rest.addTriangle(others[i], others[i + 1], others[i + 2]);
     marked.finalizeVertices();
     rest.finalizeVertices();
     const MeshChecks::EdgeReport inside = MeshChecks::edgeReport(marked), outside = MeshChecks::edgeReport(rest);

@@ -2,6 +2,7 @@
 
 #include <QVector3D>
 
+#include <array>
 #include <vector>
 
 #include "common/ScannedMeshes.h"
@@ -29,6 +30,16 @@ bool closed(Model* model);
 // surface), and the rest is its solid's surface, closed and facing out;
 // else what differs.
 QString cavityShellsFault(Model* model, int count);
+// The model's live triangles split into those of the elements it marks as
+// its cavity and the others.
+void cavityAndRest(Model* model, std::vector<QVector3D>& cavity, std::vector<QVector3D>& rest);
+// The triangles in an order of their own, each from its least corner on, so
+// that two meshes of the same faces compare equal whatever their order.
+using Fingerprint = std::vector<std::array<float, 9>>;
+Fingerprint fingerprintOf(const std::vector<QVector3D>& corners);
+// The current model laid over about x and turned about z, as a user would
+// before hollowing or cutting, not baked.
+void turnOver();
 // Runs the request and waits until the job queue is idle again.
 void runAndWait(const QString& name, const QString& type, const QString& value);
 void undoAndWait();
