@@ -165,8 +165,9 @@ void MeshLoaderBase::runMode_(const Request& request)
             showErrorOnDialogThread(
                 tr("Warn"),
                 tr("The file is too large, so only part of the 3d model and all layered images can be displayed!"));
+        // Named: of several files opened at once, the user is told which.
         if (resultCode >= 0 && !loadNote.isEmpty())
-            showErrorOnDialogThread(tr("Warn"), loadNote);
+            showErrorOnDialogThread(tr("Warn"), tr("%1: %2").arg(QFileInfo(request.path).fileName(), loadNote));
     } else if (request.mode == QLatin1String("save")) {
         sendInfo(tr("Writing file..."));
         MeshLoaderProxy* proxy = MeshLoaderProxy::getInstance();

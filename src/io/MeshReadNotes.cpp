@@ -18,6 +18,10 @@ QString MeshReadNotes::text() const
                                              "whole, and only the triangles it holds were loaded.")
                      .arg(trianglesMissing)
                      .arg(trianglesDeclared);
+    if (textCutShort)
+        parts << QCoreApplication::translate("MeshReadNotes",
+                                             "The file ends inside a triangle: it is not whole, and only the "
+                                             "triangles it holds were loaded.");
     if (modelsMissing > 0)
         parts << QCoreApplication::translate("MeshReadNotes",
                                              "The file ends before %1 of the %2 models it declares: it is not "

@@ -17,6 +17,8 @@ struct MeshReadNotes
     // Triangles a binary STL declares but ends before, of those it declares.
     qint64 trianglesMissing = 0;
     qint64 trianglesDeclared = 0;
+    // A text STL that ends inside a facet: a broken download or copy.
+    bool textCutShort = false;
     // Faces left out for a line too long to read whole (OBJ).
     qint64 facesCut = 0;
     // Project files: placements that were not numbers, put at 0, and

@@ -15,6 +15,8 @@
 #include <QSaveFile>
 #include <QVector>
 
+#include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -123,29 +125,78 @@ int ObjMesh::readTriangles(QIODevice& file, ElementMesh* mesh, Job* job, MeshRea
     TextLineReader lines(file, lineBufferSize);
     // Reused from face to face: a file holds millions of them.
     std::vector<QVector3D> corners;
+    // A vertex or face line ending in a backslash goes on on the next line,
+    // as exporters write long polygons; its parts are gathered here.
+    std::string joined;
+    bool joinedCut = false;
     bool continuation = false;
     while (const char* line = lines.nextLine()) {
         if (job && job->cancelRequested)
             return errOwnMessage;
         // The rest of a line longer than the limit is no line of its own.
-        const bool rest = std::exchange(continuation, lines.lineCut());
-        if (!rest && line[0] == 'v' && line[1] == ' ') {
-            TextNumberScanner scanner(line + 2);
-            scanner.skipBlanks();
-            const float x = scanner.readCoordinate();
-            const float y = scanner.readCoordinate();
-            const float z = scanner.readCoordinate();
-            vertices.append(QVector3D(x, y, z));
-        } else if (!rest && line[0] == 'f' && line[1] == ' ') {
-            if (lines.lineCut())
-                ++notes->facesCut;
-            else
-                readFace_(line + 2, vertices, corners, mesh, *notes);
+        if (std::exchange(continuation, lines.lineCut()))
+            continue;
+        bool cut = lines.lineCut();
+        const bool joining = !joined.empty() || joinedCut;
+        if (!cut && (joining || isMeshStatement_(line))) {
+            if (const size_t kept = continuedLength_(line)) {
+                joinedCut = joinedCut || joined.size() + kept > size_t(lineBufferSize);
+                if (!joinedCut)
+                    joined.append(line, kept).push_back(' ');
+                continue;
+            }
         }
+        if (joining) {
+            cut = cut || joinedCut || joined.size() + std::strlen(line) > size_t(lineBufferSize);
+            if (!cut)
+                joined.append(line);
+            line = joined.c_str();
+        }
+        takeStatement_(line, cut, vertices, corners, mesh, *notes);
+        joined.clear();
+        joinedCut = false;
         if (job)
             job->setProgress(lines.fractionRead());
     }
+    // A file that ends on a backslash.
+    if (!joined.empty() || joinedCut)
+        takeStatement_(joined.c_str(), joinedCut, vertices, corners, mesh, *notes);
     return 0;
+}
+
+void ObjMesh::takeStatement_(const char* line, bool cut, QVector<QVector3D>& vertices,
+                             std::vector<QVector3D>& corners, ElementMesh* mesh, MeshReadNotes& notes)
+{
+    if (!isMeshStatement_(line))
+        return;
+    if (line[0] == 'v') {
+        TextNumberScanner scanner(line + 2);
+        scanner.skipBlanks();
+        const float x = scanner.readCoordinate();
+        const float y = scanner.readCoordinate();
+        const float z = scanner.readCoordinate();
+        vertices.append(QVector3D(x, y, z));
+    } else if (cut) {
+        ++notes.facesCut;
+    } else {
+        readFace_(line + 2, vertices, corners, mesh, notes);
+    }
+}
+
+// "v" or "f" and a blank or tab: a vertex or a face, the lines read.
+bool ObjMesh::isMeshStatement_(const char* line)
+{
+    return (line[0] == 'v' || line[0] == 'f') && (line[1] == ' ' || line[1] == '\t');
+}
+
+// The length of the line before its closing backslash, or 0 when it does
+// not go on.
+size_t ObjMesh::continuedLength_(const char* line)
+{
+    size_t end = std::strlen(line);
+    while (end > 0 && (line[end - 1] == '\n' || line[end - 1] == '\r' || line[end - 1] == ' ' || line[end - 1] == '\t'))
+        --end;
+    return end > 0 && line[end - 1] == '\\' ? end - 1 : 0;
 }
 
 // Indices count from 1; a negative one counts back from the last vertex

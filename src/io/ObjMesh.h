@@ -45,4 +45,8 @@ private:
     static void addPolygon_(std::vector<QVector3D>& corners, ElementMesh* mesh, MeshReadNotes& notes);
     // Every fan triangle turns the polygon's way.
     static bool fanFits_(const std::vector<QVector3D>& corners);
+    static bool isMeshStatement_(const char* line);
+    static void takeStatement_(const char* line, bool cut, QVector<QVector3D>& vertices,
+                               std::vector<QVector3D>& corners, ElementMesh* mesh, MeshReadNotes& notes);
+    static size_t continuedLength_(const char* line);
 };

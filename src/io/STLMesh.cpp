@@ -60,6 +60,14 @@ const char* vertexWord(const char* line)
     return std::strncmp(line, "vertex", 6) == 0 ? line : nullptr;
 }
 
+// "endloop" or "endfacet" opening a line (after blanks).
+bool closesFacet(const char* line)
+{
+    while (*line == ' ' || *line == '\t')
+        ++line;
+    return std::strncmp(line, "endloop", 7) == 0 || std::strncmp(line, "endfacet", 8) == 0;
+}
+
 // Text editors of some systems put a byte order mark before "solid".
 const QByteArray utf8ByteOrderMark("\xEF\xBB\xBF");
 
@@ -218,11 +226,20 @@ int STLMesh::readAsciiTriangles_(QIODevice& file, ElementMesh* mesh, Job* job, M
     corners.reserve(std::min<size_t>(batchCorners, size_t(file.size() / typicalBytesPerAsciiCorner) + 3));
     HugePages::advise(corners.data(), corners.capacity() * sizeof(QVector3D));
     size_t triangleEnd = 0;
+    // Whether the text closes its facets at all, and whether the last one
+    // is still open: a text cut short ends inside a facet.
+    bool closesFacets = false;
+    bool facetOpen = false;
     while (const char* line = lines.nextLine()) {
         if (Job::isCancelled(job))
             return errOwnMessage;
         const char* word = vertexWord(line);
+        if (!word && facetOpen && closesFacet(line)) {
+            closesFacets = true;
+            facetOpen = false;
+        }
         if (word) {
+            facetOpen = true;
             // The word and the one character after it.
             TextNumberScanner scanner(word + 7 <= line + std::strlen(line) ? word + 7 : word + 6);
             scanner.skipBlanks();
@@ -249,6 +266,7 @@ int STLMesh::readAsciiTriangles_(QIODevice& file, ElementMesh* mesh, Job* job, M
     }
     // Corners of an unfinished last triangle are left out.
     mesh->addTriangles(corners.data(), qint64(triangleEnd / 3));
+    notes.textCutShort = closesFacets && facetOpen;
     return 0;
 }
 

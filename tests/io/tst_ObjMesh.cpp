@@ -114,6 +114,13 @@ void TestObjMesh::faces_data()
         << QByteArray("f -3 -2 -1\nv 9 9 9\nf -1 -2 -3\n") << 2 << 0 << 0 << 0;
     QTest::newRow("index 0") << QByteArray("f 0 1 2\n") << 0 << 1 << 1 << 0;
     QTest::newRow("tabs and CRLF") << QByteArray("f 1\t2 3\r\n") << 1 << 0 << 0 << 0;
+    QTest::newRow("tabs after f") << QByteArray("f\t1\t2\t3\n") << 1 << 0 << 0 << 0;
+    QTest::newRow("vertex with tabs") << QByteArray("v\t2\t2\t0\nf 1 2 5\n") << 1 << 0 << 0 << 0;
+    QTest::newRow("face on two lines") << QByteArray("f 1 2 \\\n3 4\n") << 2 << 0 << 0 << 0;
+    QTest::newRow("face on three lines, CRLF") << QByteArray("f 1 \\\r\n2 3\t\\ \r\n4\r\n") << 2 << 0 << 0 << 0;
+    QTest::newRow("vertex on two lines") << QByteArray("v 2 2\\\n 0\nf 1 2 5\n") << 1 << 0 << 0 << 0;
+    QTest::newRow("file ends on a backslash") << QByteArray("f 1 2 3 4 \\\n") << 2 << 0 << 0 << 0;
+    QTest::newRow("comment ending in a backslash") << QByteArray("# C:\\models\\\nf 1 2 3\n") << 1 << 0 << 0 << 0;
     QTest::newRow("other lines ignored") << QByteArray("vn 0 0 1\nvt 0 0\ng part\nusemtl x\nf 1 2 3\n")
                                          << 1 << 0 << 0 << 0;
     QTest::newRow("huge indices") << QByteArray("f 1 2 99999999999999999999999 -99999999999999999999\n") << 0 << 1

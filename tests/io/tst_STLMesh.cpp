@@ -136,6 +136,8 @@ private slots:
     void asciiAsToolsWriteIt();
     void binaryCutShortIsTold_data();
     void binaryCutShortIsTold();
+    void asciiCutShortIsTold_data();
+    void asciiCutShortIsTold();
     void nonFiniteTrianglesAreLeftOutAndCounted_data();
     void nonFiniteTrianglesAreLeftOutAndCounted();
     void noiseIsRefusedBeforeAnyMerge();
@@ -286,6 +288,37 @@ void TestSTLMesh::binaryCutShortIsTold()
     QCOMPARE(notes.trianglesMissing, qint64(missing));
     QCOMPARE(notes.text().contains(QStringLiteral("ends %1 triangles short of the %2 it declares").arg(missing).arg(declared)),
              missing > 0);
+}
+
+void TestSTLMesh::asciiCutShortIsTold_data()
+{
+    const QByteArray facet = "facet normal 0 0 1\n outer loop\n  vertex 0 0 0\n  vertex 1 0 0\n  vertex 0 1 0\n"
+                             " endloop\nendfacet\n";
+    const QByteArray text = "solid cut\n" + facet + facet;
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("triangles");
+    QTest::addColumn<bool>("told");
+    QTest::newRow("whole") << text + "endsolid cut\n" << 2 << false;
+    QTest::newRow("no endsolid after the last facet") << text << 2 << false;
+    QTest::newRow("cut in a vertex line") << text.left(text.size() - 40) << 1 << true;
+    QTest::newRow("cut after the last vertex") << text.left(text.size() - 18) << 2 << true;
+    // Nothing to tell from a text that never closes a facet.
+    QTest::newRow("vertex lines only") << QByteArray("solid t\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\n") << 1
+                                       << false;
+}
+
+// A text file cut short (a broken download) loads what it holds, and the
+// load message says the model is not whole.
+void TestSTLMesh::asciiCutShortIsTold()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, triangles);
+    QFETCH(bool, told);
+    ElementMesh mesh;
+    MeshReadNotes notes;
+    QCOMPARE(readStl(bytes, &mesh, nullptr, &notes), 0);
+    QCOMPARE(mesh.triangleCount(), qint64(triangles));
+    QCOMPARE(notes.text().contains(QStringLiteral("The file ends inside a triangle: it is not whole")), told);
 }
 
 void TestSTLMesh::nonFiniteTrianglesAreLeftOutAndCounted_data()

@@ -14,10 +14,12 @@
 #include "io/ObjMesh.h"
 #include "io/STLMesh.h"
 #include "jobs/JobSequence.h"
+#include "settings/MessagePort.h"
 #include "support/MeshGenerators.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 
 namespace {
 // Run as: io_SceneMeshFiles [--stl FILE] [Qt Test options]
@@ -57,6 +59,12 @@ Model* lastModel()
 {
     const std::vector<Model*> models = ModelSet::getInstance()->models();
     return models.empty() ? nullptr : models.back();
+}
+
+bool writeFileBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 int sceneSize()
@@ -102,6 +110,8 @@ private slots:
     void invalidFilesAddNothing_data();
     void invalidFilesAddNothing();
     void unreadableFileIsAnError();
+    void leftOutPartsAreToldWithTheFileName_data();
+    void leftOutPartsAreToldWithTheFileName();
     void loadIntoGivenModel();
     void sceneSavesAndLoadsBack_data();
     void sceneSavesAndLoadsBack();
@@ -212,12 +222,10 @@ void TestSceneMeshFiles::invalidFilesAddNothing()
 {
     QFETCH(QString, name);
     QFETCH(QByteArray, bytes);
-    QFile file(dir.filePath(name));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    file.close();
+    const QString path = dir.filePath(name);
+    QVERIFY(writeFileBytes(path, bytes));
     const int before = sceneSize();
-    QVERIFY(loadQueued(file.fileName()));
+    QVERIFY(loadQueued(path));
     QCOMPARE(lastCode.load(), int(MeshLoaderBase::errInvalid));
     QCOMPARE(lastError, QString("Invalid file!"));
     QCOMPARE(sceneSize(), before);
@@ -230,6 +238,62 @@ void TestSceneMeshFiles::unreadableFileIsAnError()
     QVERIFY(QDir().mkpath(path));
     STLMesh* loader = STLMesh::getInstance();
     QCOMPARE(loader->load(path, nullptr), int(MeshLoaderBase::errOpen));
+}
+
+namespace {
+class RecordedErrors : public MessagePort
+{
+public:
+    RecordedErrors() { MessagePort::install(this); }
+    ~RecordedErrors() override { MessagePort::install(nullptr); }
+    bool showError(const QString& title, const QString& message) override
+    {
+        errors << title + ": " + message;
+        return true;
+    }
+    QStringList errors;
+};
+} // namespace
+
+void TestSceneMeshFiles::leftOutPartsAreToldWithTheFileName_data()
+{
+    const QByteArray facet = "facet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 9 0 0\nvertex 0 9 0\n"
+                             "endloop\nendfacet\n";
+    QByteArray binary(80, ' ');
+    binary += QByteArray("\x0a\0\0\0", 4); // ten declared
+    for (int i = 0; i < 8; ++i) {
+        QByteArray record(50, '\0');
+        const float corners[9] = {float(i), 0, 0, float(i) + 9, 0, 0, float(i), 9, 0};
+        std::memcpy(record.data() + 12, corners, sizeof corners);
+        binary += record;
+    }
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("binary stl cut short") << "cut short #1.stl" << binary << "triangles short";
+    QTest::newRow("text stl cut short") << QString::fromUtf8("gek\xc3\xbcrzt 100%.STL")
+                                        << QByteArray("solid t\n" + facet + facet.left(40)) << "inside a triangle";
+    QTest::newRow("obj face naming no vertex")
+        << "-faces.Obj" << QByteArray("v 0 0 0\nv 9 0 0\nv 0 9 0\nf 1 2 3\nf 1 2 7\n") << "name no vertex";
+}
+
+// Of several files opened at once the user learns which one was not whole.
+void TestSceneMeshFiles::leftOutPartsAreToldWithTheFileName()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, told);
+    const QString path = dir.filePath(name);
+    QVERIFY(writeFileBytes(path, bytes));
+    RecordedErrors messages;
+    const int before = sceneSize();
+    QVERIFY(loadQueued(path));
+    QCOMPARE(lastCode.load(), 0);
+    QCOMPARE(sceneSize(), before + 1);
+    QCOMPARE(lastModel()->_m_name, path);
+    QTRY_COMPARE_WITH_TIMEOUT(messages.errors.size(), 1, kPatientWaitMs);
+    QVERIFY2(messages.errors.first().startsWith("Warn: " + name + ": "), qPrintable(messages.errors.first()));
+    QVERIFY2(messages.errors.first().contains(told), qPrintable(messages.errors.first()));
 }
 
 void TestSceneMeshFiles::loadIntoGivenModel()
