@@ -27,7 +27,6 @@ namespace {
 using ParallelFirstUse::forRunsStartingIn;
 using ParallelFirstUse::gatherInOrder;
 using ParallelFirstUse::noMark;
-using ParallelFirstUse::rankMarks;
 using TrisBoolOpSteps::chunked;
 using TrisBoolOpSteps::runTogether;
 
