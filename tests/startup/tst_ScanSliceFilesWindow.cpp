@@ -146,6 +146,7 @@ private slots:
     void cleanupTestCase();
     void exportedScanOpensAsSliced_data();
     void exportedScanOpensAsSliced();
+    void newerLayoutAfterAnOlderFile();
 
 private:
     void usePrinter_(const QString& type);
@@ -418,6 +419,51 @@ void TestScanSliceFilesWindow::exportedScanOpensAsSliced()
                                            !keepsMirror || !mirrored, programGreyStep);
         QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("copied layer %1: %2").arg(layer.index).arg(wrong)));
     }
+    QVERIFY(program.backOnPlate());
+}
+
+// On a printer of the newer cxdlp layout, a file of the older one opened
+// and left again: the next slice is written in the printer's layout.
+void TestScanSliceFilesWindow::newerLayoutAfterAnOlderFile()
+{
+    using namespace scanslicefiles;
+    WindowOpPara* view = WindowOpPara::getInstance();
+    const QString folder = program.homePath(QStringLiteral("layouts"));
+    QVERIFY(QDir().mkpath(folder));
+    view->setLastFileFolder(folder + "/proposed");
+    const QString cxdlp = QStringLiteral("Creality slicer(*.cxdlp)");
+    const auto layoutOf = [](const QString& path) {
+        QFile file(path);
+        const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(15) : QByteArray();
+        return head.size() == 15 ? (uchar(head[13]) << 8) | uchar(head[14]) : -1;
+    };
+    QVERIFY(program.backOnPlate());
+    usePrinter_(QStringLiteral("ZIDUV-ONE"));
+    program.slice(kWindowWaitMs);
+    QVERIFY(program.waitIdle(kWindowWaitMs));
+    exportTyped_(cxdlp, QStringLiteral("older"));
+    const QString older = QDir(folder).filePath(QStringLiteral("older.cxdlp"));
+    QCOMPARE(layoutOf(older), 3);
+
+    QVERIFY(program.backOnPlate());
+    usePrinter_(QStringLiteral("ZIDUV-MAGE"));
+    ProgramUnderTest::answerFileDialogWith(older);
+    program.click(program.item("openButton"));
+    QTRY_COMPARE_WITH_TIMEOUT(view->uiMode, QStringLiteral("preview"), kWindowWaitMs);
+    QVERIFY(program.waitIdle(kWindowWaitMs));
+    QVERIFY(program.backOnPlate());
+    program.slice(kWindowWaitMs);
+    QVERIFY(program.waitIdle(kWindowWaitMs));
+    const int layers = SlicerJob::getInstance()->layerCount();
+    exportTyped_(cxdlp, QStringLiteral("newer"));
+    const QString newer = QDir(folder).filePath(QStringLiteral("newer.cxdlp"));
+    QCOMPARE(layoutOf(newer), 4);
+    QVERIFY(program.backOnPlate());
+    ProgramUnderTest::answerFileDialogWith(newer);
+    program.click(program.item("openButton"));
+    QTRY_COMPARE_WITH_TIMEOUT(view->uiMode, QStringLiteral("preview"), kWindowWaitMs);
+    QVERIFY(program.waitIdle(kWindowWaitMs));
+    QTRY_COMPARE(QmlSignalProxy::getInstance()->getModelTotalLayer(), layers);
     QVERIFY(program.backOnPlate());
 }
 
