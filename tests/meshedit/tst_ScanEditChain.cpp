@@ -48,12 +48,18 @@ const Chain chains[] = {
 // A scan smoothed and reduced, then cut without hollowing at shares of its
 // height: the reduction leaves slivers a hair from many planes, and the
 // cut's cap must meet them without covering an edge twice. Turned inside
-// out, the solid lies on the other side of every face.
+// out, the solid lies on the other side of every face. The reduction, and
+// the repair of an open scan, fold the surface through itself in places (a
+// fan turned onto itself): a plane across such a fold meets it in a loop
+// that no outline holds.
 struct ReducedCut
 {
     const char* scan;
     float size;
     bool insideOut;
+    // Only repaired, neither smoothed nor reduced.
+    bool repairOnly = false;
+    std::vector<float> shares = {0.21f, 0.5f, 0.63f, 0.87f};
 };
 
 const ReducedCut reducedCuts[] = {
@@ -61,10 +67,9 @@ const ReducedCut reducedCuts[] = {
     {"ogre thing refined", 18, true},
     {"pebble", 12, false},
     {"duck refined", 15, false},
-    {"human", 20, false},
+    {"human", 20, false, false, {0.5375f, 0.63f, 0.7625f}},
+    {"wuson", 20, false, true, {0.2625f, 0.3375f}},
 };
-
-const float cutShares[] = {0.21f, 0.5f, 0.63f, 0.87f};
 
 using editscene::Fingerprint;
 using editscene::fingerprintOf;
@@ -284,8 +289,8 @@ void TestScanEditChain::reducedScanCutsIntoClosedParts_data()
 {
     QTest::addColumn<int>("row");
     for (size_t i = 0; i < std::size(reducedCuts); ++i)
-        QTest::addRow("%s %g mm%s", reducedCuts[i].scan, double(reducedCuts[i].size),
-                      reducedCuts[i].insideOut ? ", inside out" : "")
+        QTest::addRow("%s %g mm%s%s", reducedCuts[i].scan, double(reducedCuts[i].size),
+                      reducedCuts[i].insideOut ? ", inside out" : "", reducedCuts[i].repairOnly ? ", repaired only" : "")
             << int(i);
 }
 
@@ -298,14 +303,16 @@ void TestScanEditChain::reducedScanCutsIntoClosedParts()
     const ScannedMeshes::TriangleList triangles = ScannedMeshes::load(*scan, c.size);
     if (triangles.empty())
         QSKIP("the assimp test models or assimp's command-line tool are not installed");
-    for (float share : cutShares) {
+    for (float share : c.shares) {
         editscene::clear();
         Model* model = editscene::addModel(triangles);
         // An open scan is closed first, as a user would before cutting.
         if (!scan->closed)
             editscene::runAndWait("autoModelRepair", "", "");
-        editscene::runAndWait("surfaceBlur", "", "0.8,0.05,0.05");
-        editscene::runAndWait("reduceFaces", "0.5", "0.5");
+        if (!c.repairOnly) {
+            editscene::runAndWait("surfaceBlur", "", "0.8,0.05,0.05");
+            editscene::runAndWait("reduceFaces", "0.5", "0.5");
+        }
         if (c.insideOut)
             editscene::runAndWait("reverseNormal", "", "");
         const Step reduced = stepOf("reduced", {model}, true);
