@@ -11,6 +11,14 @@ void LayerCut::add(List list, int element, int kind, int32_t kindMarker, int32_t
     points_.insert(points_.end(), points.begin(), points.end());
 }
 
+void LayerCut::reserve(size_t contours, size_t points)
+{
+    if (contours == 0)
+        return;
+    contours_.reserve(contours_.size() + contours);
+    points_.reserve(points_.size() + points);
+}
+
 void LayerCut::shrink()
 {
     contours_.shrink_to_fit();

@@ -27,6 +27,10 @@ public:
     template <typename Lit>
     void restoreInto(SliceLayer& layer, Lit lit) const;
 
+    // Room for `contours` more contours of `points` points in all, so that
+    // adding a layer's contours copies each point once.
+    void reserve(size_t contours, size_t points);
+
     int contourCount() const { return int(contours_.size()); }
     size_t bytes() const { return contours_.capacity() * sizeof(Contour) + points_.capacity() * sizeof(QVector2D); }
     // Gives back the spare capacity once the layer is complete.

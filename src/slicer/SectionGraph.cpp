@@ -221,13 +221,15 @@ void SectionGraph::mergeQueuedIntoEmpty_()
     indexBehind_ = true;
 }
 
-// A free table of at least four slots per point, from the front of the
-// slots kept: most cells are met twice, so it stays no more than an eighth
-// full on most sections, and a small section keeps to a small part.
+// A free table of at least two slots per point, from the front of the
+// slots kept: most cells are met twice, so it stays no more than a quarter
+// full on most sections (never past half), and a small section keeps to a
+// small part. Twice that room probed less but pushed the corners of the
+// mesh out of the cache the next layer reads them from.
 void SectionGraph::prepareCellSlots_(size_t count)
 {
     int bits = 6;
-    while ((size_t(1) << bits) < 4 * count)
+    while ((size_t(1) << bits) < 2 * count)
         ++bits;
     cellBits_ = bits;
     if (slotCells_.size() < count)

@@ -47,6 +47,12 @@ void SlicerJob::keepSection_(LayerSectionCutter::Section& section, int layerInde
                              PathList& outContours, std::vector<int32_t>& outNumbers, std::vector<int>* owners)
 {
     const bool intoRecord = imageFlag && layerIndex >= 0 && size_t(layerIndex) < layers_.records().size();
+    if (keptCut_) {
+        size_t points = 0;
+        for (const LayerSectionCutter::Contour& c : section.contours)
+            points += c.points.size();
+        keptCut_->reserve(section.contours.size(), points);
+    }
     for (LayerSectionCutter::Contour& c : section.contours) {
         if (keptCut_) {
             // The slicing pass keeps the contour for the render instead.
