@@ -341,6 +341,13 @@ void DigEmptyJob::hollowModel_(Model* model, DigEmptyOp::ModelEdit& edit)
     hollow_->run(element, this, side == DigEmptyOp::bottom);
     if (cancelRequested)
         return;
+    if (model->_m_deleted) {
+        // Deleted by the user meanwhile: the engine left it alone, and its
+        // wall was never too thick.
+        QMutexLocker lock(&model->_m_mutex);
+        model->_m_mesh.removeEmptyTailElements();
+        return;
+    }
     setProgress(0.92f);
     if (infillKind != -1 && !buildInfill_(model)) {
         if (cancelRequested)

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/ModelSetHold.h"
 #include "tools/DigEmptyOp.h"
 #include "jobs/OneShotJob.h"
 #include "jobs/OperationRecord.h"
@@ -88,6 +89,9 @@ private:
     void markPolylines_(const std::vector<ShellSection::Polyline>& lines, ShellSection::Plane plane, float position);
     bool fillInterior_(Model* model);
 
+    // Made with the job on the GUI thread: a model the user deletes while
+    // the run works on it stays allocated until the job is gone.
+    ModelSetHold sceneHold_;
     qint64 runId_;
     std::unique_ptr<Hollow> hollow_;
     std::unique_ptr<HollowCellGrid> grid_;

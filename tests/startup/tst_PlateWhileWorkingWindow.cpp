@@ -1,6 +1,8 @@
 #include <QFile>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QMetaObject>
+#include <QMutexLocker>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -9,12 +11,16 @@
 
 #include <atomic>
 
+#include "common/AsciiStl.h"
+#include "common/DrilledModels.h"
+#include "common/JobRunHold.h"
 #include "common/ProgramUnderTest.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
-#include "io/MyFileDialog.h"
 #include "scene/LoadedFileListModel.h"
 #include "settings/CurrentMachinePara.h"
+#include "support/MeshGenerators.h"
+#include "tools/ToolsProxy.h"
 #include "ui/DialogManage.h"
 #include "view/MainWindow.h"
 #include "view/WindowOpPara.h"
@@ -23,7 +29,8 @@
 // is busy with them: a number typed into a panel and left by a click on the
 // view, which holds the frames back for its press, and a save of the
 // selected models, whose picture hides the others from the job thread while
-// the user goes on deleting and hiding rows.
+// the user goes on deleting and hiding rows, and the keys and menus that the
+// busy mask leaves open while a model is being hollowed.
 class TestPlateWhileWorkingWindow : public QObject
 {
     Q_OBJECT
@@ -35,27 +42,34 @@ private slots:
     void cutPositionLeftByAClickOnTheView();
     void selectionSaveWhileTheListChanges_data();
     void selectionSaveWhileTheListChanges();
+    void plateEditedWhileHollowing_data();
+    void plateEditedWhileHollowing();
 
 private:
     void clickBesideTheModels_();
 
     ProgramUnderTest program;
+    QString cube;
 };
 
 namespace {
 
-const int kPlateModels = 3;
+const int kBusyPlateModels = 3;
 
-QString sample()
+// A cube roomy enough for a 2 mm wall.
+bool writeRoomyCube(const QString& path)
 {
-    return QStringLiteral(VOLMIRAX_FIXTURES "/sample.stl");
+    return writeAsciiStl(path, MeshGenerators::cube({0, 0, 0}, 20), QStringLiteral("cube"));
 }
 
 } // namespace
 
 void TestPlateWhileWorkingWindow::initTestCase()
 {
-    QVERIFY(program.start({sample()}));
+    QVERIFY(program.home().isValid());
+    cube = program.homePath(QStringLiteral("cube.stl"));
+    QVERIFY(writeRoomyCube(cube));
+    QVERIFY(program.start({cube}));
     QVERIFY(program.waitForModels(1));
     QVERIFY(program.waitProgressGone());
 }
@@ -69,15 +83,16 @@ void TestPlateWhileWorkingWindow::cleanupTestCase()
 void TestPlateWhileWorkingWindow::init()
 {
     DialogManage::getInstance()->setDialogCutVisible(false);
+    DialogManage::getInstance()->setDialogHollowProVisible(false);
     LoadedFileListModel* list = LoadedFileListModel::getInstance();
-    while (ProgramUnderTest::liveModels() < kPlateModels) {
+    while (ProgramUnderTest::liveModels() < kBusyPlateModels) {
         const int before = ProgramUnderTest::liveModels();
-        ProgramUnderTest::answerFileDialogWith(sample());
+        ProgramUnderTest::answerFileDialogWith(cube);
         program.click(program.item("openButton"));
         QTRY_COMPARE_WITH_TIMEOUT(ProgramUnderTest::liveModels(), before + 1, kWindowWaitMs);
         QVERIFY(program.waitProgressGone());
     }
-    QTRY_COMPARE_WITH_TIMEOUT(list->rowCount(), kPlateModels, kWindowWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(list->rowCount(), kBusyPlateModels, kWindowWaitMs);
     for (int row = 0; row < list->rowCount(); ++row)
         list->setModelVisible(row, true);
     list->setSelectAll(false);
@@ -186,7 +201,7 @@ void TestPlateWhileWorkingWindow::selectionSaveWhileTheListChanges()
 
     QCOMPARE(offThread.load(), 0);
     QCOMPARE(deletionPosted.load(), deleteHidden);
-    QTRY_COMPARE_WITH_TIMEOUT(list->rowCount(), deleteHidden ? kPlateModels - 1 : kPlateModels, kWindowWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(list->rowCount(), deleteHidden ? kBusyPlateModels - 1 : kBusyPlateModels, kWindowWaitMs);
     auto shown = [list](const QString& name) {
         for (const LoadedFileRow* row : list->listRows())
             if (row->fileName == name)
@@ -197,6 +212,84 @@ void TestPlateWhileWorkingWindow::selectionSaveWhileTheListChanges()
     QVERIFY2(!shown(hiddenName), "the model the user hid shows again");
     if (!deleteHidden)
         QVERIFY(shown(firstName));
+}
+
+void TestPlateWhileWorkingWindow::plateEditedWhileHollowing_data()
+{
+    QTest::addColumn<QString>("action");
+    // Whether the model being hollowed is still on the plate afterwards.
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("Delete key") << "Delete" << false;
+    QTest::newRow("Ctrl+A, Delete key") << "Ctrl+A,Delete" << false;
+    QTest::newRow("Clear plate") << "clear" << false;
+    QTest::newRow("Ctrl+A") << "Ctrl+A" << true;
+    QTest::newRow("Undo key, Redo key") << "Ctrl+Z,Ctrl+Y" << true;
+}
+
+namespace {
+
+int hollowRunsOf(Model* model)
+{
+    QMutexLocker lock(&model->_m_mutex);
+    return model->_m_hollowCount;
+}
+
+} // namespace
+
+// While the hollowing of the first model runs, the busy mask takes the
+// clicks on the plate and the list, but the keys and the top bar's menus
+// still reach them. Whatever the user does there, the run ends, the list
+// shows the models the plate holds, and the model being hollowed is either
+// gone with the user's deletion or hollowed as it was when the run began.
+void TestPlateWhileWorkingWindow::plateEditedWhileHollowing()
+{
+    QFETCH(QString, action);
+    QFETCH(bool, kept);
+    LoadedFileListModel* list = LoadedFileListModel::getInstance();
+    Model* target = ModelSet::getInstance()->getModelByName(list->listRows().at(0)->fileName);
+    QVERIFY(target);
+    const quint64 serial = target->_m_serial;
+    QCOMPARE(weldedShellCount(target), 1);
+
+    DialogManage::getInstance()->setDialogHollowProVisible(true);
+    QTRY_VERIFY_WITH_TIMEOUT(program.input("hollowThickness") && program.input("hollowThickness")->isVisible(),
+                             kWindowWaitMs);
+    program.typeInto(program.input("hollowThickness"), QStringLiteral("2"));
+    program.typeInto(program.input("hollowPrecision"), QStringLiteral("50"));
+    {
+        JobRunHold hold(QStringLiteral("digEmptyJob"));
+        QVERIFY2(hold.startUntilStopShows(program, program.item("hollowApply")), "the hollowing was not held");
+        // The keys are the view's, as after a click on the plate.
+        program.item("sceneView")->forceActiveFocus();
+        for (const QString& step : action.split(QLatin1Char(','))) {
+            if (step == QLatin1String("clear"))
+                list->deleteAllModels(); // what the Edit menu's "Clear plate" calls
+            else
+                QTest::keySequence(program.window(), QKeySequence(step));
+        }
+        hold.release.release();
+        QTRY_VERIFY_WITH_TIMEOUT(hold.done, kWindowWaitMs);
+    }
+    // No message is left standing: a deleted model was not refused.
+    QVERIFY2(program.waitProgressGone(), qPrintable(WindowOpPara::getInstance()->progressText));
+
+    QTRY_COMPARE_WITH_TIMEOUT(list->rowCount(), ProgramUnderTest::liveModels(), kWindowWaitMs);
+    for (const LoadedFileRow* row : list->listRows()) {
+        const Model* model = ModelSet::getInstance()->getModelByName(row->fileName);
+        QVERIFY2(model && !model->_m_deleted, qPrintable(row->fileName));
+    }
+    const bool there = ModelSet::getInstance()->contains(target, serial) && !target->_m_deleted;
+    QCOMPARE(there, kept);
+    if (kept) {
+        QCOMPARE(hollowRunsOf(target), 1);
+        QCOMPARE(weldedShellCount(target), 2);
+        // Back to the cube for the next row.
+        ToolsProxy::getInstance()->undoOperation();
+        QTRY_COMPARE_WITH_TIMEOUT(hollowRunsOf(target), 0, kWindowWaitMs);
+        QVERIFY(program.waitProgressGone());
+    }
+    QVERIFY(program.frames(2));
+    program.shot(QStringLiteral("plate-edited-while-hollowing-%1.png").arg(QString(action).replace(',', '-')));
 }
 
 QTEST_MAIN(TestPlateWhileWorkingWindow)
