@@ -250,6 +250,10 @@ public:
     // triangles around it.
     bool fillHoles()
     {
+        // The triangles were taken out and reordered since the last fills.
+        gridBuilt_ = false;
+        grid_.clear();
+        seen_.clear();
         const PointKeyTable<int>& uses = countEdgeUses_();
         // Fill direction: against the open edge of its triangle.
         std::map<int, std::vector<int>> next;
@@ -318,9 +322,13 @@ private:
         return false;
     }
 
-    // Ear clipping in the plane the loop faces most (Newell's normal);
-    // where no ear is left the rest is closed as a fan.
-    bool fillLoop_(std::vector<int> loop)
+    // The fill of a loop that crosses no triangle near it: first ear
+    // clipping in the plane the loop faces most, then in the other axis
+    // planes, then a fan from each corner. A loop that runs over several
+    // levels is far from flat, and one projection can fold its fill through
+    // the walls beside it where another does not. Where every fill crosses
+    // something, the one that crosses the fewest triangles.
+    bool fillLoop_(const std::vector<int>& loop)
     {
         if (loop.size() < 3)
             return false;
@@ -331,11 +339,45 @@ private:
             normal += QVector3D((p.y() - q.y()) * (p.z() + q.z()), (p.z() - q.z()) * (p.x() + q.x()),
                                 (p.x() - q.x()) * (p.y() + q.y()));
         }
-        const int axis = std::abs(normal.x()) > std::abs(normal.y())
-                             ? (std::abs(normal.x()) > std::abs(normal.z()) ? 0 : 2)
-                             : (std::abs(normal.y()) > std::abs(normal.z()) ? 1 : 2);
+        const int facing = std::abs(normal.x()) > std::abs(normal.y())
+                               ? (std::abs(normal.x()) > std::abs(normal.z()) ? 0 : 2)
+                               : (std::abs(normal.y()) > std::abs(normal.z()) ? 1 : 2);
+        std::vector<Triangle> best = earClipped_(loop, facing, normal[facing] >= 0);
+        size_t bestCrossings = loop.size() == 3 ? 0 : crossings_(best);
+        const size_t fanLimit = 64;
+        for (int c = 0; bestCrossings > 0; ++c) {
+            std::vector<Triangle> other;
+            if (c < 2) {
+                const int axis = (facing + 1 + c) % 3;
+                if (std::abs(normal[axis]) <= 1e-6f * normal.length())
+                    continue;
+                other = earClipped_(loop, axis, normal[axis] >= 0);
+            } else if (size_t(c - 2) < loop.size() && loop.size() <= fanLimit) {
+                const size_t from = size_t(c - 2);
+                for (size_t i = 1; i + 1 < loop.size(); ++i)
+                    other.push_back({loop[from], loop[(from + i) % loop.size()], loop[(from + i + 1) % loop.size()]});
+            } else {
+                break;
+            }
+            const size_t n = crossings_(other);
+            if (n < bestCrossings) {
+                best.swap(other);
+                bestCrossings = n;
+            }
+        }
+        for (size_t i = 0; i < best.size(); ++i)
+            addToGrid_(int(triangles_.size() + i), best[i]);
+        triangles_.insert(triangles_.end(), best.begin(), best.end());
+        return true;
+    }
+
+    // Ear clipping in the plane across the axis, facing its way when
+    // positive; where no ear is left the rest is closed as a fan.
+    std::vector<Triangle> earClipped_(std::vector<int> loop, int axis, bool positive) const
+    {
+        std::vector<Triangle> out;
         const int u = (axis + 1) % 3, v = (axis + 2) % 3;
-        const double sign = normal[axis] >= 0 ? 1.0 : -1.0;
+        const double sign = positive ? 1.0 : -1.0;
         auto cross = [&](int a, int b, int c) {
             const QVector3D &pa = vertices_[size_t(a)], &pb = vertices_[size_t(b)], &pc = vertices_[size_t(c)];
             return sign * ((double(pb[u]) - pa[u]) * (double(pc[v]) - pa[v]) -
@@ -357,7 +399,7 @@ private:
                 }
                 if (!empty)
                     continue;
-                triangles_.push_back({a, b, c});
+                out.push_back({a, b, c});
                 loop.erase(loop.begin() + long(i));
                 clipped = true;
             }
@@ -365,7 +407,159 @@ private:
                 break;
         }
         for (size_t i = 1; i + 1 < loop.size(); ++i)
-            triangles_.push_back({loop[0], loop[i], loop[i + 1]});
+            out.push_back({loop[0], loop[i], loop[i + 1]});
+        return out;
+    }
+
+    // How many of the fill's triangles pass through a triangle of the
+    // surface, or through another of the fill, that shares no corner with
+    // them.
+    size_t crossings_(const std::vector<Triangle>& fill)
+    {
+        if (!gridBuilt_)
+            buildGrid_();
+        size_t count = 0;
+        for (size_t i = 0; i < fill.size(); ++i) {
+            const Triangle& t = fill[i];
+            bool crossed = false;
+            for (size_t j = 0; j < fill.size() && !crossed; ++j)
+                crossed = j != i && !sharesCorner_(t, fill[j]) && cross_(t, fill[j]);
+            if (!crossed) {
+                int lo[3], hi[3];
+                cellRange_(t, lo, hi);
+                ++stamp_;
+                for (int x = lo[0]; x <= hi[0] && !crossed; ++x)
+                    for (int y = lo[1]; y <= hi[1] && !crossed; ++y)
+                        for (int z = lo[2]; z <= hi[2] && !crossed; ++z) {
+                            const auto it = grid_.find(cellKey_(x, y, z));
+                            if (it == grid_.end())
+                                continue;
+                            for (int k : it->second) {
+                                if (seen_[size_t(k)] == stamp_)
+                                    continue;
+                                seen_[size_t(k)] = stamp_;
+                                const Triangle& o = triangles_[size_t(k)];
+                                if (!sharesCorner_(t, o) && cross_(t, o)) {
+                                    crossed = true;
+                                    break;
+                                }
+                            }
+                        }
+            }
+            count += crossed ? 1 : 0;
+        }
+        return count;
+    }
+
+    void buildGrid_()
+    {
+        gridBuilt_ = true;
+        double sum = 0;
+        for (const Triangle& t : triangles_)
+            for (int k = 0; k < 3; ++k)
+                sum += double((vertices_[size_t(t[size_t(k)])] - vertices_[size_t(t[size_t((k + 1) % 3)])]).length());
+        cell_ = triangles_.empty() ? 1.0 : std::max(2.0 * sum / (3.0 * double(triangles_.size())), 1e-3);
+        for (size_t i = 0; i < triangles_.size(); ++i)
+            addToGrid_(int(i), triangles_[i]);
+    }
+
+    void addToGrid_(int index, const Triangle& t)
+    {
+        if (!gridBuilt_)
+            return;
+        int lo[3], hi[3];
+        cellRange_(t, lo, hi);
+        for (int x = lo[0]; x <= hi[0]; ++x)
+            for (int y = lo[1]; y <= hi[1]; ++y)
+                for (int z = lo[2]; z <= hi[2]; ++z)
+                    grid_[cellKey_(x, y, z)].push_back(index);
+        if (seen_.size() <= size_t(index))
+            seen_.resize(size_t(index) + 1, 0);
+    }
+
+    void cellRange_(const Triangle& t, int* lo, int* hi) const
+    {
+        for (int a = 0; a < 3; ++a) {
+            float l = vertices_[size_t(t[0])][a], h = l;
+            for (int k = 1; k < 3; ++k) {
+                l = std::min(l, vertices_[size_t(t[size_t(k)])][a]);
+                h = std::max(h, vertices_[size_t(t[size_t(k)])][a]);
+            }
+            lo[a] = int(std::floor(double(l) / cell_));
+            hi[a] = int(std::floor(double(h) / cell_));
+        }
+    }
+
+    static CornerKey cellKey_(int x, int y, int z) { return {uint32_t(x), uint32_t(y), uint32_t(z)}; }
+
+    static bool sharesCorner_(const Triangle& a, const Triangle& b)
+    {
+        for (int p : a)
+            for (int q : b)
+                if (p == q)
+                    return true;
+        return false;
+    }
+
+    bool cross_(const Triangle& a, const Triangle& b) const
+    {
+        // Two triangles that meet off a common plane meet along a segment
+        // whose ends lie on edges of one or the other.
+        for (int k = 0; k < 3; ++k) {
+            if (pierces_(a[size_t(k)], a[size_t((k + 1) % 3)], b))
+                return true;
+            if (pierces_(b[size_t(k)], b[size_t((k + 1) % 3)], a))
+                return true;
+        }
+        return false;
+    }
+
+    // Whether the segment passes through the triangle's inside, both ends
+    // clearly off its plane and clearly inside its edges.
+    bool pierces_(int from, int to, const Triangle& t) const
+    {
+        const QVector3D& fp = vertices_[size_t(from)];
+        const QVector3D& tp = vertices_[size_t(to)];
+        const double p[3] = {fp.x(), fp.y(), fp.z()}, q[3] = {tp.x(), tp.y(), tp.z()};
+        double c[3][3];
+        for (int k = 0; k < 3; ++k)
+            for (int a = 0; a < 3; ++a)
+                c[k][a] = vertices_[size_t(t[size_t(k)])][a];
+        const auto sub = [](const double* x, const double* y, double* out) {
+            for (int a = 0; a < 3; ++a)
+                out[a] = x[a] - y[a];
+        };
+        const auto crossOf = [](const double* x, const double* y, double* out) {
+            out[0] = x[1] * y[2] - x[2] * y[1];
+            out[1] = x[2] * y[0] - x[0] * y[2];
+            out[2] = x[0] * y[1] - x[1] * y[0];
+        };
+        const auto dotOf = [](const double* x, const double* y) { return x[0] * y[0] + x[1] * y[1] + x[2] * y[2]; };
+        double e1[3], e2[3], n[3], w[3];
+        sub(c[1], c[0], e1);
+        sub(c[2], c[0], e2);
+        crossOf(e1, e2, n);
+        const double nl = std::sqrt(dotOf(n, n));
+        if (!(nl > 0))
+            return false;
+        sub(p, c[0], w);
+        const double dp = dotOf(n, w) / nl;
+        sub(q, c[0], w);
+        const double dq = dotOf(n, w) / nl;
+        const double off = 1e-6;
+        if (!((dp > off && dq < -off) || (dp < -off && dq > off)))
+            return false;
+        const double s = dp / (dp - dq);
+        const double x[3] = {p[0] + (q[0] - p[0]) * s, p[1] + (q[1] - p[1]) * s, p[2] + (q[2] - p[2]) * s};
+        for (int k = 0; k < 3; ++k) {
+            double e[3], r[3], m[3];
+            sub(c[(k + 1) % 3], c[k], e);
+            sub(x, c[k], r);
+            crossOf(e, r, m);
+            const double el = std::sqrt(dotOf(e, e));
+            if (!(el > 0) || !(dotOf(m, n) / (nl * el) > off))
+                return false;
+        }
         return true;
     }
 
@@ -401,6 +595,13 @@ private:
     PointKeyTable<int> edgeUses_;
     PointKeyTable<int> sameWayUses_;
     PointKeyTable<int> firstOnEdge_;
+    // Triangles by the cubes their boxes meet, for the fills' crossing
+    // tests; made at the first fill and kept up as triangles are added.
+    bool gridBuilt_ = false;
+    double cell_ = 1.0;
+    std::unordered_map<CornerKey, std::vector<int>, CornerHash> grid_;
+    std::vector<int> seen_;
+    int stamp_ = 0;
 };
 
 } // namespace

@@ -12,8 +12,10 @@
 // both sides share every edge. Where the stitches' pieces overlap (a triangle
 // and its mirror image, edges used more than twice or twice the same way)
 // they are taken out, every hole left is filled facing like its
-// surroundings, and pieces the fills closed on their own are dropped. Triangles are three corners each; corners are one vertex
-// when their coordinates are equal.
+// surroundings and, where one projection would fold the fill through the
+// walls beside it, through another; pieces the fills closed on their own are
+// dropped. Triangles are three corners each; corners are one vertex when
+// their coordinates are equal.
 class HollowSeams
 {
 public:

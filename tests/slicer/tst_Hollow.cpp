@@ -7,6 +7,7 @@
 #include "core/Model.h"
 #include "common/PoolThreads.h"
 #include "common/ScannedMeshes.h"
+#include "common/ShellGeometry.h"
 #include "slicer/Hollow.h"
 #include "support/MeshChecks.h"
 #include "support/MeshGenerators.h"
@@ -269,6 +270,10 @@ void TestHollow::scannedHollowIsClosedAndRepeatable_data()
     for (size_t i = scans.size(); i < all.size(); ++i)
         QTest::newRow(all[i].name) << int(i) << asStored << 0.0f << 2.0f << 1;
     QTest::newRow("duck refined laid over about y") << 7 << overY << 0.0f << 2.0f << 1;
+    // Thin walls at fine levels: many overlaps, and holes over several
+    // levels to fill.
+    QTest::newRow("wuson, 1 mm wall, finer levels") << 0 << asStored << 0.5f << 1.0f << 1;
+    QTest::newRow("duck refined laid over about x, 1 mm wall") << 7 << overX << 0.0f << 1.0f << 1;
     // Laid over, the figure's layers part its cavity in three.
     QTest::newRow("human laid over about y") << 9 << overY << 0.0f << 2.0f << 3;
 }
@@ -312,6 +317,9 @@ void TestHollow::scannedHollowIsClosedAndRepeatable()
     const MeshChecks::EdgeReport inner = edges(first);
     QVERIFY2(inner.closedAndOriented(), qPrintable(describe(inner)));
     QCOMPARE(inner.shells, cavities);
+    // Where stitches overlapped, their holes are filled without folding
+    // through the walls beside them.
+    QCOMPARE(ShellGeometry::selfCrossings(first), 0);
     // Into the cavity: the enclosed volume counts negative.
     QVERIFY(signedVolume(first) < 0);
 
