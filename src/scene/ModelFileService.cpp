@@ -462,7 +462,12 @@ void ModelFileService::reportSave_(const FileRequestOutcome& outcome)
 
 QString ModelFileService::fileUrl(QString path)
 {
-    return QStringLiteral("file://") + path.replace('\\', '/');
+    path.replace('\\', '/');
+    // A folder named "a#1" or "50%" must open as itself: the URL is parsed
+    // again by whoever opens it, so an absolute path is encoded.
+    if (path.startsWith('/'))
+        return QUrl::fromLocalFile(path).toString();
+    return QStringLiteral("file://") + path;
 }
 
 QString ModelFileService::folderOf(const QString& path)

@@ -36,7 +36,8 @@ public:
     // preview) and reports the load; also for models made like a load.
     void takeLoadedModel(const FileRequestOutcome& loaded);
 
-    // A "file://" URL of a path, with backslashes turned into slashes.
+    // A "file://" URL of a path, with backslashes turned into slashes; an
+    // absolute path is encoded, so that it opens whatever letters it holds.
     static QString fileUrl(QString path);
     // The folder a path lies in.
     static QString folderOf(const QString& path);

@@ -36,7 +36,7 @@ private:
 
 namespace {
 
-const char* const kScan = "/usr/share/assimp/models/STL/Wuson.stl";
+const char* const kWusonPath = "/usr/share/assimp/models/STL/Wuson.stl";
 
 // What a user can tell of a model on the plate: where it came from, its
 // triangles, where it stands and how large it is, to a hundredth of a mm.
@@ -104,7 +104,7 @@ QByteArray contentOf(const QString& path)
 
 void TestProjectRoundTripWindow::initTestCase()
 {
-    if (!QFile::exists(QString::fromLatin1(kScan)))
+    if (!QFile::exists(QString::fromLatin1(kWusonPath)))
         QSKIP("the assimp test models are not installed");
     QVERIFY(program.start({QStringLiteral(VOLMIRAX_FIXTURES "/sample.stl")}));
     QVERIFY(program.waitForModels(1));
@@ -148,7 +148,7 @@ void TestProjectRoundTripWindow::savedOverATakenNameOpensAsSaved()
     QVERIFY(program.waitProgressGone());
     const QByteArray first = contentOf(path);
 
-    openModel_(QString::fromLatin1(kScan));
+    openModel_(QString::fromLatin1(kWusonPath));
     const std::vector<SeenModel> saved = plate();
     QCOMPARE(int(saved.size()), 2);
 

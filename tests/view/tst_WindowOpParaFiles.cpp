@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QUrl>
 #include "common/PatientWaits.h"
 #include <QTest>
 #include <QThread>
@@ -587,6 +588,12 @@ void TestWindowOpParaFiles::pathsForQml_data()
     QTest::newRow("unix path") << "/data/out/part.zip" << "file:///data/out/part.zip" << "/data/out";
     QTest::newRow("windows path") << "C:\\out\\part.zip" << "file://C:/out/part.zip" << "C:\\out";
     QTest::newRow("name only") << "part.zip" << "file://part.zip" << "";
+    QTest::newRow("folder with a hash, percent and blank")
+        << "/data/run #2/50% fill/part.zip" << "file:///data/run %232/50%25 fill/part.zip" << "/data/run #2/50% fill";
+    QTest::newRow("folder with a question mark and letters beyond ASCII")
+        << QString::fromUtf8("/data/why?/Kiesel \xe7\x9f\xb3/part.zip")
+        << QString::fromUtf8("file:///data/why%3F/Kiesel \xe7\x9f\xb3/part.zip")
+        << QString::fromUtf8("/data/why?/Kiesel \xe7\x9f\xb3");
 }
 
 void TestWindowOpParaFiles::pathsForQml()
@@ -597,6 +604,9 @@ void TestWindowOpParaFiles::pathsForQml()
     const WindowOpPara* view = WindowOpPara::getInstance();
     QCOMPARE(view->getPathUrl(path), url);
     QCOMPARE(view->getPathDir(path), folder);
+    // The desktop services parse the URL tolerantly and must get the path back.
+    if (path.startsWith('/'))
+        QCOMPARE(QUrl(url, QUrl::TolerantMode).toLocalFile(), path);
 }
 
 void TestWindowOpParaFiles::revealNeedsAnExistingFile()
