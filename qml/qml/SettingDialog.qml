@@ -34,7 +34,7 @@ VxSettingsWindow {
             objectName: "settingField:" + key
             Layout.fillWidth: true
             horizontalAlignment: TextInput.AlignRight
-            text: CurrentMachinePara[key]
+            shown: CurrentMachinePara[key]
             readonly property string typedNumber: {
                 const number = VxNumberText.normalized(text, Qt.locale())
                 return whole && !/^[-+]?[0-9]+$/.test(number) ? "" : number
@@ -49,7 +49,7 @@ VxSettingsWindow {
                     CurrentMachinePara[key] = typedNumber
                 // Shows the number as stored, also when what was typed is
                 // refused or writes the stored number in another form.
-                text = Qt.binding(function() { return CurrentMachinePara[key] })
+                showSetting()
             }
         }
         VxLabel { text: unit; Layout.preferredWidth: VxStyle.size("settingUnitWidth"); color: VxStyle.dimText }
@@ -111,6 +111,7 @@ VxSettingsWindow {
         }
         Item { Layout.fillHeight: true }
         VxButton {
+            objectName: "settingDialogClose"
             Layout.alignment: Qt.AlignRight
             vertical: false
             accent: true
