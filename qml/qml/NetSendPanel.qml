@@ -120,11 +120,8 @@ VxPanel {
                 objectName: "netSearchAddress"
                 Layout.fillWidth: true
                 onEditingFinished: {
-                    const address = text.trim()
-                    if (address !== shown) {
-                        ConfigSet.setGlobalConfParaS(panel.addressKey, address)
-                        shown = address
-                    }
+                    ConfigSet.setGlobalConfParaS(panel.addressKey, text.trim())
+                    shown = text.trim()
                 }
             }
         }

@@ -3,6 +3,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScopeGuard>
+#include <QSet>
 #include <QTest>
 #include <QVector3D>
 
@@ -82,6 +83,10 @@ namespace dialogfields {
 const Field kFields[] = {
     {"layer height", "printer", "settingField:layerHeight", "machine:layerHeight", "0.035", "abc",
      "settingField:normalExposureTime", "settingDialogClose"},
+    {"layer height of 0", "printer", "settingField:layerHeight", "machine:layerHeight", "0.04", "0",
+     "settingField:normalExposureTime", "settingDialogClose"},
+    {"exposure time", "printer", "settingField:normalExposureTime", "machine:normalExposureTime", "6.5", "-2",
+     "settingField:layerHeight", "settingDialogClose"},
     {"bottom layers", "printer", "settingField:bottomLayerCount", "machine:bottomLayerCount", "7", "2,5",
      "settingField:layerHeight", "settingDialogClose"},
     {"dental label", "dental", "dentalLabelText", "global:teethLabel", "bridge 12", "", "dentalLabelHeight",
@@ -289,6 +294,8 @@ void TestTypedInDialogsWindow::typedIsTakenOrDroppedHoweverTypingEnds_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("how");
     QTest::addColumn<bool>("refusedTyped");
+    // A field listed again is there for another text it refuses.
+    QSet<QString> endedOnce;
     for (const Field& f : kFields) {
         const bool ownWindow = QLatin1String(f.dialog) == QLatin1String("printer");
         QStringList endings{"Enter", "Tab", "Shift+Tab", "dialog closed", "Escape"};
@@ -298,6 +305,9 @@ void TestTypedInDialogsWindow::typedIsTakenOrDroppedHoweverTypingEnds_data()
             endings << "view";
         else
             endings << "window closed";
+        if (endedOnce.contains(QLatin1String(f.name)))
+            endings.clear();
+        endedOnce.insert(QLatin1String(f.name));
         for (const QString& how : endings)
             QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(f.tag, how))) << f.tag << how << false;
         if (*f.refused)
