@@ -2,7 +2,6 @@
 #include <QKeySequence>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QScopeGuard>
 #include <QSet>
 #include <QTest>
 #include <QVector3D>
@@ -64,6 +63,17 @@ private slots:
 
 private:
     using Field = dialogfields::Field;
+    // The field's dialog open for one row; closed, and the setting put back
+    // for the next row, when the row ends (also when it fails).
+    struct Opened
+    {
+        Opened(TestTypedInDialogsWindow* test, const QString& tag);
+        ~Opened();
+        TestTypedInDialogsWindow* test;
+        const Field* field;
+        QQuickItem* input = nullptr;
+        QString before;
+    };
     static const Field* fieldNamed_(const QString& tag);
     // Opens the field's dialog; its text input, or null.
     QQuickItem* open_(const Field& f);
@@ -261,6 +271,21 @@ QQuickItem* TestTypedInDialogsWindow::open_(const Field& f)
     return input;
 }
 
+TestTypedInDialogsWindow::Opened::Opened(TestTypedInDialogsWindow* test, const QString& tag)
+    : test(test), field(fieldNamed_(tag))
+{
+    input = field ? test->open_(*field) : nullptr;
+    if (input)
+        before = stored_(*field, input);
+}
+
+TestTypedInDialogsWindow::Opened::~Opened()
+{
+    test->closeEverything_();
+    if (input)
+        store_(*field, input, before);
+}
+
 QString TestTypedInDialogsWindow::stored_(const Field& f, QQuickItem* input)
 {
     const QString setting = QLatin1String(f.setting);
@@ -325,16 +350,11 @@ void TestTypedInDialogsWindow::typedIsTakenOrDroppedHoweverTypingEnds()
     QFETCH(QString, field);
     QFETCH(QString, how);
     QFETCH(bool, refusedTyped);
-    const Field* f = fieldNamed_(field);
-    QVERIFY(f);
-    QQuickItem* input = open_(*f);
-    QVERIFY2(input, "the field did not show");
-    const QString before = stored_(*f, input);
-    // Back for the next row, also when this one fails.
-    const auto restore = qScopeGuard([this, f, input, before] {
-        closeEverything_();
-        store_(*f, input, before);
-    });
+    const Opened opened(this, field);
+    QVERIFY2(opened.input, "the field did not show");
+    const Field* f = opened.field;
+    QQuickItem* input = opened.input;
+    const QString before = opened.before;
     const QString typed = QLatin1String(refusedTyped ? f->refused : f->typed);
     QVERIFY(!sameText(before, typed));
     const PlateState plate = PlateState::now(model);
@@ -417,15 +437,9 @@ void TestTypedInDialogsWindow::keysTypedInAFieldStayThere()
 {
     QFETCH(QString, field);
     QFETCH(QString, keys);
-    const Field* f = fieldNamed_(field);
-    QVERIFY(f);
-    QQuickItem* input = open_(*f);
-    QVERIFY2(input, "the field did not show");
-    const QString before = stored_(*f, input);
-    const auto restore = qScopeGuard([this, f, input, before] {
-        closeEverything_();
-        store_(*f, input, before);
-    });
+    const Opened opened(this, field);
+    QVERIFY2(opened.input, "the field did not show");
+    QQuickItem* input = opened.input;
     program.click(input);
     QTRY_VERIFY_WITH_TIMEOUT(input->hasActiveFocus(), kWindowWaitMs);
     const PlateState plate = PlateState::now(model);
