@@ -48,8 +48,8 @@ ToolPanel {
             id: labelText
             objectName: "dentalLabelText"
             Layout.fillWidth: true
-            text: GlobalPara.teethLabel
-            onEditingFinished: GlobalPara.teethLabel = text
+            shown: GlobalPara.teethLabel
+            onEditingFinished: if (text !== GlobalPara.teethLabel) GlobalPara.teethLabel = text
         }
     }
     RowLayout {
@@ -64,10 +64,8 @@ ToolPanel {
             from: 0
             to: 100
             value: Number(GlobalPara.teethLabelHeight) || 0
-            onCommitted: {
-                labelHeight.value = value
-                GlobalPara.teethLabelHeight = String(value)
-            }
+            // The field follows the setting: a reset of the settings shows.
+            onCommitted: GlobalPara.teethLabelHeight = String(value)
         }
     }
     RowLayout {

@@ -65,7 +65,7 @@ VxPanel {
     onVisibleChanged: {
         if (!visible)
             return
-        addressField.text = ConfigSet.getGlobalConfParaS(panel.addressKey, "127.0.0.1")
+        addressField.shown = ConfigSet.getGlobalConfParaS(panel.addressKey, "127.0.0.1")
         MyFileDialog.updateDefaultExportFileSuffixList()
         suffixes = exportSuffixes()
         nameField.text = proposedBaseName()
@@ -119,7 +119,10 @@ VxPanel {
                 id: addressField
                 objectName: "netSearchAddress"
                 Layout.fillWidth: true
-                onEditingFinished: ConfigSet.setGlobalConfParaS(panel.addressKey, text.trim())
+                onEditingFinished: {
+                    ConfigSet.setGlobalConfParaS(panel.addressKey, text.trim())
+                    shown = text.trim()
+                }
             }
         }
 

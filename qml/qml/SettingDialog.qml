@@ -20,13 +20,16 @@ VxSettingsWindow {
     // One editable number of the printer; the store keeps it as text, in
     // the program's own form whatever the locale it was typed in. Text that
     // is no number (or no whole one, for a count) is flagged and not stored:
-    // the printer would read it as 0.
+    // the printer would read it as 0. Each is a length, a time, a speed or a
+    // count: a negative one is refused too, and a layer height of 0.
     component Setting: RowLayout {
         property string label
         property string key
         property string unit
         // A count: a fraction would be read as 0.
         property bool whole: false
+        // 0 is no value for it.
+        property bool positive: false
         Layout.fillWidth: true
         VxLabel { text: label; Layout.preferredWidth: VxStyle.size("settingDialogLabelWidth"); color: VxStyle.dimText }
         VxTextField {
@@ -34,10 +37,13 @@ VxSettingsWindow {
             objectName: "settingField:" + key
             Layout.fillWidth: true
             horizontalAlignment: TextInput.AlignRight
-            text: CurrentMachinePara[key]
+            shown: CurrentMachinePara[key]
             readonly property string typedNumber: {
                 const number = VxNumberText.normalized(text, Qt.locale())
-                return whole && !/^[-+]?[0-9]+$/.test(number) ? "" : number
+                if (number === "" || (whole && !/^[-+]?[0-9]+$/.test(number)))
+                    return ""
+                const value = Number(number)
+                return value < 0 || (positive && value === 0) ? "" : number
             }
             flagged: typedNumber === ""
             Keys.onPressed: {
@@ -49,7 +55,7 @@ VxSettingsWindow {
                     CurrentMachinePara[key] = typedNumber
                 // Shows the number as stored, also when what was typed is
                 // refused or writes the stored number in another form.
-                text = Qt.binding(function() { return CurrentMachinePara[key] })
+                showSetting()
             }
         }
         VxLabel { text: unit; Layout.preferredWidth: VxStyle.size("settingUnitWidth"); color: VxStyle.dimText }
@@ -69,7 +75,7 @@ VxSettingsWindow {
             }
         }
         VxLabel { text: qsTr("Layers"); font.bold: true; topPadding: VxStyle.size("gap") }
-        Setting { label: qsTr("Layer height"); key: "layerHeight"; unit: "mm" }
+        Setting { label: qsTr("Layer height"); key: "layerHeight"; unit: "mm"; positive: true }
         Setting { label: qsTr("Bottom layers"); key: "bottomLayerCount"; whole: true }
         VxLabel { text: qsTr("Exposure"); font.bold: true; topPadding: VxStyle.size("gap") }
         Setting { label: qsTr("Exposure time"); key: "normalExposureTime"; unit: "s" }
@@ -111,6 +117,7 @@ VxSettingsWindow {
         }
         Item { Layout.fillHeight: true }
         VxButton {
+            objectName: "settingDialogClose"
             Layout.alignment: Qt.AlignRight
             vertical: false
             accent: true

@@ -94,7 +94,7 @@ VxDialog {
         VxTextField {
             objectName: "settingAutosavePath"
             Layout.fillWidth: true
-            text: GlobalPara.autosavePath
+            shown: GlobalPara.autosavePath
             onEditingFinished: {
                 if (text !== GlobalPara.autosavePath)
                     GlobalPara.autosavePath = text
