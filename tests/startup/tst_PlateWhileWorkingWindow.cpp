@@ -289,8 +289,12 @@ void TestPlateWhileWorkingWindow::plateEditedWhileHollowing()
         const Model* model = ModelSet::getInstance()->getModelByName(row->fileName);
         QVERIFY2(model && !model->_m_deleted, qPrintable(row->fileName));
     }
-    const bool there = ModelSet::getInstance()->contains(target, serial) && !target->_m_deleted;
-    QCOMPARE(there, kept);
+    // A deleted model is freed by the next frame: only its address is
+    // looked for then.
+    if (!kept)
+        QTRY_VERIFY_WITH_TIMEOUT(!ModelSet::getInstance()->contains(target, serial), kWindowWaitMs);
+    else
+        QVERIFY(ModelSet::getInstance()->contains(target, serial) && !target->_m_deleted);
     if (kept) {
         QCOMPARE(hollowRunsOf(target), 1);
         QCOMPARE(weldedShellCount(target), 2);
