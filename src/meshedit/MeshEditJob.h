@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/ModelSetHold.h"
 #include "jobs/Job.h"
 #include "jobs/OperationRecord.h"
 #include "meshedit/SceneEdit.h"
@@ -58,4 +59,10 @@ protected:
     OperationRecord record;
     QPointer<MeshEditOperation> op;
     qint64 runKey;
+
+private:
+    // Made with the job on the GUI thread: a model the user deletes while
+    // the run works on it stays allocated until the job is gone, and the
+    // finish sees it deleted and leaves it be.
+    ModelSetHold sceneHold_;
 };

@@ -14,22 +14,23 @@
 #include "jobs/JobSequence.h"
 
 // Holds the first run of the named job on the job thread at its first
-// progress report, when the progress box shows the run, until released, so
-// that the run is still going when the test clicks Stop however fast or
-// loaded the machine is. Going out of scope releases it and waits for its
-// end, so a failed check cannot leave the job thread held.
+// progress report (or its first at `from` or beyond, for a run that takes
+// its model after its first report), when the progress box shows the run,
+// until released, so that the run is still going when the test clicks Stop
+// however fast or loaded the machine is. Going out of scope releases it and
+// waits for its end, so a failed check cannot leave the job thread held.
 struct JobRunHold : QObject
 {
     QSemaphore reported, release;
     std::atomic<bool> started{false}, held{false}, done{false}, cancelled{false};
 
-    explicit JobRunHold(const QString& jobName)
+    explicit JobRunHold(const QString& jobName, float from = 0.0f)
     {
-        connect(JobSequence::getInstance(), &JobSequence::jobStartedSig, this, [this, jobName](Job* job) {
+        connect(JobSequence::getInstance(), &JobSequence::jobStartedSig, this, [this, jobName, from](Job* job) {
             if (job->name != jobName || started.exchange(true))
                 return;
-            connect(job, &Job::pogressSig, this, [this] {
-                if (!held.exchange(true)) {
+            connect(job, &Job::pogressSig, this, [this, from](float value) {
+                if (value >= from && !held.exchange(true)) {
                     reported.release();
                     release.acquire();
                 }

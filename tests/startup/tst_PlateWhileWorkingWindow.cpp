@@ -17,6 +17,7 @@
 #include "common/ProgramUnderTest.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "core/ViewStatePort.h"
 #include "scene/LoadedFileListModel.h"
 #include "settings/CurrentMachinePara.h"
 #include "support/MeshGenerators.h"
@@ -44,9 +45,14 @@ private slots:
     void selectionSaveWhileTheListChanges();
     void plateEditedWhileHollowing_data();
     void plateEditedWhileHollowing();
+    void modelDeletedWhileEditing_data();
+    void modelDeletedWhileEditing();
 
 private:
     void clickBesideTheModels_();
+    // Keys typed into the view ("Ctrl+A,Delete"), or "clear" for the Edit
+    // menu's Clear plate.
+    void actOnPlate_(const QString& action);
 
     ProgramUnderTest program;
     QString cube;
@@ -236,6 +242,18 @@ int hollowRunsOf(Model* model)
 
 } // namespace
 
+void TestPlateWhileWorkingWindow::actOnPlate_(const QString& action)
+{
+    // The keys are the view's, as after a click on the plate.
+    program.item("sceneView")->forceActiveFocus();
+    for (const QString& step : action.split(QLatin1Char(','))) {
+        if (step == QLatin1String("clear"))
+            LoadedFileListModel::getInstance()->deleteAllModels(); // what "Clear plate" calls
+        else
+            QTest::keySequence(program.window(), QKeySequence(step));
+    }
+}
+
 // While the hollowing of the first model runs, the busy mask takes the
 // clicks on the plate and the list, but the keys and the top bar's menus
 // still reach them. Whatever the user does there, the run ends, the list
@@ -259,14 +277,7 @@ void TestPlateWhileWorkingWindow::plateEditedWhileHollowing()
     {
         JobRunHold hold(QStringLiteral("digEmptyJob"));
         QVERIFY2(hold.startUntilStopShows(program, program.item("hollowApply")), "the hollowing was not held");
-        // The keys are the view's, as after a click on the plate.
-        program.item("sceneView")->forceActiveFocus();
-        for (const QString& step : action.split(QLatin1Char(','))) {
-            if (step == QLatin1String("clear"))
-                list->deleteAllModels(); // what the Edit menu's "Clear plate" calls
-            else
-                QTest::keySequence(program.window(), QKeySequence(step));
-        }
+        actOnPlate_(action);
         hold.release.release();
         QTRY_VERIFY_WITH_TIMEOUT(hold.done, kWindowWaitMs);
     }
@@ -278,8 +289,12 @@ void TestPlateWhileWorkingWindow::plateEditedWhileHollowing()
         const Model* model = ModelSet::getInstance()->getModelByName(row->fileName);
         QVERIFY2(model && !model->_m_deleted, qPrintable(row->fileName));
     }
-    const bool there = ModelSet::getInstance()->contains(target, serial) && !target->_m_deleted;
-    QCOMPARE(there, kept);
+    // A deleted model is freed by the next frame: only its address is
+    // looked for then.
+    if (!kept)
+        QTRY_VERIFY_WITH_TIMEOUT(!ModelSet::getInstance()->contains(target, serial), kWindowWaitMs);
+    else
+        QVERIFY(ModelSet::getInstance()->contains(target, serial) && !target->_m_deleted);
     if (kept) {
         QCOMPARE(hollowRunsOf(target), 1);
         QCOMPARE(weldedShellCount(target), 2);
@@ -290,6 +305,81 @@ void TestPlateWhileWorkingWindow::plateEditedWhileHollowing()
     }
     QVERIFY(program.frames(2));
     program.shot(QStringLiteral("plate-edited-while-hollowing-%1.png").arg(QString(action).replace(',', '-')));
+}
+
+void TestPlateWhileWorkingWindow::modelDeletedWhileEditing_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("action");
+    QTest::newRow("drain hole, Delete key") << "drill" << "Delete";
+    QTest::newRow("drain hole, Ctrl+A, Delete key") << "drill" << "Ctrl+A,Delete";
+    QTest::newRow("drain hole, Clear plate") << "drill" << "clear";
+    QTest::newRow("repair check, Delete key") << "repair" << "Delete";
+    QTest::newRow("repair check, Clear plate") << "repair" << "clear";
+}
+
+// A mesh edit of one model (a drain hole drilled into a hollowed cube, the
+// repair's check), held once the run has taken and baked its model, while
+// the user deletes that model with the keys or the Edit menu the busy mask
+// leaves open and frames go on drawing: the model stays allocated under the
+// run, which ends quietly, with nothing left of it on the plate or in the
+// list.
+void TestPlateWhileWorkingWindow::modelDeletedWhileEditing()
+{
+    QFETCH(QString, edit);
+    QFETCH(QString, action);
+    LoadedFileListModel* list = LoadedFileListModel::getInstance();
+    Model* target = ModelSet::getInstance()->getModelByName(list->listRows().at(0)->fileName);
+    QVERIFY(target);
+    const quint64 serial = target->_m_serial;
+    list->onlyCurrModelSelected(0);
+    ToolsProxy* tools = ToolsProxy::getInstance();
+    const bool drill = edit == QLatin1String("drill");
+    if (drill) {
+        tools->doOperation(QStringLiteral("digEmpty"), QStringLiteral("params"), QStringLiteral("2,0,0,0,0,0"));
+        QTRY_COMPARE_WITH_TIMEOUT(hollowRunsOf(target), 1, kPatientWaitMs);
+        QVERIFY(program.waitProgressGone());
+        QCOMPARE(weldedShellCount(target), 2);
+        // The hole goes up through the middle of the bottom face.
+        const QVector3D placed = target->_m_position + QVector3D(0, 0, target->_m_lift);
+        const QVector3D middle = 0.5f * (target->_m_boxMin + target->_m_boxMax);
+        tools->doOperation(QStringLiteral("digHole"), QStringLiteral("params"),
+                           QStringLiteral("-1,3,6,90,0,0,0,0"));
+        WindowOpPara* view = WindowOpPara::getInstance();
+        view->hoveredModel = target;
+        view->hoveredFaceIndex = 0;
+        view->pickPoint = placed + QVector3D(middle.x(), middle.y(), target->_m_boxMin.z());
+        view->pickNormal = QVector3D(0, 0, -1);
+    } else {
+        ViewStatePort::instance()->currentModel = target;
+    }
+    {
+        // Past the bake, where the run works on the model's mesh.
+        JobRunHold hold(drill ? QStringLiteral("digHoleJob") : QStringLiteral("modelRepairJob"), drill ? 0.1f : 0.2f);
+        if (drill)
+            tools->doOperation(QStringLiteral("digHole"), QString(), QString());
+        else
+            tools->doOperation(QStringLiteral("modelRepair"), QStringLiteral("modelRepairInit"), QString());
+        QVERIFY2(QTest::qWaitFor([&hold] { return hold.reported.tryAcquire(); }, kWindowWaitMs),
+                 "the edit was not held");
+        actOnPlate_(action);
+        QTRY_VERIFY_WITH_TIMEOUT(target->_m_deleted, kWindowWaitMs);
+        // The frames that would free a deleted model.
+        QVERIFY(program.frames(2));
+        QVERIFY2(ModelSet::getInstance()->contains(target, serial), "the model was freed under the edit");
+        hold.release.release();
+        QTRY_VERIFY_WITH_TIMEOUT(hold.done, kWindowWaitMs);
+    }
+    QVERIFY2(program.waitProgressGone(), qPrintable(WindowOpPara::getInstance()->progressText));
+    QVERIFY(program.frames(2));
+    QVERIFY(!ModelSet::getInstance()->contains(target, serial));
+    QTRY_COMPARE_WITH_TIMEOUT(list->rowCount(), ProgramUnderTest::liveModels(), kWindowWaitMs);
+    for (const LoadedFileRow* row : list->listRows()) {
+        const Model* model = ModelSet::getInstance()->getModelByName(row->fileName);
+        QVERIFY2(model && !model->_m_deleted, qPrintable(row->fileName));
+        QVERIFY2(!row->fileName.endsWith(QLatin1String("_plug")), qPrintable(row->fileName));
+    }
+    program.shot(QStringLiteral("model-deleted-while-editing-%1-%2.png").arg(edit, QString(action).replace(',', '-')));
 }
 
 QTEST_MAIN(TestPlateWhileWorkingWindow)
