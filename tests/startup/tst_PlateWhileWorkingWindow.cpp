@@ -340,16 +340,20 @@ void TestPlateWhileWorkingWindow::modelDeletedWhileEditing()
         QTRY_COMPARE_WITH_TIMEOUT(hollowRunsOf(target), 1, kPatientWaitMs);
         QVERIFY(program.waitProgressGone());
         QCOMPARE(weldedShellCount(target), 2);
-        // The hole goes up through the middle of the bottom face.
+        // The hole goes down through the middle of the top face, under the
+        // mouse as a user aims it: the frames own the hover pick, so the
+        // test does not write it behind their back.
         const QVector3D placed = target->_m_position + QVector3D(0, 0, target->_m_lift);
         const QVector3D middle = 0.5f * (target->_m_boxMin + target->_m_boxMax);
         tools->doOperation(QStringLiteral("digHole"), QStringLiteral("params"),
                            QStringLiteral("-1,3,6,90,0,0,0,0"));
-        WindowOpPara* view = WindowOpPara::getInstance();
-        view->hoveredModel = target;
-        view->hoveredFaceIndex = 0;
-        view->pickPoint = placed + QVector3D(middle.x(), middle.y(), target->_m_boxMin.z());
-        view->pickNormal = QVector3D(0, 0, -1);
+        QVERIFY(program.waitViewAtRest());
+        const QVector3D top = placed + QVector3D(middle.x() + 0.3f, middle.y() - 0.2f, target->_m_boxMax.z());
+        const WindowOpPara* view = WindowOpPara::getInstance();
+        const QPoint aim = program.hoverUntil([&] { return program.project(top); }, [&] {
+            return view->isHoverModel && view->hoveredModel == target && view->hoveredFaceIndex >= 0;
+        });
+        QVERIFY(aim.x() >= 0);
     } else {
         ViewStatePort::instance()->currentModel = target;
     }
