@@ -4,12 +4,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeData>
 #include <QMutexLocker>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include "common/FrameWait.h"
 #include "common/MouseTarget.h"
 #include <QTest>
+#include <QUrl>
 #include <QVector3D>
 
 #include "core/Model.h"
@@ -423,6 +425,26 @@ void ProgramUnderTest::answerMessageBox(const QString& text, const QString& butt
     if (QTest::currentTestFailed())
         return;
     QTRY_VERIFY(!box->getVisible());
+}
+
+bool ProgramUnderTest::dropFiles(const QStringList& paths)
+{
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+        urls << QUrl::fromLocalFile(path);
+    data.setUrls(urls);
+    QQuickWindow* shown = window();
+    const QPoint at(shown->width() / 2, shown->height() / 2);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(shown, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(shown, &move);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(shown, &drop);
+    return true;
 }
 
 QPoint ProgramUnderTest::project(const QVector3D& scenePoint) const

@@ -153,6 +153,9 @@ public:
     // Waits for the message box to show text and clicks one of its buttons.
     void answerMessageBox(const QString& text, const QString& button);
 
+    // Enters, moves over and drops the files on the middle of the view, as a
+    // drag from the file manager does; false when the view refuses the drag.
+    bool dropFiles(const QStringList& paths);
     // Window coordinates (logical pixels, y down) of a scene point.
     QPoint project(const QVector3D& scenePoint) const;
     // A screenshot of the main window (or of another), kept under name when

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "common/PatientWaits.h"
+#include "common/RecordedMessages.h"
 #include "core/Model.h"
 #include "core/SliceFileOutput.h"
 #include "core/ModelSet.h"
@@ -240,21 +241,6 @@ void TestSceneMeshFiles::unreadableFileIsAnError()
     QCOMPARE(loader->load(path, nullptr), int(MeshLoaderBase::errOpen));
 }
 
-namespace {
-class RecordedErrors : public MessagePort
-{
-public:
-    RecordedErrors() { MessagePort::install(this); }
-    ~RecordedErrors() override { MessagePort::install(nullptr); }
-    bool showError(const QString& title, const QString& message) override
-    {
-        errors << title + ": " + message;
-        return true;
-    }
-    QStringList errors;
-};
-} // namespace
-
 void TestSceneMeshFiles::leftOutPartsAreToldWithTheFileName_data()
 {
     const QByteArray facet = "facet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 9 0 0\nvertex 0 9 0\n"
@@ -285,7 +271,7 @@ void TestSceneMeshFiles::leftOutPartsAreToldWithTheFileName()
     QFETCH(QString, told);
     const QString path = dir.filePath(name);
     QVERIFY(writeFileBytes(path, bytes));
-    RecordedErrors messages;
+    RecordedMessages messages;
     const int before = sceneSize();
     QVERIFY(loadQueued(path));
     QCOMPARE(lastCode.load(), 0);

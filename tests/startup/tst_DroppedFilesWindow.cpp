@@ -76,20 +76,10 @@ void TestDroppedFilesWindow::cleanupTestCase()
 // the file manager does.
 void TestDroppedFilesWindow::drop_(const QStringList& names)
 {
-    QMimeData data;
-    QList<QUrl> urls;
+    QStringList paths;
     for (const QString& name : names)
-        urls << QUrl::fromLocalFile(program.homePath(name));
-    data.setUrls(urls);
-    QQuickWindow* window = program.window();
-    const QPoint at(window->width() / 2, window->height() / 2);
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(window, &enter);
-    QVERIFY2(enter.isAccepted(), "the view did not take the drag");
-    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(window, &move);
-    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(window, &drop);
+        paths << program.homePath(name);
+    QVERIFY2(program.dropFiles(paths), "the view did not take the drag");
 }
 
 void TestDroppedFilesWindow::droppedFilesOfMixedKinds_data()

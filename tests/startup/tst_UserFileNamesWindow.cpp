@@ -134,19 +134,7 @@ void TestUserFileNamesWindow::open_(const QString& road, const QString& name)
         program.chooseFromMenu(QStringLiteral("fileMenu"), QStringLiteral("openItem"));
         return;
     }
-    // Entered, moved over and dropped on the middle of the view, as a drag
-    // from the file manager does.
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(path)});
-    QQuickWindow* window = program.window();
-    const QPoint at(window->width() / 2, window->height() / 2);
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(window, &enter);
-    QVERIFY2(enter.isAccepted(), "the view did not take the drag");
-    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(window, &move);
-    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(window, &drop);
+    QVERIFY2(program.dropFiles({path}), "the view did not take the drag");
 }
 
 void TestUserFileNamesWindow::openedFilesJoin_data()

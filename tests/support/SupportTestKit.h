@@ -16,25 +16,7 @@
 
 namespace SupportTestKit {
 
-// Installed in place of the window's message box for as long as it lives.
-class RecordedMessages : public MessagePort
-{
-public:
-    RecordedMessages() { MessagePort::install(this); }
-    ~RecordedMessages() override { MessagePort::install(nullptr); }
-    bool showError(const QString& title, const QString& message) override
-    {
-        errors << title + ": " + message;
-        return true;
-    }
-    bool showInfo(const QString& title, const QString& message, Handler, void*) override
-    {
-        infos << title + ": " + message;
-        return true;
-    }
-    QStringList errors;
-    QStringList infos;
-};
+using ::RecordedMessages;
 
 // Lets the job queue finish what a test started (a volume measure queued by
 // the status bar, say), its completions, which arrive as events on this

@@ -9,6 +9,7 @@
 #include <functional>
 #include <thread>
 
+#include "common/RecordedMessages.h"
 #include "core/MeshElement.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
@@ -53,18 +54,6 @@ private slots:
 };
 
 namespace {
-class RecordedErrors : public MessagePort
-{
-public:
-    RecordedErrors() { MessagePort::install(this); }
-    ~RecordedErrors() override { MessagePort::install(nullptr); }
-    bool showError(const QString& title, const QString& message) override
-    {
-        errors << title + ": " + message;
-        return true;
-    }
-    QStringList errors;
-};
 // An engine that only counts the mode switches it is told of.
 class SwitchCountingEngine : public SupportEngine
 {
@@ -292,7 +281,7 @@ void TestSupportSet::missingTemplateRefusesSupportMode()
     QVERIFY(supports->supportTemplate("Cone"));
     Model* cone = supports->partTemplates.take("Cone");
     supports->partTemplates.insert("Cone", new Model(QString()));
-    RecordedErrors messages;
+    RecordedMessages messages;
     WindowOpPara* view = WindowOpPara::getInstance();
     view->setSupportMode(true);
     QVERIFY(!view->isSupportMode);

@@ -14,6 +14,7 @@
 #include <tuple>
 #include <vector>
 
+#include "common/ShellGeometry.h"
 #include "core/ElementMesh.h"
 #include "support/MeshChecks.h"
 
@@ -29,26 +30,14 @@ namespace detail {
 
 using Triangle = std::array<QVector3D, 3>;
 
-struct Vec
-{
-    double x, y, z;
-};
+using ShellGeometry::cross;
+using ShellGeometry::dot;
+using ShellGeometry::sub;
+using ShellGeometry::Vec;
 
 inline Vec of(const QVector3D& p)
 {
-    return {double(p.x()), double(p.y()), double(p.z())};
-}
-inline Vec sub(const Vec& a, const Vec& b)
-{
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-inline Vec cross(const Vec& a, const Vec& b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-inline double dot(const Vec& a, const Vec& b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
+    return ShellGeometry::vec(p);
 }
 
 // Whether the ray from `from` along `d` passes through the triangle.
