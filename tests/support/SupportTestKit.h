@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include "common/ProgramUnderTest.h"
+#include "common/RecordedMessages.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "settings/MessagePort.h"
