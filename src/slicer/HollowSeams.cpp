@@ -424,31 +424,42 @@ private:
             bool crossed = false;
             for (size_t j = 0; j < fill.size() && !crossed; ++j)
                 crossed = j != i && !sharesCorner_(t, fill[j]) && cross_(t, fill[j]);
-            if (!crossed) {
-                int lo[3], hi[3];
-                cellRange_(t, lo, hi);
-                ++stamp_;
-                for (int x = lo[0]; x <= hi[0] && !crossed; ++x)
-                    for (int y = lo[1]; y <= hi[1] && !crossed; ++y)
-                        for (int z = lo[2]; z <= hi[2] && !crossed; ++z) {
-                            const auto it = grid_.find(cellKey_(x, y, z));
-                            if (it == grid_.end())
-                                continue;
-                            for (int k : it->second) {
-                                if (seen_[size_t(k)] == stamp_)
-                                    continue;
-                                seen_[size_t(k)] = stamp_;
-                                const Triangle& o = triangles_[size_t(k)];
-                                if (!sharesCorner_(t, o) && cross_(t, o)) {
-                                    crossed = true;
-                                    break;
-                                }
-                            }
-                        }
-            }
+            if (!crossed)
+                crossed = crossesSurface_(t);
             count += crossed ? 1 : 0;
         }
         return count;
+    }
+
+    // Whether the triangle passes through a triangle of the surface near it
+    // that shares no corner with it.
+    bool crossesSurface_(const Triangle& t)
+    {
+        int lo[3], hi[3];
+        cellRange_(t, lo, hi);
+        ++stamp_;
+        for (int x = lo[0]; x <= hi[0]; ++x)
+            for (int y = lo[1]; y <= hi[1]; ++y)
+                for (int z = lo[2]; z <= hi[2]; ++z) {
+                    const auto it = grid_.find(cellKey_(x, y, z));
+                    if (it != grid_.end() && crossesAnyOf_(t, it->second))
+                        return true;
+                }
+        return false;
+    }
+
+    // The cell's triangles not yet looked at for this question.
+    bool crossesAnyOf_(const Triangle& t, const std::vector<int>& cell)
+    {
+        for (int k : cell) {
+            if (seen_[size_t(k)] == stamp_)
+                continue;
+            seen_[size_t(k)] = stamp_;
+            const Triangle& o = triangles_[size_t(k)];
+            if (!sharesCorner_(t, o) && cross_(t, o))
+                return true;
+        }
+        return false;
     }
 
     void buildGrid_()
