@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <QVector3D>
 
+#include "core/GuiRenderLock.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "io/MyFileDialog.h"
@@ -164,8 +165,11 @@ bool ProgramUnderTest::waitForModels(int count, int timeoutMs) const
     return QTest::qWaitFor([count] { return liveModels() == count; }, timeoutMs);
 }
 
+// The frames free deleted models under the render lock, so the scene is
+// read under it too.
 int ProgramUnderTest::liveModels()
 {
+    GuiRenderLock frame;
     int count = 0;
     for (const Model* m : ModelSet::getInstance()->models())
         count += m->_m_deleted ? 0 : 1;
@@ -174,6 +178,7 @@ int ProgramUnderTest::liveModels()
 
 bool ProgramUnderTest::hasLiveModelFrom(const QString& fileName)
 {
+    GuiRenderLock frame;
     for (const Model* m : ModelSet::getInstance()->models())
         if (!m->_m_deleted && QFileInfo(m->_m_name).fileName() == fileName)
             return true;

@@ -289,10 +289,12 @@ void TestPlateWhileWorkingWindow::plateEditedWhileHollowing()
         const Model* model = ModelSet::getInstance()->getModelByName(row->fileName);
         QVERIFY2(model && !model->_m_deleted, qPrintable(row->fileName));
     }
-    // A deleted model is freed by the next frame: only its address is
-    // looked for then.
+    // A deleted model is freed by the next frame once the job has let the
+    // scene go: only its address is looked for then. Nothing else may ask
+    // for that frame, so each look asks for one.
     if (!kept)
-        QTRY_VERIFY_WITH_TIMEOUT(!ModelSet::getInstance()->contains(target, serial), kWindowWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(program.frames(1) && !ModelSet::getInstance()->contains(target, serial),
+                                 kWindowWaitMs);
     else
         QVERIFY(ModelSet::getInstance()->contains(target, serial) && !target->_m_deleted);
     if (kept) {
@@ -375,8 +377,9 @@ void TestPlateWhileWorkingWindow::modelDeletedWhileEditing()
         QTRY_VERIFY_WITH_TIMEOUT(hold.done, kWindowWaitMs);
     }
     QVERIFY2(program.waitProgressGone(), qPrintable(WindowOpPara::getInstance()->progressText));
-    QVERIFY(program.frames(2));
-    QVERIFY(!ModelSet::getInstance()->contains(target, serial));
+    // Freed by a frame once the job is gone, which may be a turn of the loop
+    // after its end was told.
+    QTRY_VERIFY_WITH_TIMEOUT(program.frames(1) && !ModelSet::getInstance()->contains(target, serial), kWindowWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(list->rowCount(), ProgramUnderTest::liveModels(), kWindowWaitMs);
     for (const LoadedFileRow* row : list->listRows()) {
         const Model* model = ModelSet::getInstance()->getModelByName(row->fileName);
