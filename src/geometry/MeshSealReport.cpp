@@ -11,6 +11,7 @@
 #include "geometry/ParallelChunks.h"
 #include "geometry/ParallelFirstUse.h"
 #include "geometry/ParallelSort.h"
+#include "geometry/TrisBoolOpSteps.h"
 #include "geometry/UntouchedHugePageAllocator.h"
 
 // Meshes of a million triangles are checked before and after every boolean:
@@ -56,18 +57,23 @@ SideUse sideUse(uint32_t a, uint32_t b)
     return a < b ? SideUse{uint64_t(a) << 32 | b, 1} : SideUse{uint64_t(b) << 32 | a, 0};
 }
 
-// The point of every stored position, named by one of the positions equal to it.
-Points pointsOfPositions(CornerUses& uses)
+// The point of every stored position, named by one of the positions equal to
+// it, made in one step with `beside`.
+Points pointsOfPositions(CornerUses& uses, const TrisBoolOpSteps::Step& beside)
 {
     ParallelSort::groupByHash(uses, [](const CornerUse& u) { return u.positionHash(); });
     Points point(uses.size());
     const auto samePosition = [&uses](size_t a, size_t b) { return uses[a].samePosition(uses[b]); };
-    ParallelChunks::run(uses.size(), [&](size_t, size_t begin, size_t end) {
-        ParallelFirstUse::forRunsStartingIn(begin, end, uses.size(), samePosition, [&](size_t head, size_t last) {
-            for (size_t u = head; u < last; ++u)
-                point[uses[u].corner] = uses[head].corner;
-        });
-    });
+    TrisBoolOpSteps::runTogether(
+        {TrisBoolOpSteps::chunked(uses.size(),
+                                  [&](size_t, size_t begin, size_t end) {
+                                      ParallelFirstUse::forRunsStartingIn(
+                                          begin, end, uses.size(), samePosition, [&](size_t head, size_t last) {
+                                              for (size_t u = head; u < last; ++u)
+                                                  point[uses[u].corner] = uses[head].corner;
+                                          });
+                                  }),
+         beside});
     return point;
 }
 
@@ -102,76 +108,86 @@ void tellSidesInto(SideUses& sides, MeshSealReport& report)
     report.misoriented = misoriented;
 }
 
-// The three sides of each triangle whose corners are points[3 t .. 3 t + 2].
-SideUses sidesOfTriangles(size_t triangles, const Points& points)
+// The three sides of the triangle whose corners are points[0 .. 2].
+void putSides(const uint32_t* points, SideUse* sides)
 {
-    SideUses sides(3 * triangles);
-    ParallelChunks::run(triangles, [&](size_t, size_t begin, size_t end) {
-        for (size_t t = begin; t < end; ++t)
-            for (size_t k = 0; k < 3; ++k)
-                sides[3 * t + k] = sideUse(points[3 * t + k], points[3 * t + (k + 1) % 3]);
-    });
-    return sides;
+    for (size_t k = 0; k < 3; ++k)
+        sides[k] = sideUse(points[k], points[(k + 1) % 3]);
 }
 
 // The live triangles of a mesh, as its walk gives them, with their corners.
+// They are found in two steps, count() and then put(), that each share a
+// step with other work: on a machine whose cores are all busy, every step's
+// wait for its last thread counts.
 class LiveTriangles
 {
 public:
     explicit LiveTriangles(ElementMesh* mesh)
         : slots_(mesh),
-          slotOfTriangle_(slots_.slotCount())
+          slotOfTriangle_(slots_.slotCount()),
+          gather_(slots_.slotCount(), IsLive{this})
     {
-        slotOfTriangle_.resize(ParallelFirstUse::gatherInOrder(
-            slots_.slotCount(), [this](size_t slot) { return slots_.live(slot); },
-            [this](size_t place, size_t slot) { slotOfTriangle_[place] = slot; }));
     }
 
-    size_t count() const { return slotOfTriangle_.size(); }
-    void corners(size_t triangle, QVector3D* out) const { slots_.corners(slotOfTriangle_[triangle], out); }
+    TrisBoolOpSteps::Step count() { return gather_.count(); }
+    // After count(); the list is complete once the step returned has run.
+    TrisBoolOpSteps::Step put()
+    {
+        slotOfTriangle_.resize(gather_.total());
+        return gather_.put([this](size_t place, size_t slot) { slotOfTriangle_[place] = slot; });
+    }
+
+    size_t size() const { return slotOfTriangle_.size(); }
     void cornerPoints(size_t triangle, uint32_t* out) const { slots_.cornerPoints(slotOfTriangle_[triangle], out); }
     const MeshSlotWalk& walk() const { return slots_; }
 
 private:
+    struct IsLive
+    {
+        const LiveTriangles* triangles;
+        bool operator()(size_t slot) const { return triangles->slots_.live(slot); }
+    };
+
     const MeshSlotWalk slots_;
     std::vector<size_t, UntouchedHugePageAllocator<size_t>> slotOfTriangle_;
+    TrisBoolOpSteps::Gather<IsLive> gather_;
 };
 
 } // namespace
 
 MeshSealReport MeshSealReport::of(ElementMesh* mesh)
 {
-    const LiveTriangles live(mesh);
-    const size_t count = live.count();
-    MeshSealReport report;
-    report.triangles = int(count);
+    LiveTriangles live(mesh);
     // The stored positions are welded, fewer than the corners that use them.
     const MeshSlotWalk& walk = live.walk();
     CornerUses uses(walk.pointCount());
-    ParallelChunks::run(uses.size(), [&](size_t, size_t begin, size_t end) {
-        for (size_t p = begin; p < end; ++p)
-            uses[p] = cornerUse(walk.point(p), uint32_t(p));
-    });
-    const Points pointOfPosition = pointsOfPositions(uses);
-    // One walk over the triangles gives both their volumes and their points.
+    TrisBoolOpSteps::runTogether({live.count(), TrisBoolOpSteps::chunked(uses.size(), [&](size_t, size_t begin, size_t end) {
+                                      for (size_t p = begin; p < end; ++p)
+                                          uses[p] = cornerUse(walk.point(p), uint32_t(p));
+                                  })});
+    const Points pointOfPosition = pointsOfPositions(uses, live.put());
+    const size_t count = live.size();
+    MeshSealReport report;
+    report.triangles = int(count);
+    // One walk over the triangles gives their volumes, their points and their sides.
     std::vector<double, UntouchedHugePageAllocator<double>> volumes(count);
-    Points points(3 * count);
+    SideUses sides(3 * count);
     ParallelChunks::run(count, [&](size_t, size_t begin, size_t end) {
         for (size_t t = begin; t < end; ++t) {
-            uint32_t* corner = &points[3 * t];
+            uint32_t corner[3];
             live.cornerPoints(t, corner);
             QVector3D c[3];
             for (size_t k = 0; k < 3; ++k) {
                 c[k] = walk.point(corner[k]);
                 corner[k] = pointOfPosition[corner[k]];
             }
+            putSides(corner, &sides[3 * t]);
             volumes[t] = double(QVector3D::dotProduct(c[0], QVector3D::crossProduct(c[1], c[2]))) / 6.0;
         }
     });
     // Summed in the walk's order, so that the volume keeps its last bit.
     for (double v : volumes)
         report.volume += v;
-    SideUses sides = sidesOfTriangles(count, points);
     tellSidesInto(sides, report);
     return report;
 }
@@ -180,13 +196,13 @@ MeshSealReport MeshSealReport::ofIndexed(const std::vector<std::array<int, 3>>& 
 {
     MeshSealReport report;
     report.triangles = int(triangles.size());
-    Points points(3 * triangles.size());
+    SideUses sides(3 * triangles.size());
     ParallelChunks::run(triangles.size(), [&](size_t, size_t begin, size_t end) {
-        for (size_t t = begin; t < end; ++t)
-            for (size_t k = 0; k < 3; ++k)
-                points[3 * t + k] = uint32_t(triangles[t][k]);
+        for (size_t t = begin; t < end; ++t) {
+            const uint32_t points[3] = {uint32_t(triangles[t][0]), uint32_t(triangles[t][1]), uint32_t(triangles[t][2])};
+            putSides(points, &sides[3 * t]);
+        }
     });
-    SideUses sides = sidesOfTriangles(triangles.size(), points);
     tellSidesInto(sides, report);
     return report;
 }

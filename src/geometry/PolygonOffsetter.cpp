@@ -270,10 +270,15 @@ void PolygonOffsetter::countSegments_()
     pointTable_->clear();
     edgeTable.clear();
     const std::vector<Vec2i>& seg = triangulator_->segPnts;
+    // The segments mostly come in path order, each starting where the last
+    // one ended: that point's index is known without asking the table.
+    Vec2i lastEnd(0, 0);
+    int lastIndex = -1;
     for (size_t k = 0; k + 1 < seg.size(); k += 2) {
-        int i = 0;
-        int j = 0;
-        pointTable_->addEdgePnts(seg[k], seg[k + 1], i, j);
+        const int i = lastIndex >= 0 && seg[k] == lastEnd ? lastIndex : pointTable_->addPnt(seg[k]);
+        const int j = pointTable_->addPnt(seg[k + 1]);
+        lastEnd = seg[k + 1];
+        lastIndex = j;
         if (i != j)
             ++edgeTable[(uint64_t(uint32_t(i)) << 32) | uint32_t(j)];
     }
@@ -499,20 +504,25 @@ bool PolygonOffsetter::walkFrom_(int start, std::vector<int>& next)
 // shorter wins.
 int PolygonOffsetter::chooseEdge_(int q, int before, const Vec2i& incoming) const
 {
+    // Called at every step of every walk: the live edges are found by
+    // their counts in place, without a list of their own.
     const std::vector<AdjacentEdge>& out = adjacency_[size_t(q)];
-    std::vector<int> candidates;
+    int live = 0, first = -1, back = -1;
     for (size_t i = 0; i < out.size(); ++i)
-        if (out[i].count > 0)
-            candidates.push_back(int(i));
-    if (candidates.empty()) {
+        if (out[i].count > 0) {
+            if (live++ == 0)
+                first = int(i);
+            if (back < 0 && out[i].to == before)
+                back = int(i);
+        }
+    if (live == 0) {
         KernelLog::message("ERROR LEFT 0");
         return -1;
     }
-    if (candidates.size() == 1)
-        return candidates[0];
-    for (int i : candidates)
-        if (out[size_t(i)].to == before)
-            return i;
+    if (live == 1)
+        return first;
+    if (back >= 0)
+        return back;
     const std::vector<Vec2i>& pts = pointTable_->points;
     int bestLeft = -1;
     int bestOther = -1;
@@ -536,7 +546,9 @@ int PolygonOffsetter::chooseEdge_(int q, int before, const Vec2i& incoming) cons
             }
         }
     };
-    for (int i : candidates) {
+    for (int i = first; i < int(out.size()); ++i) {
+        if (out[size_t(i)].count <= 0)
+            continue;
         const Vec2i u = minus(pts[size_t(out[size_t(i)].to)], pts[size_t(q)]);
         if (cross2Int(incoming, u) > 0)
             consider(bestLeft, leftDir, i, u, "pbo warn 0");

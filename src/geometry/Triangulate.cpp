@@ -30,6 +30,26 @@ void edgeEnds(int64_t key, int& a, int& b)
     unpackIntPair(key, a, b);
 }
 
+// Whether no grid point lies strictly between a and b: their steps in x and
+// y have no common divisor above one (binary gcd, 64-bit).
+bool noGridPointBetween(const Vec2i& a, const Vec2i& b)
+{
+    uint64_t u = uint64_t(std::llabs(int64_t(b.x) - a.x));
+    uint64_t v = uint64_t(std::llabs(int64_t(b.y) - a.y));
+    if (u == 0 || v == 0)
+        return u + v == 1;
+    if (((u | v) & 1u) == 0)
+        return false;
+    u >>= __builtin_ctzll(u);
+    do {
+        v >>= __builtin_ctzll(v);
+        if (u > v)
+            std::swap(u, v);
+        v -= u;
+    } while (v != 0);
+    return u == 1;
+}
+
 } // namespace
 
 Triangulate::Triangulate(double scale, bool raw)
@@ -575,8 +595,9 @@ void Triangulate::splitSegs_()
     if (raw_)
         return;
     indexWorkItems_();
-    const std::vector<int> initial = passLists_[passIndex_];
-    for (int seg : initial)
+    // Pieces go to the other list, so the current one stays as it is while
+    // it is walked.
+    for (int seg : passLists_[passIndex_])
         splitSegAtPnts_(seg);
     const long passLimit = long(segs_.size()) + extraSplitPasses;
     long passes = 0;
@@ -586,8 +607,7 @@ void Triangulate::splitSegs_()
             KernelLog::errorLine(__LINE__, "..\\vexilUtils\\Triangulate", "Triangulate::splitSegs_");
             break;
         }
-        const std::vector<int> current = passLists_[passIndex_];
-        for (int seg : current)
+        for (int seg : passLists_[passIndex_])
             if (!segs_[size_t(seg)].dead)
                 splitCrossingSeg_(seg);
         passLists_[passIndex_].clear();
@@ -613,12 +633,18 @@ bool Triangulate::splitSegAtPnts_(int seg)
     readyTrees_();
     const Vec2i p1 = segs_[size_t(seg)].p1;
     const Vec2i p2 = segs_[size_t(seg)].p2;
-    pntTree_->search(std::min(p1.x, p2.x), std::max(p1.x, p2.x), std::min(p1.y, p2.y),
-                     std::max(p1.y, p2.y));
+    // Only a grid point strictly between the ends could split the segment;
+    // most traced edges have none, and their search would find nothing.
+    if (noGridPointBetween(p1, p2))
+        return false;
+    const int xmin = std::min(p1.x, p2.x), xmax = std::max(p1.x, p2.x);
+    const int ymin = std::min(p1.y, p2.y), ymax = std::max(p1.y, p2.y);
+    pntTree_->search(xmin, xmax, ymin, ymax);
     std::vector<Vec2i> kept;
     for (QuadTreeIntDataBase* item : pntTree_->searchResult()) {
         const Vec2i q = static_cast<TriangulatePathPnt*>(item)->point;
-        if (q == p1 || q == p2 || !pointInSegmentRectInt(q, p1, p2, false) || !GridVector::strictlyInsideSegment(q, p1, p2))
+        if (q.x < xmin || q.x > xmax || q.y < ymin || q.y > ymax || q == p1 || q == p2
+            || !GridVector::strictlyInsideSegment(q, p1, p2))
             continue;
         kept.push_back(q);
     }
@@ -641,9 +667,9 @@ bool Triangulate::splitSegsAtPnt_(const Vec2i& x)
 {
     readyTrees_();
     segTree_->search(x.x, x.x, x.y, x.y);
-    const std::vector<QuadTreeIntDataBase*> found = segTree_->searchResult();
+    // Making pieces inserts into the tree but leaves its result alone.
     bool any = false;
-    for (QuadTreeIntDataBase* item : found) {
+    for (QuadTreeIntDataBase* item : segTree_->searchResult()) {
         TriangulatePathSeg* s = static_cast<TriangulatePathSeg*>(item);
         if (s->dead || s->p1 == x || s->p2 == x || !pointInSegmentRectInt(x, s->p1, s->p2, false)
             || !GridVector::strictlyInsideSegment(x, s->p1, s->p2))
@@ -669,14 +695,14 @@ bool Triangulate::splitCrossingSeg_(int seg)
     const Vec2i p2 = segs_[size_t(seg)].p2;
     segTree_->search(std::min(p1.x, p2.x), std::max(p1.x, p2.x), std::min(p1.y, p2.y),
                      std::max(p1.y, p2.y));
-    const std::vector<QuadTreeIntDataBase*> found = segTree_->searchResult();
     TriangulatePathSeg* other = nullptr;
     Vec2i x;
-    for (QuadTreeIntDataBase* item : found) {
+    // The tests have no side effects, and the box test turns most away.
+    for (QuadTreeIntDataBase* item : segTree_->searchResult()) {
         TriangulatePathSeg* t = static_cast<TriangulatePathSeg*>(item);
-        if (t->dead || t->p1 == p1 || t->p1 == p2 || t->p2 == p1 || t->p2 == p2)
+        if (t->dead || !GridVector::segmentBoxesOverlap(p1, p2, t->p1, t->p2))
             continue;
-        if (!GridVector::segmentBoxesOverlap(p1, p2, t->p1, t->p2) || !intersectSegmentsInt(p1, p2, t->p1, t->p2, x, false))
+        if (t->p1 == p1 || t->p1 == p2 || t->p2 == p1 || t->p2 == p2 || !intersectSegmentsInt(p1, p2, t->p1, t->p2, x, false))
             continue;
         other = t;
         break;

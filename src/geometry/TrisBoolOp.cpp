@@ -159,10 +159,14 @@ void TrisBoolOp::gatherNearParts_()
     parts[1].box.translate(-offsetB_);
     for (NearPart& part : parts)
         part.box.expand(nearBoxGrowth);
-    // Large meshes are each read on the whole pool, one after the other.
+    // Large meshes are read side by side, each on the whole pool: while one
+    // read's step waits for its slowest thread, the other's tasks keep the
+    // cores busy, and on a loaded machine the two share each wait. Only the
+    // meshes are read, so one mesh given twice is read twice at once too.
     if (meshA_->triangleCount() + meshB_->triangleCount() >= qint64(parallelFrom)) {
-        for (NearPart& part : parts)
-            ParallelMeshTopology::buildFromBox(*part.topology, part.mesh, part.box);
+        ParallelTasks::run(parts.size(), [&](size_t p) {
+            ParallelMeshTopology::buildFromBox(*parts[p].topology, parts[p].mesh, parts[p].box);
+        });
         return;
     }
     auto gather = [](NearPart& part) { part.topology->buildFromBox(part.mesh, &part.box); };

@@ -218,7 +218,9 @@ private:
     void collectPairSegments_(const TrisBoolOpTri& t, const TrisBoolOpTri& u, std::vector<PairStep>& steps) const;
     void applyPairStep_(const PairStep& step);
     void addSegment_(TrisBoolOpTri& t, TrisBoolOpTri& u, int a, int b);
-    void buildVertexGraph_();
+    // The graph of every vertex's links; returned, not run, is the step
+    // that gives each link its edge, to share a step with the next work.
+    TrisBoolOpSteps::Step buildVertexGraph_();
     // Adds the graph links of the triangle to `links` and, where the other
     // mesh pierces it, the triangle to `pierced`; changes only `tri`.
     void addTriangleToGraph_(TrisBoolOpTri& tri, const SideEdges& sides, std::vector<uint64_t>& links,
@@ -228,8 +230,9 @@ private:
     // Where the other mesh passes through itself, its surface bounds a region
     // twice there, and a crossing's direction no longer tells which: a
     // wrong class at the border would spread over the whole part. A part
-    // whose border has both classes takes the one of where it lies.
-    void settleDisagreeingParts_();
+    // whose border has both classes takes the one of where it lies. The
+    // parts are joined in one step with `beside`, which this does not read.
+    void settleDisagreeingParts_(const TrisBoolOpSteps::Step& beside);
     // Inside or Outside for each part of `mesh`, by the winding of the other
     // mesh about vertices of the part clear of it; Unclassified without one
     // clear, or where they disagree.
@@ -239,10 +242,10 @@ private:
     // unless they are seeds (taken out of it here); `touches`: the vertices
     // on an edge of the opposite class.
     void spreadFromSeeds_(const std::vector<int>& seeds, std::vector<char>& visited, const std::vector<char>& touches);
-    // Joins the neighbours in the graph of one mesh both of which `joins`
-    // takes, on the threads.
+    // The step that joins the neighbours in the graph of one mesh both of
+    // which `joins` takes; parts and joins must outlive its run.
     template <typename Joins>
-    void joinParts_(ParallelUnionFind& parts, const Joins& joins) const;
+    TrisBoolOpSteps::Step joinParts_(ParallelUnionFind& parts, const Joins& joins) const;
     bool seedAllowed_(int vertex, uint8_t mesh, int rounds) const;
     // Triangles that the other mesh meets only inside (it pierces them, or
     // touches them in a closed seam): their sides lie on one side of it. A

@@ -13,7 +13,6 @@
 #include "core/printerHelper.h"
 #include "geometry/KernelLog.h"
 #include "geometry/ParallelChunks.h"
-#include "geometry/ParallelFirstUse.h"
 #include "geometry/ParallelUnionFind.h"
 #include "geometry/QuadTreeIntBase.h"
 #include "core/ReleaseStorage.h"
@@ -74,8 +73,7 @@ bool TrisBoolOp::buildCutSegments_()
         });
     triangleLeaves_->clear();
     edgeTriangleMap_.clear();
-    buildVertexGraph_();
-    settleDisagreeingParts_();
+    settleDisagreeingParts_(buildVertexGraph_());
     table_ = unionTable;
     const bool outsideSeeded = propagateClass_();
     table_ = intersectionTable;
@@ -150,7 +148,7 @@ void TrisBoolOp::addSegment_(TrisBoolOpTri& t, TrisBoolOpTri& u, int a, int b)
     addEdge_(a, b, BothMeshes, Unclassified);
 }
 
-void TrisBoolOp::buildVertexGraph_()
+TrisBoolOpSteps::Step TrisBoolOp::buildVertexGraph_()
 {
     vertexGraph_.clear();
     const SideEdgeList sides = sideEdges_(triangles_.size(), [this](size_t i) -> const int* {
@@ -168,9 +166,9 @@ void TrisBoolOp::buildVertexGraph_()
         piercedTriangles_.insert(piercedTriangles_.end(), chunkPierced.begin(), chunkPierced.end());
     vertexGraph_.build(intVertices_.size(), links);
     releaseStorage(links);
-    // Every link gets its edge below.
+    // Every link gets its edge in the step returned.
     graphEdges_.resize(vertexGraph_.linkCount());
-    ParallelChunks::run(vertexGraph_.vertexCount(), [this](size_t, size_t begin, size_t end) {
+    return TrisBoolOpSteps::chunked(vertexGraph_.vertexCount(), [this](size_t, size_t begin, size_t end) {
         for (size_t v = begin; v < end; ++v) {
             // Those of the next vertex start while these wait for the memory.
             if (v + 1 < end)
@@ -255,23 +253,25 @@ bool TrisBoolOp::propagateClass_()
         }
     });
     TrisBoolOpSteps::runTogether({findTouches, findCandidates});
+    // Each chunk's seeds are told and counted in one step.
     std::vector<char> seed(intVertices_.size(), 0);
-    ParallelChunks::run(seed.size(), [&](size_t, size_t begin, size_t end) {
+    auto seeded = TrisBoolOpSteps::gather(seed.size(), [&seed](size_t v) { return seed[v] != 0; });
+    TrisBoolOpSteps::runTogether({seeded.countAfter([&](size_t, size_t begin, size_t end) {
         for (size_t v = begin; v < end; ++v)
             seed[v] = visited[v] && seedAllowed_(int(v), vertexMasks_[v], seedCheckRounds);
-    });
-    const std::vector<int> seeds =
-        ParallelFirstUse::itemsInOrder<int>(seed.size(), [&seed](size_t v) { return seed[v] != 0; });
-    if (seeds.empty())
+    })});
+    if (seeded.total() == 0)
         return false;
+    std::vector<int> seeds(seeded.total());
+    TrisBoolOpSteps::runTogether({seeded.put([&seeds](size_t at, size_t v) { seeds[at] = int(v); })});
     spreadFromSeeds_(seeds, visited, touches);
     return true;
 }
 
 template <typename Joins>
-void TrisBoolOp::joinParts_(ParallelUnionFind& parts, const Joins& joins) const
+TrisBoolOpSteps::Step TrisBoolOp::joinParts_(ParallelUnionFind& parts, const Joins& joins) const
 {
-    ParallelChunks::run(intVertices_.size(), [&](size_t, size_t begin, size_t end) {
+    return TrisBoolOpSteps::chunked(intVertices_.size(), [this, &parts, &joins](size_t, size_t begin, size_t end) {
         for (size_t v = begin; v < end; ++v) {
             if (!joins(v))
                 continue;
@@ -298,7 +298,7 @@ void TrisBoolOp::spreadFromSeeds_(const std::vector<int>& seeds, std::vector<cha
         return (m == MeshA || m == MeshB) && !visited[v] && !touches[v];
     };
     ParallelUnionFind parts(intVertices_.size());
-    joinParts_(parts, spreads);
+    TrisBoolOpSteps::runTogether({joinParts_(parts, spreads)});
     std::vector<char> seededPart(intVertices_.size(), 0);
     for (int seed : seeds)
         seededPart[parts.find(uint32_t(seed))] = 1;
@@ -343,13 +343,13 @@ void TrisBoolOp::classifyPiercedSides_()
     piercedTriangles_.clear();
 }
 
-void TrisBoolOp::settleDisagreeingParts_()
+void TrisBoolOp::settleDisagreeingParts_(const TrisBoolOpSteps::Step& beside)
 {
     // The parts: the vertices of one mesh joined by links of the graph; the
     // seam's vertices belong to both meshes and to no part.
     auto ofOneMesh = [this](size_t v) { return vertexMasks_[v] == MeshA || vertexMasks_[v] == MeshB; };
     ParallelUnionFind parts(intVertices_.size());
-    joinParts_(parts, ofOneMesh);
+    TrisBoolOpSteps::runTogether({joinParts_(parts, ofOneMesh), beside});
     // The classes that the crossings gave the sides at each part's border,
     // gathered and later set on the threads: each side is visited once.
     auto forEachBorderSide = [&](const auto& visit) {
@@ -373,7 +373,7 @@ void TrisBoolOp::settleDisagreeingParts_()
         return ofOneMesh(v) && borderClasses[parts.find(uint32_t(v))] == (Outside | Inside);
     };
     std::map<uint32_t, std::vector<int>> disagreeing;
-    for (int v : ParallelFirstUse::itemsInOrder<int>(intVertices_.size(), disagrees))
+    for (int v : TrisBoolOpSteps::itemsInOrder<int>(intVertices_.size(), disagrees))
         disagreeing[parts.find(uint32_t(v))].push_back(v);
     std::vector<uint32_t> ids[2];
     std::vector<std::vector<int>> members[2];

@@ -6,7 +6,7 @@
 
 #include "core/IntPredicates.h"
 #include "core/printerHelper.h"
-#include "geometry/ParallelFirstUse.h"
+#include "geometry/TrisBoolOpSteps.h"
 #include "geometry/QuadTreeIntBase.h"
 #include "core/ReleaseStorage.h"
 #include "geometry/TrisBoolOpEdge.h"
@@ -311,7 +311,7 @@ void TrisBoolOp::splitEdges_()
     };
     // Found among all edges on the threads; a split can only add mesh bits
     // to a later one, so each is asked again when its turn comes.
-    for (size_t i : ParallelFirstUse::itemsInOrder(edges_.size(), toSplit))
+    for (size_t i : TrisBoolOpSteps::itemsInOrder(edges_.size(), toSplit))
         if (toSplit(i))
             splitEdge_(*edges_[i]);
     // The sides of points only: what follows holds these lists' memory.

@@ -232,22 +232,28 @@ std::vector<std::pair<int, int>> TrisBoolOpPinches::faultySides(const std::vecto
     // the piece runs from the larger to the smaller: grouped, the runs of one
     // side stand together, up before down. Found on the threads, the faulty
     // sides are then put in corner order.
+    // A removed piece's sides are one run no side can equal (a corner's
+    // number has its top bit clear), passed over below: in the one step
+    // that writes them, where leaving them out took two.
+    constexpr uint64_t removedSide = ~uint64_t(0);
     std::vector<uint64_t> runs(pieces.size() * 3);
-    const size_t kept = ParallelFirstUse::gatherInOrder(
-        pieces.size(), [&pieces](size_t i) { return !pieces[i].removed; },
-        [&](size_t at, size_t i) {
+    ParallelChunks::run(pieces.size(), [&](size_t, size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i)
             for (size_t k = 0; k < 3; ++k) {
                 const int from = pieces[i].v[k], to = pieces[i].v[(k + 1) % 3];
                 const auto [low, high] = std::minmax(from, to);
-                runs[3 * at + k] = (uint64_t(uint32_t(low)) << 32 | uint32_t(high)) << 1 | (from < to ? 0u : 1u);
+                runs[3 * i + k] = pieces[i].removed
+                                      ? removedSide
+                                      : (uint64_t(uint32_t(low)) << 32 | uint32_t(high)) << 1 | (from < to ? 0u : 1u);
             }
-        });
-    runs.resize(3 * kept);
+    });
     ParallelSort::groupByHash(runs, [](uint64_t run) { return run >> 1; });
     const auto sameSide = [&runs](size_t a, size_t b) { return runs[a] >> 1 == runs[b] >> 1; };
     std::vector<std::vector<std::pair<int, int>>> faultyOfChunk(ParallelChunks::chunkCount(runs.size()));
     ParallelChunks::run(runs.size(), [&](size_t chunk, size_t begin, size_t end) {
         ParallelFirstUse::forRunsStartingIn(begin, end, runs.size(), sameSide, [&](size_t first, size_t last) {
+            if (runs[first] == removedSide)
+                return;
             int up = 0, down = 0;
             for (size_t r = first; r < last; ++r)
                 ++(runs[r] & 1 ? down : up);

@@ -211,7 +211,7 @@ void TrisBoolOp::retriangulateCut_()
     });
     // Only the cut triangles, in their order, change what later ones see:
     // they are listed on the threads.
-    const std::vector<size_t> cut = ParallelFirstUse::itemsInOrder(inputTriangleCount_, isCut);
+    const std::vector<size_t> cut = TrisBoolOpSteps::itemsInOrder(inputTriangleCount_, isCut);
     // The pieces are found beforehand on the threads. Adding pieces
     // registers their sides, which can make an edge of the other mesh alone
     // one of both meshes and so change what a later triangle takes: where
@@ -686,9 +686,11 @@ std::vector<size_t> TrisBoolOp::farSlotsOfB_() const
     near.translate(-offsetB_);
     near.expand(nearBoxGrowth);
     const MeshSlotWalk walkB(meshB_);
-    // Each slot's corners read once, where the search asks twice.
+    // Each slot's corners read once, where the search asks twice, and
+    // counted in the same step.
     std::vector<char> far(walkB.slotCount(), 0);
-    ParallelChunks::run(far.size(), [&](size_t, size_t begin, size_t end) {
+    auto farSlots = TrisBoolOpSteps::gather(far.size(), [&far](size_t slot) { return far[slot] != 0; });
+    TrisBoolOpSteps::runTogether({farSlots.countAfter([&](size_t, size_t begin, size_t end) {
         for (size_t slot = begin; slot < end; ++slot) {
             if (!walkB.live(slot))
                 continue;
@@ -698,8 +700,10 @@ std::vector<size_t> TrisBoolOp::farSlotsOfB_() const
             printerHelper::triangleBoundingBox(v[0], v[1], v[2], box);
             far[slot] = !(overlap_ && box.intersects(near));
         }
-    });
-    return ParallelFirstUse::itemsInOrder(far.size(), [&far](size_t slot) { return far[slot] != 0; });
+    })});
+    std::vector<size_t> found(farSlots.total());
+    TrisBoolOpSteps::runTogether({farSlots.put([&found](size_t at, size_t slot) { found[at] = slot; })});
+    return found;
 }
 
 TrisBoolOpSteps::Step TrisBoolOp::writeFarPartOfB_(const std::vector<size_t>& farSlots, QVector3D* out) const
@@ -744,7 +748,7 @@ void TrisBoolOp::writeKeptPieces_()
     const auto count = [&] { countResultEdges_(pieces); };
     count();
     std::vector<std::pair<int, int>> pinched;
-    for (size_t e : ParallelFirstUse::itemsInOrder(resultEdgeCounts_.size(), [this](size_t e) {
+    for (size_t e : TrisBoolOpSteps::itemsInOrder(resultEdgeCounts_.size(), [this](size_t e) {
              return resultEdgeCounts_[e] == 4 && edges_[e]->mask == BothMeshes;
          }))
         pinched.emplace_back(edges_[e]->v0, edges_[e]->v1);

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "geometry/ParallelFirstUse.h"
+#include "geometry/TrisBoolOpSteps.h"
 #include "geometry/TrisBoolOpEdge.h"
 #include "geometry/TrisBoolOpTri.h"
 
@@ -121,7 +121,7 @@ void TrisBoolOp::reconcileSeamClasses_()
 {
     // The seam's faulty edges, found on the threads in the edges' order.
     const auto faultyAt = [this](size_t e) { return edges_[e]->mask == BothMeshes && seamEdgeFaults_(*edges_[e]) > 0; };
-    std::vector<int> faulty = ParallelFirstUse::itemsInOrder<int>(edges_.size(), faultyAt);
+    std::vector<int> faulty = TrisBoolOpSteps::itemsInOrder<int>(edges_.size(), faultyAt);
     for (int round = 0; round < reconcileRounds && !faulty.empty(); ++round) {
         bool flipped = false;
         for (size_t i = 0; i < faulty.size(); ++i) {

@@ -7,7 +7,7 @@
 
 #include "geometry/MeshSealReport.h"
 #include "geometry/ParallelChunks.h"
-#include "geometry/ParallelFirstUse.h"
+#include "geometry/TrisBoolOpSteps.h"
 #include "geometry/ParallelSort.h"
 #include "geometry/UntouchedHugePageAllocator.h"
 
@@ -138,7 +138,7 @@ template <typename Keep>
 std::vector<std::pair<int, int>> TrisBoolOpSeamRepair::sidesWhere_(const SideCounts& counts, const Keep& keep)
 {
     std::vector<std::pair<int, int>> sides;
-    for (size_t i : ParallelFirstUse::itemsInOrder(counts.size(), [&](size_t i) { return keep(counts[i]); }))
+    for (size_t i : TrisBoolOpSteps::itemsInOrder(counts.size(), [&](size_t i) { return keep(counts[i]); }))
         sides.push_back(counts[i].side);
     return sides;
 }

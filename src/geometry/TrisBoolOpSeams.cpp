@@ -5,7 +5,7 @@
 #include <deque>
 
 #include "core/printerHelper.h"
-#include "geometry/ParallelFirstUse.h"
+#include "geometry/TrisBoolOpSteps.h"
 #include "geometry/TrisBoolOpEdge.h"
 #include "geometry/TrisBoolOpMath.h"
 #include "geometry/TrisBoolOpTri.h"
@@ -16,7 +16,7 @@ size_t TrisBoolOp::fillOpenEdges_()
         countLoadedEdges_();
     // The open edges are few: found on the threads, in the edges' order.
     Graph open;
-    for (size_t e : ParallelFirstUse::itemsInOrder(resultEdgeCounts_.size(), [this](size_t e) { return openInResult_(e); })) {
+    for (size_t e : TrisBoolOpSteps::itemsInOrder(resultEdgeCounts_.size(), [this](size_t e) { return openInResult_(e); })) {
         const TrisBoolOpEdge& edge = *edges_[e];
         open[edge.v0].insert(edge.v1);
         open[edge.v1].insert(edge.v0);

@@ -6,7 +6,7 @@
 #include <unordered_map>
 
 #include "geometry/ParallelChunks.h"
-#include "geometry/ParallelFirstUse.h"
+#include "geometry/TrisBoolOpSteps.h"
 #include "geometry/TrisBoolOpEdge.h"
 #include "geometry/TrisBoolOpMath.h"
 #include "geometry/TrisBoolOpTri.h"
@@ -43,7 +43,7 @@ void TrisBoolOp::unborderFlatTriangles_()
     // no border, but a hole without area between its neighbours.
     // The few border sides of millions of edges are found on the threads.
     std::unordered_map<int, std::vector<int>> onceAround;
-    for (size_t e : ParallelFirstUse::itemsInOrder(loadedEdgeCounts_.size(),
+    for (size_t e : TrisBoolOpSteps::itemsInOrder(loadedEdgeCounts_.size(),
                                                    [this](size_t e) { return loadedEdgeCounts_[e] == 1; })) {
         onceAround[edges_[e]->v0].push_back(edges_[e]->v1);
         onceAround[edges_[e]->v1].push_back(edges_[e]->v0);
@@ -124,7 +124,7 @@ bool TrisBoolOp::splitAtSliverHoles_(std::vector<TrisBoolOpPinches::Piece>& piec
     const auto open = [&](size_t side) {
         return !pieces[side / 3].removed && openInResult_(size_t(sides[side / 3][side % 3]));
     };
-    for (size_t side : ParallelFirstUse::itemsInOrder(3 * pieces.size(), open)) {
+    for (size_t side : TrisBoolOpSteps::itemsInOrder(3 * pieces.size(), open)) {
         const size_t i = side / 3, k = side % 3;
         const int from = pieces[i].v[k], to = pieces[i].v[(k + 1) % 3];
         openSides.emplace_back(sides[i][k], i);

@@ -61,7 +61,16 @@ public:
 
     Step count()
     {
-        return chunked(count_, [this](size_t chunk, size_t begin, size_t end) {
+        return countAfter([](size_t, size_t, size_t) {});
+    }
+
+    // count() with work(chunk, begin, end) first in each chunk, for what
+    // keep() reads of that chunk's items: one step where two ran.
+    template <typename Work>
+    Step countAfter(Work work)
+    {
+        return chunked(count_, [this, work](size_t chunk, size_t begin, size_t end) {
+            work(chunk, begin, end);
             size_t n = 0;
             for (size_t i = begin; i < end; ++i)
                 n += keep_(i) ? 1 : 0;
@@ -79,11 +88,13 @@ public:
         return before_.back();
     }
 
-    // put(place, item) for the kept items, at places 0, 1, 2 ... in their order.
+    // put(place, item) for the kept items, at places 0, 1, 2 ... in their
+    // order. With none kept there is nothing to run, and no step to wait for.
     template <typename Put>
     Step put(Put put)
     {
-        total();
+        if (total() == 0)
+            return {0, [](size_t) {}};
         return chunked(count_, [this, put](size_t chunk, size_t begin, size_t end) {
             size_t at = before_[chunk];
             for (size_t i = begin; i < end; ++i)
@@ -103,6 +114,19 @@ template <typename Keep>
 Gather<Keep> gather(size_t count, Keep keep)
 {
     return Gather<Keep>(count, keep);
+}
+
+// The items of [0, count) that keep() takes, in their order, as
+// ParallelFirstUse::itemsInOrder gives them; where it takes none, as the
+// searches for faults mostly find, the second pass is not run.
+template <typename Item = size_t, typename Keep>
+std::vector<Item> itemsInOrder(size_t count, Keep keep)
+{
+    auto found = gather(count, keep);
+    runTogether({found.count()});
+    std::vector<Item> items(found.total());
+    runTogether({found.put([&items](size_t at, size_t i) { items[at] = Item(i); })});
+    return items;
 }
 
 // ParallelFirstUse::rankMarks in two passes: count() of the returned

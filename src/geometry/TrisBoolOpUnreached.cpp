@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "core/MeshIterator.h"
-#include "geometry/ParallelFirstUse.h"
+#include "geometry/TrisBoolOpSteps.h"
 #include "geometry/TrisBoolOpEdge.h"
 #include "geometry/TrisBoolOpRayShadows.h"
 #include "geometry/TrisBoolOpTri.h"
@@ -82,7 +82,7 @@ void TrisBoolOp::classifyUnreached_()
         const TrisBoolOpTri& tri = *triangles_[t];
         return tri.classValue == Unclassified && (tri.mask == MeshA || tri.mask == MeshB);
     };
-    const std::vector<size_t> seeds = ParallelFirstUse::itemsInOrder(triangles_.size(), unreached);
+    const std::vector<size_t> seeds = TrisBoolOpSteps::itemsInOrder(triangles_.size(), unreached);
     std::vector<char> done(seeds.empty() ? 0 : triangles_.size(), 0);
     for (size_t seed : seeds) {
         const TrisBoolOpTri& first = *triangles_[seed];

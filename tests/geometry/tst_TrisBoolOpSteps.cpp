@@ -115,6 +115,24 @@ void TestTrisBoolOpSteps::gatherInTwoPassesMatchesTheGather()
     std::vector<size_t> found(gather.total(), size_t(-1));
     TrisBoolOpSteps::runTogether({gather.put([&found](size_t at, size_t i) { found[at] = i; }), sideLoop});
     QCOMPARE(found, expected);
+    QCOMPARE(TrisBoolOpSteps::itemsInOrder(count, kept), expected);
+
+    // What keep() reads, made in each chunk's own counting task.
+    std::vector<char> mark(count, 0);
+    auto marked = TrisBoolOpSteps::gather(count, [&mark](size_t i) { return mark[i] != 0; });
+    TrisBoolOpSteps::runTogether({sideLoop, marked.countAfter([&mark](size_t, size_t begin, size_t end) {
+                                      for (size_t i = begin; i < end; ++i)
+                                          mark[i] = kept(i);
+                                  })});
+    std::vector<size_t> markedFound(marked.total(), size_t(-1));
+    TrisBoolOpSteps::runTogether({marked.put([&markedFound](size_t at, size_t i) { markedFound[at] = i; })});
+    QCOMPARE(markedFound, expected);
+
+    // Nothing kept: no second pass to run.
+    auto none = TrisBoolOpSteps::gather(count, [](size_t) { return false; });
+    TrisBoolOpSteps::runTogether({none.count()});
+    QCOMPARE(none.total(), size_t(0));
+    QCOMPARE(none.put([](size_t, size_t) { QFAIL("nothing to put"); }).tasks, size_t(0));
 
     std::vector<int32_t> marks(count), ranked(count);
     for (size_t i = 0; i < count; ++i)
