@@ -7,6 +7,23 @@
 using CapGrid::insideAngle;
 using CapGrid::orient;
 
+namespace {
+
+uint64_t joinKey(int a, int b)
+{
+    const auto [low, high] = std::minmax(a, b);
+    return (uint64_t(uint32_t(low)) << 32) | uint32_t(high);
+}
+
+} // namespace
+
+void CapEarClipper::startCap(const std::vector<std::pair<int, int>>& edges)
+{
+    joined_.clear();
+    for (const auto& [a, b] : edges)
+        joined_.insert(joinKey(a, b));
+}
+
 void CapEarClipper::clip(const std::vector<int>& ring, const std::vector<CapGridPoint>& points,
                          std::vector<int>& triangles)
 {
@@ -15,6 +32,9 @@ void CapEarClipper::clip(const std::vector<int>& ring, const std::vector<CapGrid
     const int n = int(ring.size());
     if (n < 3)
         return;
+    // Bridges into holes are edges of the ring too.
+    for (int i = 0; i < n; ++i)
+        joined_.insert(joinKey(ring[size_t(i)], ring[size_t((i + 1) % n)]));
     const size_t first = triangles.size();
     prev_.resize(size_t(n));
     next_.resize(size_t(n));
@@ -77,7 +97,7 @@ EdgeKey keyOf(int a, int b)
 // Lawson's flips over the inner edges of the ring's triangles, from first
 // on; the ring's own edges stay. An edge whose ends the ring passes more
 // than once may belong to more than two triangles and is left as it is.
-void CapEarClipper::flipToDelaunay_(const std::vector<int>& ring, std::vector<int>& triangles, size_t first) const
+void CapEarClipper::flipToDelaunay_(const std::vector<int>& ring, std::vector<int>& triangles, size_t first)
 {
     const std::vector<CapGridPoint>& pts = *points_;
     std::map<EdgeKey, int> fixed;
@@ -125,10 +145,12 @@ void CapEarClipper::flipToDelaunay_(const std::vector<int>& ring, std::vector<in
         const CapGridPoint &A = pts[size_t(a)], &B = pts[size_t(b)], &C = pts[size_t(c)], &D = pts[size_t(d)];
         if (orient(A, B, C) <= 0 || orient(B, A, D) <= 0 || orient(A, D, C) <= 0 || orient(D, B, C) <= 0)
             continue;
-        if (!inCircle(A, B, C, D) || around.count(keyOf(c, d)))
+        if (!inCircle(A, B, C, D) || around.count(keyOf(c, d)) || joined_.count(joinKey(c, d)))
             continue;
         forget(t1);
         forget(t2);
+        joined_.erase(joinKey(a, b));
+        joined_.insert(joinKey(c, d));
         triangles[t1] = a, triangles[t1 + 1] = d, triangles[t1 + 2] = c;
         triangles[t2] = d, triangles[t2 + 1] = b, triangles[t2 + 2] = c;
         note(t1);
@@ -150,11 +172,17 @@ void CapEarClipper::sortByX_()
     });
 }
 
+bool CapEarClipper::freshDiagonal_(int node) const
+{
+    const int a = ring_[size_t(prev_[size_t(node)])], c = ring_[size_t(next_[size_t(node)])];
+    return a != c && !joined_.count(joinKey(a, c));
+}
+
 bool CapEarClipper::isEar_(int node) const
 {
     const int a = prev_[size_t(node)], c = next_[size_t(node)];
     const CapGridPoint &A = at_(a), &B = at_(node), &C = at_(c);
-    if (orient(A, B, C) <= 0)
+    if (orient(A, B, C) <= 0 || !freshDiagonal_(node))
         return false;
     const int64_t minX = std::min({A.x, B.x, C.x}), maxX = std::max({A.x, B.x, C.x});
     const int64_t minY = std::min({A.y, B.y, C.y}), maxY = std::max({A.y, B.y, C.y});
@@ -193,23 +221,34 @@ bool CapEarClipper::edgeRunsInto_(int other, const CapGridPoint& corner, const C
         || insideAngle(corner, from, to, at_(next_[size_t(other)]));
 }
 
-// The first convex corner from start, else start: clipping it keeps the
-// cap closed where no true ear is left.
+// The first convex corner from start whose diagonal is new, else the first
+// corner whose diagonal is new, else the first convex one, else start:
+// clipping it keeps the cap closed where no true ear is left.
 int CapEarClipper::forcedEar_(int start) const
 {
+    const auto convex = [this](int node) {
+        return orient(at_(prev_[size_t(node)]), at_(node), at_(next_[size_t(node)])) > 0;
+    };
+    int fresh = -1, firstConvex = -1;
     int node = start;
     do {
-        if (orient(at_(prev_[size_t(node)]), at_(node), at_(next_[size_t(node)])) > 0)
+        const bool isFresh = freshDiagonal_(node), isConvex = convex(node);
+        if (isFresh && isConvex)
             return node;
+        if (isFresh && fresh < 0)
+            fresh = node;
+        if (isConvex && firstConvex < 0)
+            firstConvex = node;
         node = next_[size_t(node)];
     } while (node != start);
-    return start;
+    return fresh >= 0 ? fresh : firstConvex >= 0 ? firstConvex : start;
 }
 
 void CapEarClipper::cut_(int node, std::vector<int>& triangles)
 {
     const int a = prev_[size_t(node)], c = next_[size_t(node)];
     triangles.insert(triangles.end(), {ring_[size_t(a)], ring_[size_t(node)], ring_[size_t(c)]});
+    joined_.insert(joinKey(ring_[size_t(a)], ring_[size_t(c)]));
     next_[size_t(a)] = c;
     prev_[size_t(c)] = a;
     gone_[size_t(node)] = true;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -17,6 +18,7 @@
 #include "core/printerHelper.h"
 #include "core/TriangleStrips.h"
 #include "geometry/ContourNesting.h"
+#include "geometry/CutModelSnapshot.h"
 #include "geometry/GeometryLog.h"
 #include "geometry/GridCoordinate.h"
 #include "geometry/KernelLog.h"
@@ -279,6 +281,8 @@ struct PlaneCutModel::Plan
     // the way the lower part's cap meets it.
     std::vector<QVector2D> capPlanePoints;
     std::vector<QVector3D> capModelPoints;
+    // Whether a point is a corner of the mesh, not a new point on an edge.
+    std::vector<bool> capPointIsCorner;
     std::map<Corner, int> capPointIndex;
     std::vector<std::pair<int, int>> capEdges;
     // A triangle edge lying in the plane is met by both triangles beside
@@ -316,13 +320,15 @@ struct PlaneCutModel::Plan
             sectionPoints.emplace(printerHelper::intPointKey(g), model);
     }
 
-    // The cap edge across a split triangle, from and to in the cut frame.
-    void addCapEdge(const QVector3D& from, const QVector3D& modelFrom, const QVector3D& to,
-                    const QVector3D& modelTo)
+    // The cap edge across a split triangle, from and to in the cut frame,
+    // each a corner of the triangle or a new point.
+    void addCapEdge(const QVector3D& from, const QVector3D& modelFrom, bool fromCorner, const QVector3D& to,
+                    const QVector3D& modelTo, bool toCorner)
     {
         // Ends that came back onto one model point bound nothing: the
         // section passes there as one point.
-        const int a = capPoint(from.toVector2D(), modelFrom), b = capPoint(to.toVector2D(), modelTo);
+        const int a = capPoint(from.toVector2D(), modelFrom, fromCorner),
+                  b = capPoint(to.toVector2D(), modelTo, toCorner);
         if (a != b)
             capEdges.emplace_back(a, b);
     }
@@ -332,7 +338,7 @@ struct PlaneCutModel::Plan
     void addPlaneEdge(const QVector3D& from, const QVector3D& modelFrom, const QVector3D& to,
                       const QVector3D& modelTo, int side)
     {
-        const int a = capPoint(from.toVector2D(), modelFrom), b = capPoint(to.toVector2D(), modelTo);
+        const int a = capPoint(from.toVector2D(), modelFrom, true), b = capPoint(to.toVector2D(), modelTo, true);
         if (a == b) {
             capExact = false;
             return;
@@ -349,15 +355,23 @@ struct PlaneCutModel::Plan
         e.waysDiffer = e.waysDiffer || e.directed != std::make_pair(a, b);
     }
 
-    int capPoint(const QVector2D& p, const QVector3D& model)
+    int capPoint(const QVector2D& p, const QVector3D& model, bool isCorner)
     {
         const auto added = capPointIndex.emplace(cornerOf(model), int(capModelPoints.size()));
         if (added.second) {
             capPlanePoints.push_back(p);
             capModelPoints.push_back(model);
+            capPointIsCorner.push_back(isCorner);
+        } else if (isCorner) {
+            capPointIsCorner[size_t(added.first->second)] = true;
         }
         return added.first->second;
     }
+
+    void mergeNearPoints(float tolerance);
+    std::vector<int> nearPointGroups_(float tolerance) const;
+    void joinCapEdges_(const std::vector<int>& into);
+    void moveMergedPoints_(const std::vector<int>& into);
 
     // Every edge the cut face is bounded by, once.
     std::vector<std::pair<int, int>> capBoundary()
@@ -376,9 +390,125 @@ struct PlaneCutModel::Plan
     }
 };
 
+// The two section points of a split triangle closer than a float can tell
+// apart at the model's size become one, the corner where one of them is a
+// corner on the plane: the pieces are moved to their new centres after the
+// cut, which rounds such points together, and the triangle's sliver of a
+// piece between them would then fold onto its neighbours (edges of three
+// and four faces). Merged, that piece has no area and goes, and the cap
+// loses the edge between them. Points only near each other across the
+// surface stay apart: joining them would join two edges of the mesh.
+void PlaneCutModel::Plan::mergeNearPoints(float tolerance)
+{
+    if (!(tolerance > 0.0f))
+        return;
+    const std::vector<int> into = nearPointGroups_(tolerance);
+    if (into.empty())
+        return;
+    joinCapEdges_(into);
+    moveMergedPoints_(into);
+}
+
+// Each cap point's group under one of its points: its corner, if it holds
+// one, else its first point. Empty when no two points merge.
+std::vector<int> PlaneCutModel::Plan::nearPointGroups_(float tolerance) const
+{
+    const size_t n = capModelPoints.size();
+    const auto near = [tolerance](const QVector3D& a, const QVector3D& b) {
+        return std::fabs(a.x() - b.x()) < tolerance && std::fabs(a.y() - b.y()) < tolerance
+            && std::fabs(a.z() - b.z()) < tolerance;
+    };
+    std::vector<int> into(n);
+    for (size_t i = 0; i < n; ++i)
+        into[i] = int(i);
+    const auto rootOf = [&into](int i) {
+        while (into[size_t(i)] != i)
+            i = into[size_t(i)] = into[size_t(into[size_t(i)])];
+        return i;
+    };
+    bool merged = false;
+    for (const auto& [a, b] : capEdges) {
+        if (!near(capModelPoints[size_t(a)], capModelPoints[size_t(b)]))
+            continue;
+        int ra = rootOf(a), rb = rootOf(b);
+        const bool cornerA = capPointIsCorner[size_t(ra)], cornerB = capPointIsCorner[size_t(rb)];
+        // Corners of the mesh stay apart.
+        if (ra == rb || (cornerA && cornerB))
+            continue;
+        if (cornerB || (!cornerA && rb < ra))
+            std::swap(ra, rb);
+        into[size_t(rb)] = ra;
+        merged = true;
+    }
+    if (!merged)
+        return {};
+    for (size_t i = 0; i < n; ++i)
+        into[i] = rootOf(int(i));
+    return into;
+}
+
+// The cap's edges between the points left; an edge there and back between
+// two of them (a sliver gone flat) bounds nothing.
+void PlaneCutModel::Plan::joinCapEdges_(const std::vector<int>& into)
+{
+    std::vector<std::pair<int, int>> edges;
+    for (const auto& [a, b] : capEdges)
+        if (into[size_t(a)] != into[size_t(b)])
+            edges.emplace_back(into[size_t(a)], into[size_t(b)]);
+    std::map<std::pair<int, int>, int> uses;
+    for (const auto& e : edges)
+        ++uses[e];
+    std::map<std::pair<int, int>, int> unmatched;
+    for (const auto& [e, count] : uses) {
+        const auto back = uses.find({e.second, e.first});
+        unmatched[e] = count - (back == uses.end() ? 0 : std::min(count, back->second));
+    }
+    capEdges.clear();
+    for (const auto& e : edges)
+        if (unmatched[e]-- > 0)
+            capEdges.push_back(e);
+}
+
+// The section's points and the pieces' corners moved onto the point of
+// their group; a piece left without area goes.
+void PlaneCutModel::Plan::moveMergedPoints_(const std::vector<int>& into)
+{
+    std::map<Corner, QVector3D> moved;
+    for (size_t i = 0; i < into.size(); ++i)
+        if (into[i] != int(i))
+            moved.emplace(cornerOf(capModelPoints[i]), capModelPoints[size_t(into[i])]);
+    for (auto& entry : sectionPoints) {
+        const auto m = moved.find(cornerOf(entry.second));
+        if (m != moved.end())
+            entry.second = m->second;
+    }
+    for (std::vector<Tri>* pieces : {&toPart, &keptPieces}) {
+        std::vector<Tri> whole;
+        whole.reserve(pieces->size());
+        for (Tri t : *pieces) {
+            for (QVector3D& v : t) {
+                const auto m = moved.find(cornerOf(v));
+                if (m != moved.end())
+                    v = m->second;
+            }
+            if (t[0] != t[1] && t[1] != t[2] && t[2] != t[0])
+                whole.push_back(t);
+        }
+        pieces->swap(whole);
+    }
+}
+
 PlaneCutModel::PlaneCutModel() : triangulator(std::make_unique<Triangulate>(capScale, false)) {}
 
 PlaneCutModel::~PlaneCutModel() = default;
+
+std::unique_ptr<CutModelSnapshot> PlaneCutModel::takeUncut(const Model* model)
+{
+    for (auto& [cut, snapshot] : uncut_)
+        if (cut == model && snapshot)
+            return std::move(snapshot);
+    return nullptr;
+}
 
 void PlaneCutModel::cut(const QVector<Model*>& models, const QVector3D& p0, const QVector3D& p1,
                         const QVector3D& p2, bool keepInput)
@@ -441,6 +571,7 @@ void PlaneCutModel::cutModel_(Model* model, const Frame& frame, bool keepInput)
 
     Plan plan;
     planCut_(k, frame, height, partGetsBelow, plan);
+    plan.mergeNearPoints(std::max({k->_m_boxSize.x(), k->_m_boxSize.y(), k->_m_boxSize.z()}) * FLT_EPSILON);
     if (plan.below == 0 || plan.above == 0) {
         lock.unlock();
         if (keepInput) {
@@ -451,6 +582,7 @@ void PlaneCutModel::cutModel_(Model* model, const Frame& frame, bool keepInput)
         return;
     }
 
+    std::unique_ptr<CutModelSnapshot> uncut = keepInput ? nullptr : CutModelSnapshot::take(*k);
     auto* part = new Model(k->_m_name + QStringLiteral("_Part"));
     if (keepInput)
         part->_m_id = idBesides(k->_m_id);
@@ -487,6 +619,10 @@ void PlaneCutModel::cutModel_(Model* model, const Frame& frame, bool keepInput)
         m->setBufferDirty(true);
         m->resetSlicePreprocess(true);
         m->finishMeshUpdate(false, true);
+    }
+    if (uncut) {
+        uncut->cutDone(*k);
+        uncut_.emplace_back(k, std::move(uncut));
     }
     part->saveLoadedSize();
     lock.unlock();
@@ -606,8 +742,8 @@ void PlaneCutModel::planCut_(Model* k, const Frame& frame, float height, bool pa
             continue;
         int from = 0, to = 0;
         capEdgeAcross(cls, r, height, from, to);
-        plan.addCapEdge(cls.points[from], from < 3 ? c[from] : back(cls.points[from]), cls.points[to],
-                        to < 3 ? c[to] : back(cls.points[to]));
+        plan.addCapEdge(cls.points[from], from < 3 ? c[from] : back(cls.points[from]), from < 3, cls.points[to],
+                        to < 3 ? c[to] : back(cls.points[to]), to < 3);
         plan.removals.push_back(ref);
         const int32_t corners[3] = {0, 1, 2};
         triples.clear();

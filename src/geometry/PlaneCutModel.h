@@ -4,9 +4,12 @@
 #include <QVector3D>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "core/Quatd.h"
 
+class CutModelSnapshot;
 class Model;
 class Triangulate;
 
@@ -27,6 +30,10 @@ public:
     void cut(const QVector<Model*>& models, const QVector3D& p0, const QVector3D& p1,
              const QVector3D& p2, bool keepInput);
 
+    // The model as the last cut found it, for its undo; null for a model
+    // kept whole or not cut. Handed over once.
+    std::unique_ptr<CutModelSnapshot> takeUncut(const Model* model);
+
     std::unique_ptr<Triangulate> triangulator;
     QVector3D planePnts[3];
 
@@ -45,4 +52,6 @@ private:
     void planCut_(Model* k, const Frame& frame, float height, bool partGetsBelow, Plan& plan);
     void addCaps_(Plan& plan, const Frame& frame, float height, Model* above, Model* below);
     void addGridCaps_(Plan& plan, const Frame& frame, float height, Model* above, Model* below);
+
+    std::vector<std::pair<const Model*, std::unique_ptr<CutModelSnapshot>>> uncut_;
 };

@@ -46,6 +46,7 @@ bool SectionCapTriangulator::triangulate(const std::vector<QVector2D>& points,
             areas_[i] = -areas_[i];
         }
     }
+    clipper_.startCap(edges);
     std::vector<int> outlines;
     for (size_t i = 0; i < loops_.size(); ++i)
         if (areas_[i] > 0)

@@ -120,10 +120,12 @@ void CutOp::redo(OperationRecord& record)
     if (targets.isEmpty())
         return;
     if (firstRun) {
+        // Nine digits give every float back as it was: a redo cuts by the
+        // very plane the first run cut by, not by one a few digits off.
         QStringList extended = fields;
         for (const QVector3D& p : points)
             for (int axis = 0; axis < 3; ++axis)
-                extended << QString::number(double(p[axis]), 'g', 6);
+                extended << QString::number(double(p[axis]), 'g', 9);
         for (Model* model : qAsConst(targets))
             extended << QString::number(model->_m_id);
         record.text = extended.join(QLatin1Char(','));
@@ -133,6 +135,8 @@ void CutOp::redo(OperationRecord& record)
     QVector<int> historyBefore;
     for (Model* model : qAsConst(targets))
         historyBefore.append(model->_m_cutOutGroups.size());
+    forgetUncutOfGoneModels_();
+    PlaneCutModel cutter;
     {
         // The cut bakes each target's turn and scale, rewrites its mesh and
         // box, and drops or copies its supports, all of which the frames
@@ -141,7 +145,6 @@ void CutOp::redo(OperationRecord& record)
         // supports is run here by the bake), and the list and the view are
         // told only after it.
         GuiRenderLock frame;
-        PlaneCutModel cutter;
         cutter.cut(targets, points[0], points[1], points[2], record.extraValue.real != 0.0);
     }
     for (int i = 0; i < targets.size(); ++i) {
@@ -152,8 +155,16 @@ void CutOp::redo(OperationRecord& record)
         for (Model* part : model->_m_cutOutGroups.last())
             serials.append(part ? part->_m_serial : 0);
         partSerials_[model->_m_serial].append(serials);
+        uncut_[model->_m_serial].push_back(cutter.takeUncut(model));
     }
     emit LoadedFileListModel::getInstance()->requestSyncWithModelSet();
+}
+
+void CutOp::forgetUncutOfGoneModels_()
+{
+    const ModelSet* scene = ModelSet::getInstance();
+    for (auto it = uncut_.begin(); it != uncut_.end();)
+        it = scene->getModelBySerial(it->first) ? std::next(it) : uncut_.erase(it);
 }
 
 void CutOp::removePart_(Model* part, quint64 serial) const
@@ -169,11 +180,21 @@ void CutOp::undo(OperationRecord& record)
         QVector<QVector<quint64>>& serialStack = partSerials_[model->_m_serial];
         const QVector<quint64> serials = serialStack.isEmpty() ? QVector<quint64>() : serialStack.last();
         auto serialOf = [&serials](int k) { return k < serials.size() ? serials.at(k) : quint64(0); };
+        std::vector<std::unique_ptr<CutModelSnapshot>>& uncutStack = uncut_[model->_m_serial];
+        const auto popUncut = [&uncutStack]() {
+            std::unique_ptr<CutModelSnapshot> last;
+            if (!uncutStack.empty()) {
+                last = std::move(uncutStack.back());
+                uncutStack.pop_back();
+            }
+            return last;
+        };
         if (!model->_m_cutOutGroups.isEmpty() && model->_m_cutOutGroups.last().size() == 2) {
             // A cut that kept the model whole: its two parts go.
             const QVector<Model*> parts = model->_m_cutOutGroups.takeLast();
             if (!serialStack.isEmpty())
                 serialStack.removeLast();
+            popUncut();
             for (int k = 0; k < parts.size(); ++k)
                 removePart_(parts.at(k), serialOf(k));
             continue;
@@ -187,8 +208,13 @@ void CutOp::undo(OperationRecord& record)
             QMutexLocker lock(&model->_m_mutex);
             restored = model->_m_mesh.restoreFromSimpleVertex(&model->_m_cutBackups);
             if (restored) {
-                model->updateBoundingBox();
-                model->recenterMesh(true);
+                // The model exactly as the cut found it where it can be,
+                // else the restored mesh recentred where the model stands.
+                const std::unique_ptr<CutModelSnapshot> uncut = popUncut();
+                if (!uncut || !uncut->restore(*model)) {
+                    model->updateBoundingBox();
+                    model->recenterMesh(true);
+                }
                 model->setBufferDirty(true);
                 model->resetSlicePreprocess(true);
             }

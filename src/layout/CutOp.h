@@ -4,6 +4,11 @@
 #include <QVector3D>
 #include <QVector>
 
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "geometry/CutModelSnapshot.h"
 #include "tools/ToolsBase.h"
 
 class Model;
@@ -36,9 +41,15 @@ private:
     // first run cut.
     QVector<Model*> recordedTargets_(const OperationRecord& record, const QStringList& fields) const;
     void removePart_(Model* part, quint64 serial) const;
+    // A model that left the scene for good takes no undo along: its copies
+    // are dropped.
+    void forgetUncutOfGoneModels_();
 
     // Serials of the parts each cut made, per cut model, in the order of
     // the model's part history, so that undo removes those parts and never
     // a newer model that took a freed part's address.
     QHash<quint64, QVector<QVector<quint64>>> partSerials_;
+    // Beside each entry there, the model as that cut found it (none for a
+    // cut that kept it whole), so that undo gives it back exactly.
+    std::unordered_map<quint64, std::vector<std::unique_ptr<CutModelSnapshot>>> uncut_;
 };

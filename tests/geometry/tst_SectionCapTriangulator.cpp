@@ -112,6 +112,24 @@ CapSection bowTieBesideASquare()
     return s;
 }
 
+// A loop of the section of a scanned figure, smoothed and reduced, where a
+// fold runs through the plane: it passes one point twice and crosses
+// itself, so no true ear is left at the end, and the last ears could lay a
+// diagonal over the loop's own edge from that point.
+CapSection reducedScanLoopThroughAPointTwice()
+{
+    CapSection s;
+    s.points = {{-5.8134222f, 1.3319993f},   {-5.81295061f, 1.353508f},   {-5.81006861f, 1.33351994f},
+                {-5.83266401f, 1.34627056f}, {-5.82064152f, 1.31067002f}, {-5.87080956f, 1.23453152f},
+                {-5.79557991f, 1.23789048f}, {-5.83323765f, 1.17083657f}, {-5.77483416f, 1.18215489f},
+                {-5.74118853f, 1.23045635f}, {-5.76028824f, 1.27897012f}, {-5.66539145f, 1.34378934f},
+                {-5.74796152f, 1.32720447f}, {-5.74673176f, 1.48707485f}, {-5.75524187f, 1.33585644f},
+                {-5.74542332f, 1.40845621f}, {-5.79342318f, 1.37654424f}, {-5.80096865f, 1.32766926f},
+                {-5.79948902f, 1.35166788f}, {-5.80638123f, 1.33640397f}};
+    s.loops = {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 13, 16, 17, 18, 19}};
+    return s;
+}
+
 } // namespace capsection
 
 using capsection::CapSection;
@@ -196,6 +214,7 @@ void TestSectionCapTriangulator::fillsAFoldOnItsOwn_data()
     QTest::addColumn<CapSection>("section");
     QTest::newRow("hole beside the outline") << capsection::squareWithHole(3, false, 20);
     QTest::newRow("loop crossing itself beside the outline") << capsection::bowTieBesideASquare();
+    QTest::newRow("reduced scan's loop through a point twice") << capsection::reducedScanLoopThroughAPointTwice();
 }
 
 void TestSectionCapTriangulator::fillsAFoldOnItsOwn()

@@ -211,7 +211,7 @@ Q_DECLARE_METATYPE(scancut::CutCase)
 // without keeping the model: a closed scan falls into two closed, outward
 // faced pieces whose volumes add up to the whole; an open one gets no hole
 // beside the cut's own; the same cut gives the same pieces on every run,
-// undo brings the model back and redo cuts it into such pieces again.
+// undo brings the model back and redo gives back exactly the cut's pieces.
 class TestScanCut : public QObject
 {
     Q_OBJECT
@@ -288,8 +288,13 @@ void TestScanCut::cutOfAScan()
                 scancut::surfacesDiffer(scancut::surfaceOf(modelscene::worldCorners(model)), scancut::surfaceOf(wholeCorners));
             QVERIFY2(back.isEmpty(), qPrintable(back));
             ToolsProxy::getInstance()->redoOperation();
-            problems = scancut::problemsOf(scancut::piecesBesides(model, cut.keep), whole, plane);
+            const std::vector<Model*> again = scancut::piecesBesides(model, cut.keep);
+            problems = scancut::problemsOf(again, whole, plane);
             QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("redo %1: ").arg(round) + problems.join(QStringLiteral("; "))));
+            // A redo gives back exactly the pieces the cut gave.
+            for (size_t i = 0; i < again.size(); ++i)
+                QVERIFY2(modelscene::worldCorners(again[i]) == firstRun[i],
+                         qPrintable(QStringLiteral("redo %1, piece %2 differs from the cut's").arg(round).arg(i)));
         }
     }
 }
