@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "geometry/PointKeyTable.h"
+#include "geometry/TriangleCrossings.h"
 
 namespace {
 
@@ -176,8 +177,9 @@ public:
 
     // Takes out every triangle on an edge used more than twice or twice the
     // same way, where the stitches' pieces overlap, and with widen every
-    // triangle that touches such an edge's corners; the holes this opens are
-    // filled after.
+    // triangle that touches such an edge's corners; and every triangle at
+    // the corners of a fill that crossed something and of what it crossed.
+    // The holes this opens are filled after.
     bool dropTangles(bool widen)
     {
         const PointKeyTable<int>& uses = countEdgeUses_();
@@ -196,17 +198,20 @@ public:
             for (int k = 0; k < 3; ++k)
                 if (tangledEdge(t[size_t(k)], t[size_t((k + 1) % 3)]))
                     corners.insert({t[size_t(k)], t[size_t((k + 1) % 3)]});
-        if (corners.empty())
+        if (corners.empty() && crossingCorners_.empty())
             return false;
         std::vector<Triangle> kept;
         kept.reserve(triangles_.size());
         for (const Triangle& t : triangles_) {
             bool tangled = false;
             for (int k = 0; k < 3 && !tangled; ++k)
-                tangled = widen ? corners.count(t[size_t(k)]) > 0 : tangledEdge(t[size_t(k)], t[size_t((k + 1) % 3)]);
+                tangled = (widen ? corners.count(t[size_t(k)]) > 0
+                                 : tangledEdge(t[size_t(k)], t[size_t((k + 1) % 3)])) ||
+                          crossingCorners_.count(t[size_t(k)]) > 0;
             if (!tangled)
                 kept.push_back(t);
         }
+        crossingCorners_.clear();
         triangles_.swap(kept);
         return true;
     }
@@ -252,8 +257,6 @@ public:
     {
         // The triangles were taken out and reordered since the last fills.
         gridBuilt_ = false;
-        grid_.clear();
-        seen_.clear();
         const PointKeyTable<int>& uses = countEdgeUses_();
         // Fill direction: against the open edge of its triangle.
         std::map<int, std::vector<int>> next;
@@ -326,8 +329,10 @@ private:
     // clipping in the plane the loop faces most, then in the other axis
     // planes, then a fan from each corner. A loop that runs over several
     // levels is far from flat, and one projection can fold its fill through
-    // the walls beside it where another does not. Where every fill crosses
-    // something, the one that crosses the fewest triangles.
+    // the walls beside it where another does not; last the triangulation of
+    // least area among those crossing the fewest. Where every fill crosses
+    // something, the one that crosses the fewest triangles, marked for the
+    // next round to clear.
     bool fillLoop_(const std::vector<int>& loop)
     {
         if (loop.size() < 3)
@@ -345,6 +350,8 @@ private:
         std::vector<Triangle> best = earClipped_(loop, facing, normal[facing] >= 0);
         size_t bestCrossings = loop.size() == 3 ? 0 : crossings_(best);
         const size_t fanLimit = 64;
+        const size_t fans = loop.size() <= fanLimit ? loop.size() : 0;
+        const size_t leastAreaLimit = 128;
         for (int c = 0; bestCrossings > 0; ++c) {
             std::vector<Triangle> other;
             if (c < 2) {
@@ -352,10 +359,12 @@ private:
                 if (std::abs(normal[axis]) <= 1e-6f * normal.length())
                     continue;
                 other = earClipped_(loop, axis, normal[axis] >= 0);
-            } else if (size_t(c - 2) < loop.size() && loop.size() <= fanLimit) {
+            } else if (size_t(c - 2) < fans) {
                 const size_t from = size_t(c - 2);
                 for (size_t i = 1; i + 1 < loop.size(); ++i)
                     other.push_back({loop[from], loop[(from + i) % loop.size()], loop[(from + i + 1) % loop.size()]});
+            } else if (size_t(c - 2) == fans && loop.size() <= leastAreaLimit) {
+                other = leastArea_(loop);
             } else {
                 break;
             }
@@ -365,10 +374,90 @@ private:
                 bestCrossings = n;
             }
         }
-        for (size_t i = 0; i < best.size(); ++i)
-            addToGrid_(int(triangles_.size() + i), best[i]);
+        if (bestCrossings > 0)
+            markCrossing_(best);
+        if (gridBuilt_)
+            for (const Triangle& t : best)
+                nearby_.add(t);
         triangles_.insert(triangles_.end(), best.begin(), best.end());
         return true;
+    }
+
+    // The triangulation of the loop that crosses the fewest triangles near
+    // it and, among those, covers the least area: a loop twisted over many
+    // levels can have no flat projection whose ears all stay clear of the
+    // walls beside it. Triangles keep the loop's order, so they face like
+    // the other fills.
+    std::vector<Triangle> leastArea_(const std::vector<int>& loop)
+    {
+        const size_t n = loop.size();
+        struct Cost
+        {
+            size_t crossings = 0;
+            double area = 0;
+            bool operator<(const Cost& o) const
+            {
+                return crossings != o.crossings ? crossings < o.crossings : area < o.area;
+            }
+            Cost operator+(const Cost& o) const { return {crossings + o.crossings, area + o.area}; }
+        };
+        std::vector<Cost> cost(n * n);
+        std::vector<size_t> apex(n * n, 0);
+        for (size_t span = 2; span < n; ++span)
+            for (size_t i = 0; i + span < n; ++i) {
+                const size_t j = i + span;
+                Cost best{SIZE_MAX / 4, 0};
+                for (size_t k = i + 1; k < j; ++k) {
+                    const Triangle t{loop[i], loop[k], loop[j]};
+                    const QVector3D& a = vertices_[size_t(t[0])];
+                    const QVector3D u = vertices_[size_t(t[1])] - a, v = vertices_[size_t(t[2])] - a;
+                    const double area = double(QVector3D::crossProduct(u, v).length()) / 2;
+                    const Cost own{crossesSurface_(t) ? size_t(1) : size_t(0), area};
+                    const Cost total = cost[i * n + k] + cost[k * n + j] + own;
+                    if (total < best) {
+                        best = total;
+                        apex[i * n + j] = k;
+                    }
+                }
+                cost[i * n + j] = best;
+            }
+        std::vector<Triangle> out;
+        std::vector<std::pair<size_t, size_t>> spans{{0, n - 1}};
+        while (!spans.empty()) {
+            const auto [i, j] = spans.back();
+            spans.pop_back();
+            if (j < i + 2)
+                continue;
+            const size_t k = apex[i * n + j];
+            out.push_back({loop[i], loop[k], loop[j]});
+            spans.push_back({i, k});
+            spans.push_back({k, j});
+        }
+        return out;
+    }
+
+    // A fill that still crosses something marks its corners and those of
+    // what it crosses, so that the next round clears the patch around them
+    // and fills the wider hole, whose loop runs elsewhere.
+    void markCrossing_(const std::vector<Triangle>& fill)
+    {
+        for (size_t i = 0; i < fill.size(); ++i) {
+            const Triangle& t = fill[i];
+            bool crossed = false;
+            for (size_t j = 0; j < fill.size(); ++j)
+                if (j != i && !sharesCorner_(t, fill[j]) && cross_(t, fill[j])) {
+                    crossingCorners_.insert(fill[j].begin(), fill[j].end());
+                    crossed = true;
+                }
+            const int k = crossedSurface_(t);
+            if (k >= 0) {
+                const Triangle& o = nearby_.triangle(k);
+                crossingCorners_.insert(o.begin(), o.end());
+                crossed = true;
+            }
+            if (crossed)
+                crossingCorners_.insert(t.begin(), t.end());
+        }
     }
 
     // Ear clipping in the plane across the axis, facing its way when
@@ -416,8 +505,6 @@ private:
     // them.
     size_t crossings_(const std::vector<Triangle>& fill)
     {
-        if (!gridBuilt_)
-            buildGrid_();
         size_t count = 0;
         for (size_t i = 0; i < fill.size(); ++i) {
             const Triangle& t = fill[i];
@@ -431,77 +518,17 @@ private:
         return count;
     }
 
-    // Whether the triangle passes through a triangle of the surface near it
-    // that shares no corner with it.
-    bool crossesSurface_(const Triangle& t)
+    // The first triangle of the surface near it that the triangle passes
+    // through and shares no corner with, or -1.
+    int crossedSurface_(const Triangle& t)
     {
-        int lo[3], hi[3];
-        cellRange_(t, lo, hi);
-        ++stamp_;
-        for (int x = lo[0]; x <= hi[0]; ++x)
-            for (int y = lo[1]; y <= hi[1]; ++y)
-                for (int z = lo[2]; z <= hi[2]; ++z) {
-                    const auto it = grid_.find(cellKey_(x, y, z));
-                    if (it != grid_.end() && crossesAnyOf_(t, it->second))
-                        return true;
-                }
-        return false;
-    }
-
-    // The cell's triangles not yet looked at for this question.
-    bool crossesAnyOf_(const Triangle& t, const std::vector<int>& cell)
-    {
-        for (int k : cell) {
-            if (seen_[size_t(k)] == stamp_)
-                continue;
-            seen_[size_t(k)] = stamp_;
-            const Triangle& o = triangles_[size_t(k)];
-            if (!sharesCorner_(t, o) && cross_(t, o))
-                return true;
+        if (!gridBuilt_) {
+            gridBuilt_ = true;
+            nearby_.reset(triangles_);
         }
-        return false;
+        return nearby_.firstCrossed(nearby_.pointsOf(t), t);
     }
-
-    void buildGrid_()
-    {
-        gridBuilt_ = true;
-        double sum = 0;
-        for (const Triangle& t : triangles_)
-            for (int k = 0; k < 3; ++k)
-                sum += double((vertices_[size_t(t[size_t(k)])] - vertices_[size_t(t[size_t((k + 1) % 3)])]).length());
-        cell_ = triangles_.empty() ? 1.0 : std::max(2.0 * sum / (3.0 * double(triangles_.size())), 1e-3);
-        for (size_t i = 0; i < triangles_.size(); ++i)
-            addToGrid_(int(i), triangles_[i]);
-    }
-
-    void addToGrid_(int index, const Triangle& t)
-    {
-        if (!gridBuilt_)
-            return;
-        int lo[3], hi[3];
-        cellRange_(t, lo, hi);
-        for (int x = lo[0]; x <= hi[0]; ++x)
-            for (int y = lo[1]; y <= hi[1]; ++y)
-                for (int z = lo[2]; z <= hi[2]; ++z)
-                    grid_[cellKey_(x, y, z)].push_back(index);
-        if (seen_.size() <= size_t(index))
-            seen_.resize(size_t(index) + 1, 0);
-    }
-
-    void cellRange_(const Triangle& t, int* lo, int* hi) const
-    {
-        for (int a = 0; a < 3; ++a) {
-            float l = vertices_[size_t(t[0])][a], h = l;
-            for (int k = 1; k < 3; ++k) {
-                l = std::min(l, vertices_[size_t(t[size_t(k)])][a]);
-                h = std::max(h, vertices_[size_t(t[size_t(k)])][a]);
-            }
-            lo[a] = int(std::floor(double(l) / cell_));
-            hi[a] = int(std::floor(double(h) / cell_));
-        }
-    }
-
-    static CornerKey cellKey_(int x, int y, int z) { return {uint32_t(x), uint32_t(y), uint32_t(z)}; }
+    bool crossesSurface_(const Triangle& t) { return crossedSurface_(t) >= 0; }
 
     static bool sharesCorner_(const Triangle& a, const Triangle& b)
     {
@@ -514,64 +541,7 @@ private:
 
     bool cross_(const Triangle& a, const Triangle& b) const
     {
-        // Two triangles that meet off a common plane meet along a segment
-        // whose ends lie on edges of one or the other.
-        for (int k = 0; k < 3; ++k) {
-            if (pierces_(a[size_t(k)], a[size_t((k + 1) % 3)], b))
-                return true;
-            if (pierces_(b[size_t(k)], b[size_t((k + 1) % 3)], a))
-                return true;
-        }
-        return false;
-    }
-
-    // Whether the segment passes through the triangle's inside, both ends
-    // clearly off its plane and clearly inside its edges.
-    bool pierces_(int from, int to, const Triangle& t) const
-    {
-        const QVector3D& fp = vertices_[size_t(from)];
-        const QVector3D& tp = vertices_[size_t(to)];
-        const double p[3] = {fp.x(), fp.y(), fp.z()}, q[3] = {tp.x(), tp.y(), tp.z()};
-        double c[3][3];
-        for (int k = 0; k < 3; ++k)
-            for (int a = 0; a < 3; ++a)
-                c[k][a] = vertices_[size_t(t[size_t(k)])][a];
-        const auto sub = [](const double* x, const double* y, double* out) {
-            for (int a = 0; a < 3; ++a)
-                out[a] = x[a] - y[a];
-        };
-        const auto crossOf = [](const double* x, const double* y, double* out) {
-            out[0] = x[1] * y[2] - x[2] * y[1];
-            out[1] = x[2] * y[0] - x[0] * y[2];
-            out[2] = x[0] * y[1] - x[1] * y[0];
-        };
-        const auto dotOf = [](const double* x, const double* y) { return x[0] * y[0] + x[1] * y[1] + x[2] * y[2]; };
-        double e1[3], e2[3], n[3], w[3];
-        sub(c[1], c[0], e1);
-        sub(c[2], c[0], e2);
-        crossOf(e1, e2, n);
-        const double nl = std::sqrt(dotOf(n, n));
-        if (!(nl > 0))
-            return false;
-        sub(p, c[0], w);
-        const double dp = dotOf(n, w) / nl;
-        sub(q, c[0], w);
-        const double dq = dotOf(n, w) / nl;
-        const double off = 1e-6;
-        if (!((dp > off && dq < -off) || (dp < -off && dq > off)))
-            return false;
-        const double s = dp / (dp - dq);
-        const double x[3] = {p[0] + (q[0] - p[0]) * s, p[1] + (q[1] - p[1]) * s, p[2] + (q[2] - p[2]) * s};
-        for (int k = 0; k < 3; ++k) {
-            double e[3], r[3], m[3];
-            sub(c[(k + 1) % 3], c[k], e);
-            sub(x, c[k], r);
-            crossOf(e, r, m);
-            const double el = std::sqrt(dotOf(e, e));
-            if (!(el > 0) || !(dotOf(m, n) / (nl * el) > off))
-                return false;
-        }
-        return true;
+        return TriangleCrossings::cross(nearby_.pointsOf(a).data(), nearby_.pointsOf(b).data());
     }
 
     // Corners strictly between a and b, within the tolerance of the edge,
@@ -606,13 +576,13 @@ private:
     PointKeyTable<int> edgeUses_;
     PointKeyTable<int> sameWayUses_;
     PointKeyTable<int> firstOnEdge_;
-    // Triangles by the cubes their boxes meet, for the fills' crossing
-    // tests; made at the first fill and kept up as triangles are added.
+    // Triangles near each fill, for its crossing tests: made at the first
+    // fill and kept up as fills are added.
+    TriangleCrossings nearby_{vertices_};
     bool gridBuilt_ = false;
-    double cell_ = 1.0;
-    std::unordered_map<CornerKey, std::vector<int>, CornerHash> grid_;
-    std::vector<int> seen_;
-    int stamp_ = 0;
+    // Corners about fills that cross the surface or themselves, for the
+    // next round to clear.
+    std::unordered_set<int> crossingCorners_;
 };
 
 } // namespace

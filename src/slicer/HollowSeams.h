@@ -13,9 +13,10 @@
 // and its mirror image, edges used more than twice or twice the same way)
 // they are taken out, every hole left is filled facing like its
 // surroundings and, where one projection would fold the fill through the
-// walls beside it, through another; pieces the fills closed on their own are
-// dropped. Triangles are three corners each; corners are one vertex when
-// their coordinates are equal.
+// walls beside it, through another; where every fill would cross a wall,
+// the patch around it is cleared and the wider hole filled. Pieces the
+// fills closed on their own are dropped. Triangles are three corners each;
+// corners are one vertex when their coordinates are equal.
 class HollowSeams
 {
 public:

@@ -3,15 +3,17 @@
 #include <QVector3D>
 
 #include <array>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
-// The triangles of a mesh sorted into a grid of boxes, so that the repair
-// can tell whether a patch triangle it is about to add would pass through
-// the surface: a patch laid across a part of the body (the far wall of a
-// tube, a limb growing out of the rim) makes a solid that intersects itself,
-// which a printer's slicer fills wrongly.
+#include "geometry/TriangleCrossings.h"
+
+// The triangles of a mesh, for the repair to tell whether a patch triangle
+// it is about to add would pass through the surface: a patch laid across a
+// part of the body (the far wall of a tube, a limb growing out of the rim)
+// makes a solid that intersects itself, which a printer's slicer fills
+// wrongly. Any passage counts, however slight: the patch's corners are the
+// rim's own, so it meets the body only where it passes through it.
 class AutoModelRepairCrossings
 {
 public:
@@ -31,22 +33,5 @@ public:
     std::vector<int> crossedBy(int triangle) const;
 
 private:
-    using Cell = std::array<int, 3>;
-    Cell cellOf_(const QVector3D& p) const;
-    // Calls visit(i) once for each mesh triangle through which the triangle
-    // on `points` passes and that shares no corner with it, until visit
-    // returns true; returns whether one did.
-    template <typename Visit>
-    bool forEachCrossed_(const std::array<QVector3D, 3>& points, const Triangle& corners, Visit visit) const;
-    static long long keyOf_(const Cell& c);
-
-    const std::vector<QVector3D>& vertices_;
-    std::vector<Triangle> triangles_;
-    QVector3D origin_;
-    float cell_ = 1.0f;
-    std::unordered_map<long long, std::vector<int>> grid_;
-    // Stamps per triangle, so that one asked about in several cells is
-    // tested once per question.
-    mutable std::vector<unsigned> seen_;
-    mutable unsigned question_ = 0;
+    TriangleCrossings body_;
 };

@@ -191,6 +191,11 @@ void TestScanHollowing::cavityIsASoundShell_data()
         {"pebble", 5, Handling::nothing, false, 0.1f, 100},
         {"duck refined", 150, Handling::nothing, false, 0.1f, 10},
         {"pebble", 150, Handling::nothing, false, 10.0f, 10},
+        // Where taking out overlapping stitches leaves a hole whose every
+        // flat fill crosses a wall beside it: twisted over several levels,
+        // or a quad between walls near each other.
+        {"human", 40, Handling::turned, false, 2.0f, 50},
+        {"3ds max export", 150, Handling::nothing, false, 1.0f, 1},
         // Parts thinner than twice the wall everywhere, and the panel's
         // thickest wall: refused, the model left as it was.
         {"3ds max export", 40, Handling::nothing, true, 2.0f, 10},
@@ -220,7 +225,9 @@ void TestScanHollowing::cavityIsASoundShell()
     const QString fault = soundOrRefused_(model, before, row.wall, row.precisionPercent, hollowed);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
     // Each row is meant to show one of the two outcomes.
-    QCOMPARE(hollowed, row.wall < 10.0f || row.size > 100 ? qstrcmp(row.scan, "3ds max export") != 0 : false);
+    QCOMPARE(hollowed, row.wall < 10.0f || row.size > 100
+                           ? qstrcmp(row.scan, "3ds max export") != 0 || row.size > 100
+                           : false);
 }
 
 void TestScanHollowing::sameCavityOnEveryThreadCount()

@@ -10,6 +10,7 @@
 #include "picture/PreviewPaiter.h"
 #include "settings/CurrentMachinePara.h"
 #include "slicer/DisplayCorrection.h"
+#include "slicer/Hollow.h"
 #include "slicer/LayerRunImage.h"
 #include "slicer/LonelyIsland.h"
 #include "slicer/SliceLayer.h"
@@ -166,6 +167,38 @@ ScannedMeshes::TriangleList sceneOf(const QString& name, int turn)
     return {};
 }
 
+// The signed area of a closed surface's section at height z: positive
+// where its triangles face out, negative inside a surface that faces in
+// (a cavity). Each triangle the plane cuts gives its piece of the outline,
+// run with the inside on its left.
+double sectionArea(const ScannedMeshes::TriangleList& t, double z)
+{
+    double area = 0;
+    for (size_t i = 0; i + 2 < t.size(); i += 3) {
+        const QVector3D* c = &t[i];
+        QVector2D ends[2];
+        int found = 0;
+        for (int k = 0; k < 3 && found < 2; ++k) {
+            const QVector3D& a = c[k];
+            const QVector3D& b = c[(k + 1) % 3];
+            if ((a.z() >= z) == (b.z() >= z))
+                continue;
+            const double f = (z - double(a.z())) / (double(b.z()) - a.z());
+            ends[found++] = QVector2D(float(a.x() + (b.x() - a.x()) * f), float(a.y() + (b.y() - a.y()) * f));
+        }
+        if (found < 2)
+            continue;
+        const QVector3D n = QVector3D::crossProduct(c[1] - c[0], c[2] - c[0]);
+        const QVector2D d = ends[1] - ends[0];
+        // The outward side of a piece run with the inside on its left is its
+        // right.
+        if (double(d.y()) * n.x() - double(d.x()) * n.y() < 0)
+            std::swap(ends[0], ends[1]);
+        area += 0.5 * (double(ends[0].x()) * ends[1].y() - double(ends[0].y()) * ends[1].x());
+    }
+    return area;
+}
+
 // The current printer as the small one of the run, its screen drawing each
 // corner `offset` mm outwards (inwards when negative), unevenly.
 void setPrinterCorrection(bool on, float offset)
@@ -235,6 +268,8 @@ private slots:
     void correctionTurnedOffDrawsTheWholePlate();
     void runCutsWithTheCorrectionOfItsStart();
     void layerImageFollowsTheCorrectionAskedFor();
+    void hollowedScanShowsItsCavity_data();
+    void hollowedScanShowsItsCavity();
 };
 
 void tst_ScannedSceneLayers::init()
@@ -775,6 +810,85 @@ void tst_ScannedSceneLayers::layerImageFollowsTheCorrectionAskedFor()
             QVERIFY2(imageOf(way, false) == expected[size_t(way)],
                      qPrintable(QStringLiteral("drawn %1 after %2").arg(way).arg(before)));
         }
+}
+
+// A closed scan hollowed as the operation leaves it (its surface and the
+// cavity's facing in), turned or scaled unevenly first, at other walls and
+// level counts: every layer lights the section between the outer surface
+// and the cavity's, measured apart from the slicer, and the cavity shows in
+// the layers through it; the same images at one, three and the default
+// number of layer workers.
+void tst_ScannedSceneLayers::hollowedScanShowsItsCavity_data()
+{
+    QTest::addColumn<int>("turn");
+    QTest::addColumn<bool>("scaled");
+    QTest::addColumn<float>("precision");
+    QTest::addColumn<float>("wall");
+    QTest::newRow("pebble, 1 mm wall") << 0 << false << 0.0f << 1.0f;
+    QTest::newRow("pebble laid over, 1.5 mm wall at finer levels") << 2 << false << 0.5f << 1.5f;
+    QTest::newRow("pebble scaled unevenly, 0.8 mm wall at the finest levels") << 1 << true << 1.0f << 0.8f;
+}
+
+void tst_ScannedSceneLayers::hollowedScanShowsItsCavity()
+{
+    QFETCH(int, turn);
+    QFETCH(bool, scaled);
+    QFETCH(float, precision);
+    QFETCH(float, wall);
+    ScannedMeshes::TriangleList solid = sceneOf(QStringLiteral("pebble"), turn);
+    QVERIFY(!solid.empty());
+    if (scaled)
+        for (QVector3D& p : solid)
+            p = QVector3D(p.x() * 1.4f, p.y(), p.z() * 0.7f);
+    Model* model = SceneModels::addModel(solid);
+    SlicerElement element;
+    element.mesh = &model->_m_mesh;
+    element.modelId = model->_m_id;
+    Hollow hollow;
+    hollow.reset();
+    hollow.setWallProfile(precision, wall);
+    hollow.run(element, nullptr, false);
+    QVERIFY(!hollow.result.empty());
+    // The engine works on the mesh as the model holds it, centred.
+    const ScannedMeshes::TriangleList outer = ScannedMeshes::trianglesOf(model->_m_mesh);
+    const ScannedMeshes::TriangleList cavity = hollow.result;
+    for (size_t i = 0; i + 2 < cavity.size(); i += 3)
+        model->_m_mesh.addTriangle(cavity[i], cavity[i + 1], cavity[i + 2]);
+    model->finishMeshUpdate(false, true);
+    model->resetSlicePreprocess(true);
+    const float lift = model->_m_position.z() + model->_m_lift;
+
+    QVERIFY(slice(true, 3));
+    const std::vector<Image> images = layerImages();
+    QVERIFY(!images.empty());
+    const double pixelArea = (20.0 / imageWidth) * (12.0 / imageHeight);
+    int throughCavity = 0;
+    for (size_t i = 0; i < images.size(); ++i) {
+        SliceLayer* layer = job->getLayer(int(i));
+        QVERIFY(layer);
+        const double z = double(layer->cutHeight) - lift;
+        const double whole = sectionArea(outer, z), hole = -sectionArea(cavity, z);
+        double sum = 0;
+        for (int16_t g : images[i])
+            sum += g;
+        const double lit = sum / 255 * pixelArea;
+        const double slack = 0.1 * contourLength(layer->modelContours) * (20.0 / imageWidth) + 0.01 * whole + pixelArea;
+        QVERIFY2(hole >= -1e-6 && hole < whole, qPrintable(QStringLiteral("layer %1: cavity %2 mm² in %3 mm²")
+                                                             .arg(i).arg(hole).arg(whole)));
+        QVERIFY2(std::fabs(lit - (whole - hole)) <= slack,
+                 qPrintable(QStringLiteral("layer %1: lit %2 mm², the wall's section %3 mm² (whole %4, cavity %5)")
+                                .arg(i).arg(lit).arg(whole - hole).arg(whole).arg(hole)));
+        // Lit clearly less than the whole section: the cavity shows.
+        if (hole > 2 * slack)
+            ++throughCavity;
+    }
+    // A wall's thickness and more below its roof and above its floor.
+    QVERIFY2(throughCavity > int(images.size()) / 5,
+             qPrintable(QStringLiteral("%1 of %2 layers").arg(throughCavity).arg(images.size())));
+    for (int workers : {1, 0}) {
+        QVERIFY(slice(true, workers));
+        QVERIFY2(layerImages() == images, qPrintable(QStringLiteral("%1 workers").arg(workers)));
+    }
 }
 
 QTEST_MAIN(tst_ScannedSceneLayers)
