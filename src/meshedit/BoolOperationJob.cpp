@@ -280,7 +280,7 @@ void BoolOperationJob::finish(SceneEdit& edit)
         // Made on the worker: its id and name are checked against the scene as it is now.
         result_->_m_id = scene->newModelId();
         scene->addModel(result_);
-        edit.added.push_back(result_);
+        edit.noteAdded(result_);
         edit.addChange(second_, secondBefore_);
         deselect(list, first_);
         deselect(list, second_);
@@ -288,7 +288,7 @@ void BoolOperationJob::finish(SceneEdit& edit)
         edit.addChange(first_, firstBefore_);
         edit.addChange(second_, secondBefore_);
         scene->removeModel(second_);
-        edit.removed.push_back(second_);
+        edit.noteRemoved(second_);
         ViewStatePort* view = ViewStatePort::instance();
         if (view->currentModel == second_)
             view->currentModel = nullptr;

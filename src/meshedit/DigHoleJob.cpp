@@ -430,7 +430,7 @@ void DigHoleJob::finish(SceneEdit& edit)
         plug_->_m_selected = plug_->_m_listSelected = false;
         plug_->saveLoadedSize();
         scene->addModel(plug_);
-        edit.added.push_back(plug_);
+        edit.noteAdded(plug_);
         plug_ = nullptr;
     }
     removeHitSupports_(edit);

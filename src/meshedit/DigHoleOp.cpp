@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/GuiRenderLock.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "core/ScreenPicking.h"
@@ -69,8 +70,13 @@ void DigHoleOp::doOperationSlot(QString, QString)
 void DigHoleOp::setDigHoleAppending()
 {
     digHoleAppending = true;
+    // The clicks pick on the baked meshes. The frames go on drawing while the
+    // panel waits, so the bake takes the render mutex; a model deleted and
+    // not yet freed by a frame is left alone.
+    GuiRenderLock frame;
     for (Model* model : ModelSet::getInstance()->models())
-        model->applyTransform(false, nullptr, nullptr);
+        if (!model->_m_deleted)
+            model->applyTransform(false, nullptr, nullptr);
 }
 
 void DigHoleOp::clearDigHoldAppending()

@@ -157,7 +157,7 @@ void ExtractConnTrisJob::finish(SceneEdit& edit)
         ModelSet* scene = ModelSet::getInstance();
         extracted_->_m_id = scene->newModelId();
         scene->addModel(extracted_);
-        edit.added.push_back(extracted_);
+        edit.noteAdded(extracted_);
     }
     emit ViewStatePort::instance()->updateRequestSig();
 }

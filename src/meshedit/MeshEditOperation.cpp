@@ -82,8 +82,7 @@ void MeshEditOperation::forgetRecord(const OperationRecord& record, bool /*undon
 void MeshEditOperation::letGo_(QHash<qint64, Run>::iterator run)
 {
     // The models the run keeps outside the scene never come back.
-    const std::vector<Model*>& parked = run->undone ? run->edit.added : run->edit.removed;
-    SceneEdit::freeParked(parked);
+    SceneEdit::freeParked(run->edit.parkedOn(run->undone));
     runs_.erase(run);
 }
 

@@ -99,6 +99,42 @@ void SceneEdit::addChange(Model* model, std::shared_ptr<MeshSnapshot> before)
     changes.push_back({model, model->_m_serial, std::move(before), std::move(after)});
 }
 
+void SceneEdit::noteAdded(Model* model)
+{
+    added.push_back({model, model->_m_serial, false});
+}
+
+void SceneEdit::noteRemoved(Model* model)
+{
+    removed.push_back({model, model->_m_serial, false});
+}
+
+std::vector<Model*> SceneEdit::parkedOn(bool undone) const
+{
+    std::vector<Model*> out;
+    for (const SceneModel& entry : undone ? added : removed)
+        if (!entry.gone)
+            out.push_back(entry.model);
+    return out;
+}
+
+void SceneEdit::swapSides_(std::vector<SceneModel>& leaving, const std::vector<SceneModel>& coming)
+{
+    for (SceneModel& entry : leaving) {
+        if (entry.gone)
+            continue;
+        // Deleted by the user while the scene held it: the scene frees it.
+        if (!listed(entry.model, entry.serial)) {
+            entry.gone = true;
+            continue;
+        }
+        park(entry.model);
+    }
+    for (const SceneModel& entry : coming)
+        if (!entry.gone)
+            bringBack(entry.model);
+}
+
 void SceneEdit::retakeResults()
 {
     for (MeshChange& change : changes)
@@ -124,26 +160,20 @@ void SceneEdit::restoreAll_(bool results) const
             it->before->restoreInto(it->model);
 }
 
-void SceneEdit::revert() const
+void SceneEdit::revert()
 {
-    for (Model* model : added)
-        park(model);
-    for (Model* model : removed)
-        bringBack(model);
+    swapSides_(added, removed);
     restoreAll_(false);
     for (const SupportRemoval& removal : supportRemovals)
         putSupportsBack(removal);
     refreshScene();
 }
 
-void SceneEdit::reapply() const
+void SceneEdit::reapply()
 {
     restoreAll_(true);
     for (const SupportRemoval& removal : supportRemovals)
         takeSupportsOut(removal);
-    for (Model* model : removed)
-        park(model);
-    for (Model* model : added)
-        bringBack(model);
+    swapSides_(removed, added);
     refreshScene();
 }

@@ -29,9 +29,19 @@ struct SceneEdit
         int modelId = -1;
         std::vector<std::pair<int, SupportPart*>> parts;
     };
+    // A model the run put into the scene or took out of it. While the scene
+    // holds it, the user may delete it and a frame free it: then the run
+    // lets it be (gone) and never parks, brings back or frees it, since its
+    // address may be a new model's by then.
+    struct SceneModel
+    {
+        Model* model = nullptr;
+        quint64 serial = 0;
+        bool gone = false;
+    };
     std::vector<MeshChange> changes;
-    std::vector<Model*> added;
-    std::vector<Model*> removed;
+    std::vector<SceneModel> added;
+    std::vector<SceneModel> removed;
     std::vector<SupportRemoval> supportRemovals;
 
     bool empty() const
@@ -41,13 +51,20 @@ struct SceneEdit
 
     // The model's state before the change is in before; after is taken now.
     void addChange(Model* model, std::shared_ptr<MeshSnapshot> before);
+    // The run put the model into the scene, or took it out (parked it).
+    void noteAdded(Model* model);
+    void noteRemoved(Model* model);
+    // The models the run keeps parked on its side: the removed ones after
+    // the run, the added ones after its undo; those the scene let go of
+    // while it held them are not among them.
+    std::vector<Model*> parkedOn(bool undone) const;
 
     // GUI thread: the changed models' states as they are now become what
     // reapply puts back.
     void retakeResults();
     // GUI thread. Each refreshes the model list and the view.
-    void revert() const;
-    void reapply() const;
+    void revert();
+    void reapply();
 
     // GUI thread: parked models that no edit will bring back are deleted,
     // once no job runs or waits (a job may still hold one it found in the
@@ -57,4 +74,6 @@ struct SceneEdit
 private:
     // Every changed model back to its state after the step, or before it.
     void restoreAll_(bool results) const;
+    // The scene's models of `leaving` parked, the run's of `coming` put back.
+    static void swapSides_(std::vector<SceneModel>& leaving, const std::vector<SceneModel>& coming);
 };

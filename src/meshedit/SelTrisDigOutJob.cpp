@@ -76,7 +76,7 @@ void SelTrisDigOutJob::finish(SceneEdit& edit)
         piece->_m_id = scene->newModelId();
         piece->_m_displayName = scene->uniqueName(piece->_m_name);
         scene->addModel(piece);
-        edit.added.push_back(piece);
+        edit.noteAdded(piece);
     }
     emit ViewStatePort::instance()->updateRequestSig();
 }

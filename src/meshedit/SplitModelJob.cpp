@@ -150,14 +150,14 @@ void SplitModelJob::finish(SceneEdit& edit)
             piece->_m_displayName = scene->uniqueName(split.source->_m_displayName);
             piece->setBufferDirty(true);
             scene->addModel(piece);
-            edit.added.push_back(piece);
+            edit.noteAdded(piece);
         }
         if (keepSource_) {
             if (!gridMode_)
                 deselect(list, split.source);
         } else {
             scene->removeModel(split.source);
-            edit.removed.push_back(split.source);
+            edit.noteRemoved(split.source);
             ViewStatePort* view = ViewStatePort::instance();
             if (view->currentModel == split.source)
                 view->currentModel = nullptr;

@@ -38,6 +38,8 @@ private slots:
     void hollowedModelKeepsItsCavityMarked();
     void scanRoadsCloseAndUndo_data();
     void scanRoadsCloseAndUndo();
+    void modelDeletedBetweenUndoAndRedoStaysGone_data();
+    void modelDeletedBetweenUndoAndRedoStaysGone();
 };
 
 namespace {
@@ -634,6 +636,63 @@ void TestBoolOperation::scanRoadsCloseAndUndo()
     editscene::redoAndWait();
     QCOMPARE(scene->count(), 1);
     QVERIFY(editscene::corners(scene->modelAt(0)) == resultCorners);
+}
+
+void TestBoolOperation::modelDeletedBetweenUndoAndRedoStaysGone_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("keepSources");
+    QTest::newRow("new model of kept sources, deleted, then undone") << "0,0,1,1,0" << true;
+    QTest::newRow("consumed source brought back, deleted, then redone") << "0,0,1,0,0" << false;
+}
+
+// A model the run put into the scene, or the undo put back, is the scene's:
+// deleted and freed there, its address may be a new model's. The undo or
+// redo that would take it out leaves that model on the plate, and neither
+// side frees it a second time when the history lets the run go.
+void TestBoolOperation::modelDeletedBetweenUndoAndRedoStaysGone()
+{
+    QFETCH(QString, value);
+    QFETCH(bool, keepSources);
+    editscene::clear();
+    Model *a, *b;
+    addOverlappingCubes(&a, &b);
+    const auto aCorners = editscene::corners(a);
+    editscene::runAndWait("boolOperation", "", value);
+    ModelSet* scene = ModelSet::getInstance();
+    QCOMPARE(scene->count(), keepSources ? 3 : 1);
+    Model* doomed = keepSources ? scene->modelAt(2) : b;
+    if (!keepSources) {
+        editscene::undoAndWait();
+        QVERIFY(scene->contains(b));
+    }
+    // The Delete key's calls. With no frame drawn the scene frees the model
+    // itself, once the last job's hold on the scene has gone.
+    doomed->markDeleted();
+    scene->deleteMarkedModels();
+    QTRY_VERIFY(!scene->contains(doomed));
+    Model* other = editscene::addModel(MeshGenerators::cube(QVector3D(40, 0, 0), 5));
+    const auto otherCorners = editscene::corners(other);
+    if (keepSources)
+        editscene::undoAndWait();
+    else
+        editscene::redoAndWait();
+    QCOMPARE(scene->count(), 3 - (keepSources ? 0 : 1));
+    QVERIFY(scene->contains(other));
+    QVERIFY(editscene::corners(other) == otherCorners);
+    if (!keepSources) {
+        // Undone again: the source deleted in between does not come back.
+        editscene::undoAndWait();
+        QCOMPARE(scene->count(), 2);
+        QVERIFY(scene->contains(a) && scene->contains(other));
+        QVERIFY(editscene::corners(a) == aCorners);
+    }
+    // A new step forgets the steps after the undo, and the run lets go of
+    // the models it keeps.
+    WindowOpPara::getInstance()->currentModel = other;
+    editscene::runAndWait("scale", "xyzratio", "150");
+    QVERIFY(scene->contains(other));
+    QVERIFY(editscene::corners(other) == otherCorners);
 }
 
 QTEST_MAIN(TestBoolOperation)

@@ -7,6 +7,7 @@
 #include "common/AsciiStl.h"
 #include "common/DrilledModels.h"
 #include "common/ProgramUnderTest.h"
+#include "core/GuiRenderLock.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "meshedit/DigHoleOp.h"
@@ -73,6 +74,13 @@ void TestDigHoleWindow::clickOnTheModelDrillsTheHole()
     if (!keep->property("checked").toBool())
         program.click(keep);
     QTRY_VERIFY(keep->property("checked").toBool());
+    // A scale the user typed is still pending in the matrix: "Add a hole"
+    // bakes it into the mesh while the frames go on drawing the model.
+    {
+        GuiRenderLock frame;
+        model->_m_scale = Vec3d(1.25, 1.25, 1.25);
+    }
+    QVERIFY(program.frames(2));
     program.click(program.item("digHoleAdd"));
     DigHoleOp* drill = DigHoleOp::getInstance();
     QVERIFY(drill->digHoleAppending);

@@ -51,7 +51,10 @@ const Chain chains[] = {
 // out, the solid lies on the other side of every face. The reduction, and
 // the repair of an open scan, fold the surface through itself in places (a
 // fan turned onto itself): a plane across such a fold meets it in a loop
-// that no outline holds.
+// that no outline holds, or in a loop that passes a point twice and crosses
+// itself. The repair leaves slivers a few millionths of a millimetre wide,
+// and a plane across one puts two new points less than a float apart at
+// the model's size.
 struct ReducedCut
 {
     const char* scan;
@@ -67,8 +70,9 @@ const ReducedCut reducedCuts[] = {
     {"ogre thing refined", 18, true},
     {"pebble", 12, false},
     {"duck refined", 15, false},
-    {"human", 20, false, false, {0.5375f, 0.63f, 0.7625f}},
-    {"wuson", 20, false, true, {0.2625f, 0.3375f}},
+    {"human", 20, false, false, {0.4875f, 0.5375f, 0.63f, 0.7625f, 0.9625f}},
+    {"wuson", 20, false, true, {0.1375f, 0.2625f, 0.3375f}},
+    {"wuson refined", 20, false, true, {0.1875f}},
 };
 
 using editscene::Fingerprint;
@@ -81,7 +85,28 @@ struct Step
     MeshChecks::EdgeReport edges;
     // In the scene's measure: the model's rotation and scale applied.
     double volume = 0, area = 0;
+    // The first model's scale, and the one its mesh carries (baked).
+    double scale = 0, bakedScale = 0;
 };
+
+// What tells two fingerprints of one step apart, for the message.
+QString difference(const Step& now, const Step& first)
+{
+    size_t i = 0;
+    while (i < now.fingerprint.size() && i < first.fingerprint.size() && now.fingerprint[i] == first.fingerprint[i])
+        ++i;
+    const auto corner = [i](const Step& s) {
+        return i < s.fingerprint.size() ? QStringLiteral("(%1, %2, %3)")
+                                              .arg(double(s.fingerprint[i][0]), 0, 'g', 9)
+                                              .arg(double(s.fingerprint[i][1]), 0, 'g', 9)
+                                              .arg(double(s.fingerprint[i][2]), 0, 'g', 9)
+                                        : QStringLiteral("none");
+    };
+    return QStringLiteral("%1 triangles, first run %2; sorted triangle %3 from %4, first run %5; "
+                          "scale %6 with %7 baked, first run %8 with %9 baked")
+        .arg(now.fingerprint.size()).arg(first.fingerprint.size()).arg(i).arg(corner(now), corner(first))
+        .arg(now.scale).arg(now.bakedScale).arg(first.scale).arg(first.bakedScale);
+}
 
 QString text(const Step& s)
 {
@@ -116,6 +141,10 @@ Step stepOf(const char* name, const std::vector<Model*>& models, bool measure)
         }
     }
     s.fingerprint = fingerprintOf(all);
+    if (!models.empty()) {
+        s.scale = models.front()->_m_scale.x;
+        s.bakedScale = models.front()->_m_referenceScale.x;
+    }
     return s;
 }
 
@@ -281,7 +310,8 @@ void TestScanEditChain::eachStepKeepsTheSolid()
         const std::vector<Step> again = run_(c, triangles, false);
         for (size_t i = 0; i < first.size(); ++i)
             QVERIFY2(again[i].fingerprint == first[i].fingerprint,
-                     qPrintable(QStringLiteral("%1 differs on %2 threads").arg(QLatin1String(first[i].name)).arg(threads)));
+                     qPrintable(QStringLiteral("%1 differs on %2 threads: %3")
+                                    .arg(QLatin1String(first[i].name)).arg(threads).arg(difference(again[i], first[i]))));
     }
 }
 
