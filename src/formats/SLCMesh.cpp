@@ -37,19 +37,6 @@ SLCMesh::SLCMesh()
     suffixList = QStringList{QStringLiteral("slc"), QStringLiteral("qdt")};
 }
 
-Box3f SLCMesh::sceneBox()
-{
-    Box3f box = Box3f::fromPoint(QVector3D(0, 0, 0));
-    for (Model* model : ModelSet::getInstance()->models()) {
-        if (!model || model->_m_deleted || !model->_m_visible)
-            continue;
-        Box3f bounds;
-        model->boundsWithSupports(bounds);
-        box.unite(bounds);
-    }
-    return box;
-}
-
 QString SLCMesh::producerOf(const QString& machineType)
 {
     QString producer = QStringLiteral("Default");
@@ -75,7 +62,7 @@ int SLCMesh::save(const QString& path)
     const double layerHeight = inputs.profile.layerHeight;
     SlcWriter writer(*source, layerHeight, &cancelRequested, [this](float value) { setProgress(value); });
     source->setDisplayCorrection(getDisplayCorrectMatrix());
-    const bool written = writer.write(out.file(), producerOf(inputs.machineType), sceneBox());
+    const bool written = writer.write(out.file(), producerOf(inputs.machineType), inputs.sceneBox);
     source->setDisplayCorrection(nullptr);
     if (writer.cancelled()) {
         out.discard();

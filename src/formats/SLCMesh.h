@@ -34,9 +34,6 @@ public:
     // the last one when all are.
     int heightToLayerIndex(float height) const;
 
-    // The box of every visible, not deleted model with its supports, grown
-    // from the origin.
-    static Box3f sceneBox();
     // The producer of the printer in the built-in catalogue, else "Default".
     static QString producerOf(const QString& machineType);
 

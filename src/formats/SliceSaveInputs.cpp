@@ -1,5 +1,7 @@
 #include "formats/SliceSaveInputs.h"
 
+#include "core/Model.h"
+#include "core/ModelSet.h"
 #include "core/ViewStatePort.h"
 #include "settings/MultiProfileSwitchPort.h"
 #include "slicer/MultiProfileWalk.h"
@@ -8,6 +10,21 @@
 #include "settings/CurrentMachinePara.h"
 #include "settings/MachineListModel.h"
 #include "slicer/SlicerJob.h"
+
+namespace {
+Box3f shownModelsBox()
+{
+    Box3f box = Box3f::fromPoint(QVector3D(0, 0, 0));
+    for (Model* model : ModelSet::getInstance()->models()) {
+        if (!model || model->_m_deleted || !model->_m_visible)
+            continue;
+        Box3f bounds;
+        model->boundsWithSupports(bounds);
+        box.unite(bounds);
+    }
+    return box;
+}
+} // namespace
 
 SliceSaveInputs SliceSaveInputs::capture()
 {
@@ -36,6 +53,7 @@ SliceSaveInputs SliceSaveInputs::capture()
     in.zipExportFormat = machine->zipExportFormat;
     in.zSlowUpDistance = machine->zSlowUpDistance;
     in.areaProfiles = in.multiProfileEnabled && profiles->getMode() == 2;
+    in.sceneBox = shownModelsBox();
     // The preview's summary holds what the user edited there; without a
     // preview the slice result's own summary serves.
     if (LayerPreviewPort* preview = LayerPreviewPort::current()) {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "core/Box3f.h"
 #include "slicer/LayerParaContext.h"
 #include "slicer/LayerPreviewPort.h"
 #include "settings/ProfilePrintPara.h"
 
 #include <QString>
+#include <QVector3D>
 
 class SliceLayerSource;
 
@@ -40,6 +42,10 @@ struct SliceSaveInputs
     QString zipExportFormat;
     double zSlowUpDistance = 0.0;
     bool areaProfiles = false;
+    // The box of every shown model with its supports, grown from the
+    // origin, which some files record: the plate as the save was asked for,
+    // not as it is when the save runs.
+    Box3f sceneBox = Box3f::fromPoint(QVector3D(0, 0, 0));
 
     // The preview's print summary; absent when no preview item exists.
     bool hasSummary = false;

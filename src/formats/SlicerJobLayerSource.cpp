@@ -42,35 +42,52 @@ SlicerJobLayerSource::SliceInputs SlicerJobLayerSource::captureNow_()
 
 void SlicerJobLayerSource::captureSliceInputs()
 {
-    // A valid result is written as it stands: nothing to slice, nothing to
-    // copy. A capture of an earlier request must not outlive this one.
-    std::optional<SliceInputs> inputs;
-    if (!main_.sliceDataValid)
-        inputs = captureNow_();
+    // A valid result is written as it stands, even when the plate is edited
+    // before the save runs; only one without the wall figures, which a
+    // writer may want, keeps the scene too. A capture of an earlier request
+    // must not outlive this one.
+    Capture capture;
+    if (main_.sliceDataValid) {
+        const std::shared_ptr<const SliceResult> result = main_.result();
+        capture.validRun = result->runGeneration;
+        if (!result->wallThicknessMeasured)
+            capture.inputs = captureNow_();
+    } else {
+        capture.inputs = captureNow_();
+    }
     std::lock_guard<std::mutex> lock(capturedMutex_);
-    captured_ = std::move(inputs);
+    captured_ = std::move(capture);
 }
 
-std::optional<SlicerJobLayerSource::SliceInputs> SlicerJobLayerSource::takeCaptured_()
+SlicerJobLayerSource::Capture SlicerJobLayerSource::takeCaptured_()
 {
     std::lock_guard<std::mutex> lock(capturedMutex_);
-    std::optional<SliceInputs> inputs = std::move(captured_);
-    captured_.reset();
-    return inputs;
+    Capture capture = std::move(captured_);
+    captured_ = Capture();
+    return capture;
+}
+
+bool SlicerJobLayerSource::resultValid_() const
+{
+    return main_.sliceDataValid || (savedRun_ && *savedRun_ == main_.result()->runGeneration);
 }
 
 bool SlicerJobLayerSource::setUpRun_()
 {
-    std::optional<SliceInputs> inputs = takeCaptured_();
+    Capture capture = takeCaptured_();
+    savedRun_ = capture.validRun;
+    std::optional<SliceInputs>& inputs = capture.inputs;
     // A result without the wall figures is sliced again for a writer that
     // wants them; one with them serves every writer.
-    if (main_.sliceDataValid && !(wallThicknessWanted_ && !main_.result()->wallThicknessMeasured))
+    if (resultValid_() && !(wallThicknessWanted_ && !main_.result()->wallThicknessMeasured))
         return false;
     // The run reads only copies of the settings and the scene: those the
-    // request captured, or for a save asked for from code (or a result that
-    // lost its wall figures), taken where they live now.
+    // request captured, or for a save asked for from code, taken where they
+    // live now.
     if (!inputs)
         callOnGuiThread([&inputs] { inputs = captureNow_(); });
+    // The run's own outcome tells from here.
+    savedRun_.reset();
     main_.setRunSettings(inputs->settings, inputs->scene);
     main_.cancelRequested = false;
     main_.measureWallThickness = wallThicknessWanted_;
@@ -79,7 +96,7 @@ bool SlicerJobLayerSource::setUpRun_()
 
 bool SlicerJobLayerSource::hasLayers_() const
 {
-    return main_.sliceDataValid && main_.result()->layerCount() > 0;
+    return resultValid_() && main_.result()->layerCount() > 0;
 }
 
 bool SlicerJobLayerSource::ensureSliced()

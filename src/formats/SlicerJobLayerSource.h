@@ -55,21 +55,35 @@ private:
         std::shared_ptr<SliceScene> scene;
     };
     static SliceInputs captureNow_();
-    // The inputs the last save request captured, if it did; taken once.
-    std::optional<SliceInputs> takeCaptured_();
+    // What a save request found: the run of the valid result it saves, if
+    // there was one, and the inputs to slice when that result will not do.
+    struct Capture
+    {
+        std::optional<int> validRun;
+        std::optional<SliceInputs> inputs;
+    };
+    // What the last save request captured, if it did; taken once.
+    Capture takeCaptured_();
 
     // The pool's render worker of that index, or null.
     SlicerJob* worker_(int worker) const;
     // Whether the result must be sliced (again) before it is written; sets
     // the main job up for that run when so.
     bool setUpRun_();
+    // Whether the result may be written: valid now, or the one the request
+    // saw valid.
+    bool resultValid_() const;
     bool hasLayers_() const;
     // While a run is cut: the worker gets the layer's cut once it is kept;
     // false when the run ended without it.
     bool takeRunCut_(SlicerJob& job, int index);
 
     std::mutex capturedMutex_;
-    std::optional<SliceInputs> captured_;
+    Capture captured_;
+    // From setUpRun_ on: the run of the result the request saw valid, which
+    // stays the one to write when the plate was edited since (its layers
+    // are still the job's until another run).
+    std::optional<int> savedRun_;
 
     SlicerJob& main_;
     SlicerJobPool& pool_;

@@ -17,7 +17,9 @@
 // progress report (or its first at `from` or beyond, for a run that takes
 // its model after its first report), when the progress box shows the run,
 // until released, so that the run is still going when the test clicks Stop
-// however fast or loaded the machine is. Going out of scope releases it and
+// however fast or loaded the machine is. A negative `from` holds the run as
+// it starts, before it has read anything (a save, whose first report comes
+// once its layers are settled). Going out of scope releases it and
 // waits for its end, so a failed check cannot leave the job thread held.
 struct JobRunHold : QObject
 {
@@ -29,15 +31,17 @@ struct JobRunHold : QObject
         connect(JobSequence::getInstance(), &JobSequence::jobStartedSig, this, [this, jobName, from](Job* job) {
             if (job->name != jobName || started.exchange(true))
                 return;
-            connect(job, &Job::pogressSig, this, [this, from](float value) {
-                if (value >= from && !held.exchange(true)) {
-                    reported.release();
-                    release.acquire();
-                }
-            }, Qt::DirectConnection);
             connect(job, &Job::doneSig, this, [this](Job* finished) {
                 cancelled = finished->cancelRequested.load();
                 done = true;
+            }, Qt::DirectConnection);
+            if (from < 0.0f) {
+                hold_();
+                return;
+            }
+            connect(job, &Job::pogressSig, this, [this, from](float value) {
+                if (value >= from)
+                    hold_();
             }, Qt::DirectConnection);
         }, Qt::DirectConnection);
     }
@@ -61,6 +65,14 @@ struct JobRunHold : QObject
         release.release();
         return !QTest::currentTestFailed() && QTest::qWaitFor([this] { return done.load(); }, kPatientWaitMs)
                && cancelled;
+    }
+    // On the job thread: the first time, waits until released.
+    void hold_()
+    {
+        if (held.exchange(true))
+            return;
+        reported.release();
+        release.acquire();
     }
     ~JobRunHold() override
     {

@@ -4,10 +4,12 @@
 #include <QTest>
 #include <QtEndian>
 
+#include "common/ModelBuilding.h"
 #include "core/Model.h"
 #include "core/SliceFileOutput.h"
 #include "formats/SLCMesh.h"
 #include "io/MeshLoaderBase.h"
+#include "io/MeshLoaderProxy.h"
 #include "formats/SlcLayout.h"
 #include "support/PreviewDouble.h"
 #include "settings/CurrentMachinePara.h"
@@ -38,6 +40,7 @@ private slots:
     void cancelledSaveLeavesTheOldFile();
     void upperCaseQdtReceivesSlcBytes();
     void unslicedLayerRefusesTheSave();
+    void extentsAreThePlatesWhenAskedFor();
     void displayCorrectionMapsEveryVertex_data();
     void displayCorrectionMapsEveryVertex();
 
@@ -364,6 +367,29 @@ void TestSLCMesh::displayCorrectionMapsEveryVertex()
     QCOMPARE(int(boundaries[0].size()), int(expected.size()));
     for (size_t i = 0; i < expected.size(); ++i)
         QCOMPARE(boundaries[0][i], expected[i]);
+}
+
+// The extents are those of the plate as the save was asked for: a model
+// hidden before the save runs is still in them.
+void TestSLCMesh::extentsAreThePlatesWhenAskedFor()
+{
+    const QString path = dir.filePath(QStringLiteral("asked.slc"));
+    ContourSourceDouble source(1);
+    source.layer = oneSquare();
+    SliceFileFormat::setLayerSource(&source);
+    // The request stages its values with the format the registry names.
+    MeshLoaderProxy* registry = MeshLoaderProxy::getInstance();
+    if (!registry->loaderForPath(path))
+        registry->registerLoader(SLCMesh::getInstance());
+    Model* box = scenemodels::addBox({10, 10, 10});
+    SliceFileFormat::captureForSave(path);
+    box->_m_visible = false;
+    const int code = SLCMesh::getInstance()->save(path);
+    ModelSet::getInstance()->removeModel(box);
+    delete box;
+    QCOMPARE(code, 0);
+    const QByteArray bytes = bytesOf(path);
+    QVERIFY2(!bytes.contains("-EXTENTS 0,0 0,0 0,0"), bytes.left(bytes.indexOf("\r\n\x1a")).constData());
 }
 
 QTEST_MAIN(TestSLCMesh)
