@@ -1,5 +1,7 @@
 #include "support/SupportEnginePrepareJob.h"
 
+#include <utility>
+
 #include "core/SupportSetPort.h"
 #include "support/SupportEngine.h"
 #include "support/SupportGroup.h"
@@ -18,6 +20,8 @@ SupportEnginePrepareJob::SupportEnginePrepareJob(int id) : modelId(id)
 
 void SupportEnginePrepareJob::exec()
 {
+    // Let go on every way out; a frame then frees what was deleted meanwhile.
+    const ModelSetHold held = std::move(sceneHold_);
     // The group may have gone with its model since the job was queued.
     SupportGroup* group = SupportSetPort::instance()->findSupportGroup(modelId);
     if (!group || !group->engine)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ModelSetHold.h"
 #include "jobs/OneShotJob.h"
 
 class SupportEngine;
@@ -21,4 +22,8 @@ public:
 private:
     // The engine marked; not owned, compared only.
     SupportEngine* markedEngine = nullptr;
+    // Taken when queued, let go when the preparing is done: the user may
+    // delete the model meanwhile, and a frame must not free it under the
+    // preparing.
+    ModelSetHold sceneHold_;
 };

@@ -9,9 +9,11 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/Box2f.h"
+#include "core/ModelSetHold.h"
 #include "jobs/Job.h"
 #include "support/ModelContact.h"
 
@@ -408,6 +410,10 @@ public slots:
     void supportAddDone_Slot(Job* job);
 
 private:
+    // Taken when a run is queued and let go at its end: the user may delete
+    // the model while the run reads its mesh, and a frame must not free it
+    // under the run. Empty between runs.
+    std::optional<ModelSetHold> sceneHold_;
     // Tells the user how many points the finished run left without a tip.
     void reportPointsWithoutTip_();
     // The two connectivity walks share one visit; `collect` picks the filter

@@ -5,6 +5,7 @@
 #include <QMutexLocker>
 
 #include <cmath>
+#include <utility>
 
 #include "core/Model.h"
 #include "core/SupportSetPort.h"
@@ -27,6 +28,9 @@ void SupportGroup::prepareAutoSupportRun(bool wholeModel)
     connect(this, &Job::infoSig, view, &ViewStatePort::setProgressText, Qt::UniqueConnection);
     if (engine)
         engine->wholeModel = wholeModel;
+    // Taken before a previous run's hold goes, which might free models.
+    ModelSetHold fresh;
+    sceneHold_ = std::move(fresh);
 }
 
 void SupportGroup::exec()
@@ -58,6 +62,9 @@ void SupportGroup::exec()
 
 void SupportGroup::supportAddDone_Slot(Job* job)
 {
+    // Let go when the slot returns: the last hold's release may free a
+    // deleted model, and with it this group.
+    const std::optional<ModelSetHold> runHold = std::exchange(sceneHold_, std::nullopt);
     const bool cancelled = job && job->cancelRequested;
     if (cancelled) {
         job->cancelRequested = false;

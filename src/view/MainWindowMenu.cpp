@@ -127,9 +127,11 @@ void MainWindow::hideModelsBySelection_(bool sameAsHovered)
     const bool selected = hovered->_m_selected;
     const std::vector<Model*> scene = ModelSet::getInstance()->models();
     LoadedFileListModel* list = LoadedFileListModel::getInstance();
-    for (size_t row = 0; row < scene.size(); ++row) {
-        if ((scene[row]->_m_selected == selected) == sameAsHovered)
-            list->setModelVisible(int(row), false);
+    // The scene still lists a deleted model until a frame frees it (later
+    // while a job holds the scene), so its index is not the model's row.
+    for (const Model* model : scene) {
+        if (!model->_m_deleted && (model->_m_selected == selected) == sameAsHovered)
+            list->setModelVisible(list->rowOfModel(model), false);
     }
 }
 
@@ -145,10 +147,9 @@ void MainWindow::rightMenuHideOtherSlot()
 
 void MainWindow::rightMenuShowAllSlot()
 {
-    const std::vector<Model*> scene = ModelSet::getInstance()->models();
     LoadedFileListModel* list = LoadedFileListModel::getInstance();
-    for (size_t row = 0; row < scene.size(); ++row)
-        list->setModelVisible(int(row), true);
+    for (int row = 0; row < list->rowCount(); ++row)
+        list->setModelVisible(row, true);
 }
 
 void MainWindow::rightMenuShowEntitySlot()

@@ -14,6 +14,7 @@
 #include "common/AsciiStl.h"
 #include "common/DrilledModels.h"
 #include "common/JobRunHold.h"
+#include "common/PlateOfCubes.h"
 #include "common/ProgramUnderTest.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
@@ -90,21 +91,7 @@ void TestPlateWhileWorkingWindow::init()
 {
     DialogManage::getInstance()->setDialogCutVisible(false);
     DialogManage::getInstance()->setDialogHollowProVisible(false);
-    LoadedFileListModel* list = LoadedFileListModel::getInstance();
-    while (ProgramUnderTest::liveModels() < kBusyPlateModels) {
-        const int before = ProgramUnderTest::liveModels();
-        ProgramUnderTest::answerFileDialogWith(cube);
-        program.click(program.item("openButton"));
-        QTRY_COMPARE_WITH_TIMEOUT(ProgramUnderTest::liveModels(), before + 1, kWindowWaitMs);
-        QVERIFY(program.waitProgressGone());
-    }
-    QTRY_COMPARE_WITH_TIMEOUT(list->rowCount(), kBusyPlateModels, kWindowWaitMs);
-    for (int row = 0; row < list->rowCount(); ++row)
-        list->setModelVisible(row, true);
-    list->setSelectAll(false);
-    list->onlyCurrModelSelected(0);
-    list->setCurrentIndex(0);
-    QTRY_COMPARE_WITH_TIMEOUT(list->getSelectedModelNumber(), 1, kWindowWaitMs);
+    PlateOfCubes::fill(program, cube, kBusyPlateModels);
 }
 
 // On the plate's corner, away from the models in its middle.
@@ -245,13 +232,7 @@ int hollowRunsOf(Model* model)
 void TestPlateWhileWorkingWindow::actOnPlate_(const QString& action)
 {
     // The keys are the view's, as after a click on the plate.
-    program.item("sceneView")->forceActiveFocus();
-    for (const QString& step : action.split(QLatin1Char(','))) {
-        if (step == QLatin1String("clear"))
-            LoadedFileListModel::getInstance()->deleteAllModels(); // what "Clear plate" calls
-        else
-            QTest::keySequence(program.window(), QKeySequence(step));
-    }
+    PlateOfCubes::act(program, action);
 }
 
 // While the hollowing of the first model runs, the busy mask takes the
@@ -318,10 +299,12 @@ void TestPlateWhileWorkingWindow::modelDeletedWhileEditing_data()
     QTest::newRow("drain hole, Clear plate") << "drill" << "clear";
     QTest::newRow("repair check, Delete key") << "repair" << "Delete";
     QTest::newRow("repair check, Clear plate") << "repair" << "clear";
+    // The run works in support mode, where the Delete key is the supports'.
+    QTest::newRow("auto supports, Clear plate") << "supports" << "clear";
 }
 
 // A mesh edit of one model (a drain hole drilled into a hollowed cube, the
-// repair's check), held once the run has taken and baked its model, while
+// repair's check, the automatic supports of the Supports menu), held once the run has taken and baked its model, while
 // the user deletes that model with the keys or the Edit menu the busy mask
 // leaves open and frames go on drawing: the model stays allocated under the
 // run, which ends quietly, with nothing left of it on the plate or in the
@@ -359,11 +342,17 @@ void TestPlateWhileWorkingWindow::modelDeletedWhileEditing()
     } else {
         ViewStatePort::instance()->currentModel = target;
     }
+    const bool supports = edit == QLatin1String("supports");
     {
         // Past the bake, where the run works on the model's mesh.
-        JobRunHold hold(drill ? QStringLiteral("digHoleJob") : QStringLiteral("modelRepairJob"), drill ? 0.1f : 0.2f);
+        JobRunHold hold(drill      ? QStringLiteral("digHoleJob")
+                        : supports ? QStringLiteral("supportGroup")
+                                   : QStringLiteral("modelRepairJob"),
+                        drill ? 0.1f : supports ? 0.0f : 0.2f);
         if (drill)
             tools->doOperation(QStringLiteral("digHole"), QString(), QString());
+        else if (supports)
+            program.chooseFromMenu(QStringLiteral("supportsMenu"), QStringLiteral("autoSupportItem"));
         else
             tools->doOperation(QStringLiteral("modelRepair"), QStringLiteral("modelRepairInit"), QString());
         QVERIFY2(QTest::qWaitFor([&hold] { return hold.reported.tryAcquire(); }, kWindowWaitMs),
