@@ -20,9 +20,22 @@ VxPanel {
     // The account site's pages, read when the panel opens; only a web
     // address: the setting must not start programs or open files.
     property string siteBase: ""
+    // What the fields show of the account when the panel opens; what was
+    // typed goes to it when the typing ends, or with Sign in, never with
+    // every key, so that Escape can drop it.
+    function takeTyped(field, write) {
+        if (field.text !== field.shown) {
+            write(field.text)
+            field.shown = field.text
+        }
+    }
+    function takeAccount() { takeTyped(accountField, function(typed) { UserLogin.account = typed }) }
+    function takePassword() { takeTyped(passwordField, function(typed) { UserLogin.passwd = typed }) }
     onVisibleChanged: {
         if (!visible)
             return
+        accountField.shown = UserLogin.account
+        passwordField.shown = UserLogin.passwd
         const base = UserLogin.loginURLBase
         siteBase = !/^https?:\/\/[^\s]+$/i.test(base) ? "" : base.endsWith("/") ? base : base + "/"
     }
@@ -49,16 +62,17 @@ VxPanel {
             objectName: "userLoginAccount"
             Layout.fillWidth: true
             placeholderText: qsTr("Account")
-            text: UserLogin.account
-            onTextEdited: UserLogin.account = text
+            shown: ""
+            onEditingFinished: panel.takeAccount()
         }
         VxTextField {
+            id: passwordField
             objectName: "userLoginPassword"
             Layout.fillWidth: true
             placeholderText: qsTr("Password")
             echoMode: TextInput.Password
-            text: UserLogin.passwd
-            onTextEdited: UserLogin.passwd = text
+            shown: ""
+            onEditingFinished: panel.takePassword()
         }
         RowLayout {
             Layout.fillWidth: true
@@ -116,8 +130,17 @@ VxPanel {
             vertical: false
             text: UserLogin.isLogin ? qsTr("Sign out") : qsTr("Sign in")
             enabled: UserLogin.networkStatus === 1
-            onClicked: UserLogin.isLogin ? NetworkProxy.doOperation("userLogin", "logout", "")
-                                         : NetworkProxy.doOperation("userLogin", "login", captchaField.text)
+            // The button takes no keys: the fields may still be in the
+            // middle of their typing.
+            onClicked: {
+                if (UserLogin.isLogin) {
+                    NetworkProxy.doOperation("userLogin", "logout", "")
+                    return
+                }
+                panel.takeAccount()
+                panel.takePassword()
+                NetworkProxy.doOperation("userLogin", "login", captchaField.text)
+            }
         }
     }
 }

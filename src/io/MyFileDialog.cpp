@@ -217,22 +217,62 @@ QStringList MyFileDialog::chooseOpenFiles_(const Request& request)
 QString MyFileDialog::chooseSaveFile_(const Request& request)
 {
     const Answer answer = dialogRunner(request);
-    if (answer.paths.isEmpty() || refusesFormatOf_(answer.paths.first(), request))
+    if (answer.paths.isEmpty())
         return QString();
-    const QString path = fixSaveName_(answer.paths.first(), answer.selectedFilter, request.filter);
+    const QString chosen = typedFileName_(answer.paths.first());
+    if (refusesNamelessFile_(chosen, request) || refusesFormatOf_(chosen, request))
+        return QString();
+    const QString path = fixSaveName_(chosen, answer.selectedFilter, request.filter);
     qCDebug(ioLog) << "save File name " << path;
     return path;
 }
 
+// Blanks around the typed name and dots after it are no part of it: the
+// suffix goes right after the name, one dot between ("part ." is
+// "part.goo").
+QString MyFileDialog::typedFileName_(const QString& chosen)
+{
+    const int slash = chosen.lastIndexOf('/');
+    QString name = chosen.mid(slash + 1).trimmed();
+    while (!name.isEmpty() && (name.endsWith('.') || name.back().isSpace()))
+        name.chop(1);
+    if (name.isEmpty())
+        return chosen;
+    return chosen.left(slash + 1) + name;
+}
+
+// ".goo" alone would be a hidden file without a name, out of sight in the
+// folder the user saved to.
+bool MyFileDialog::refusesNamelessFile_(const QString& chosen, const Request& request)
+{
+    const QFileInfo typed(chosen);
+    if (!typed.completeBaseName().isEmpty() || typed.suffix().isEmpty()
+        || (!offeredSuffixes(request.filter).contains(typed.suffix().toLower())
+            && !endsInTypeSuffix(typed.fileName())))
+        return false;
+    MessagePort::instance()->showError(request.title,
+                                       tr("%1 is only a suffix. Type a name for the file before it.")
+                                           .arg(typed.fileName()));
+    return true;
+}
+
 bool MyFileDialog::refusesFormatOf_(const QString& chosen, const Request& request)
 {
-    const QString typed = QFileInfo(chosen).suffix().trimmed().toLower();
+    const QString typed = QFileInfo(chosen).suffix().toLower();
     if (!request.refuseOtherFormats || typed.isEmpty() || offeredSuffixes(request.filter).contains(typed)
-        || !MeshLoaderProxy::getInstance()->loaderForPath(chosen.trimmed()))
+        || !MeshLoaderProxy::getInstance()->loaderForPath(chosen))
         return false;
-    const QString text = tr("The printer \"%1\" cannot take %2 files. It takes: %3.")
-                             .arg(CurrentMachinePara::getInstance()->machineType, '.' + typed,
-                                  request.filter.split(QStringLiteral(";;")).join(QStringLiteral(", ")));
+    const QString offered = request.filter.split(QStringLiteral(";;")).join(QStringLiteral(", "));
+    QString text;
+    // An opened slice file is written again as it is (or by a plug-in
+    // converter): the printer's formats are not what limits it.
+    const LayerPreviewPort* preview = LayerPreviewPort::current();
+    if (MeshLoaderProxy::getInstance()->previewsOpenedFile() && preview)
+        text = tr("The opened file %1 cannot be saved as a %2 file. It can be saved as: %3.")
+                   .arg(QFileInfo(preview->printSummary().currFileName).fileName(), '.' + typed, offered);
+    else
+        text = tr("The printer \"%1\" cannot take %2 files. It takes: %3.")
+                   .arg(CurrentMachinePara::getInstance()->machineType, '.' + typed, offered);
     MessagePort::instance()->showError(request.title, text);
     return true;
 }
@@ -263,7 +303,7 @@ QString MyFileDialog::fixSaveName_(const QString& chosen, const QString& selecte
             // parts the name keeps it whole and gets the suffix after it.
             if (parts.size() == 1 || !endsInTypeSuffix(withoutTrailingBlanks(parts.join('.'))))
                 parts.append(patterns.first());
-            else if (!patterns.contains(parts.last()))
+            else if (!patterns.contains(parts.last(), Qt::CaseInsensitive))
                 parts.last() = patterns.first();
             path = QFileInfo(chosen).absolutePath() + '/' + parts.join('.');
         }
@@ -654,4 +694,14 @@ void MyFileDialog::loadFileFromArgument()
             loadUserFile_(file);
         qCDebug(ioLog) << "loadFileName:" << file;
     }
+    // A mistyped name would otherwise start the program with an empty plate
+    // and no word why.
+    QStringList unopened;
+    for (const UnopenedArgument& argument : qAsConst(unopenedArguments))
+        unopened << tr("%1 could not be opened. %2")
+                        .arg(QDir::toNativeSeparators(argument.path),
+                             argument.there ? tr("The file cannot be read.") : tr("The file does not exist."));
+    unopenedArguments.clear();
+    if (!unopened.isEmpty())
+        MessagePort::instance()->showError(tr("Open File"), unopened.join('\n'));
 }

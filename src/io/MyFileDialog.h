@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <functional>
 
@@ -124,6 +125,15 @@ public:
     bool saveSelectedOnly = false;
     bool argumentFileGiven = false;
     QStringList argumentFiles;
+    // The command-line arguments that name no file the program can open,
+    // told of once the files are loaded; `there` when something of the name
+    // exists all the same (a folder, a name no decoding reaches).
+    struct UnopenedArgument
+    {
+        QString path;
+        bool there = false;
+    };
+    QVector<UnopenedArgument> unopenedArguments;
     QStringList defaultExportFileSuffixList;
     QString lastRecordSaveName;
 
@@ -147,6 +157,8 @@ private:
     QStringList chooseOpenFiles_(const Request& request);
     QString chooseSaveFile_(const Request& request);
     static QString fixSaveName_(const QString& chosen, const QString& selectedFilter, const QString& filters);
+    static QString typedFileName_(const QString& chosen);
+    static bool refusesNamelessFile_(const QString& chosen, const Request& request);
     static bool refusesFormatOf_(const QString& chosen, const Request& request);
     QStringList runForm_(const Request& request);
     bool act_(const QString& type, const QStringList& paths);

@@ -9,6 +9,8 @@
 #include <QSet>
 #include <QTextCodec>
 
+#include <sys/stat.h>
+
 CommandLineFiles::CommandLineFiles(int argc, char** argv)
 {
     QTextCodec* gbk = QTextCodec::codecForName("GBK");
@@ -17,14 +19,19 @@ CommandLineFiles::CommandLineFiles(int argc, char** argv)
         if (bytes.isEmpty())
             continue;
         qCDebug(startupLog).noquote() << "argvName: " + QFile::decodeName(bytes);
-        decodings_ << QFile::decodeName(bytes) << QString::fromUtf8(bytes) << QString::fromLocal8Bit(bytes);
-        decodings_ << (gbk ? gbk->toUnicode(bytes) : QString::fromLocal8Bit(bytes));
+        Argument argument{bytes, {}};
+        argument.decodings << QFile::decodeName(bytes) << QString::fromUtf8(bytes) << QString::fromLocal8Bit(bytes);
+        argument.decodings << (gbk ? gbk->toUnicode(bytes) : QString::fromLocal8Bit(bytes));
+        arguments_.push_back(argument);
     }
 }
 
 QStringList CommandLineFiles::texts() const
 {
-    const QSet<QString> distinct(decodings_.cbegin(), decodings_.cend());
+    QSet<QString> distinct;
+    for (const Argument& argument : arguments_)
+        for (const QString& text : argument.decodings)
+            distinct.insert(text);
     return QStringList(distinct.cbegin(), distinct.cend());
 }
 
@@ -39,5 +46,18 @@ void CommandLineFiles::handTo(MyFileDialog* dialogs) const
             dialogs->argumentFileGiven = true;
             break;
         }
+    }
+    dialogs->unopenedArguments.clear();
+    for (const Argument& argument : arguments_) {
+        bool opens = false;
+        for (const QString& text : argument.decodings)
+            opens = opens || QFileInfo(text).isFile();
+        if (opens)
+            continue;
+        // A name in bytes of another code page can be there although no
+        // decoding of it reaches the file.
+        struct stat status;
+        const bool there = ::stat(argument.bytes.constData(), &status) == 0;
+        dialogs->unopenedArguments.push_back({QFileInfo(argument.decodings.first()).absoluteFilePath(), there});
     }
 }

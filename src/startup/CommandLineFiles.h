@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QStringList>
+
+#include <vector>
 
 class MyFileDialog;
 
@@ -18,8 +21,14 @@ public:
     QStringList texts() const;
     // Hands the list to the file dialogs and remembers the last entry that
     // names an existing file as "lastFileName", which then is opened too.
+    // The arguments that no decoding opens go along, to be told of.
     void handTo(MyFileDialog* dialogs) const;
 
 private:
-    QStringList decodings_;
+    struct Argument
+    {
+        QByteArray bytes;
+        QStringList decodings;
+    };
+    std::vector<Argument> arguments_;
 };

@@ -70,6 +70,9 @@ private slots:
     void cancelDoesNothingButClearsRequests();
     void saveNameTakesTheFilterSuffix_data();
     void saveNameTakesTheFilterSuffix();
+    void nameThatIsOnlyASuffixIsRefused_data();
+    void nameThatIsOnlyASuffixIsRefused();
+    void hiddenNameWithASuffixIsAName();
     void existingFileIsReplacedOnlyAfterAYes_data();
     void existingFileIsReplacedOnlyAfterAYes();
     void folderOfTheNameIsNotOfferedForReplacing();
@@ -79,6 +82,8 @@ private slots:
     void pluginPackageIsAskedAboutOnce();
     void commandLineFiles_data();
     void commandLineFiles();
+    void unopenedArgumentsAreTold_data();
+    void unopenedArgumentsAreTold();
     void pluginFiltersJoinTheFirstGroup();
     void lastRecordSaveNameShowsUnsaved();
     void patternFileGoesToTheSlicer_data();
@@ -103,6 +108,7 @@ void TestMyFileDialog::init()
     files->saveSelectedOnly = false;
     files->argumentFiles.clear();
     files->argumentFileGiven = false;
+    files->unopenedArguments.clear();
     WindowOpPara::getInstance()->lastFolder = folder.path();
     CurrentMachinePara::getInstance()->currProfile.clear();
 }
@@ -207,6 +213,17 @@ void TestMyFileDialog::saveNameTakesTheFilterSuffix_data()
     QTest::newRow("date in the name") << "scan 2024.05.01" << "Name(*.vxr)" << "scan 2024.05.01.vxr";
     QTest::newRow("foreign format suffix") << "model.stl" << "Name(*.vxr)" << "model.vxr";
     QTest::newRow("all files") << "model.txt " << "All files (*)" << "model.txt";
+    // The typed dot parts the name from the suffix that follows it.
+    QTest::newRow("trailing dot") << QString::fromUtf8("Kiesel 石 .") << "Name(*.vxr)"
+                                  << QString::fromUtf8("Kiesel 石.vxr");
+    QTest::newRow("trailing dots after the suffix") << "model.vxr.." << "Name(*.vxr)" << "model.vxr";
+    QTest::newRow("dots inside and one after") << "plate v1.2." << "Name(*.vxr)" << "plate v1.2.vxr";
+    QTest::newRow("trailing dot, all files") << "notes." << "All files (*)" << "notes";
+    QTest::newRow("upper-case suffix") << "PLATE.VXR" << "Name(*.vxr)" << "PLATE.VXR";
+    QTest::newRow("blanks at both ends") << "  model.vxr  " << "Name(*.vxr)" << "model.vxr";
+    QTest::newRow("blanks at both ends, no suffix") << "\tmodel " << "Name(*.vxr)" << "model.vxr";
+    QTest::newRow("folder typed") << "sub/model" << "Name(*.vxr)" << "sub/model.vxr";
+    QTest::newRow("dotted folder typed") << "v2.0/model." << "Name(*.vxr)" << "v2.0/model.vxr";
 }
 
 void TestMyFileDialog::saveNameTakesTheFilterSuffix()
@@ -221,6 +238,47 @@ void TestMyFileDialog::saveNameTakesTheFilterSuffix()
     dialog.selectedFilter = selectedFilter;
     QVERIFY(files->show("save_record_cmd"));
     QCOMPARE(received, QStringList{folder.filePath(expected)});
+}
+
+void TestMyFileDialog::nameThatIsOnlyASuffixIsRefused_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("the suffix") << ".rcd";
+    QTest::newRow("the suffix in capitals") << ".RCD";
+    QTest::newRow("the suffix between blanks") << " .rcd ";
+    QTest::newRow("the suffix and a dot") << ".rcd.";
+    QTest::newRow("another type's suffix") << ".png";
+}
+
+// A name that is only a suffix would be written as a hidden file without a
+// name: the box asks for a name, and nothing is written.
+void TestMyFileDialog::nameThatIsOnlyASuffixIsRefused()
+{
+    QFETCH(QString, chosen);
+    QStringList received;
+    MyFileDialog* files = MyFileDialog::getInstance();
+    files->setKindAction("save_record_cmd", [&received](const QStringList& paths) { received = paths; });
+    dialog.answer = QStringList{folder.filePath(chosen)};
+    dialog.selectedFilter = "Record files (*.rcd)";
+    MyMessageDialog* box = MyMessageDialog::getInstance();
+    box->setVisible(false);
+    QVERIFY(!files->show("save_record_cmd"));
+    QVERIFY(box->getVisible());
+    QVERIFY2(box->getMessage().contains(QStringLiteral("Type a name for the file")), qPrintable(box->getMessage()));
+    box->accept();
+    QVERIFY(received.isEmpty());
+}
+
+// A dotted name with a suffix is a name: ".hidden.rcd" is what was asked.
+void TestMyFileDialog::hiddenNameWithASuffixIsAName()
+{
+    QStringList received;
+    MyFileDialog* files = MyFileDialog::getInstance();
+    files->setKindAction("save_record_cmd", [&received](const QStringList& paths) { received = paths; });
+    dialog.answer = QStringList{folder.filePath(".hidden.rcd")};
+    dialog.selectedFilter = "Record files (*.rcd)";
+    QVERIFY(files->show("save_record_cmd"));
+    QCOMPARE(received, QStringList{folder.filePath(".hidden.rcd")});
 }
 
 void TestMyFileDialog::existingFileIsReplacedOnlyAfterAYes_data()
@@ -354,6 +412,43 @@ void TestMyFileDialog::commandLineFiles()
     QSignalSpy opened(WindowOpPara::getInstance(), &WindowOpPara::lastFileFolder_Notify);
     files->loadFileFromArgument();
     QCOMPARE(opened.count(), loads);
+}
+
+void TestMyFileDialog::unopenedArgumentsAreTold_data()
+{
+    QTest::addColumn<bool>("there");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("not there") << false << "The file does not exist.";
+    QTest::newRow("there, out of reach") << true << "The file cannot be read.";
+}
+
+// A name on the command line that names no file gets a word once the
+// window is there, as a file that cannot be opened does elsewhere; one box
+// for all of them, and only once.
+void TestMyFileDialog::unopenedArgumentsAreTold()
+{
+    QFETCH(bool, there);
+    QFETCH(QString, reason);
+    touch(folder.filePath("a.stl"));
+    MyFileDialog* files = MyFileDialog::getInstance();
+    files->argumentFiles = QStringList{folder.filePath("a.stl")};
+    files->unopenedArguments = {{folder.filePath("gone part.stl"), there}, {folder.filePath("gone.3mf"), false}};
+    MyMessageDialog* box = MyMessageDialog::getInstance();
+    box->setVisible(false);
+    QSignalSpy opened(WindowOpPara::getInstance(), &WindowOpPara::lastFileFolder_Notify);
+    files->loadFileFromArgument();
+    QCOMPARE(opened.count(), 1);
+    QVERIFY(box->getVisible());
+    const QString message = box->getMessage();
+    QVERIFY2(message.contains(folder.filePath("gone part.stl") + " could not be opened. " + reason),
+             qPrintable(message));
+    QVERIFY2(message.contains(folder.filePath("gone.3mf") + " could not be opened. The file does not exist."),
+             qPrintable(message));
+    QVERIFY2(!message.contains("a.stl"), qPrintable(message));
+    box->accept();
+    box->setVisible(false);
+    files->loadFileFromArgument();
+    QVERIFY(!box->getVisible());
 }
 
 void TestMyFileDialog::pluginFiltersJoinTheFirstGroup()

@@ -1,16 +1,11 @@
-#include <QApplication>
-#include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
-#include <QLineEdit>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
-#include <QTimer>
 
 #include <cmath>
 #include <memory>
@@ -19,6 +14,7 @@
 #include "common/BinaryStl.h"
 #include "common/ProgramUnderTest.h"
 #include "common/ScannedMeshes.h"
+#include "common/TypedSaveDialog.h"
 #include "core/ViewStatePort.h"
 #include "formats/CxDlp.h"
 #include "io/MeshLoaderBase.h"
@@ -76,48 +72,6 @@ long long litPixels(const QImage& picture)
             count += lit(row[x]) ? 1 : 0;
     }
     return count;
-}
-
-// A user at the program's own save dialog: picks the filter and types the
-// name over the proposed one, confirmed with Return.
-struct TypedSave
-{
-    QString filter;
-    QString name;
-    bool filterFound = false;
-    bool stayedOpen = false;
-};
-
-MyFileDialog::Answer typeIntoSaveDialog(const MyFileDialog::Request& request, TypedSave* save)
-{
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&poll, save] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        poll.stop();
-        auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
-        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        // No filter named: the one the dialog proposes.
-        const int wanted = !types ? -1 : save->filter.isEmpty() ? types->currentIndex() : types->findText(save->filter);
-        save->filterFound = wanted >= 0;
-        if (name && save->filterFound) {
-            types->setFocus();
-            QTest::keyClick(types, Qt::Key_Home);
-            for (int i = 0; i < wanted; ++i)
-                QTest::keyClick(types, Qt::Key_Down);
-            QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
-            ProgramUnderTest::typeText(name, save->name);
-            QTest::keyClick(name, Qt::Key_Return);
-        }
-        if (dialog->isVisible()) {
-            save->stayedOpen = true;
-            dialog->reject();
-        }
-    });
-    poll.start();
-    return MyFileDialog::runWidgetDialog(request);
 }
 
 // What a layer of the plate shows: the slicer's greys at the printer's
@@ -254,7 +208,7 @@ void TestScanSliceFilesWindow::exportedScanOpensAsSliced_data()
     QTest::newRow("goo, upper-case suffix, no anti-aliasing") << mars << zip << "PLATE.GOO" << "PLATE.GOO" << "goo"
                                                               << 1 << "";
     QTest::newRow("goo, letters beyond ASCII, ending in a dot")
-        << mars << goo << QString::fromUtf8("Kiesel 石 .") << QString::fromUtf8("Kiesel 石 ..goo") << "goo" << 8 << "";
+        << mars << goo << QString::fromUtf8("Kiesel 石 .") << QString::fromUtf8("Kiesel 石.goo") << "goo" << 8 << "";
     QTest::newRow("zip of a goo printer, two suffixes") << mars << goo << "plate.goo.zip" << "plate.goo.zip" << "zip"
                                                         << 2 << "";
     QTest::newRow("cxdlp, other format's suffix") << "ZIDUV-ONE" << cxdlp << "plate.zip.cxdlp" << "plate.zip.cxdlp"
@@ -469,11 +423,11 @@ void TestScanSliceFilesWindow::newerLayoutAfterAnOlderFile()
 
 void TestScanSliceFilesWindow::exportTyped_(const QString& filter, const QString& typed)
 {
-    auto save = std::make_shared<scanslicefiles::TypedSave>();
+    auto save = std::make_shared<TypedSave>();
     save->filter = filter;
     save->name = typed;
     MyFileDialog::getInstance()->dialogRunner = [save](const MyFileDialog::Request& request) {
-        return scanslicefiles::typeIntoSaveDialog(request, save.get());
+        return typeIntoSaveDialog(request, save.get());
     };
     QVERIFY(program.waitProgressGone(kWindowWaitMs));
     program.click(program.item("exportButton"));

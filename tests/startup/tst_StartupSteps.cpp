@@ -1,4 +1,6 @@
 #include <QFile>
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -10,6 +12,9 @@
 
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 // The start-up steps that can be checked apart from the window: the command
 // line, the multisampling setting and the splash picture.
 class TestStartupSteps : public QObject
@@ -20,6 +25,9 @@ private slots:
     void commandLineKeepsEachArgumentOnce_data();
     void commandLineKeepsEachArgumentOnce();
     void commandLineNamesTheLastExistingFile();
+    void commandLineTellsOfNamesThatOpenNothing_data();
+    void commandLineTellsOfNamesThatOpenNothing();
+    void commandLineTellsOfUnreachableNames();
     void graphicsQualityFallsBackToTheFactoryValue_data();
     void graphicsQualityFallsBackToTheFactoryValue();
     void splashIsFramedByItsShadow();
@@ -95,6 +103,76 @@ void TestStartupSteps::commandLineNamesTheLastExistingFile()
     QCOMPARE(dialogs->argumentFiles.size(), 2);
     QVERIFY(dialogs->argumentFileGiven);
     QCOMPARE(settings->getGlobalConfParaS(QStringLiteral("lastFileName")), existing);
+}
+
+void TestStartupSteps::commandLineTellsOfNamesThatOpenNothing_data()
+{
+    QTest::addColumn<QByteArray>("argument");
+    QTest::addColumn<bool>("created");
+    // Where it is told of: as the path it names, or nothing when it opens.
+    QTest::addColumn<QByteArray>("told");
+    QTest::addColumn<bool>("there");
+    QTest::newRow("blanks, there") << QByteArray("with blanks.stl") << true << QByteArray() << false;
+    QTest::newRow("blanks, not there") << QByteArray("no such part.stl") << false << QByteArray("no such part.stl")
+                                       << false;
+    QTest::newRow("relative, there") << QByteArray("sub dir/../sub dir/part.obj") << true << QByteArray() << false;
+    QTest::newRow("relative, not there") << QByteArray("sub dir/gone.obj") << false << QByteArray("sub dir/gone.obj")
+                                         << false;
+    QTest::newRow("no model suffix, not there") << QByteArray("gone.3mf") << false << QByteArray("gone.3mf")
+                                                << false;
+    QTest::newRow("a folder") << QByteArray("sub dir") << false << QByteArray("sub dir") << true;
+    // Latin-1 bytes, no UTF-8: told of once, not once for each reading.
+    QTest::newRow("latin-1 bytes, not there") << QByteArray("cr\xe8me.stl") << false
+                                              << QByteArray("cr\xe8me.stl") << false;
+}
+
+// An argument that names no file the program can open is handed on to be
+// told of, by its absolute path, once for all its readings.
+void TestStartupSteps::commandLineTellsOfNamesThatOpenNothing()
+{
+    QFETCH(QByteArray, argument);
+    QFETCH(bool, created);
+    QFETCH(QByteArray, told);
+    QFETCH(bool, there);
+    const QString home = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    QVERIFY(QDir().mkpath(QStringLiteral("sub dir")));
+    if (created) {
+        QFile file(QString::fromUtf8(argument));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    MyFileDialog* dialogs = MyFileDialog::getInstance();
+    Argv argv({argument, QFile::encodeName(dir.filePath("with blanks.stl"))});
+    CommandLineFiles(argv.count(), argv.values()).handTo(dialogs);
+    QVERIFY(QDir::setCurrent(home));
+    if (told.isEmpty()) {
+        QVERIFY(dialogs->unopenedArguments.isEmpty());
+        return;
+    }
+    QCOMPARE(dialogs->unopenedArguments.size(), 1);
+    QCOMPARE(dialogs->unopenedArguments.first().path, QDir::cleanPath(dir.filePath(QFile::decodeName(told))));
+    QCOMPARE(dialogs->unopenedArguments.first().there, there);
+}
+
+// A name in bytes no reading of the command line reaches is there all the
+// same: it is told of as a file that cannot be read, not as a missing one.
+void TestStartupSteps::commandLineTellsOfUnreachableNames()
+{
+    const QByteArray name = QFile::encodeName(dir.path()) + "/cr\xe8me br\xfbl\xe9e.stl";
+    const int made = ::open(name.constData(), O_CREAT | O_WRONLY, 0644);
+    QVERIFY(made >= 0);
+    ::close(made);
+    MyFileDialog* dialogs = MyFileDialog::getInstance();
+    Argv argv({name});
+    const CommandLineFiles files(argv.count(), argv.values());
+    files.handTo(dialogs);
+    bool reached = false;
+    for (const QString& text : files.texts())
+        reached = reached || QFileInfo(text).isFile();
+    if (reached)
+        QSKIP("a reading of the command line reaches the name in this locale");
+    QCOMPARE(dialogs->unopenedArguments.size(), 1);
+    QVERIFY(dialogs->unopenedArguments.first().there);
 }
 
 void TestStartupSteps::graphicsQualityFallsBackToTheFactoryValue_data()

@@ -12,6 +12,7 @@
 #include "core/ModelSet.h"
 #include "dental/DentalPanelModel.h"
 #include "net/NetSendVersionIIControl.h"
+#include "net/UserLogin.h"
 #include "scene/CurrentModelPara.h"
 #include "scene/LoadedFileListModel.h"
 #include "settings/ConfigSet.h"
@@ -25,12 +26,12 @@ struct Field
 {
     const char* tag;
     // Where it is: "printer" (its own window), "dental", "layout", "cut",
-    // "net", "program".
+    // "net", "program", "login".
     const char* dialog;
     // The field's object name (a number field's or the text field's own).
     const char* name;
     // Where what is taken goes: "machine:<key>", "global:<property>",
-    // "config:<key>", or "value" (the field's own).
+    // "config:<key>", "login:<property>", or "value" (the field's own).
     const char* setting;
     const char* typed;
     // What the field refuses; empty when it takes any text.
@@ -45,7 +46,7 @@ struct Field
 
 // The fields of the dialogs and panels beside the tool panels (the printer's
 // settings, the dental label, the layout settings, the plane cut, the
-// network sending, the program's settings), as a user leaves them: what was
+// network sending, the program's settings, the sign-in), as a user leaves them: what was
 // typed is taken however the typing ends but Escape, which drops it; a
 // number the field cannot take is refused and the field shows the setting
 // again; the keys typed in a field never act on the plate.
@@ -112,6 +113,9 @@ const Field kFields[] = {
      "netSendCloseButton"},
     {"backup folder", "program", "settingAutosavePath", "global:autosavePath", "/tmp/backups here", "",
      "settingMemoryRatio", "settingProDialogClose"},
+    {"account", "login", "userLoginAccount", "login:account", "maker 7", "", "userLoginPassword", "userLoginClose"},
+    {"password", "login", "userLoginPassword", "login:passwd", "pass word 9", "", "userLoginAccount",
+     "userLoginClose"},
 };
 
 // What the view's keys change.
@@ -207,6 +211,7 @@ void TestTypedInDialogsWindow::closeEverything_()
     NetSendVersionIIControl::getInstance()->setVisible(false);
     if (QQuickItem* layout = program.item("layoutSettingsPanel"))
         layout->setVisible(false);
+    UserLogin::getInstance()->setVisible(false);
 }
 
 void TestTypedInDialogsWindow::init()
@@ -263,6 +268,8 @@ QQuickItem* TestTypedInDialogsWindow::open_(const Field& f)
         NetSendVersionIIControl::getInstance()->setVisible(true);
     } else if (dialog == QLatin1String("program")) {
         DialogManage::getInstance()->setDialogSettingProVisible(true);
+    } else if (dialog == QLatin1String("login")) {
+        UserLogin::getInstance()->setVisible(true);
     }
     QQuickItem* input = nullptr;
     if (!QTest::qWaitFor([&] { return (input = inputOf_(f, f.name)) && input->isVisible() && input->width() > 0; },
@@ -296,6 +303,8 @@ QString TestTypedInDialogsWindow::stored_(const Field& f, QQuickItem* input)
         return GlobalPara::getInstance()->property(qPrintable(key)).toString();
     if (setting.startsWith(QLatin1String("config:")))
         return ConfigSet::getInstance()->getGlobalConfParaS(key);
+    if (setting.startsWith(QLatin1String("login:")))
+        return UserLogin::getInstance()->property(qPrintable(key)).toString();
     // The number field's own value.
     return input->parentItem()->property("value").toString();
 }
@@ -310,6 +319,8 @@ void TestTypedInDialogsWindow::store_(const Field& f, QQuickItem* input, const Q
         GlobalPara::getInstance()->setProperty(qPrintable(key), value);
     else if (setting.startsWith(QLatin1String("config:")))
         ConfigSet::getInstance()->setGlobalConfParaS(key, value);
+    else if (setting.startsWith(QLatin1String("login:")))
+        UserLogin::getInstance()->setProperty(qPrintable(key), value);
     else
         input->parentItem()->setProperty("value", value.toDouble());
 }
@@ -425,7 +436,8 @@ void TestTypedInDialogsWindow::keysTypedInAFieldStayThere_data()
     QTest::addColumn<QString>("keys");
     const QStringList keys{"Delete", "Backspace", "Space", "Ctrl+A", "Ctrl+Z", "Ctrl+Y", "Ctrl+Shift+Z",
                            "Left,Right", "Up", "Down", "Ctrl+C", "Ctrl+V", "Ctrl+X", "5", "H"};
-    for (const char* field : {"layer height", "dental label", "layout spacing", "printer address", "backup folder"})
+    for (const char* field :
+         {"layer height", "dental label", "layout spacing", "printer address", "backup folder", "account"})
         for (const QString& key : keys)
             QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(field, key))) << field << key;
 }
