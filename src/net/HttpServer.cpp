@@ -75,7 +75,11 @@ void HttpServer::installHandlers_()
         }
         response.set_content_provider(
             size_t(info.size()), kContentType,
-            [file](size_t offset, size_t length, httplib::DataSink& sink) {
+            [this, file, name](size_t offset, size_t length, httplib::DataSink& sink) {
+                // A withdrawn file (its send was cancelled) stops short of
+                // the announced length, so the printer never holds it whole.
+                if (!isAnnounced(name))
+                    return false;
                 std::vector<char> buffer(std::min(length, kChunk));
                 file->clear();
                 file->seekg(std::streamoff(offset));

@@ -219,10 +219,14 @@ void NetSending::beginTransfer_(int serial)
     }
     // The file is written (by the save queued before this job) before the
     // printer hears of it: a failed write announces nothing.
-    if (openUpload_())
-        sendingCmd("M4001", QStringLiteral("start"));
-    else
+    if (!openUpload_()) {
         failJob_(tr("Error,Cann't read local file!"));
+    } else if (uploadSize > NetSendingProtocol::largestFileSize) {
+        uploadFile.close();
+        failJob_(tr("Error,the file is too large for the printer!"));
+    } else {
+        sendingCmd("M4001", QStringLiteral("start"));
+    }
 }
 
 void NetSending::beginWhenSettled_()

@@ -10,6 +10,8 @@ namespace NetSendingProtocol {
 constexpr quint64 defaultPackageSize = 1280;
 constexpr char packetEndMark = char(0x83);
 constexpr int packetOverhead = 6;
+// Packets carry their file position in 32 bits: a larger file would wrap.
+constexpr qint64 largestFileSize = 0xFFFFFFFFll;
 
 // The number written right after prefix (digits, sign, point), as an exact
 // integer; fallback when the prefix is absent, 0 when the run is unreadable.

@@ -135,6 +135,8 @@ struct ReadBack
     int layers = -1;
     nlohmann::json print;
     nlohmann::json machine;
+    nlohmann::json sliced;
+    nlohmann::json layerParas;
     std::vector<std::vector<unsigned char>> pixels;
 };
 
@@ -151,6 +153,8 @@ ReadBack readSliceFile(const QString& path, const std::string& key)
     result.layers = reader->get_layers_count();
     result.print = nlohmann::json::parse(reader->get_print_info());
     result.machine = nlohmann::json::parse(reader->get_machine_jsonstr());
+    result.sliced = nlohmann::json::parse(reader->get_sliced_paras_jsonstr());
+    result.layerParas = nlohmann::json::parse(reader->get_layers_paras_jsonstr());
     for (int i = 0; i < result.layers; ++i)
         result.pixels.push_back(decoded(reader->get_layer_image_buffer(i)));
     (void)reader->close_file(); // a reader has nothing left to report
@@ -320,6 +324,8 @@ private slots:
     void heldTemporaryFilesStay();
     void writesNamesAsLongAsTheFolderTakes_data();
     void writesNamesAsLongAsTheFolderTakes();
+    void cutSourcesAreRefused_data();
+    void cutSourcesAreRefused();
 
 private:
     QString path(const QString& name) const { return m_dir->filePath(name); }
@@ -389,6 +395,13 @@ void tst_KestranoPlugin::convertsToEveryVersionAndBack()
 
     const ReadBack result = readSliceFile(back, "gf");
     QCOMPARE(result.layers, layerCount);
+    // Every layer's height, thickness, exposure and lift, and the print's
+    // exposures and moves, come back as the source had them.
+    const ReadBack source = readSliceFile(gf, "gf");
+    QCOMPARE(written.layerParas, source.layerParas);
+    QCOMPARE(written.sliced["slicepara"], source.sliced["slicepara"]);
+    QCOMPARE(result.layerParas, source.layerParas);
+    QCOMPARE(result.sliced, source.sliced);
     QCOMPARE(result.print["print_time"].get<int64_t>(), estimated);
     for (int i = 0; i < layerCount; ++i) {
         std::vector<unsigned char> expected = layerPixels(i);
@@ -893,6 +906,36 @@ void tst_KestranoPlugin::writesNamesAsLongAsTheFolderTakes()
     QStringList expected{source, target};
     expected.sort();
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+}
+
+// A download or copy that stopped part-way: refused, and nothing written.
+void tst_KestranoPlugin::cutSourcesAreRefused_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<double>("kept"); // share of the source's bytes left
+    for (const char* source : {"job.gf", "job.qfs"}) {
+        const QString target = QString(source) == "job.gf" ? "out.qfs" : "out.gf";
+        // Empty, inside the head, the preview, the layers, the last bytes.
+        for (double kept : {0.0, 0.01, 0.2, 0.8, 0.999})
+            QTest::newRow(qPrintable(QString("%1 %2").arg(source).arg(kept))) << QString(source) << target << kept;
+    }
+}
+
+void tst_KestranoPlugin::cutSourcesAreRefused()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, target);
+    QFETCH(double, kept);
+    writeSource(source);
+    QFile file(path(source));
+    QVERIFY(file.resize(qint64(double(file.size()) * kept)));
+    const Run run = runConverter({path(source), path(target)});
+    QCOMPARE(run.exit, QProcess::NormalExit);
+    QCOMPARE(run.status, 2);
+    QVERIFY2(run.err.endsWith("conversion failed: the input file \"" + path(source) + "\" is damaged or of an unknown kind\n"),
+             qPrintable(run.err));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{source});
 }
 
 QTEST_APPLESS_MAIN(tst_KestranoPlugin)

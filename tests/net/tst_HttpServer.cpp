@@ -1,8 +1,10 @@
 #include <QCryptographicHash>
 #include <QFile>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "common/PatientWaits.h"
 #include "net/HttpServer.h"
 #include "net/support/NetTestSupport.h"
 
@@ -22,6 +24,7 @@ private slots:
     void onlyAnnouncedNames_data();
     void onlyAnnouncedNames();
     void withdrawnNameIsGone();
+    void withdrawnNameEndsARunningDownload();
     void startTwiceStopAndAgain();
     void portInUseIsReported();
 
@@ -138,6 +141,43 @@ void TestHttpServer::withdrawnNameIsGone()
     QCOMPARE(split(curl({}, "/other.vxr").output).second, 200);
     server->withdraw("other.vxr");
     QCOMPARE(split(curl({}, "/other.vxr").output).second, 404);
+}
+
+// A send that is cancelled while the printer downloads its copy: the
+// download stops short of the length the answer announced, so the printer
+// does not end up with the whole file. The client reads a little, stops
+// reading until the name is withdrawn, then reads whatever still comes;
+// the file is far larger than what the sockets buffer meanwhile.
+void TestHttpServer::withdrawnNameEndsARunningDownload()
+{
+    const qint64 size = qint64(64) << 20;
+    QFile large(dir.filePath("large.vxr"));
+    QVERIFY(large.open(QIODevice::WriteOnly));
+    const QByteArray block(1 << 20, 'L');
+    for (qint64 written = 0; written < size; written += block.size())
+        QCOMPARE(large.write(block), qint64(block.size()));
+    large.close();
+    QVERIFY(server->announce("large.vxr"));
+
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, quint16(port));
+    QVERIFY(client.waitForConnected(kPatientWaitMs));
+    client.setReadBufferSize(64 * 1024);
+    client.write("GET /large.vxr HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    QByteArray head;
+    while (!head.contains("\r\n\r\n") && client.waitForReadyRead(kPatientWaitMs))
+        head += client.readAll();
+    QVERIFY2(head.startsWith("HTTP/1.1 200"), head.left(200).constData());
+    QVERIFY(head.contains("Content-Length: " + QByteArray::number(size)));
+    qint64 received = head.size() - (head.indexOf("\r\n\r\n") + 4);
+
+    server->withdraw("large.vxr");
+    client.setReadBufferSize(0);
+    while (client.state() == QAbstractSocket::ConnectedState && client.waitForReadyRead(kPatientWaitMs))
+        received += client.readAll().size();
+    received += client.readAll().size();
+    QVERIFY2(received < size, qPrintable(QString("%1 of %2 bytes").arg(received).arg(size)));
+    QFile::remove(dir.filePath("large.vxr"));
 }
 
 void TestHttpServer::startTwiceStopAndAgain()

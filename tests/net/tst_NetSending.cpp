@@ -5,6 +5,7 @@
 
 #include "../common/QueuedSignalSpy.h"
 #include "common/PatientWaits.h"
+#include "formats/support/SlicedScan.h"
 #include "formats/support/SlicedScene.h"
 #include "io/MeshLoaderBase.h"
 #include "io/MeshLoaderProxy.h"
@@ -18,8 +19,10 @@
 #include "net/support/NetTestSupport.h"
 #include "net/support/VersionIPrinter.h"
 #include "settings/ConfigSet.h"
+#include "settings/CurrentMachinePara.h"
 #include "ui/MyMessageDialog.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QImage>
 #include <QNetworkDatagram>
@@ -49,6 +52,7 @@ private slots:
     void deleteAndStorage();
     void printerWithoutStorage();
     void printerStopsAnswering();
+    void fileBeyondThePacketPositionsIsRefused();
     void handedOnWhileAnotherRuns();
     void cancelledThenSentAgain();
     void cancelledWhileWritten();
@@ -61,6 +65,7 @@ private slots:
     void printCommandsDuringAPreview_data();
     void printCommandsDuringAPreview();
     void downloadKeepsTheFileItWasAskedFor();
+    void slicedScanArrivesAsSaved();
 
 private:
     bool answer(const QString& text, bool yes, int timeoutMs = kPatientWaitMs);
@@ -391,6 +396,34 @@ void TestNetSending::printerStopsAnswering()
     QTest::qWait(300);
     QVERIFY(!MyMessageDialog::getInstance()->getVisible());
     QVERIFY(!printer.files.contains("large.bin"));
+}
+
+// Every packet says where it goes in the file in 32 bits: a larger file
+// would wrap round and arrive overwritten, yet announced complete. It is
+// refused before the printer hears of it (a sparse file, so nothing of its
+// size is written).
+void TestNetSending::fileBeyondThePacketPositionsIsRefused()
+{
+    const QString path = work.filePath("huge.bin");
+    QFile huge(path);
+    QVERIFY(huge.open(QIODevice::WriteOnly));
+    QVERIFY(huge.resize(qint64(1) << 32));
+    huge.close();
+    const auto removed = qScopeGuard([&] { QFile::remove(path); });
+    QVERIFY(waitListEnded());
+    QueuedSignalSpy messages(sender, &Job::infoSig);
+    const int commandsBefore = printer.commands.size();
+    sender->setCurrentIpIndex(0);
+    sender->startSendingFile(path);
+    const QString refused = "Error,the file is too large for the printer!";
+    const auto announced = [&] { return printer.commands.mid(commandsBefore).contains("M28 huge.bin"); };
+    QVERIFY(waitUntil([&] { return announced() || (!messages.isEmpty() && messages.last().first() == refused); }));
+    if (announced())
+        sender->cancel();
+    QVERIFY(waitIdle());
+    QVERIFY(!announced());
+    QCOMPARE(sender->errorText, refused);
+    QVERIFY(!MyMessageDialog::getInstance()->getVisible());
 }
 
 // A send handed on from the printer list, which has closed on it, while an
@@ -744,6 +777,47 @@ void TestNetSending::downloadKeepsTheFileItWasAskedFor()
     QFile back(target);
     QVERIFY(back.open(QIODevice::ReadOnly));
     QCOMPARE(back.readAll(), printer.files.value("wanted.bin"));
+}
+
+// A real scan's slicing result, hundreds of packets long, sent under a name
+// with a blank and letters beyond ASCII: the printer gets the very bytes a
+// save of the same result writes (a format without a per-save key).
+void TestNetSending::slicedScanArrivesAsSaved()
+{
+    SlicedScan scan;
+    scan.slice("wuson", 256, 160, 143.43, 89.6);
+    if (!scan.job)
+        QSKIP("the scan is not installed");
+    const auto restore = qScopeGuard([&] { scene.slice(5, 64, 40); });
+    QVERIFY(scan.job->sliceDataValid);
+    scan.install(scene);
+    CurrentMachinePara::getInstance()->resolutionX = 256;
+    CurrentMachinePara::getInstance()->resolutionY = 160;
+    const qint64 firstSecond = QDateTime::currentSecsSinceEpoch();
+    const QString saved = work.filePath("wuson saved.goo");
+    MeshLoaderBase* writer = MeshLoaderProxy::getInstance()->loaderForPath(saved);
+    QVERIFY(writer);
+    QCOMPARE(writer->save(saved), 0);
+    QFile file(saved);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray expected = file.readAll();
+    QVERIFY(expected.size() > 200 * 512);
+
+    QVERIFY(waitIdle());
+    QVERIFY(waitListEnded());
+    const QString name = QStringLiteral("Wü son \u6a21\u578b.goo");
+    sender->startSending(name, 0);
+    QVERIFY(answer("Slice file transfer completed, start printing?", false));
+    QVERIFY(waitIdle());
+    QByteArray received = printer.files.value(name);
+    QCOMPARE(received.size(), expected.size());
+    // The header says when the file was written, to the second: the two
+    // saves may fall in different seconds.
+    for (qint64 second = firstSecond; second <= QDateTime::currentSecsSinceEpoch(); ++second) {
+        expected.replace(QByteArray::number(second), QByteArray(10, '0'));
+        received.replace(QByteArray::number(second), QByteArray(10, '0'));
+    }
+    QVERIFY(received == expected);
 }
 
 QTEST_MAIN(TestNetSending)
