@@ -22,6 +22,7 @@
 #include "geometry/GeometryLog.h"
 #include "geometry/GridCoordinate.h"
 #include "geometry/KernelLog.h"
+#include "geometry/PlaneCutModelEdgePoints.h"
 #include "geometry/PlaneCutSeg.h"
 #include "geometry/SectionCapTriangulator.h"
 #include "geometry/TriangleCutClassifier.h"
@@ -232,6 +233,19 @@ void capEdgeAcross(const TriangleCutClassifier& cls, const QVector3D* r, float h
     }
 }
 
+// The classifier's numbers of the two new points a triangle with no corner
+// on the plane gets, in the order its edges run.
+bool consecutiveEdgeCuts(const TriangleCutClassifier& cls, int& a, int& b)
+{
+    for (int j = 0; j < 3; ++j) {
+        a = cls.edgeCut[j];
+        b = cls.edgeCut[(j + 1) % 3];
+        if (a >= 0 && b >= 0)
+            return true;
+    }
+    return false;
+}
+
 // 1 when the mesh's faces look out of the solid they enclose, -1 when the
 // mesh is turned inside out: which side of a face its solid lies on.
 int outwardSign(ElementMesh& mesh)
@@ -275,6 +289,8 @@ struct PlaneCutModel::Plan
     std::unordered_map<uint64_t, QVector3D> sectionPoints;
     int below = 0;
     int above = 0;
+    // The new point on each crossed edge of the mesh.
+    PlaneCutModelEdgePoints edgePoints;
 
     // The section as the exact cap takes it: each point once, keyed by the
     // model point the pieces beside the cut use there, and each edge running
@@ -569,9 +585,13 @@ void PlaneCutModel::cutModel_(Model* model, const Frame& frame, bool keepInput)
     const bool partGetsBelow =
         Vec3d::dot(Vec3d::fromQVector3D(origin - planePnts[0]), frame.normal) > 0.0;
 
+    // Coordinates closer than this are one at the model's size.
+    const float tolerance = std::max({k->_m_boxSize.x(), k->_m_boxSize.y(), k->_m_boxSize.z()}) * FLT_EPSILON;
     Plan plan;
+    noteEdgePoints_(k, frame, height, plan.edgePoints);
+    plan.edgePoints.settle(tolerance);
     planCut_(k, frame, height, partGetsBelow, plan);
-    plan.mergeNearPoints(std::max({k->_m_boxSize.x(), k->_m_boxSize.y(), k->_m_boxSize.z()}) * FLT_EPSILON);
+    plan.mergeNearPoints(tolerance);
     if (plan.below == 0 || plan.above == 0) {
         lock.unlock();
         if (keepInput) {
@@ -629,6 +649,29 @@ void PlaneCutModel::cutModel_(Model* model, const Frame& frame, bool keepInput)
     ModelSet::getInstance()->addModel(part);
 }
 
+// The new points of every edge the plane crosses, with the triangles on
+// each edge, before any is used: whether two edges at one point share a
+// triangle is known only once both of their triangles have been met.
+void PlaneCutModel::noteEdgePoints_(Model* k, const Frame& frame, float height, PlaneCutModelEdgePoints& points)
+{
+    TriangleCutClassifier cls;
+    QVector3D c[3];
+    QVector3D r[3];
+    MeshIterator it(&k->_m_mesh);
+    for (int triangle = 0; it.nextLiveTriangle(c); ++triangle) {
+        for (int i = 0; i < 3; ++i)
+            r[i] = rotated(frame.q, c[i]);
+        if (height > highestZ(r) || height < lowestZ(r))
+            continue;
+        cls.classify(r, height);
+        for (int i = 0; i < 3; ++i) {
+            const int n = cls.edgeCut[i];
+            if (n >= 0)
+                points.note(c[i], c[(i + 1) % 3], rotated(frame.qInverse, cls.points[n]), triangle);
+        }
+    }
+}
+
 void PlaneCutModel::planCut_(Model* k, const Frame& frame, float height, bool partGetsBelow,
                              Plan& plan)
 {
@@ -641,6 +684,19 @@ void PlaneCutModel::planCut_(Model* k, const Frame& frame, float height, bool pa
     // New points go back into the model the same way wherever they are met,
     // so the pieces on both sides of an edge share them exactly.
     auto back = [&frame](const QVector3D& p) { return rotated(frame.qInverse, p); };
+    // A classifier point in the model and in the cut frame: a new point as
+    // its edge settled it.
+    auto modelPoint = [&](int p) {
+        if (p < 3)
+            return c[p];
+        for (int i = 0; i < 3; ++i)
+            if (cls.edgeCut[i] == p)
+                return plan.edgePoints.pointOn(c[i], c[(i + 1) % 3], back(cls.points[p]));
+        return back(cls.points[p]);
+    };
+    auto planePoint = [&](int p, const QVector3D& model) {
+        return p < 3 || model == back(cls.points[p]) ? cls.points[p] : rotated(frame.q, model);
+    };
     const int outward = outwardSign(k->_m_mesh);
     MeshIterator it(&k->_m_mesh);
     while (it.nextLiveTriangle(c)) {
@@ -692,10 +748,10 @@ void PlaneCutModel::planCut_(Model* k, const Frame& frame, float height, bool pa
         const QVector3D normal = QVector3D::normal(r[0], r[1], r[2]);
         bool splitIt = false;
         if (onPlane == 0) {
-            if (newPoints == 2) {
-                QVector3D a, b;
-                cls.consecutiveEdgePoints(a, b);
-                plan.addSegment(a, back(a), b, back(b), normal);
+            int a = 0, b = 0;
+            if (newPoints == 2 && consecutiveEdgeCuts(cls, a, b)) {
+                const QVector3D modelA = modelPoint(a), modelB = modelPoint(b);
+                plan.addSegment(planePoint(a, modelA), modelA, planePoint(b, modelB), modelB, normal);
                 splitIt = true;
             } else {
                 KernelLog::errorLine(newPoints == 0 ? 264 : 312, planeCutLogFile, planeCutLogFunction);
@@ -705,7 +761,8 @@ void PlaneCutModel::planCut_(Model* k, const Frame& frame, float height, bool pa
                 sendWholeBeside(sideOfMid(lo, hi));
             } else if (newPoints == 1) {
                 const int i = cls.onPlaneCorner();
-                plan.addSegment(r[i], c[i], cls.points[3], back(cls.points[3]), normal);
+                const QVector3D model = modelPoint(3);
+                plan.addSegment(r[i], c[i], planePoint(3, model), model, normal);
                 splitIt = true;
             } else {
                 KernelLog::errorLine(358, planeCutLogFile, planeCutLogFunction);
@@ -742,8 +799,8 @@ void PlaneCutModel::planCut_(Model* k, const Frame& frame, float height, bool pa
             continue;
         int from = 0, to = 0;
         capEdgeAcross(cls, r, height, from, to);
-        plan.addCapEdge(cls.points[from], from < 3 ? c[from] : back(cls.points[from]), from < 3, cls.points[to],
-                        to < 3 ? c[to] : back(cls.points[to]), to < 3);
+        const QVector3D modelFrom = modelPoint(from), modelTo = modelPoint(to);
+        plan.addCapEdge(planePoint(from, modelFrom), modelFrom, from < 3, planePoint(to, modelTo), modelTo, to < 3);
         plan.removals.push_back(ref);
         const int32_t corners[3] = {0, 1, 2};
         triples.clear();
@@ -753,7 +810,7 @@ void PlaneCutModel::planCut_(Model* k, const Frame& frame, float height, bool pa
             float pieceLo = 1e9f, pieceHi = -1e9f;
             for (int n = 0; n < 3; ++n) {
                 const int p = t[size_t(n)];
-                piece[size_t(n)] = p < 3 ? c[p] : back(cls.points[p]);
+                piece[size_t(n)] = modelPoint(p);
                 pieceLo = std::min(pieceLo, cls.points[p].z());
                 pieceHi = std::max(pieceHi, cls.points[p].z());
             }

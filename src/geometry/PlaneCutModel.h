@@ -11,6 +11,7 @@
 
 class CutModelSnapshot;
 class Model;
+class PlaneCutModelEdgePoints;
 class Triangulate;
 
 // Cuts models in two by a plane through three points. The side holding a
@@ -49,6 +50,7 @@ private:
 
     void cutModel_(Model* model, const Frame& frame, bool keepInput);
     Model* makeCutCopy_(Model* source);
+    void noteEdgePoints_(Model* k, const Frame& frame, float height, PlaneCutModelEdgePoints& points);
     void planCut_(Model* k, const Frame& frame, float height, bool partGetsBelow, Plan& plan);
     void addCaps_(Plan& plan, const Frame& frame, float height, Model* above, Model* below);
     void addGridCaps_(Plan& plan, const Frame& frame, float height, Model* above, Model* below);

@@ -65,6 +65,36 @@ Model* modelNamed(const QString& name)
     return nullptr;
 }
 
+// A closed tetrahedron facing out.
+MeshGenerators::TriangleList tetrahedron(const QVector3D& a, const QVector3D& b, const QVector3D& c, const QVector3D& d)
+{
+    const bool outward = QVector3D::dotProduct(QVector3D::crossProduct(b - a, c - a), d - a) < 0;
+    return outward ? MeshGenerators::TriangleList{a, b, c, a, d, b, b, d, c, c, d, a}
+                   : MeshGenerators::TriangleList{a, c, b, a, b, d, b, c, d, c, a, d};
+}
+
+// Two closed wedges on either side of x = 0 that meet only at their top
+// corner, their upright edges from it a hair apart at the foot: a plane
+// across both edges meets them at one float point.
+MeshGenerators::TriangleList wedgesTouchingAlongAnEdge()
+{
+    const QVector3D top(0, 0, 1);
+    return MeshGenerators::joined(tetrahedron(top, {0, 0, 0}, {1, 0.5f, 0.5f}, {1, -0.5f, 0.5f}),
+                                  tetrahedron(top, {0, 0, 1.0f / 16384}, {-1, 0.5f, 0.5f}, {-1, -0.5f, 0.5f}));
+}
+
+MeshGenerators::TriangleList shapeNumbered(int shape)
+{
+    switch (shape) {
+    case 0:
+        return MeshGenerators::sphere(5, 16, 24);
+    case 1:
+        return MeshGenerators::torus(6, 2, 32, 16);
+    default:
+        return wedgesTouchingAlongAnEdge();
+    }
+}
+
 } // namespace
 
 class TestPlaneCutModel : public QObject
@@ -124,6 +154,9 @@ void TestPlaneCutModel::closedShapesSplitIntoClosedParts_data()
         << 1 << QVector3D(0, 0, 1.6f) << QVector3D(1, 0, 1.6f) << QVector3D(0, 1, 1.6f);
     QTest::newRow("torus upright through the hole")
         << 1 << QVector3D(0.3f, 0, 0) << QVector3D(0.3f, 1, 0) << QVector3D(0.3f, 0, 1);
+    // Both parts of each wedge keep their own point on the shared edge.
+    QTest::newRow("wedges touching along an edge, across it")
+        << 2 << QVector3D(0, 0, 0.9f) << QVector3D(1, 0, 0.9f) << QVector3D(0, 1, 0.9f);
 }
 
 void TestPlaneCutModel::closedShapesSplitIntoClosedParts()
@@ -132,8 +165,7 @@ void TestPlaneCutModel::closedShapesSplitIntoClosedParts()
     QFETCH(QVector3D, p0);
     QFETCH(QVector3D, p1);
     QFETCH(QVector3D, p2);
-    const auto triangles =
-        shape == 0 ? MeshGenerators::sphere(5, 16, 24) : MeshGenerators::torus(6, 2, 32, 16);
+    const auto triangles = shapeNumbered(shape);
     Model* model = addModel(triangles, "shape.stl");
     const double volume = volumeOf(model);
     QVERIFY(isClosed(model));

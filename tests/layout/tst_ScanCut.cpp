@@ -39,6 +39,24 @@ struct CutCase
     bool keep;
 };
 
+// A scan as a user cuts it after closing it with the automatic repair, at
+// another size, cut at a placed level in millimetres.
+struct RepairedCut
+{
+    const char* scan;
+    float size;
+    CutCase cut;
+    float levelMm;
+};
+
+const RepairedCut repairedCuts[] = {
+    // The repair leaves two sheets of the skin meeting at a corner, their
+    // edges from it a hair apart: the plane meets both at one float point.
+    {"wuson refined", 20, {"z at 6.25 mm", 2, 0, 0, false}, 6.25f},
+    {"wuson refined", 20, {"z at 6.5 mm, kept whole", 2, 0, 0, true}, 6.5f},
+    {"wuson", 20, {"z at 6.25 mm", 2, 0, 0, false}, 6.25f},
+};
+
 const CutCase cutCases[] = {
     {"low z", 2, 0.17f, 0, false},
     {"mid z, kept whole", 2, 0.5f, 0, true},
@@ -48,16 +66,16 @@ const CutCase cutCases[] = {
     {"y across a tipped model", 1, 0.29f, 71, true},
 };
 
-const ScannedMeshes::TriangleList& scanNamed(const QString& name)
+const ScannedMeshes::TriangleList& scanNamed(const QString& name, float size = scanSize)
 {
-    static std::map<QString, ScannedMeshes::TriangleList> loaded;
-    auto it = loaded.find(name);
+    static std::map<std::pair<QString, float>, ScannedMeshes::TriangleList> loaded;
+    auto it = loaded.find({name, size});
     if (it == loaded.end()) {
         ScannedMeshes::TriangleList t;
         for (const ScannedMeshes::Scan& s : ScannedMeshes::allScans())
             if (name == QLatin1String(s.name))
-                t = ScannedMeshes::load(s, scanSize);
-        it = loaded.emplace(name, std::move(t)).first;
+                t = ScannedMeshes::load(s, size);
+        it = loaded.emplace(std::make_pair(name, size), std::move(t)).first;
     }
     return it->second;
 }
@@ -208,10 +226,11 @@ QStringList problemsOf(const std::vector<Model*>& pieces, const Whole& whole, co
 Q_DECLARE_METATYPE(scancut::CutCase)
 
 // The plane cut of scanned models at several heights and slants, with and
-// without keeping the model: a closed scan falls into two closed, outward
-// faced pieces whose volumes add up to the whole; an open one gets no hole
-// beside the cut's own; the same cut gives the same pieces on every run,
-// undo brings the model back and redo gives back exactly the cut's pieces.
+// without keeping the model, as loaded or first closed by the repair: a
+// closed scan falls into two closed, outward faced pieces whose volumes add
+// up to the whole; an open one gets no hole beside the cut's own; the same
+// cut gives the same pieces on every run, undo brings the model back and
+// redo gives back exactly the cut's pieces.
 class TestScanCut : public QObject
 {
     Q_OBJECT
@@ -238,10 +257,18 @@ void TestScanCut::cutOfAScan_data()
     QTest::addColumn<QString>("scan");
     QTest::addColumn<bool>("closed");
     QTest::addColumn<scancut::CutCase>("cut");
+    QTest::addColumn<float>("size");
+    QTest::addColumn<bool>("repaired");
+    // A placed level in millimetres, where the share of the cut is not used.
+    QTest::addColumn<float>("levelMm");
     for (const ScannedMeshes::Scan& s : ScannedMeshes::allScans())
         for (const scancut::CutCase& c : scancut::cutCases)
             QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(s.name), QLatin1String(c.name))))
-                << QString::fromLatin1(s.name) << s.closed << c;
+                << QString::fromLatin1(s.name) << s.closed << c << scancut::scanSize << false << -1.0f;
+    for (const scancut::RepairedCut& r : scancut::repairedCuts)
+        QTest::newRow(qPrintable(QStringLiteral("%1 %2 mm, repaired, %3")
+                                     .arg(QLatin1String(r.scan)).arg(double(r.size)).arg(QLatin1String(r.cut.name))))
+            << QString::fromLatin1(r.scan) << true << r.cut << r.size << true << r.levelMm;
 }
 
 void TestScanCut::cutOfAScan()
@@ -249,12 +276,26 @@ void TestScanCut::cutOfAScan()
     QFETCH(QString, scan);
     QFETCH(bool, closed);
     QFETCH(scancut::CutCase, cut);
+    QFETCH(float, size);
+    QFETCH(bool, repaired);
+    QFETCH(float, levelMm);
+    const ScannedMeshes::TriangleList& triangles = scancut::scanNamed(scan, size);
+    if (triangles.empty())
+        QSKIP("the assimp test models or assimp's command-line tool are not installed");
     GlobalPara::getInstance()->setCutKeepOrignalModel(cut.keep);
     scancut::Plane plane{cut.axis, 0.0f};
     std::vector<std::vector<QVector3D>> firstRun;
     for (int run = 0; run < 2; ++run) {
         modelscene::clear();
-        Model* model = modelscene::addTriangles(scancut::scanNamed(scan), 7.5f, -4.25f);
+        Model* model = modelscene::addTriangles(triangles, 7.5f, -4.25f, repaired);
+        if (repaired) {
+            ToolsProxy::getInstance()->doOperation("autoModelRepair", "", "");
+            QVERIFY(modelscene::waitForJobs());
+            QMutexLocker lock(&model->_m_mutex);
+            const MeshChecks::EdgeReport r = MeshChecks::edgeReport(model->_m_mesh);
+            QVERIFY2(r.closedAndOriented(), qPrintable(QStringLiteral("repaired: %1 open, %2 non-manifold, %3 misoriented edges")
+                                                           .arg(r.border).arg(r.nonManifold).arg(r.misoriented)));
+        }
         if (cut.tiltDegrees != 0.0f) {
             model->addRotationStep(0, cut.tiltDegrees);
             model->updateTransformedBox();
@@ -263,7 +304,7 @@ void TestScanCut::cutOfAScan()
         WindowOpPara::getInstance()->currentModel = model;
         QVector3D lo, hi;
         modelscene::placedBox(model, lo, hi);
-        plane.level = lo[cut.axis] + (hi[cut.axis] - lo[cut.axis]) * cut.share;
+        plane.level = levelMm >= 0.0f ? levelMm : lo[cut.axis] + (hi[cut.axis] - lo[cut.axis]) * cut.share;
         const std::vector<QVector3D> wholeCorners = modelscene::worldCorners(model);
         const scancut::Whole whole{closed, MeshChecks::signedVolume(model->_m_mesh),
                                    scancut::bordersAwayFrom(wholeCorners, plane)};
