@@ -6,6 +6,7 @@
 #include "common/ScannedMeshes.h"
 #include "core/Model.h"
 #include "core/PathUtils.h"
+#include "geometry/PlaneCutModel.h"
 #include "picture/PixelProcessSave.h"
 #include "picture/PreviewPaiter.h"
 #include "settings/CurrentMachinePara.h"
@@ -18,6 +19,7 @@
 #include "slicer/SlicerJobCutFrontier.h"
 #include "slicer/SlicerJobPool.h"
 #include "slicer/SlicerLayerPreview.h"
+#include "support/MeshChecks.h"
 #include "support/SceneModels.h"
 #include "support/SmallPrinter.h"
 #include "view/WindowOpPara.h"
@@ -161,10 +163,38 @@ ScannedMeshes::TriangleList sceneOf(const QString& name, int turn)
         return hollowPebble(0.4f);
     if (name == QLatin1String("lumps"))
         return standingAndFloatingLumps();
-    for (const ScannedMeshes::Scan& scan : ScannedMeshes::scans())
+    for (const ScannedMeshes::Scan& scan : ScannedMeshes::allScans())
         if (name == QLatin1String(scan.name))
             return ScannedMeshes::load(scan, 9.0f, ScannedMeshes::Turn(turn));
     return {};
+}
+
+// The model cut across axis at share of its placed extent, as the plane cut
+// leaves it: the part it keeps stays, set down on the plate, and the other
+// leaves the scene.
+void keepOnePartOfACut(Model* model, int axis, float share)
+{
+    const QVector3D origin = model->_m_position + QVector3D(0, 0, model->_m_lift);
+    const float level = origin[axis] + model->_m_boxMin[axis] + (model->_m_boxMax[axis] - model->_m_boxMin[axis]) * share;
+    QVector3D p[3];
+    for (int i = 0; i < 3; ++i)
+        p[i][axis] = level;
+    p[1][(axis + 1) % 3] = 1.0f;
+    p[2][(axis + 2) % 3] = 1.0f;
+    PlaneCutModel().cut({model}, p[0], p[1], p[2], false);
+    model->dropToPlatform();
+    ModelSet* scene = ModelSet::getInstance();
+    for (Model* m : scene->models())
+        if (m != model) {
+            scene->removeModel(m);
+            delete m;
+        }
+}
+
+QString edgeText(const MeshChecks::EdgeReport& r)
+{
+    return QStringLiteral("%1 open, %2 non-manifold, %3 misoriented edges, %4 shells")
+        .arg(r.border).arg(r.nonManifold).arg(r.misoriented).arg(r.shells);
 }
 
 // The signed area of a closed surface's section at height z: positive
@@ -813,8 +843,9 @@ void tst_ScannedSceneLayers::layerImageFollowsTheCorrectionAskedFor()
 }
 
 // A closed scan hollowed as the operation leaves it (its surface and the
-// cavity's facing in), turned or scaled unevenly first, at other walls and
-// level counts: every layer lights the section between the outer surface
+// cavity's facing in), turned or scaled unevenly first, or a part of it
+// left by the plane cut, at other walls and level counts: the hollowed
+// model is closed, its cavity a shell of its own; every layer lights the section between the outer surface
 // and the cavity's, measured apart from the slicer, and the cavity shows in
 // the layers through it; the same images at one, three and the default
 // number of layer workers.
@@ -824,9 +855,20 @@ void tst_ScannedSceneLayers::hollowedScanShowsItsCavity_data()
     QTest::addColumn<bool>("scaled");
     QTest::addColumn<float>("precision");
     QTest::addColumn<float>("wall");
-    QTest::newRow("pebble, 1 mm wall") << 0 << false << 0.0f << 1.0f;
-    QTest::newRow("pebble laid over, 1.5 mm wall at finer levels") << 2 << false << 0.5f << 1.5f;
-    QTest::newRow("pebble scaled unevenly, 0.8 mm wall at the finest levels") << 1 << true << 1.0f << 0.8f;
+    QTest::addColumn<QString>("scan");
+    // The axis of a plane cut first (-1: none), and where across the
+    // placed model.
+    QTest::addColumn<int>("cutAxis");
+    QTest::addColumn<float>("cutShare");
+    QTest::newRow("pebble, 1 mm wall") << 0 << false << 0.0f << 1.0f << "pebble" << -1 << 0.0f;
+    QTest::newRow("pebble laid over, 1.5 mm wall at finer levels") << 2 << false << 0.5f << 1.5f << "pebble" << -1 << 0.0f;
+    QTest::newRow("pebble scaled unevenly, 0.8 mm wall at the finest levels")
+        << 1 << true << 1.0f << 0.8f << "pebble" << -1 << 0.0f;
+    // The cavity runs up to the cut's flat cap and stops a wall short of it.
+    QTest::newRow("pebble cut across z, 1 mm wall") << 0 << false << 0.0f << 1.0f << "pebble" << 2 << 0.62f;
+    QTest::newRow("pebble laid over, cut upright across x, 1.2 mm wall at finer levels")
+        << 2 << false << 0.5f << 1.2f << "pebble" << 0 << 0.37f;
+    QTest::newRow("duck cut across y, 0.8 mm wall") << 0 << false << 0.0f << 0.8f << "duck refined" << 1 << 0.45f;
 }
 
 void tst_ScannedSceneLayers::hollowedScanShowsItsCavity()
@@ -835,12 +877,21 @@ void tst_ScannedSceneLayers::hollowedScanShowsItsCavity()
     QFETCH(bool, scaled);
     QFETCH(float, precision);
     QFETCH(float, wall);
-    ScannedMeshes::TriangleList solid = sceneOf(QStringLiteral("pebble"), turn);
-    QVERIFY(!solid.empty());
+    QFETCH(QString, scan);
+    QFETCH(int, cutAxis);
+    QFETCH(float, cutShare);
+    ScannedMeshes::TriangleList solid = sceneOf(scan, turn);
+    if (solid.empty())
+        QSKIP("the scan's file or assimp's command-line tool is not installed");
     if (scaled)
         for (QVector3D& p : solid)
             p = QVector3D(p.x() * 1.4f, p.y(), p.z() * 0.7f);
     Model* model = SceneModels::addModel(solid);
+    if (cutAxis >= 0)
+        keepOnePartOfACut(model, cutAxis, cutShare);
+    // A cut may leave pieces of the solid apart on one side.
+    const MeshChecks::EdgeReport solidEdges = MeshChecks::edgeReport(model->_m_mesh);
+    QVERIFY2(solidEdges.closedAndOriented(), qPrintable(QStringLiteral("before the hollow: ") + edgeText(solidEdges)));
     SlicerElement element;
     element.mesh = &model->_m_mesh;
     element.modelId = model->_m_id;
@@ -857,6 +908,9 @@ void tst_ScannedSceneLayers::hollowedScanShowsItsCavity()
     model->finishMeshUpdate(false, true);
     model->resetSlicePreprocess(true);
     const float lift = model->_m_position.z() + model->_m_lift;
+    const MeshChecks::EdgeReport hollowed = MeshChecks::edgeReport(model->_m_mesh);
+    QVERIFY2(hollowed.closedAndOriented() && hollowed.shells > solidEdges.shells,
+             qPrintable(QStringLiteral("hollowed: %1, before %2 shells").arg(edgeText(hollowed)).arg(solidEdges.shells)));
 
     QVERIFY(slice(true, 3));
     const std::vector<Image> images = layerImages();
