@@ -71,7 +71,10 @@ private:
     // The x range of each leaf column and the y range of each leaf row, so
     // that the leaves meeting a rectangle are found without the tree walk.
     void buildLeafRanges_();
-    static uint32_t leafOf_(uint32_t column, uint32_t row);
+    // The leaves meeting the rectangle are those of columns [c0, c1) and
+    // rows [r0, r1); either run may be empty.
+    void leafSpan_(const QuadTreeIntRect& rect, uint32_t& c0, uint32_t& c1, uint32_t& r0, uint32_t& r1) const;
+    uint32_t leafOf_(uint32_t column, uint32_t row) const { return columnBits_[column] | rowBits_[row]; }
 
     qint16 depth_;
     QuadTreeIntRect bounds_;
@@ -80,6 +83,12 @@ private:
     std::vector<int> columnXmax_;
     std::vector<int> rowYmin_;
     std::vector<int> rowYmax_;
+    // A column's and a row's share of the leaf number: the column's bits
+    // spread to the even places, the row's to the odd ones.
+    std::vector<uint32_t> columnBits_;
+    std::vector<uint32_t> rowBits_;
+    // The leaves of the running search, in walk order.
+    std::vector<uint32_t> searchLeaves_;
     std::vector<QuadTreeIntDataBase*> result_;
     QuadTreeIntRect query_;
 };

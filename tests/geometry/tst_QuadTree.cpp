@@ -71,6 +71,8 @@ private slots:
     void intLeavesMeetingListSearchOrder();
     void intLeafNumbersAreTheLeavesMeeting_data();
     void intLeafNumbersAreTheLeavesMeeting();
+    void intSearchKeepsTheWalkOrder_data();
+    void intSearchKeepsTheWalkOrder();
 };
 
 void TestQuadTree::nodeCounts_data()
@@ -306,6 +308,72 @@ void TestQuadTree::intLeafNumbersAreTheLeavesMeeting()
         tree.leafNumbersMeeting(x, x + w, y, y + h, found);
         QCOMPARE(found, expected);
     }
+}
+
+void TestQuadTree::intSearchKeepsTheWalkOrder_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("depth");
+    QTest::newRow("deep") << 4000 << 7;
+    QTest::newRow("leaves of one unit") << 6 << 5;
+    QTest::newRow("one leaf") << 50 << 1;
+}
+
+// Insert and search find their leaves from the column and row ranges: the
+// result must be what walking the leaves in order gives, each leaf's items
+// in the order they went in and each item at its first sight, also for
+// items stored twice, rectangles past the bounds and a test that stops.
+void TestQuadTree::intSearchKeepsTheWalkOrder()
+{
+    QFETCH(int, size);
+    QFETCH(int, depth);
+    const int lo = -size / 4, hi = lo + size;
+    class StopAt : public QuadTreeIntBase
+    {
+    public:
+        using QuadTreeIntBase::QuadTreeIntBase;
+        QuadTreeIntDataBase* last = nullptr;
+
+    protected:
+        void itemTest(QuadTreeIntDataBase* item) override { stop = item == last; }
+    };
+    StopAt tree(lo, hi, lo - size / 9, hi, qint16(depth));
+    const size_t firstLeaf = tree.nodeCount() - tree.leafCount();
+    const auto meets = [](const QuadTreeIntRect& r, const QuadTreeIntRect& q) {
+        return !(r.xmin > q.xmax || q.xmin > r.xmax || r.ymin > q.ymax || q.ymin > r.ymax);
+    };
+    int deletions = 0;
+    std::vector<std::unique_ptr<IntItem>> items;
+    std::vector<std::pair<QuadTreeIntDataBase*, QuadTreeIntRect>> stored;
+    for (int k = 0; k < 400; ++k) {
+        items.push_back(std::make_unique<IntItem>(&deletions));
+        const int x = lo - size / 8 + (k * 53) % (size + size / 4), y = lo - size / 8 + (k * 29) % (size + size / 4);
+        const QuadTreeIntRect r{x, x + (k % 5) * size / 17, y, y + (k % 3) * size / 23};
+        for (int twice = 0; twice < (k % 11 == 0 ? 2 : 1); ++twice) {
+            tree.insert(items.back().get(), r.xmin, r.xmax, r.ymin, r.ymax);
+            stored.emplace_back(items.back().get(), r);
+        }
+    }
+    for (int k = 0; k < 200; ++k) {
+        const int x = lo - size / 8 + (k * 41) % (size + size / 4), y = lo - size / 8 + (k * 67) % (size + size / 4);
+        const QuadTreeIntRect q{x, x + (k % 7 - 1) * size / 9, y, y + (k % 4) * size / 7};
+        std::vector<QuadTreeIntDataBase*> expected;
+        for (uint32_t leaf = 0; leaf < tree.leafCount(); ++leaf) {
+            const QuadTreeIntRect& r = tree.nodeRect(firstLeaf + leaf);
+            if (!meets(r, q))
+                continue;
+            for (const auto& [item, box] : stored)
+                if (meets(r, box) && std::find(expected.begin(), expected.end(), item) == expected.end())
+                    expected.push_back(item);
+        }
+        // Every third search stops at the middle item of its result.
+        tree.last = k % 3 == 0 && !expected.empty() ? expected[expected.size() / 2] : nullptr;
+        if (tree.last)
+            expected.resize(expected.size() / 2 + 1);
+        tree.search(q.xmin, q.xmax, q.ymin, q.ymax);
+        QCOMPARE(tree.searchResult(), expected);
+    }
+    tree.clear();
 }
 
 QTEST_APPLESS_MAIN(TestQuadTree)
