@@ -32,6 +32,21 @@ public:
     void insert(QuadTreeIntDataBase* item, int xmin, int xmax, int ymin, int ymax);
     void search(int xmin, int xmax, int ymin, int ymax);
     const std::vector<QuadTreeIntDataBase*>& searchResult() const { return result_; }
+    // The first item, in the order search() lists them, for which pick(item)
+    // holds; null when none does. It marks nothing, calls no item test and
+    // leaves the result of the last search as it was. An item stored in
+    // several leaves may be shown to pick more than once, so pick must give
+    // the same answer each time.
+    template <typename Pick>
+    QuadTreeIntDataBase* findFirst(int xmin, int xmax, int ymin, int ymax, Pick pick)
+    {
+        leafNumbersMeeting(xmin, xmax, ymin, ymax, searchLeaves_);
+        for (uint32_t leaf : searchLeaves_)
+            for (QuadTreeIntDataBase* item : nodes_.leafBucket(leaf))
+                if (pick(item))
+                    return item;
+        return nullptr;
+    }
     using Bucket = std::vector<QuadTreeIntDataBase*>;
     // The buckets of the leaves meeting the rectangle, in the order search
     // walks them; an item stored in several of them is listed in each. Unlike

@@ -322,7 +322,8 @@ void TestQuadTree::intSearchKeepsTheWalkOrder_data()
 // Insert and search find their leaves from the column and row ranges: the
 // result must be what walking the leaves in order gives, each leaf's items
 // in the order they went in and each item at its first sight, also for
-// items stored twice, rectangles past the bounds and a test that stops.
+// items stored twice, rectangles past the bounds and a test that stops;
+// findFirst must pick what that order lists first.
 void TestQuadTree::intSearchKeepsTheWalkOrder()
 {
     QFETCH(int, size);
@@ -366,6 +367,15 @@ void TestQuadTree::intSearchKeepsTheWalkOrder()
                 if (meets(r, box) && std::find(expected.begin(), expected.end(), item) == expected.end())
                     expected.push_back(item);
         }
+        // The first item of every fourth one, in the order found, is the one
+        // the walk that collects nothing picks.
+        const auto picked = [&](QuadTreeIntDataBase* item) {
+            const auto at = std::find_if(items.begin(), items.end(), [&](const auto& p) { return p.get() == item; });
+            return (at - items.begin()) % 4 == 1;
+        };
+        const auto firstPicked = std::find_if(expected.begin(), expected.end(), picked);
+        QCOMPARE(tree.findFirst(q.xmin, q.xmax, q.ymin, q.ymax, picked),
+                 firstPicked == expected.end() ? nullptr : *firstPicked);
         // Every third search stops at the middle item of its result.
         tree.last = k % 3 == 0 && !expected.empty() ? expected[expected.size() / 2] : nullptr;
         if (tree.last)
