@@ -2,11 +2,6 @@
 
 #include <algorithm>
 
-static bool meets(const QuadTreeIntRect& a, const QuadTreeIntRect& b)
-{
-    return !(a.xmin > b.xmax || b.xmin > a.xmax || a.ymin > b.ymax || b.ymin > a.ymax);
-}
-
 // The low half is [min, mid], the high half [min(mid + 1, max), max], with
 // mid rounded towards minus infinity; a one-wide range stays one wide.
 static void splitRange(int lo, int hi, bool high, int& outLo, int& outHi)
@@ -29,11 +24,25 @@ static QuadTreeIntRect intChildRect(const QuadTreeIntRect& r, int quadrant)
     return c;
 }
 
+// The nodes are laid out once; their rectangles are not kept up to date,
+// as the leaves are found from the column and row ranges alone.
 QuadTreeIntBase::QuadTreeIntBase(int xmin, int xmax, int ymin, int ymax, qint16 depth)
     : depth_(depth < 1 ? qint16(1) : depth), bounds_{xmin, xmax, ymin, ymax}
 {
     nodes_.build(bounds_, depth_, intChildRect);
     buildLeafRanges_();
+}
+
+QuadTreeIntRect QuadTreeIntBase::nodeRect(size_t k) const
+{
+    // The quadrants from the root down to node k, deepest first.
+    std::vector<int> quadrants;
+    for (; k > 0; k = (k - 1) / 4)
+        quadrants.push_back(int((k - 1) % 4));
+    QuadTreeIntRect rect = bounds_;
+    for (auto q = quadrants.rbegin(); q != quadrants.rend(); ++q)
+        rect = intChildRect(rect, *q);
+    return rect;
 }
 
 // The ranges a run of binary splits gives, `levels` deep, each range's
@@ -76,6 +85,9 @@ void QuadTreeIntBase::buildLeafRanges_()
     rowYmax_.resize(side);
     fillSplitRanges(bounds_.xmin, bounds_.xmax, levels, 0, false, columnXmin_, columnXmax_);
     fillSplitRanges(bounds_.ymin, bounds_.ymax, levels, 0, true, rowYmin_, rowYmax_);
+    const double width = double(bounds_.xmax) - bounds_.xmin + 1.0, height = double(bounds_.ymax) - bounds_.ymin + 1.0;
+    columnsPerUnit_ = width > 0.0 ? double(side) / width : 0.0;
+    rowsPerUnit_ = height > 0.0 ? double(side) / height : 0.0;
     if (columnBits_.size() == side)
         return;
     columnBits_.resize(side);
@@ -100,8 +112,13 @@ void QuadTreeIntBase::insert(QuadTreeIntDataBase* item, int xmin, int xmax, int 
     uint32_t c0 = 0, c1 = 0, r0 = 0, r1 = 0;
     leafSpan_(query_, c0, c1, r0, r1);
     for (uint32_t column = c0; column < c1; ++column)
-        for (uint32_t row = r0; row < r1; ++row)
-            nodes_.leafBucket(leafOf_(column, row)).push_back(item);
+        for (uint32_t row = r0; row < r1; ++row) {
+            const uint32_t leaf = leafOf_(column, row);
+            std::vector<QuadTreeIntDataBase*>& bucket = nodes_.leafBucket(leaf);
+            if (bucket.empty())
+                filledLeaves_.push_back(leaf);
+            bucket.push_back(item);
+        }
 }
 
 // The leaves in the order the walk from the root takes them, each item
@@ -122,23 +139,26 @@ void QuadTreeIntBase::leavesMeeting(int xmin, int xmax, int ymin, int ymax,
                                     std::vector<const Bucket*>& out) const
 {
     out.clear();
-    auto collect = [this, &out](size_t k) { out.push_back(&nodes_.node(k).bucket); };
-    forLeavesMeeting_(0, QuadTreeIntRect{xmin, xmax, ymin, ymax}, collect);
+    std::vector<uint32_t> leaves;
+    leafNumbersMeeting(xmin, xmax, ymin, ymax, leaves);
+    for (uint32_t leaf : leaves)
+        out.push_back(&nodes_.node(nodes_.firstLeaf() + leaf).bucket);
 }
 
-// How many of the first entries of a run pass
-// `below`, which holds for a leading part of it: a search of fixed steps
-// without branches, as where the rectangle falls is hard to guess.
+// How many of the first entries of a run pass `below`, which holds for a
+// leading part of it, found by stepping from a guess: the splits halve the
+// bounds nearly evenly, so the column or row a coordinate falls in is
+// within a step or two of where its share of the bounds puts it. Any guess
+// gives the same count.
 template <typename Below>
-static uint32_t leadingCount(const std::vector<int>& run, Below below)
+static uint32_t leadingCountFrom(const std::vector<int>& run, Below below, double guess)
 {
-    const int* base = run.data();
-    for (size_t n = run.size(); n > 1;) {
-        const size_t half = n / 2;
-        base = below(base[half]) ? base + half : base;
-        n -= half;
-    }
-    return uint32_t(base - run.data()) + (below(*base) ? 1u : 0u);
+    size_t c = guess <= 0.0 ? 0 : guess >= double(run.size()) ? run.size() : size_t(guess);
+    while (c > 0 && !below(run[c - 1]))
+        --c;
+    while (c < run.size() && below(run[c]))
+        ++c;
+    return uint32_t(c);
 }
 
 // A node contains its children, so a leaf that meets the rectangle has
@@ -149,10 +169,11 @@ void QuadTreeIntBase::leafSpan_(const QuadTreeIntRect& rect, uint32_t& c0, uint3
                                 uint32_t& r1) const
 {
     const int xmin = rect.xmin, xmax = rect.xmax, ymin = rect.ymin, ymax = rect.ymax;
-    c0 = leadingCount(columnXmax_, [xmin](int x) { return x < xmin; });
-    c1 = leadingCount(columnXmin_, [xmax](int x) { return x <= xmax; });
-    r0 = leadingCount(rowYmin_, [ymax](int y) { return y > ymax; });
-    r1 = leadingCount(rowYmax_, [ymin](int y) { return y >= ymin; });
+    const double x0 = bounds_.xmin, y1 = bounds_.ymax;
+    c0 = leadingCountFrom(columnXmax_, [xmin](int x) { return x < xmin; }, (xmin - x0) * columnsPerUnit_);
+    c1 = leadingCountFrom(columnXmin_, [xmax](int x) { return x <= xmax; }, (xmax - x0) * columnsPerUnit_ + 1.0);
+    r0 = leadingCountFrom(rowYmin_, [ymax](int y) { return y > ymax; }, (y1 - ymax) * rowsPerUnit_);
+    r1 = leadingCountFrom(rowYmax_, [ymin](int y) { return y >= ymin; }, (y1 - ymin) * rowsPerUnit_ + 1.0);
 }
 
 void QuadTreeIntBase::leafNumbersMeeting(int xmin, int xmax, int ymin, int ymax, std::vector<uint32_t>& out) const
@@ -183,24 +204,12 @@ uint32_t QuadTreeIntBase::leafRow(uint32_t leaf)
     return leafColumn(leaf >> 1);
 }
 
-template <typename Leaf>
-void QuadTreeIntBase::forLeavesMeeting_(size_t k, const QuadTreeIntRect& rect, Leaf& leaf) const
-{
-    const auto& node = nodes_.node(k);
-    if (!meets(node.rect, rect))
-        return;
-    // The tree is complete: a node without children is a leaf.
-    if (4 * k + 1 >= nodes_.nodeCount()) {
-        leaf(k);
-        return;
-    }
-    for (size_t c = 4 * k + 1; c <= 4 * k + 4; ++c)
-        forLeavesMeeting_(c, rect, leaf);
-}
-
+// Only the leaves that were filled hold items.
 void QuadTreeIntBase::clear()
 {
-    nodes_.clear();
+    for (uint32_t leaf : filledLeaves_)
+        nodes_.leafBucket(leaf).clear();
+    filledLeaves_.clear();
     for (QuadTreeIntDataBase* item : result_)
         item->visited = false;
     result_.clear();
@@ -214,7 +223,6 @@ void QuadTreeIntBase::reset(int xmin, int xmax, int ymin, int ymax)
         && bounds.ymax == bounds_.ymax)
         return;
     bounds_ = bounds;
-    nodes_.build(bounds_, depth_, intChildRect);
     buildLeafRanges_();
 }
 

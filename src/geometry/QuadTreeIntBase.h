@@ -72,7 +72,9 @@ public:
     // The rectangle of the last insert or search.
     const QuadTreeIntRect& queryRect() const { return query_; }
     size_t nodeCount() const { return nodes_.nodeCount(); }
-    const QuadTreeIntRect& nodeRect(size_t k) const { return nodes_.node(k).rect; }
+    // Worked out from the bounds: node k's rectangle after the splits on its
+    // way from the root.
+    QuadTreeIntRect nodeRect(size_t k) const;
 
     bool stop = false;
 
@@ -80,9 +82,6 @@ protected:
     virtual void itemTest(QuadTreeIntDataBase* item);
 
 private:
-    // leaf(node index) for every leaf meeting rect, in walk order.
-    template <typename Leaf>
-    void forLeavesMeeting_(size_t k, const QuadTreeIntRect& rect, Leaf& leaf) const;
     // The x range of each leaf column and the y range of each leaf row, so
     // that the leaves meeting a rectangle are found without the tree walk.
     void buildLeafRanges_();
@@ -102,8 +101,14 @@ private:
     // spread to the even places, the row's to the odd ones.
     std::vector<uint32_t> columnBits_;
     std::vector<uint32_t> rowBits_;
+    // Leaf columns (rows) per unit of the bounds' width (height), to guess
+    // where a coordinate falls.
+    double columnsPerUnit_ = 0.0;
+    double rowsPerUnit_ = 0.0;
     // The leaves of the running search, in walk order.
     std::vector<uint32_t> searchLeaves_;
+    // The leaves holding items, each once: all clear() has to empty.
+    std::vector<uint32_t> filledLeaves_;
     std::vector<QuadTreeIntDataBase*> result_;
     QuadTreeIntRect query_;
 };

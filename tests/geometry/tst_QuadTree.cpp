@@ -338,12 +338,18 @@ void TestQuadTree::intSearchKeepsTheWalkOrder()
     protected:
         void itemTest(QuadTreeIntDataBase* item) override { stop = item == last; }
     };
-    StopAt tree(lo, hi, lo - size / 9, hi, qint16(depth));
+    // A tree moved to new bounds after a fill, as the path intake reuses its
+    // trees: what the first fill left must be gone.
+    StopAt tree(0, 3 * size, -size, 0, qint16(depth));
+    int deletions = 0;
+    IntItem left(&deletions);
+    tree.insert(&left, 0, 3 * size, -size, 0);
+    tree.reset(lo, hi, lo - size / 9, hi);
+    QCOMPARE(tree.nodeRect(0).ymin, lo - size / 9);
     const size_t firstLeaf = tree.nodeCount() - tree.leafCount();
     const auto meets = [](const QuadTreeIntRect& r, const QuadTreeIntRect& q) {
         return !(r.xmin > q.xmax || q.xmin > r.xmax || r.ymin > q.ymax || q.ymin > r.ymax);
     };
-    int deletions = 0;
     std::vector<std::unique_ptr<IntItem>> items;
     std::vector<std::pair<QuadTreeIntDataBase*, QuadTreeIntRect>> stored;
     for (int k = 0; k < 400; ++k) {
