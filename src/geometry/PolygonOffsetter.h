@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/Vec2i.h"
+#include "geometry/PolygonEdgeNodePool.h"
 
 class DelaunayTriangulate;
 class LoopNestingEngine;
@@ -91,8 +92,15 @@ public:
     double scale() const { return scale_; }
     // The point table gives every distinct integer point an index.
     DelaunayTriangulate& pointTable() { return *pointTable_; }
+private:
+    // Declared ahead of the table, whose nodes it holds.
+    PolygonEdgeNodePool edgeNodes_;
+
+public:
+    using EdgeTable = std::unordered_map<uint64_t, int, std::hash<uint64_t>, std::equal_to<uint64_t>,
+                                         PolygonEdgeTableAllocator<std::pair<const uint64_t, int>>>;
     // Directed edge key (from << 32 | to) -> number of occurrences.
-    std::unordered_map<uint64_t, int> edgeTable;
+    EdgeTable edgeTable{EdgeTable::allocator_type(&edgeNodes_)};
     std::vector<IntPath> results;
     // After regularizeIntPaths: the nesting-order number of every result,
     // in result order; empty after any other operation.

@@ -42,6 +42,15 @@ public:
     const Node& node(size_t k) const { return nodes_[k]; }
 
     void insert(Item* item, const Rect& rect) { insertAt_(0, item, rect); }
+    // The bucket of leaf number `leaf` (0 for the first leaf), for trees
+    // that find their leaves without walking the nodes.
+    std::vector<Item*>& leafBucket(size_t leaf) { return nodes_[firstLeaf_ + leaf].bucket; }
+    // What search collects from one leaf, for such trees.
+    template <typename Test>
+    void collectLeaf(size_t leaf, bool& stop, std::vector<Item*>& result, Test test)
+    {
+        collectBucket_(nodes_[firstLeaf_ + leaf].bucket, stop, result, test);
+    }
 
     // Collects every not yet visited item of the leaves meeting rect, marking
     // it visited, and calls test(item) after appending it; stop ends the walk.
@@ -102,7 +111,13 @@ private:
                 searchAt_(c, rect, stop, result, test);
             return;
         }
-        for (Item* item : n.bucket) {
+        collectBucket_(n.bucket, stop, result, test);
+    }
+
+    template <typename Test>
+    static void collectBucket_(const std::vector<Item*>& bucket, bool& stop, std::vector<Item*>& result, Test& test)
+    {
+        for (Item* item : bucket) {
             if (stop)
                 return;
             if (item->visited)

@@ -693,20 +693,19 @@ bool Triangulate::splitCrossingSeg_(int seg)
     readyTrees_();
     const Vec2i p1 = segs_[size_t(seg)].p1;
     const Vec2i p2 = segs_[size_t(seg)].p2;
-    segTree_->search(std::min(p1.x, p2.x), std::max(p1.x, p2.x), std::min(p1.y, p2.y),
-                     std::max(p1.y, p2.y));
-    TriangulatePathSeg* other = nullptr;
     Vec2i x;
-    // The tests have no side effects, and the box test turns most away.
-    for (QuadTreeIntDataBase* item : segTree_->searchResult()) {
-        TriangulatePathSeg* t = static_cast<TriangulatePathSeg*>(item);
+    // The tests have no side effects, and the box test turns most away: the
+    // first segment met that passes them is the one a full search would
+    // list first, so the walk stops there and collects nothing.
+    const auto crosses = [&](QuadTreeIntDataBase* item) {
+        const TriangulatePathSeg* t = static_cast<TriangulatePathSeg*>(item);
         if (t->dead || !GridVector::segmentBoxesOverlap(p1, p2, t->p1, t->p2))
-            continue;
-        if (t->p1 == p1 || t->p1 == p2 || t->p2 == p1 || t->p2 == p2 || !intersectSegmentsInt(p1, p2, t->p1, t->p2, x, false))
-            continue;
-        other = t;
-        break;
-    }
+            return false;
+        return !(t->p1 == p1 || t->p1 == p2 || t->p2 == p1 || t->p2 == p2)
+               && intersectSegmentsInt(p1, p2, t->p1, t->p2, x, false);
+    };
+    auto* other = static_cast<TriangulatePathSeg*>(segTree_->findFirst(
+        std::min(p1.x, p2.x), std::max(p1.x, p2.x), std::min(p1.y, p2.y), std::max(p1.y, p2.y), crosses));
     if (!other)
         return false;
     const Vec2i q1 = other->p1;

@@ -18,6 +18,10 @@
 #include <cmath>
 #include <cstdlib>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // The point where edge ab meets height z, a corner on the plane standing
@@ -37,6 +41,46 @@ inline QVector2D edgePointAt(const QVector3D& a, const QVector3D& b, float z, bo
 // random, so every edge's point is written and the count moves on over
 // those that meet it: a branch on it would be mispredicted every other
 // triangle.
+#if defined(__SSE2__)
+// The three edges side by side, one to a lane, with the very operations
+// edgePointAt does on each, in the same order: the same floats come out,
+// for one division of the four lanes instead of three.
+inline int cutTriangleAtHeight(const QVector3D* v, float z, QVector2D* out)
+{
+    const __m128 ax = _mm_setr_ps(v[0].x(), v[1].x(), v[2].x(), 0.0f);
+    const __m128 ay = _mm_setr_ps(v[0].y(), v[1].y(), v[2].y(), 0.0f);
+    const __m128 az = _mm_setr_ps(v[0].z(), v[1].z(), v[2].z(), 0.0f);
+    const __m128 bx = _mm_setr_ps(v[1].x(), v[2].x(), v[0].x(), 0.0f);
+    const __m128 by = _mm_setr_ps(v[1].y(), v[2].y(), v[0].y(), 0.0f);
+    const __m128 bz = _mm_setr_ps(v[1].z(), v[2].z(), v[0].z(), 0.0f);
+    const __m128 h = _mm_set1_ps(z);
+    // min(a, b) is a unless b < a, max(a, b) is a unless a < b, as std::
+    // takes them; the tests are negated as edgePointAt's are.
+    const __m128 meets = _mm_and_ps(_mm_cmpnlt_ps(h, _mm_min_ps(bz, az)), _mm_cmpngt_ps(h, _mm_max_ps(bz, az)));
+    const __m128 t = _mm_div_ps(_mm_sub_ps(h, az), _mm_sub_ps(bz, az));
+    __m128 x = _mm_add_ps(ax, _mm_mul_ps(t, _mm_sub_ps(bx, ax)));
+    __m128 y = _mm_add_ps(ay, _mm_mul_ps(t, _mm_sub_ps(by, ay)));
+    const auto select = [](__m128 mask, __m128 yes, __m128 no) {
+        return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no));
+    };
+    // A corner on the plane stands for itself, the edge's start first.
+    const __m128 bOn = _mm_cmpeq_ps(bz, h), aOn = _mm_cmpeq_ps(az, h);
+    x = select(aOn, ax, select(bOn, bx, x));
+    y = select(aOn, ay, select(bOn, by, y));
+    alignas(16) float xs[4], ys[4];
+    _mm_store_ps(xs, x);
+    _mm_store_ps(ys, y);
+    const int mask = _mm_movemask_ps(meets);
+    int n = 0;
+    out[n] = QVector2D(xs[0], ys[0]);
+    n += mask & 1;
+    out[n] = QVector2D(xs[1], ys[1]);
+    n += (mask >> 1) & 1;
+    out[n] = QVector2D(xs[2], ys[2]);
+    n += (mask >> 2) & 1;
+    return n;
+}
+#else
 inline int cutTriangleAtHeight(const QVector3D* v, float z, QVector2D* out)
 {
     bool meets[3];
@@ -52,6 +96,7 @@ inline int cutTriangleAtHeight(const QVector3D* v, float z, QVector2D* out)
     n += meets[2];
     return n;
 }
+#endif
 
 // An open path gets its closing point.
 void closePath(LayerSectionCutter::Path& path)

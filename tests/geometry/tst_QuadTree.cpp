@@ -71,6 +71,8 @@ private slots:
     void intLeavesMeetingListSearchOrder();
     void intLeafNumbersAreTheLeavesMeeting_data();
     void intLeafNumbersAreTheLeavesMeeting();
+    void intSearchKeepsTheWalkOrder_data();
+    void intSearchKeepsTheWalkOrder();
 };
 
 void TestQuadTree::nodeCounts_data()
@@ -306,6 +308,88 @@ void TestQuadTree::intLeafNumbersAreTheLeavesMeeting()
         tree.leafNumbersMeeting(x, x + w, y, y + h, found);
         QCOMPARE(found, expected);
     }
+}
+
+void TestQuadTree::intSearchKeepsTheWalkOrder_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("depth");
+    QTest::newRow("deep") << 4000 << 7;
+    QTest::newRow("leaves of one unit") << 6 << 5;
+    QTest::newRow("one leaf") << 50 << 1;
+}
+
+// Insert and search find their leaves from the column and row ranges: the
+// result must be what walking the leaves in order gives, each leaf's items
+// in the order they went in and each item at its first sight, also for
+// items stored twice, rectangles past the bounds and a test that stops;
+// findFirst must pick what that order lists first.
+void TestQuadTree::intSearchKeepsTheWalkOrder()
+{
+    QFETCH(int, size);
+    QFETCH(int, depth);
+    const int lo = -size / 4, hi = lo + size;
+    class StopAt : public QuadTreeIntBase
+    {
+    public:
+        using QuadTreeIntBase::QuadTreeIntBase;
+        QuadTreeIntDataBase* last = nullptr;
+
+    protected:
+        void itemTest(QuadTreeIntDataBase* item) override { stop = item == last; }
+    };
+    // A tree moved to new bounds after a fill, as the path intake reuses its
+    // trees: what the first fill left must be gone.
+    StopAt tree(0, 3 * size, -size, 0, qint16(depth));
+    int deletions = 0;
+    IntItem left(&deletions);
+    tree.insert(&left, 0, 3 * size, -size, 0);
+    tree.reset(lo, hi, lo - size / 9, hi);
+    QCOMPARE(tree.nodeRect(0).ymin, lo - size / 9);
+    const size_t firstLeaf = tree.nodeCount() - tree.leafCount();
+    const auto meets = [](const QuadTreeIntRect& r, const QuadTreeIntRect& q) {
+        return !(r.xmin > q.xmax || q.xmin > r.xmax || r.ymin > q.ymax || q.ymin > r.ymax);
+    };
+    std::vector<std::unique_ptr<IntItem>> items;
+    std::vector<std::pair<QuadTreeIntDataBase*, QuadTreeIntRect>> stored;
+    for (int k = 0; k < 400; ++k) {
+        items.push_back(std::make_unique<IntItem>(&deletions));
+        const int x = lo - size / 8 + (k * 53) % (size + size / 4), y = lo - size / 8 + (k * 29) % (size + size / 4);
+        const QuadTreeIntRect r{x, x + (k % 5) * size / 17, y, y + (k % 3) * size / 23};
+        for (int twice = 0; twice < (k % 11 == 0 ? 2 : 1); ++twice) {
+            tree.insert(items.back().get(), r.xmin, r.xmax, r.ymin, r.ymax);
+            stored.emplace_back(items.back().get(), r);
+        }
+    }
+    for (int k = 0; k < 200; ++k) {
+        const int x = lo - size / 8 + (k * 41) % (size + size / 4), y = lo - size / 8 + (k * 67) % (size + size / 4);
+        const QuadTreeIntRect q{x, x + (k % 7 - 1) * size / 9, y, y + (k % 4) * size / 7};
+        std::vector<QuadTreeIntDataBase*> expected;
+        for (uint32_t leaf = 0; leaf < tree.leafCount(); ++leaf) {
+            const QuadTreeIntRect& r = tree.nodeRect(firstLeaf + leaf);
+            if (!meets(r, q))
+                continue;
+            for (const auto& [item, box] : stored)
+                if (meets(r, box) && std::find(expected.begin(), expected.end(), item) == expected.end())
+                    expected.push_back(item);
+        }
+        // The first item of every fourth one, in the order found, is the one
+        // the walk that collects nothing picks.
+        const auto picked = [&](QuadTreeIntDataBase* item) {
+            const auto at = std::find_if(items.begin(), items.end(), [&](const auto& p) { return p.get() == item; });
+            return (at - items.begin()) % 4 == 1;
+        };
+        const auto firstPicked = std::find_if(expected.begin(), expected.end(), picked);
+        QCOMPARE(tree.findFirst(q.xmin, q.xmax, q.ymin, q.ymax, picked),
+                 firstPicked == expected.end() ? nullptr : *firstPicked);
+        // Every third search stops at the middle item of its result.
+        tree.last = k % 3 == 0 && !expected.empty() ? expected[expected.size() / 2] : nullptr;
+        if (tree.last)
+            expected.resize(expected.size() / 2 + 1);
+        tree.search(q.xmin, q.xmax, q.ymin, q.ymax);
+        QCOMPARE(tree.searchResult(), expected);
+    }
+    tree.clear();
 }
 
 QTEST_APPLESS_MAIN(TestQuadTree)
