@@ -23,13 +23,13 @@ public:
     }
 
     size_t count() const { return count_; }
-    size_t chunks() const { return noted_.size(); }
 
     // Counts, and notes while few are kept, the items keep() takes in one chunk.
     template <typename Keep>
     void tallyChunk(size_t chunk, size_t begin, size_t end, const Keep& keep)
     {
         std::vector<size_t>& noted = noted_[chunk];
+        noted.clear();
         size_t n = 0;
         bool noting = true;
         for (size_t i = begin; i < end; ++i) {
@@ -52,8 +52,17 @@ public:
         return before_.back();
     }
 
-    // Whether the kept items are few enough to be handed out from the notes.
-    bool few() { return total() <= fewKept; }
+    // Whether the kept items are few enough to be handed out from the notes,
+    // and every chunk noted all of its own.
+    bool few()
+    {
+        if (total() > fewKept)
+            return false;
+        for (size_t c = 0; c < noted_.size(); ++c)
+            if (noted_[c].size() != before_[c + 1] - before_[c])
+                return false;
+        return true;
+    }
 
     // put(place, item) for every kept item, in order, on this thread; when few().
     template <typename Put>
@@ -78,8 +87,7 @@ public:
 private:
     // Notes an item; false once more are noted over all chunks than could be
     // few, which the chunks learn in batches so as not to share a counter
-    // line item by item. A chunk stops noting only when the whole list keeps
-    // more than few, so where few are kept every note is there.
+    // line item by item: the notes of a list that keeps many cost little.
     bool note_(std::vector<size_t>& noted, size_t item)
     {
         noted.push_back(item);
