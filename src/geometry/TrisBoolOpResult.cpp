@@ -611,12 +611,13 @@ void TrisBoolOp::genResult_()
     (void)repair.run();
     if (repair.changed())
         farPartAt = written_.size();
-    // B's far part is found beside the dropping, which reads B's mesh
-    // only, so that the steps of each share their waits with the other's.
-    // One mesh given twice is read after A's replaced triangles are out.
+    // A large B's far part is found beside the dropping, which reads B's
+    // mesh only, so that the steps of each share their waits with the
+    // other's; a small one's costs less than a thread's start. One mesh
+    // given twice is read after A's replaced triangles are out.
     const bool findsFarPart = kind_ == Union && modelB_;
     std::future<std::vector<size_t>> farSlotsBeside;
-    if (findsFarPart && meshA_ != meshB_)
+    if (findsFarPart && meshA_ != meshB_ && meshB_->triangleCount() >= qint64(parallelFrom))
         farSlotsBeside = std::async(std::launch::async, [this] { return farSlotsOfB_(); });
     // The pairs are found beside the closed shells, each on the whole pool,
     // so that their steps share their waits; the shells are found again
