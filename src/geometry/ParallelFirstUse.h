@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "geometry/ParallelChunks.h"
+#include "geometry/ParallelKeptTally.h"
 
 // Steps for numbering items in the order a list first uses them, on the
 // thread pool: the uses are sorted so that each item's stand together, the
@@ -16,27 +17,22 @@ constexpr int32_t noMark = -1;
 
 // Hands the items of [0, count) that `keep` takes to put(place, item), at
 // places 0, 1, 2 ... in their order, after telling sized() how many there
-// are; returns that count. keep() is asked twice for each item.
+// are; returns that count. keep() is asked once or twice for each item;
+// where it takes none or few, put() runs on the calling thread without a
+// second pass.
 template <typename Keep, typename Sized, typename Put>
 size_t gatherInOrder(size_t count, const Keep& keep, const Sized& sized, const Put& put)
 {
-    std::vector<size_t> before(ParallelChunks::chunkCount(count) + 1, 0);
-    ParallelChunks::run(count, [&](size_t chunk, size_t begin, size_t end) {
-        size_t n = 0;
-        for (size_t i = begin; i < end; ++i)
-            n += keep(i) ? 1 : 0;
-        before[chunk + 1] = n;
-    });
-    for (size_t c = 1; c < before.size(); ++c)
-        before[c] += before[c - 1];
-    sized(before.back());
-    ParallelChunks::run(count, [&](size_t chunk, size_t begin, size_t end) {
-        size_t at = before[chunk];
-        for (size_t i = begin; i < end; ++i)
-            if (keep(i))
-                put(at++, i);
-    });
-    return before.back();
+    ParallelKeptTally tally(count);
+    ParallelChunks::run(count, [&](size_t chunk, size_t begin, size_t end) { tally.tallyChunk(chunk, begin, end, keep); });
+    const size_t total = tally.total();
+    sized(total);
+    if (tally.few()) {
+        tally.putNoted(put);
+        return total;
+    }
+    ParallelChunks::run(count, [&](size_t chunk, size_t begin, size_t end) { tally.putChunk(chunk, begin, end, keep, put); });
+    return total;
 }
 
 template <typename Keep, typename Put>

@@ -4,14 +4,21 @@
 
 #include "geometry/ParallelChunks.h"
 
-ParallelUnionFind::ParallelUnionFind(size_t count) : parent_(new std::atomic<uint32_t>[count])
+ParallelUnionFind::ParallelUnionFind(size_t count) : ParallelUnionFind(count, SetUpLater())
 {
-    // Millions of items for a large mesh: set on the threads, which touch
-    // the fresh pages first.
-    ParallelChunks::run(count, [this](size_t, size_t begin, size_t end) {
-        for (size_t k = begin; k < end; ++k)
-            parent_[k].store(uint32_t(k), std::memory_order_relaxed);
-    });
+    ParallelChunks::run(count, [this](size_t, size_t begin, size_t end) { setUp(begin, end); });
+}
+
+// Millions of items for a large mesh: set on the threads, which touch the
+// fresh pages first.
+ParallelUnionFind::ParallelUnionFind(size_t count, SetUpLater) : count_(count), parent_(new std::atomic<uint32_t>[count])
+{
+}
+
+void ParallelUnionFind::setUp(size_t begin, size_t end)
+{
+    for (size_t k = begin; k < end; ++k)
+        parent_[k].store(uint32_t(k), std::memory_order_relaxed);
 }
 
 uint32_t ParallelUnionFind::find(uint32_t a) const

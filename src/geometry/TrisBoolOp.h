@@ -240,8 +240,10 @@ private:
     bool propagateClass_();
     // `visited`: the candidate seeds, which the spreading does not enter
     // unless they are seeds (taken out of it here); `touches`: the vertices
-    // on an edge of the opposite class.
-    void spreadFromSeeds_(const std::vector<int>& seeds, std::vector<char>& visited, const std::vector<char>& touches);
+    // on an edge of the opposite class; `parts`: every vertex a set of its
+    // own, which the spreading joins.
+    void spreadFromSeeds_(const std::vector<int>& seeds, std::vector<char>& visited, const std::vector<char>& touches,
+                          ParallelUnionFind& parts);
     // The step that joins the neighbours in the graph of one mesh both of
     // which `joins` takes; parts and joins must outlive its run.
     template <typename Joins>
@@ -349,9 +351,10 @@ private:
     // whole, so the result stays closed, where by both models' windings just
     // in front of its largest faces more of them look into the kept solid
     // than out of it, or, for a shell as thin as the grid's rounding, any of
-    // them does; one whose faces look both ways otherwise stays. `farPartAt`
+    // them does; one whose faces look both ways otherwise stays. `shells`:
+    // the closed shells of written_ (TrisBoolOpShells::closed); `farPartAt`
     // moves with the triangles before it.
-    void dropStrayShells_(size_t& farPartAt);
+    void dropStrayShells_(const std::vector<std::vector<size_t>>& shells, size_t& farPartAt);
     // A closed shell that faces inward as placed bounds a cavity only where
     // the kept solid lies behind its faces; one with none behind any face
     // looked at lies in no kept shell and would stand for everything but

@@ -252,7 +252,9 @@ bool TrisBoolOp::propagateClass_()
                     __atomic_store_n(&visited[size_t(v)], char(1), __ATOMIC_RELAXED);
         }
     });
-    TrisBoolOpSteps::runTogether({findTouches, findCandidates});
+    // The parts the spreading joins are set up beside.
+    ParallelUnionFind parts(intVertices_.size(), ParallelUnionFind::SetUpLater());
+    TrisBoolOpSteps::runTogether({findTouches, findCandidates, TrisBoolOpSteps::setUp(parts)});
     // Each chunk's seeds are told and counted in one step.
     std::vector<char> seed(intVertices_.size(), 0);
     auto seeded = TrisBoolOpSteps::gather(seed.size(), [&seed](size_t v) { return seed[v] != 0; });
@@ -264,7 +266,7 @@ bool TrisBoolOp::propagateClass_()
         return false;
     std::vector<int> seeds(seeded.total());
     TrisBoolOpSteps::runTogether({seeded.put([&seeds](size_t at, size_t v) { seeds[at] = int(v); })});
-    spreadFromSeeds_(seeds, visited, touches);
+    spreadFromSeeds_(seeds, visited, touches, parts);
     return true;
 }
 
@@ -285,7 +287,7 @@ TrisBoolOpSteps::Step TrisBoolOp::joinParts_(ParallelUnionFind& parts, const Joi
 }
 
 void TrisBoolOp::spreadFromSeeds_(const std::vector<int>& seeds, std::vector<char>& visited,
-                                  const std::vector<char>& touches)
+                                  const std::vector<char>& touches, ParallelUnionFind& parts)
 {
     // The spreading goes from a seed to the neighbours of its mesh that touch
     // no edge of the opposite class and were no candidate seed, and on from
@@ -297,7 +299,6 @@ void TrisBoolOp::spreadFromSeeds_(const std::vector<int>& seeds, std::vector<cha
         const uint8_t m = vertexMasks_[v];
         return (m == MeshA || m == MeshB) && !visited[v] && !touches[v];
     };
-    ParallelUnionFind parts(intVertices_.size());
     TrisBoolOpSteps::runTogether({joinParts_(parts, spreads)});
     std::vector<char> seededPart(intVertices_.size(), 0);
     for (int seed : seeds)

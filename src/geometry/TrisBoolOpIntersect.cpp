@@ -84,22 +84,25 @@ void TrisBoolOp::triangleZRange_(const TrisBoolOpTri& tri, int32_t& zmin, int32_
 // A are searched for edges of B only, so those are all the edge table holds.
 void TrisBoolOp::buildLeafTables_()
 {
-    edgeLeaves_->build(*grid_, edges_.size(), [this](size_t k, TrisBoolOpLeafTable::Entry& entry, int* range) {
-        const TrisBoolOpEdge& edge = *edges_[k];
-        if (edge.mask != MeshB)
-            return false;
-        entry.index = edge.index;
-        entry.mask = edge.mask;
-        edgeBounds_(edge, range, entry.zmin, entry.zmax);
-        return true;
-    });
-    triangleLeaves_->build(*grid_, triangles_.size(), [this](size_t k, TrisBoolOpLeafTable::Entry& entry, int* range) {
-        const TrisBoolOpTri& tri = *triangles_[k];
-        entry.index = tri.index;
-        entry.mask = tri.mask;
-        triangleBounds_(tri, range, entry.zmin, entry.zmax);
-        return true;
-    });
+    TrisBoolOpLeafTable::buildTogether(
+        *grid_, *edgeLeaves_, edges_.size(),
+        [this](size_t k, TrisBoolOpLeafTable::Entry& entry, int* range) {
+            const TrisBoolOpEdge& edge = *edges_[k];
+            if (edge.mask != MeshB)
+                return false;
+            entry.index = edge.index;
+            entry.mask = edge.mask;
+            edgeBounds_(edge, range, entry.zmin, entry.zmax);
+            return true;
+        },
+        *triangleLeaves_, triangles_.size(),
+        [this](size_t k, TrisBoolOpLeafTable::Entry& entry, int* range) {
+            const TrisBoolOpTri& tri = *triangles_[k];
+            entry.index = tri.index;
+            entry.mask = tri.mask;
+            triangleBounds_(tri, range, entry.zmin, entry.zmax);
+            return true;
+        });
 }
 
 void TrisBoolOp::findIntersections_()

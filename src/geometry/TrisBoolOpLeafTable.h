@@ -6,6 +6,7 @@
 #include "geometry/HugePageMemory.h"
 #include "geometry/ParallelChunks.h"
 #include "geometry/QuadTreeIntBase.h"
+#include "geometry/TrisBoolOpSteps.h"
 #include "geometry/UntouchedHugePageAllocator.h"
 #include "core/ReleaseStorage.h"
 
@@ -48,23 +49,27 @@ public:
     template <typename Describe>
     void build(const QuadTreeIntBase& grid, size_t count, Describe describe)
     {
-        const size_t slotCount = grid.leafCount() * 2;
-        const size_t chunks = ParallelChunks::chunkCount(count);
-        // A count per chunk and slot: megabytes, cleared by the chunks' own threads.
-        std::vector<std::vector<uint32_t>> fill(chunks);
-        ParallelChunks::run(count, [&](size_t chunk, size_t begin, size_t end) {
-            fill[chunk].assign(slotCount, 0);
-            forItemLeaves_(grid, begin, end, describe,
-                           [&fill, chunk](const Entry& entry, uint32_t leaf) { ++fill[chunk][slot_(leaf, entry.mask)]; });
-        });
-        placeSlots_(fill, slotCount);
-        // Every entry is written below.
-        entries_.resize(start_.back());
-        ParallelChunks::run(count, [&](size_t chunk, size_t begin, size_t end) {
-            forItemLeaves_(grid, begin, end, describe, [this, &fill, chunk](const Entry& entry, uint32_t leaf) {
-                entries_[fill[chunk][slot_(leaf, entry.mask)]++] = entry;
-            });
-        });
+        Filling<Describe> filling(*this, grid, count, describe);
+        TrisBoolOpSteps::runTogether({filling.countStep()});
+        TrisBoolOpSteps::runTogether({filling.sumSlotsStep()});
+        filling.placeSlots();
+        TrisBoolOpSteps::runTogether({filling.fillStep()});
+    }
+
+    // Two tables over one grid, built as build() builds each, side by side:
+    // each step waits for its slowest thread once for both tables.
+    template <typename DescribeFirst, typename DescribeSecond>
+    static void buildTogether(const QuadTreeIntBase& grid, TrisBoolOpLeafTable& first, size_t firstCount,
+                              DescribeFirst describeFirst, TrisBoolOpLeafTable& second, size_t secondCount,
+                              DescribeSecond describeSecond)
+    {
+        Filling<DescribeFirst> one(first, grid, firstCount, describeFirst);
+        Filling<DescribeSecond> other(second, grid, secondCount, describeSecond);
+        TrisBoolOpSteps::runTogether({one.countStep(), other.countStep()});
+        TrisBoolOpSteps::runTogether({one.sumSlotsStep(), other.sumSlotsStep()});
+        one.placeSlots();
+        other.placeSlots();
+        TrisBoolOpSteps::runTogether({one.fillStep(), other.fillStep()});
     }
 
     // The items of mesh `mask` (meshA or meshB) in the leaf.
@@ -80,32 +85,79 @@ public:
 private:
     static size_t slot_(uint32_t leaf, uint8_t mask) { return size_t(leaf) * 2 + (mask == meshB ? 1 : 0); }
 
-    // Slot after slot, each chunk's items of a slot after those of the
-    // chunks before: fill's counts become each chunk's first place in the
-    // slot, and start_ the slots' bounds. Slots are summed on the threads,
-    // their starts then added up in order.
-    void placeSlots_(std::vector<std::vector<uint32_t>>& fill, size_t slotCount)
+    // The building of one table, in steps that can run beside another's.
+    // Slot after slot, each chunk's items of a slot come after those of the
+    // chunks before: the chunks count their items per slot, the counts are
+    // summed per slot on the threads, which makes each count the chunk's
+    // first place in its slot, and the slots' starts are then added up in
+    // order; the fill adds a slot's start to its chunk's place there.
+    template <typename Describe>
+    class Filling
     {
-        start_.assign(slotCount + 1, 0);
-        ParallelChunks::run(slotCount, [&](size_t, size_t begin, size_t end) {
-            for (size_t slot = begin; slot < end; ++slot) {
-                uint32_t at = 0;
-                for (std::vector<uint32_t>& counts : fill) {
-                    const uint32_t n = counts[slot];
-                    counts[slot] = at;
-                    at += n;
+    public:
+        Filling(TrisBoolOpLeafTable& table, const QuadTreeIntBase& grid, size_t count, Describe describe)
+            : table_(table), grid_(grid), count_(count), describe_(describe), slotCount_(grid.leafCount() * 2),
+              fill_(ParallelChunks::chunkCount(count))
+        {
+        }
+
+        TrisBoolOpSteps::Step countStep()
+        {
+            // A count per chunk and slot: megabytes, cleared by the chunks' own threads.
+            return TrisBoolOpSteps::chunked(count_, [this](size_t chunk, size_t begin, size_t end) {
+                std::vector<uint32_t>& counts = fill_[chunk];
+                counts.assign(slotCount_, 0);
+                forItemLeaves_(grid_, begin, end, describe_,
+                               [&counts](const Entry& entry, uint32_t leaf) { ++counts[slot_(leaf, entry.mask)]; });
+            });
+        }
+
+        TrisBoolOpSteps::Step sumSlotsStep()
+        {
+            table_.start_.assign(slotCount_ + 1, 0);
+            return TrisBoolOpSteps::chunked(slotCount_, [this](size_t, size_t begin, size_t end) {
+                for (size_t slot = begin; slot < end; ++slot) {
+                    uint32_t at = 0;
+                    for (std::vector<uint32_t>& counts : fill_) {
+                        const uint32_t n = counts[slot];
+                        counts[slot] = at;
+                        at += n;
+                    }
+                    table_.start_[slot + 1] = at;
                 }
-                start_[slot + 1] = at;
-            }
-        });
-        for (size_t slot = 0; slot < slotCount; ++slot)
-            start_[slot + 1] += start_[slot];
-        ParallelChunks::run(slotCount, [&](size_t, size_t begin, size_t end) {
-            for (size_t slot = begin; slot < end; ++slot)
-                for (std::vector<uint32_t>& counts : fill)
-                    counts[slot] += start_[slot];
-        });
-    }
+            });
+        }
+
+        void placeSlots()
+        {
+            std::vector<uint32_t>& start = table_.start_;
+            for (size_t slot = 0; slot < slotCount_; ++slot)
+                start[slot + 1] += start[slot];
+            // Every entry is written by the fill.
+            table_.entries_.resize(start.back());
+        }
+
+        TrisBoolOpSteps::Step fillStep()
+        {
+            return TrisBoolOpSteps::chunked(count_, [this](size_t chunk, size_t begin, size_t end) {
+                std::vector<uint32_t>& places = fill_[chunk];
+                const std::vector<uint32_t>& start = table_.start_;
+                Entry* entries = table_.entries_.data();
+                forItemLeaves_(grid_, begin, end, describe_, [&](const Entry& entry, uint32_t leaf) {
+                    const size_t slot = slot_(leaf, entry.mask);
+                    entries[start[slot] + places[slot]++] = entry;
+                });
+            });
+        }
+
+    private:
+        TrisBoolOpLeafTable& table_;
+        const QuadTreeIntBase& grid_;
+        const size_t count_;
+        Describe describe_;
+        const size_t slotCount_;
+        std::vector<std::vector<uint32_t>> fill_;
+    };
 
     template <typename Describe, typename Add>
     static void forItemLeaves_(const QuadTreeIntBase& grid, size_t begin, size_t end, Describe& describe, Add add)

@@ -55,9 +55,9 @@ bool isRemoved(int flags)
 // nothing and share each side only with each other: where nearly coincident
 // surfaces cross, the cut can keep such a pair, a loose shell the welded
 // check takes for closed. Taking a pair out leaves every other side's
-// triangles as they were. farPartAt moves with the triangles before it.
-// The triangles on one set of corners are found on the threads.
-void dropBackToBackPairs(std::vector<std::array<int, 3>>& triangles, size_t& farPartAt)
+// triangles as they were. The triangles on one set of corners are found on
+// the threads; those of the pairs are marked.
+std::vector<char> backToBackPairs(const std::vector<std::array<int, 3>>& triangles)
 {
     struct Keyed
     {
@@ -99,7 +99,7 @@ void dropBackToBackPairs(std::vector<std::array<int, 3>>& triangles, size_t& far
                 dropped[keyed[i].index] = dropped[keyed[j].index] = 1;
         });
     });
-    TrisBoolOpShells::keepUnmarked(triangles, dropped, farPartAt);
+    return dropped;
 }
 
 } // namespace
@@ -611,9 +611,31 @@ void TrisBoolOp::genResult_()
     (void)repair.run();
     if (repair.changed())
         farPartAt = written_.size();
-    dropBackToBackPairs(written_, farPartAt);
+    // A large B's far part is found beside the dropping, which reads B's
+    // mesh only, so that the steps of each share their waits with the
+    // other's; a small one's costs less than a thread's start. One mesh
+    // given twice is read after A's replaced triangles are out.
+    const bool findsFarPart = kind_ == Union && modelB_;
+    std::future<std::vector<size_t>> farSlotsBeside;
+    if (findsFarPart && meshA_ != meshB_ && meshB_->triangleCount() >= qint64(parallelFrom))
+        farSlotsBeside = std::async(std::launch::async, [this] { return farSlotsOfB_(); });
+    // The pairs are found beside the closed shells, each on the whole pool,
+    // so that their steps share their waits; the shells are found again
+    // where a pair was dropped, which is rare.
+    std::vector<char> pairs;
+    std::vector<std::vector<size_t>> shells;
+    ParallelTasks::run(2, [&](size_t task) {
+        if (task == 0)
+            pairs = backToBackPairs(written_);
+        else
+            shells = TrisBoolOpShells::closed(written_);
+    });
+    if (std::any_of(pairs.begin(), pairs.end(), [](char pair) { return pair != 0; })) {
+        TrisBoolOpShells::keepUnmarked(written_, pairs, farPartAt);
+        shells = TrisBoolOpShells::closed(written_);
+    }
     // The shells' fronts are looked at against A's mesh as it came.
-    dropStrayShells_(farPartAt);
+    dropStrayShells_(shells, farPartAt);
     // A's replaced triangles are taken out beside the making of the
     // result's corners, which read B's mesh and the work data only. One
     // mesh given twice is read there: it is changed first.
@@ -626,7 +648,9 @@ void TrisBoolOp::genResult_()
     }
     // Written in one batch, which the mesh merges into its new element on
     // every core, with the vertices one triangle after the other gives.
-    const std::vector<size_t> farSlots = kind_ == Union && modelB_ ? farSlotsOfB_() : std::vector<size_t>();
+    const std::vector<size_t> farSlots = farSlotsBeside.valid() ? farSlotsBeside.get()
+                                         : findsFarPart          ? farSlotsOfB_()
+                                                                 : std::vector<size_t>();
     const size_t afterFarPart = 3 * (farPartAt + farSlots.size());
     const size_t cornerCount = afterFarPart + 3 * (written_.size() - farPartAt);
     // Tens of MB, each corner made in place on the threads, which touch the

@@ -11,6 +11,7 @@
 #include "geometry/ParallelFirstUse.h"
 #include "geometry/ParallelSort.h"
 #include "geometry/ParallelUnionFind.h"
+#include "geometry/TrisBoolOpSteps.h"
 #include "geometry/UntouchedHugePageAllocator.h"
 
 namespace {
@@ -31,16 +32,18 @@ struct Side
 // it is read: left for them to touch.
 using Sides = std::vector<Side, UntouchedHugePageAllocator<Side>>;
 
-Sides sidesOf(const std::vector<std::array<int, 3>>& triangles)
+// The sides, grouped by key, with `beside` run in their first step.
+Sides sidesOf(const std::vector<std::array<int, 3>>& triangles, const TrisBoolOpSteps::Step& beside)
 {
     Sides sides(3 * triangles.size());
-    ParallelChunks::run(triangles.size(), [&](size_t, size_t begin, size_t end) {
-        for (size_t i = begin; i < end; ++i)
-            for (size_t k = 0; k < 3; ++k) {
-                const int a = triangles[i][k], b = triangles[i][(k + 1) % 3];
-                sides[3 * i + k] = Side{uint64_t(printerHelper::edgeKey(a, b)), uint32_t(i), a < b};
-            }
-    });
+    TrisBoolOpSteps::runTogether({TrisBoolOpSteps::chunked(triangles.size(), [&](size_t, size_t begin, size_t end) {
+                                      for (size_t i = begin; i < end; ++i)
+                                          for (size_t k = 0; k < 3; ++k) {
+                                              const int a = triangles[i][k], b = triangles[i][(k + 1) % 3];
+                                              sides[3 * i + k] = Side{uint64_t(printerHelper::edgeKey(a, b)), uint32_t(i), a < b};
+                                          }
+                                  }),
+                                  beside});
     ParallelSort::groupByHash(sides, [](const Side& s) { return s.key; });
     return sides;
 }
@@ -76,11 +79,11 @@ bool TrisBoolOpShells::flatWithin(const std::vector<std::array<int, 3>>& triangl
 std::vector<std::vector<size_t>> TrisBoolOpShells::closed(const std::vector<std::array<int, 3>>& triangles)
 {
     const size_t count = triangles.size();
-    const Sides sides = sidesOf(triangles);
     // One more item stands for the outside of the list: a side that does not
     // run as often one way as the other joins its triangles' shell to it.
     const uint32_t open = uint32_t(count);
-    ParallelUnionFind shells(count + 1);
+    ParallelUnionFind shells(count + 1, ParallelUnionFind::SetUpLater());
+    const Sides sides = sidesOf(triangles, TrisBoolOpSteps::setUp(shells));
     const auto sameKey = [&sides](size_t a, size_t b) { return sides[a].key == sides[b].key; };
     ParallelChunks::run(sides.size(), [&](size_t, size_t begin, size_t end) {
         ParallelFirstUse::forRunsStartingIn(begin, end, sides.size(), sameKey, [&](size_t head, size_t last) {

@@ -7,7 +7,9 @@
 
 #include "geometry/ParallelChunks.h"
 #include "geometry/ParallelFirstUse.h"
+#include "geometry/ParallelKeptTally.h"
 #include "geometry/ParallelTasks.h"
+#include "geometry/ParallelUnionFind.h"
 
 // Loops of the mesh boolean that do not depend on one another, run as one
 // parallel step. On a machine whose cores are all busy, the helpers woken
@@ -50,6 +52,12 @@ inline void runTogether(std::initializer_list<Step> steps)
     });
 }
 
+// The setting up of sets made with ParallelUnionFind::SetUpLater.
+inline Step setUp(ParallelUnionFind& sets)
+{
+    return chunked(sets.size(), [&sets](size_t, size_t begin, size_t end) { sets.setUp(begin, end); });
+}
+
 // ParallelFirstUse::gatherInOrder split into its two passes, so that each
 // can share a step with other loops: count() first, then, once it is done,
 // total() and put().
@@ -57,7 +65,7 @@ template <typename Keep>
 class Gather
 {
 public:
-    Gather(size_t count, Keep keep) : count_(count), keep_(keep), before_(ParallelChunks::chunkCount(count) + 1, 0) {}
+    Gather(size_t count, Keep keep) : keep_(keep), tally_(count) {}
 
     Step count()
     {
@@ -69,45 +77,33 @@ public:
     template <typename Work>
     Step countAfter(Work work)
     {
-        return chunked(count_, [this, work](size_t chunk, size_t begin, size_t end) {
+        return chunked(tally_.count(), [this, work](size_t chunk, size_t begin, size_t end) {
             work(chunk, begin, end);
-            size_t n = 0;
-            for (size_t i = begin; i < end; ++i)
-                n += keep_(i) ? 1 : 0;
-            before_[chunk + 1] = n;
+            tally_.tallyChunk(chunk, begin, end, keep_);
         });
     }
 
     // The items kept; after count() has run.
-    size_t total()
-    {
-        if (!summed_)
-            for (size_t c = 1; c < before_.size(); ++c)
-                before_[c] += before_[c - 1];
-        summed_ = true;
-        return before_.back();
-    }
+    size_t total() { return tally_.total(); }
 
     // put(place, item) for the kept items, at places 0, 1, 2 ... in their
-    // order. With none kept there is nothing to run, and no step to wait for.
+    // order. With none kept there is nothing to run, and with few, one task
+    // puts them all: run alone, it is no step to wait for.
     template <typename Put>
     Step put(Put put)
     {
         if (total() == 0)
             return {0, [](size_t) {}};
-        return chunked(count_, [this, put](size_t chunk, size_t begin, size_t end) {
-            size_t at = before_[chunk];
-            for (size_t i = begin; i < end; ++i)
-                if (keep_(i))
-                    put(at++, i);
+        if (tally_.few())
+            return {1, [this, put](size_t) { tally_.putNoted(put); }};
+        return chunked(tally_.count(), [this, put](size_t chunk, size_t begin, size_t end) {
+            tally_.putChunk(chunk, begin, end, keep_, put);
         });
     }
 
 private:
-    const size_t count_;
     const Keep keep_;
-    std::vector<size_t> before_;
-    bool summed_ = false;
+    ParallelKeptTally tally_;
 };
 
 template <typename Keep>
@@ -117,8 +113,8 @@ Gather<Keep> gather(size_t count, Keep keep)
 }
 
 // The items of [0, count) that keep() takes, in their order, as
-// ParallelFirstUse::itemsInOrder gives them; where it takes none, as the
-// searches for faults mostly find, the second pass is not run.
+// ParallelFirstUse::itemsInOrder gives them; where it takes none or few,
+// as the searches for faults mostly find, the second pass is not run.
 template <typename Item = size_t, typename Keep>
 std::vector<Item> itemsInOrder(size_t count, Keep keep)
 {

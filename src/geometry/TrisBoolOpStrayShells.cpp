@@ -70,9 +70,8 @@ bool TrisBoolOp::keptAt_(int windingOfA, int windingOfB) const
     }
 }
 
-void TrisBoolOp::dropStrayShells_(size_t& farPartAt)
+void TrisBoolOp::dropStrayShells_(const std::vector<std::vector<size_t>>& shells, size_t& farPartAt)
 {
-    const std::vector<std::vector<size_t>> shells = TrisBoolOpShells::closed(written_);
     if (shells.empty())
         return;
     std::vector<std::vector<size_t>> lookedAt;

@@ -1,10 +1,13 @@
 #include <QTest>
 #include <QtConcurrent/QtConcurrentMap>
 
+#include <algorithm>
+#include <memory>
 #include <numeric>
 #include <vector>
 
 #include "geometry/ParallelUnionFind.h"
+#include "geometry/TrisBoolOpSteps.h"
 
 class TestParallelUnionFind : public QObject
 {
@@ -18,9 +21,12 @@ void TestParallelUnionFind::threadsFindThePartsOfOneWalk_data()
 {
     QTest::addColumn<int>("count");
     QTest::addColumn<int>("links");
-    QTest::newRow("few long chains") << 20000 << 19000;
-    QTest::newRow("one part") << 5000 << 40000;
-    QTest::newRow("mostly apart") << 20000 << 3000;
+    // Set up in a step of its own, beside another loop.
+    QTest::addColumn<bool>("setUpBeside");
+    QTest::newRow("few long chains") << 20000 << 19000 << false;
+    QTest::newRow("one part") << 5000 << 40000 << false;
+    QTest::newRow("mostly apart") << 20000 << 3000 << false;
+    QTest::newRow("few long chains, set up beside") << 200000 << 190000 << true;
 }
 
 // Many threads join the links of a graph in no fixed order: each item must
@@ -29,6 +35,7 @@ void TestParallelUnionFind::threadsFindThePartsOfOneWalk()
 {
     QFETCH(int, count);
     QFETCH(int, links);
+    QFETCH(bool, setUpBeside);
     std::vector<std::pair<uint32_t, uint32_t>> edges;
     uint32_t state = 12345;
     auto next = [&state, count] {
@@ -59,7 +66,20 @@ void TestParallelUnionFind::threadsFindThePartsOfOneWalk()
                 }
         }
     }
-    ParallelUnionFind sets(static_cast<size_t>(count));
+    std::unique_ptr<ParallelUnionFind> made;
+    if (setUpBeside) {
+        made = std::make_unique<ParallelUnionFind>(size_t(count), ParallelUnionFind::SetUpLater());
+        std::vector<int> other(size_t(count), 0);
+        TrisBoolOpSteps::runTogether({TrisBoolOpSteps::chunked(other.size(),
+                                                               [&other](size_t, size_t begin, size_t end) {
+                                                                   std::fill(other.begin() + long(begin),
+                                                                             other.begin() + long(end), 1);
+                                                               }),
+                                      TrisBoolOpSteps::setUp(*made)});
+    } else {
+        made = std::make_unique<ParallelUnionFind>(size_t(count));
+    }
+    ParallelUnionFind& sets = *made;
     QtConcurrent::blockingMap(edges, [&sets](const std::pair<uint32_t, uint32_t>& e) { sets.unite(e.first, e.second); });
     for (int v = 0; v < count; ++v) {
         // The walk labels a part by its smallest item, as the sets do.
