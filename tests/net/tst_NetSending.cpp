@@ -449,6 +449,10 @@ void TestNetSending::handedOnWhileAnotherRuns()
     printer.silentAfterPackets = printer.packetsReceived + 3;
     sender->setCurrentIpIndex(0);
     sender->startSendingFile(writeFile("running.bin", QByteArray(20000, 'r')));
+    // Running, not only queued: a cancel of a job still in the queue is
+    // cleared as the queue starts it, and the upload would wait out the
+    // silent printer.
+    QVERIFY(waitUntil([&] { return printer.packetsReceived >= printer.silentAfterPackets; }));
     const NetSendVersionIClient::ptr listed(
         new NetSendVersionIClient("127.0.0.1", "ok NAME:Bench1 BUFSIZE:512 PROTOCOL_VER:V1.0.0"));
     sendToVersionIPrinter("handed.vxr", listed);
