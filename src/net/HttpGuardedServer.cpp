@@ -4,6 +4,7 @@
 #include "net/HttpWaitingRoom.h"
 
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -14,7 +15,10 @@ namespace {
 constexpr int kLingerMs = 1000;
 constexpr size_t kLingerBytes = 4 * 1024 * 1024;
 
-void lingerAndClose(socket_t sock)
+// The stream of the answer this worker is giving.
+thread_local HttpRequestStream* servedStream = nullptr;
+
+void lingerAndClose(socket_t sock, int stopFd)
 {
     ::shutdown(sock, SHUT_WR);
     char sink[16 * 1024];
@@ -23,8 +27,8 @@ void lingerAndClose(socket_t sock)
     while (dropped < kLingerBytes) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(end - HttpRequestStream::Clock::now()).count();
-        pollfd entry{sock, POLLIN, 0};
-        if (left <= 0 || ::poll(&entry, 1, int(left)) <= 0)
+        pollfd entries[2] = {{sock, POLLIN, 0}, {stopFd, POLLIN, 0}};
+        if (left <= 0 || ::poll(entries, 2, int(left)) <= 0 || entries[1].revents)
             break;
         const ssize_t got = ::recv(sock, sink, sizeof(sink), 0);
         if (got <= 0)
@@ -45,7 +49,7 @@ bool carriesBody(const httplib::Request& request)
 }
 } // namespace
 
-HttpGuardedServer::HttpGuardedServer()
+HttpGuardedServer::HttpGuardedServer() : stopFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
 {
     new_task_queue = [this] {
         HttpWaitingRoom::Limits limits;
@@ -64,6 +68,40 @@ HttpGuardedServer::HttpGuardedServer()
     set_expect_100_continue_handler([](const httplib::Request& request, httplib::Response& response) {
         return refuseBodies_(request, response) == HandlerResponse::Handled ? response.status : 100;
     });
+}
+
+HttpGuardedServer::~HttpGuardedServer()
+{
+    if (stopFd >= 0)
+        ::close(stopFd);
+}
+
+bool HttpGuardedServer::listenUntilStopped()
+{
+    const bool ended = listen_after_bind();
+    std::lock_guard<std::mutex> lock(listenMutex);
+    listenEnded = true;
+    // The loop has closed the socket on its way out.
+    svr_sock_ = INVALID_SOCKET;
+    return ended;
+}
+
+// The library's own stop forgets the listening socket at once, and its
+// answers end at their next piece when that socket is gone: a download
+// still wanted would be cut. Shutting the socket down wakes the loop while
+// the running answers go on.
+void HttpGuardedServer::stopServing()
+{
+    ::eventfd_write(stopFd, 1);
+    std::lock_guard<std::mutex> lock(listenMutex);
+    if (!listenEnded && svr_sock_ != INVALID_SOCKET)
+        ::shutdown(svr_sock_, SHUT_RDWR);
+}
+
+void HttpGuardedServer::serveThroughStop(std::function<bool()> stillWanted)
+{
+    if (servedStream)
+        servedStream->serveThroughStop(std::move(stillWanted));
 }
 
 // Only downloads are served: anything but GET and HEAD, and any request
@@ -98,9 +136,11 @@ void HttpGuardedServer::serve_(socket_t sock, std::string received)
     const int readMs = int(read_timeout_sec_ * 1000 + read_timeout_usec_ / 1000);
     const int writeMs = int(write_timeout_sec_ * 1000 + write_timeout_usec_ / 1000);
     {
-        HttpRequestStream stream(sock, deadline, readMs, writeMs, std::move(received));
+        HttpRequestStream stream(sock, deadline, readMs, writeMs, std::move(received), stopFd);
+        servedStream = &stream;
         bool connectionClosed = false;
         process_request(stream, true, connectionClosed, nullptr);
+        servedStream = nullptr;
     }
-    lingerAndClose(sock);
+    lingerAndClose(sock, stopFd);
 }

@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <functional>
+#include <mutex>
 #include <string>
 
 class HttpWaitingRoom;
@@ -10,7 +12,9 @@ class HttpWaitingRoom;
 // network needs: connections wait for their request outside the workers
 // (a waiting room of bounded size), one request per connection, a request
 // that must have arrived within a few seconds, a few connections per peer,
-// and no request bodies.
+// and no request bodies. A stop ends at once what waits (the listening,
+// requests on their way, closing connections, answers the peer does not
+// take) but lets a download that is still wanted run to its end.
 class HttpGuardedServer : public httplib::Server
 {
 public:
@@ -21,6 +25,17 @@ public:
     static constexpr int kMaxWaitingConnections = 128;
 
     HttpGuardedServer();
+    ~HttpGuardedServer() override;
+
+    // Runs the listen loop of a bound server until stopServing().
+    bool listenUntilStopped();
+    // From any thread; the loop then ends once the running downloads that
+    // are still wanted have ended.
+    void stopServing();
+
+    // For a handler: the answer it gives on this worker goes on through a
+    // stop for as long as stillWanted says so.
+    static void serveThroughStop(std::function<bool()> stillWanted);
 
 private:
     // Called for each accepted connection: hands it to the waiting room.
@@ -32,4 +47,8 @@ private:
 
     // The room of the running listen loop; made and used on its thread.
     HttpWaitingRoom* room = nullptr;
+    // Turns readable, and stays so, once the server stops.
+    int stopFd = -1;
+    std::mutex listenMutex;
+    bool listenEnded = false;
 };

@@ -31,22 +31,40 @@ void addressOf(socket_t sock, AddressGetter getter, std::string& ip, int& port)
 } // namespace
 
 HttpRequestStream::HttpRequestStream(socket_t sock, Clock::time_point arrivalDeadline, int readTimeoutMs,
-                                     int writeTimeoutMs, std::string received)
+                                     int writeTimeoutMs, std::string received, int stopFd)
     : sock(sock), received(std::move(received)), deadline(arrivalDeadline), readTimeoutMs(readTimeoutMs),
-      writeTimeoutMs(writeTimeoutMs)
+      writeTimeoutMs(writeTimeoutMs), stopFd(stopFd)
 {
+}
+
+int HttpRequestStream::poll_(short events, int timeoutMs, int stopFd) const
+{
+    if (timeoutMs <= 0)
+        return 0;
+    pollfd entries[2] = {{sock, events, 0}, {stopFd, POLLIN, 0}};
+    const nfds_t count = stopFd >= 0 ? 2 : 1;
+    int ready = 0;
+    do
+        ready = ::poll(entries, count, timeoutMs);
+    while (ready < 0 && errno == EINTR);
+    if (ready <= 0)
+        return 0;
+    if (entries[0].revents & (events | POLLHUP | POLLERR))
+        return 1;
+    return count == 2 && entries[1].revents ? -1 : 0;
 }
 
 bool HttpRequestStream::waitFor_(short events, int timeoutMs) const
 {
-    if (timeoutMs <= 0)
+    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    const int ready = poll_(events, timeoutMs, stopFd);
+    if (ready >= 0)
+        return ready > 0;
+    if (events != POLLOUT || !keepThroughStop || !keepThroughStop())
         return false;
-    pollfd entry{sock, events, 0};
-    int ready = 0;
-    do
-        ready = ::poll(&entry, 1, timeoutMs);
-    while (ready < 0 && errno == EINTR);
-    return ready > 0 && (entry.revents & (events | POLLHUP | POLLERR));
+    // Served through the stop: the rest of the wait is the peer's alone.
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+    return poll_(events, int(left), -1) > 0;
 }
 
 int HttpRequestStream::readWaitMs_() const

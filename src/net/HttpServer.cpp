@@ -73,6 +73,9 @@ void HttpServer::installHandlers_()
             response.status = 404;
             return;
         }
+        // A stop of the server (the window closes, the network changes)
+        // leaves a download of a file still announced to its end.
+        HttpGuardedServer::serveThroughStop([this, name] { return isAnnounced(name); });
         response.set_content_provider(
             size_t(info.size()), kContentType,
             [this, file, name](size_t offset, size_t length, httplib::DataSink& sink) {
@@ -117,7 +120,7 @@ void HttpServer::start(bool blocking)
 
 void HttpServer::runLoop_()
 {
-    server->listen_after_bind();
+    server->listenUntilStopped();
     loopEnded = true;
     int running = ServerRunning;
     serverState.compare_exchange_strong(running, ServerInit);
@@ -129,10 +132,8 @@ int HttpServer::stop()
     if (found != ServerRunning)
         return found;
     serverState = ServerStopping;
-    // The library ignores a stop that comes before its loop has begun.
-    while (!server->is_running() && !loopEnded)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    server->stop();
+    // Also ends a loop that has not begun yet: its listening socket is shut.
+    server->stopServing();
     if (pollThread.joinable() && pollThread.get_id() != std::this_thread::get_id())
         pollThread.join();
     server.reset();

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QSaveFile>
 
 namespace {
 constexpr qint64 kCopyChunk = 1048576;
@@ -152,7 +153,9 @@ void SmabaSharedFolder::exec()
     emit infoSig(QString());
 }
 
-// Copies beside the target and puts the copy in place only when whole.
+// Copies beside the target under a name no file has, and puts the copy in
+// place only when it is whole: until then a file of that name on the
+// printer stays as it was, and a cancelled or failed copy leaves nothing.
 bool SmabaSharedFolder::copyFile_(const QString& source, const QString& targetFolder)
 {
     if (source.isEmpty() || targetFolder.isEmpty()) {
@@ -164,10 +167,9 @@ bool SmabaSharedFolder::copyFile_(const QString& source, const QString& targetFo
         qCWarning(netLog) << QStringLiteral("failed to open %1 (error:%2)").arg(source, input.errorString());
         return false;
     }
-    const QString partial = copiedPath + QStringLiteral(".part");
-    QFile output(partial);
-    if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        qCWarning(netLog) << QStringLiteral("failed to open %1 (error:%2)").arg(partial, output.errorString());
+    QSaveFile output(copiedPath);
+    if (!output.open(QIODevice::WriteOnly)) {
+        qCWarning(netLog) << QStringLiteral("failed to open %1 (error:%2)").arg(copiedPath, output.errorString());
         return false;
     }
     const qint64 size = input.size();
@@ -176,21 +178,22 @@ bool SmabaSharedFolder::copyFile_(const QString& source, const QString& targetFo
         const QByteArray chunk = input.read(kCopyChunk);
         const qint64 written = output.write(chunk);
         if (cancelRequested || chunk.isEmpty() || written < chunk.size()) {
-            qCWarning(netLog) << QStringLiteral("failed to write to %1 (error:%2)").arg(partial, output.errorString());
-            output.close();
-            QFile::remove(partial);
+            if (cancelRequested)
+                qCInfo(netLog) << QStringLiteral("copy to %1 cancelled").arg(copiedPath);
+            else
+                qCWarning(netLog) << QStringLiteral("failed to write to %1 (error:%2)").arg(copiedPath, output.errorString());
+            output.cancelWriting();
             return false;
         }
         total += written;
         setProgress(float(total) / float(size));
     }
-    output.close();
-    if (QFileInfo::exists(copiedPath)) {
+    if (QFileInfo::exists(copiedPath))
         qCInfo(netLog) << QStringLiteral("file %1 alreasy exists, overwriting...").arg(copiedPath);
-        QFile::remove(copiedPath);
-    }
-    if (!QFile::rename(partial, copiedPath)) {
-        QFile::remove(partial);
+    // The copy replaces the file in one step, and only once it is on the
+    // share's disk whole.
+    if (!output.commit()) {
+        qCWarning(netLog) << QStringLiteral("failed to write to %1 (error:%2)").arg(copiedPath, output.errorString());
         return false;
     }
     qCInfo(netLog) << QStringLiteral("progress finished, %1 bytes of %2 has been written").arg(total).arg(size);

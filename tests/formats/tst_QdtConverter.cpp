@@ -1,8 +1,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 #include "core/SliceFileOutput.h"
 #include "formats/QdtConverter.h"
@@ -27,6 +30,8 @@ private slots:
     void requestFollowsTheTarget_data();
     void requestFollowsTheTarget();
     void savedSceneConvertsToQdt();
+    void savedQdtHasTheUsersPermissions_data();
+    void savedQdtHasTheUsersPermissions();
     void onlyTheSuffixAsksForQdt_data();
     void onlyTheSuffixAsksForQdt();
     void savedQdtOpensWithItsLayers();
@@ -127,6 +132,28 @@ void TestQdtConverter::savedSceneConvertsToQdt()
     QVERIFY(!qdt.startsWith("-SLCVER"));
     QVERIFY(SliceFileOutput::temporaryFilesOf(path).isEmpty());
     QVERIFY(messages.isEmpty());
+}
+
+void TestQdtConverter::savedQdtHasTheUsersPermissions_data()
+{
+    QTest::addColumn<int>("mask");
+    QTest::newRow("usual mask") << 022;
+    QTest::newRow("private mask") << 077;
+    QTest::newRow("group mask") << 002;
+}
+
+// A saved file gets what any new file of the user gets: the mask applies,
+// and nothing beyond it (never writable by others unless the mask says so).
+void TestQdtConverter::savedQdtHasTheUsersPermissions()
+{
+    QFETCH(int, mask);
+    const mode_t before = ::umask(mode_t(mask));
+    const auto restored = qScopeGuard([before] { ::umask(before); });
+    const QString path = dir.filePath(QStringLiteral("mode-%1.qdt").arg(mask, 3, 8, QLatin1Char('0')));
+    QCOMPARE(SLCMesh::getInstance()->save(path), 0);
+    struct stat info;
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+    QCOMPARE(int(info.st_mode & 07777), 0666 & ~mask);
 }
 
 void TestQdtConverter::onlyTheSuffixAsksForQdt_data()

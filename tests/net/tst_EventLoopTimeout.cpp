@@ -1,9 +1,13 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include "common/PatientWaits.h"
 #include "net/EventLoopTimeout.h"
+#include "net/support/NetTestSupport.h"
+
+using NetTestSupport::waitIntervals;
 
 // The repeat timer of the printer link's waits.
 class TestEventLoopTimeout : public QObject
@@ -61,7 +65,7 @@ void TestEventLoopTimeout::stopEndsTheRun()
     QTRY_COMPARE(runs, 2);
     QVERIFY(timer.stop());
     // Several intervals later still no further run.
-    QTest::qWait(400);
+    QVERIFY(waitIntervals(4, 100));
     QCOMPARE(runs, 2);
     QCOMPARE(timeout.count(), 0);
     QVERIFY(!timer.isTimedOut());
@@ -102,7 +106,7 @@ void TestEventLoopTimeout::destroyedDuringARun()
         connect(&timer, &EventLoopTimeout::timeout, [&] { timedOut = true; });
         timer.start("gone");
     }
-    QTest::qWait(200);
+    QVERIFY(waitIntervals(4, 50));
     QCOMPARE(runs, 1);
     QVERIFY(!timedOut);
 }
@@ -117,12 +121,20 @@ void TestEventLoopTimeout::oldTickDoesNotReachANewRun()
     timer.setAction([&] { ++runs; });
     timer.setCount(3);
     timer.setInterval(200);
-    timer.start("first");
-    QTest::qWait(100);
-    timer.stop();
+    // Restarted half-way through the first interval, from a timer that is
+    // due before the first run's tick however late both are delivered.
     QElapsedTimer sinceSecondStart;
-    sinceSecondStart.start();
-    timer.start("second");
+    QTimer halfWay;
+    halfWay.setSingleShot(true);
+    halfWay.setTimerType(Qt::PreciseTimer);
+    connect(&halfWay, &QTimer::timeout, [&] {
+        timer.stop();
+        sinceSecondStart.start();
+        timer.start("second");
+    });
+    timer.start("first");
+    halfWay.start(100);
+    QTRY_VERIFY(sinceSecondStart.isValid());
     QCOMPARE(runs, 2);
     QTRY_COMPARE(runs, 3);
     QVERIFY2(sinceSecondStart.elapsed() >= 195, qPrintable(QString::number(sinceSecondStart.elapsed())));

@@ -2,11 +2,20 @@
 #include <QFile>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 
 #include "common/PatientWaits.h"
 #include "net/HttpServer.h"
 #include "net/support/NetTestSupport.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 using namespace NetTestSupport;
 
@@ -26,10 +35,12 @@ private slots:
     void withdrawnNameIsGone();
     void withdrawnNameEndsARunningDownload();
     void startTwiceStopAndAgain();
+    void stopLeavesAnAnnouncedDownloadWhole();
     void portInUseIsReported();
 
 private:
     RunResult curl(const QStringList& extra, const QString& path);
+    QString writeLargeFile(const QString& name, qint64 size);
 
     QTemporaryDir dir;
     QByteArray content;
@@ -151,12 +162,7 @@ void TestHttpServer::withdrawnNameIsGone()
 void TestHttpServer::withdrawnNameEndsARunningDownload()
 {
     const qint64 size = qint64(64) << 20;
-    QFile large(dir.filePath("large.vxr"));
-    QVERIFY(large.open(QIODevice::WriteOnly));
-    const QByteArray block(1 << 20, 'L');
-    for (qint64 written = 0; written < size; written += block.size())
-        QCOMPARE(large.write(block), qint64(block.size()));
-    large.close();
+    QVERIFY(!writeLargeFile("large.vxr", size).isEmpty());
     QVERIFY(server->announce("large.vxr"));
 
     QTcpSocket client;
@@ -190,6 +196,70 @@ void TestHttpServer::startTwiceStopAndAgain()
     QVERIFY(curl({}, "/slice.vxr").exitCode != 0); // nobody listens
     server->start(false);
     QCOMPARE(server->state(), int(HttpServer::ServerRunning));
+    QCOMPARE(split(curl({}, "/slice.vxr").output).second, 200);
+}
+
+QString TestHttpServer::writeLargeFile(const QString& name, qint64 size)
+{
+    QFile large(dir.filePath(name));
+    if (!large.open(QIODevice::WriteOnly))
+        return QString();
+    const QByteArray block(1 << 20, 'L');
+    for (qint64 written = 0; written < size; written += block.size())
+        if (large.write(block) != block.size())
+            return QString();
+    return large.fileName();
+}
+
+// The window closes or the network changes while a printer downloads a file
+// that is still announced: the server stops listening, but the printer gets
+// the whole file. The printer holds its reading until the stop has begun,
+// and the file is far larger than what the sockets buffer meanwhile.
+void TestHttpServer::stopLeavesAnAnnouncedDownloadWhole()
+{
+    const qint64 size = qint64(64) << 20;
+    const QString path = writeLargeFile("kept.vxr", size);
+    QVERIFY(!path.isEmpty());
+    const auto removed = qScopeGuard([&] { QFile::remove(path); });
+    QVERIFY(server->announce("kept.vxr"));
+    const auto withdrawn = qScopeGuard([&] { server->withdraw("kept.vxr"); });
+    server->start(false);
+
+    std::atomic<qint64> received{-1};
+    std::atomic<bool> headRead{false};
+    std::thread printer([&] {
+        const int sock = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(quint16(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const QByteArray request = "GET /kept.vxr HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+        if (::connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0
+            || ::send(sock, request.constData(), size_t(request.size()), MSG_NOSIGNAL) != request.size()) {
+            ::close(sock);
+            headRead = true;
+            return;
+        }
+        QByteArray head;
+        char buffer[64 * 1024];
+        ssize_t got = 0;
+        while (!head.contains("\r\n\r\n") && (got = ::recv(sock, buffer, sizeof(buffer), 0)) > 0)
+            head.append(buffer, int(got));
+        qint64 body = head.size() - (head.indexOf("\r\n\r\n") + 4);
+        headRead = true;
+        while (server->state() != HttpServer::ServerStopping && server->state() != HttpServer::ServerInit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while ((got = ::recv(sock, buffer, sizeof(buffer), 0)) > 0)
+            body += got;
+        ::close(sock);
+        received = body;
+    });
+    QVERIFY(waitUntil([&] { return headRead.load(); }));
+    QCOMPARE(server->stop(), int(HttpServer::ServerRunning));
+    printer.join();
+    QCOMPARE(received.load(), size);
+    QCOMPARE(server->state(), int(HttpServer::ServerInit));
+    server->start(false);
     QCOMPARE(split(curl({}, "/slice.vxr").output).second, 200);
 }
 

@@ -276,8 +276,18 @@ void TestMqttServer::disconnectIsReportedOnce()
     QVERIFY(waitUntil([&] { return broker->hasClient("raw"); }));
     socket.write(MqttCodec::frame(MqttCodec::Disconnect, 0, QByteArray()));
     QVERIFY(waitUntil([&] { return socket.state() == QAbstractSocket::UnconnectedState; }));
-    QTest::qWait(300);
-    QCOMPARE(gone.count(QList<QVariant>{QByteArray("raw")}), 1);
+    const QList<QVariant> raw{QByteArray("raw")};
+    QVERIFY(waitUntil([&] { return gone.count(raw) >= 1; }));
+    // The same client back: the broker has handled all the first connection
+    // had to tell before it meets this one.
+    QTcpSocket again;
+    again.connectToHost(QHostAddress::LocalHost, quint16(port));
+    QVERIFY(again.waitForConnected(kPatientWaitMs));
+    again.write(connectPacket("raw"));
+    QVERIFY(waitUntil([&] { return broker->hasClient("raw"); }));
+    QCOMPARE(gone.count(raw), 1);
+    again.write(MqttCodec::frame(MqttCodec::Disconnect, 0, QByteArray()));
+    QVERIFY(waitUntil([&] { return gone.count(raw) == 2; }));
 }
 
 void TestMqttServer::listsItsAddress()

@@ -152,8 +152,9 @@ void TestNetSendVersionIIControl::discoveryListsThePrinter()
     // The printer has not been asked to connect yet.
     QVERIFY(!client->isMainboardConnected());
     QCOMPARE(printer->connectRequests, 0);
-    // The search stopped at the first answer.
-    QTest::qWait(1200);
+    // The search stopped at the first answer: a few of its intervals later
+    // it has asked no more.
+    QVERIFY(waitIntervals(3, 500));
     QCOMPARE(printer->discoveryRequests, 1);
 }
 
@@ -494,7 +495,7 @@ void TestNetSendVersionIIControl::searchOnlyWhereTheSettingsSay()
     control->broadcastScan();
     QCOMPARE(control->getCurrentState(), NetSendVersionIIControl::NotMachine);
     QVERIFY(answer(message, false));
-    QTest::qWait(600);
+    QVERIFY(waitIntervals(2, 500));
     QCOMPARE(printer->discoveryRequests, before);
     // The printers found before stay; the servers stay where they were.
     QCOMPARE(control->getModel()->rowCount(), 1);

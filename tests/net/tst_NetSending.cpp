@@ -70,6 +70,9 @@ private slots:
 private:
     bool answer(const QString& text, bool yes, int timeoutMs = kPatientWaitMs);
     bool waitIdle(int timeoutMs = kPatientWaitMs);
+    // The send has ended and its completion, queued before the queue fell
+    // idle, has run: a question it asks shows now or never.
+    bool noQuestionAfterTheSend();
     // The file list asked for after the last send has come in whole.
     bool waitListEnded();
     int rowOf(const QString& fileName) const;
@@ -114,6 +117,17 @@ bool TestNetSending::waitIdle(int timeoutMs)
     return waitUntil([&] { return !sender->isTransferBusy() && JobSequence::getInstance()->isIdle(); }, timeoutMs);
 }
 
+bool TestNetSending::noQuestionAfterTheSend()
+{
+    if (!waitIdle())
+        return false;
+    QCoreApplication::sendPostedEvents();
+    MyMessageDialog* dialog = MyMessageDialog::getInstance();
+    if (dialog->getVisible())
+        qWarning() << "message box shows" << dialog->getMessage();
+    return !dialog->getVisible();
+}
+
 bool TestNetSending::waitListEnded()
 {
     return waitUntil([&] { return !sender->isListWaiting() && sender->currentOperation() != "scanFile"; });
@@ -148,11 +162,14 @@ QByteArray TestNetSending::patterned(int size, int step)
 void TestNetSending::discoveryListsThePrinter()
 {
     NetSendingModel* printers = NetSendingModel::getInstance();
+    // A printer that answers each search twice (as one on two networks
+    // does): the second answer from the same address replaces the first.
+    printer.searchAnswers = 2;
+    const auto restore = qScopeGuard([&] { printer.searchAnswers = 1; });
     for (int round = 0; round < 2; ++round) {
+        QSignalSpy added(printers, &QAbstractItemModel::rowsInserted);
         sender->scan();
-        QVERIFY(waitUntil([&] { return printers->rowCount() == 1; }));
-        // A second answer from the same address replaces the first.
-        QTest::qWait(200);
+        QVERIFY(waitUntil([&] { return added.count() == 2; }));
         QCOMPARE(printers->rowCount(), 1);
     }
     const NetSendingModel::Printer found = printers->at(0);
@@ -246,8 +263,7 @@ void TestNetSending::printerThatCannotCloseTheFile()
     QVERIFY2(!dialog->getVisible(), qPrintable(dialog->getMessage()));
     QCOMPARE(sender->errorText, QString("Error,write abort!"));
     QVERIFY(sender->getInfo() != "Send completed!");
-    QTest::qWait(300);
-    QVERIFY(!dialog->getVisible());
+    QVERIFY(noQuestionAfterTheSend());
     QVERIFY(!printer.files.contains("unclosed.bin"));
 }
 
@@ -287,8 +303,9 @@ void TestNetSending::downloadReplacesTargetOnlyWhenComplete()
     printer.sendChunk = 100;
     const QString second = writeFile("second.bin", "keep me");
     printer.silentAfterPackets = printer.packetsReceived;
+    const int heardBefore = printer.commands.size();
     sender->startReceiving(second);
-    QTest::qWait(300);
+    QVERIFY(waitUntil([&] { return printer.commands.size() > heardBefore && sender->isTransferBusy(); }));
     sender->stop();
     QVERIFY(waitIdle());
     printer.silentAfterPackets = -1;
@@ -371,8 +388,7 @@ void TestNetSending::printerWithoutStorage()
     QVERIFY(waitIdle());
     printer.hasStorage = true;
     // No completion question after a failed upload.
-    QTest::qWait(300);
-    QVERIFY(!MyMessageDialog::getInstance()->getVisible());
+    QVERIFY(noQuestionAfterTheSend());
 }
 
 void TestNetSending::printerStopsAnswering()
@@ -393,8 +409,7 @@ void TestNetSending::printerStopsAnswering()
     QVERIFY(waitUntil([&] { return !messages.isEmpty() && messages.last().first() == "Error,timeout!"; }));
     QVERIFY(waitIdle());
     QCOMPARE(sender->errorText, QString("Error,timeout!"));
-    QTest::qWait(300);
-    QVERIFY(!MyMessageDialog::getInstance()->getVisible());
+    QVERIFY(noQuestionAfterTheSend());
     QVERIFY(!printer.files.contains("large.bin"));
 }
 
@@ -434,6 +449,10 @@ void TestNetSending::handedOnWhileAnotherRuns()
     printer.silentAfterPackets = printer.packetsReceived + 3;
     sender->setCurrentIpIndex(0);
     sender->startSendingFile(writeFile("running.bin", QByteArray(20000, 'r')));
+    // Running, not only queued: a cancel of a job still in the queue is
+    // cleared as the queue starts it, and the upload would wait out the
+    // silent printer.
+    QVERIFY(waitUntil([&] { return printer.packetsReceived >= printer.silentAfterPackets; }));
     const NetSendVersionIClient::ptr listed(
         new NetSendVersionIClient("127.0.0.1", "ok NAME:Bench1 BUFSIZE:512 PROTOCOL_VER:V1.0.0"));
     sendToVersionIPrinter("handed.vxr", listed);

@@ -1,3 +1,4 @@
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -32,11 +33,17 @@ class TestSmabaSharedFolder : public QObject
 private slots:
     void initTestCase();
     void sliceFileGoesIntoTheShareAndPrints();
+    void cancelledCopyLeavesTheShareAsItWas();
+    void wholeCopyReplacesTheFile();
     void unreachableShareIsReported();
     void rememberedAccessHoldsNoPassword();
 
 private:
     bool answer(const QString& text, bool yes);
+    // The printer's copy from an earlier send, and a file of the user's
+    // whose name is the copy's with ".part": neither is ours to lose.
+    void placeEarlierFiles();
+    QStringList shareFiles() const;
 
     SlicedScene scene;
     QTemporaryDir shares;
@@ -79,11 +86,73 @@ void TestSmabaSharedFolder::sliceFileGoesIntoTheShareAndPrints()
     QFile copied(shares.filePath("127.0.0.1/emmc/part.vxr"));
     QVERIFY(copied.open(QIODevice::ReadOnly));
     QVERIFY(copied.size() > 100);
-    QVERIFY(!QFile::exists(shares.filePath("127.0.0.1/emmc/part.vxr.part")));
+    QCOMPARE(shareFiles(), QStringList({"part.vxr"}));
     QVERIFY(!QFile::exists(ConfigSet::getInstance()->getPath(4, "part.vxr")));
     QVERIFY(waitUntil([&] { return printer.printed.contains("part.vxr"); }));
     // Nothing went over the UDP upload.
     QVERIFY(!printer.commands.contains("M28 part.vxr"));
+}
+
+void TestSmabaSharedFolder::placeEarlierFiles()
+{
+    for (const char* name : {"part.vxr", "part.vxr.part"}) {
+        QFile file(shares.filePath(QStringLiteral("127.0.0.1/emmc/") + name));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(file.write(QByteArray("earlier ") + name) > 0);
+    }
+}
+
+QStringList TestSmabaSharedFolder::shareFiles() const
+{
+    return QDir(shares.filePath("127.0.0.1/emmc")).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+static QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+// The user cancels while the file is copied: the printer keeps the file it
+// had under that name, nothing half-copied is left beside it, and no print
+// is offered.
+void TestSmabaSharedFolder::cancelledCopyLeavesTheShareAsItWas()
+{
+    placeEarlierFiles();
+    const QSharedPointer<SmabaSharedFolder> share = SmabaSharedFolder::getInstance();
+    // Cancelled on the job's thread as the copy begins, so that the cancel
+    // always lands in mid-copy.
+    const QMetaObject::Connection cancelling = connect(
+        share.data(), &Job::infoSig, share.data(),
+        [&share](const QString& text) {
+            if (text == QLatin1String("Send file to the printer..."))
+                share->cancel();
+        },
+        Qt::DirectConnection);
+    const auto disconnected = qScopeGuard([&] { disconnect(cancelling); });
+    NetSending::getInstance()->startSendingTo("part.vxr", "127.0.0.1", 0, "V1.0.0", "share user", "pw");
+    QVERIFY(waitUntil([] { return JobSequence::getInstance()->isIdle(); }));
+    QVERIFY(waitUntil([&] { return !QFile::exists(ConfigSet::getInstance()->getPath(4, "part.vxr")); }));
+    QCOMPARE(shareFiles(), QStringList({"part.vxr", "part.vxr.part"}));
+    QCOMPARE(contentOf(shares.filePath("127.0.0.1/emmc/part.vxr")), QByteArray("earlier part.vxr"));
+    QCOMPARE(contentOf(shares.filePath("127.0.0.1/emmc/part.vxr.part")), QByteArray("earlier part.vxr.part"));
+    MyMessageDialog* dialog = MyMessageDialog::getInstance();
+    QVERIFY(!(dialog->getVisible() && dialog->getMessage() == "Do you want to print the file?"));
+}
+
+// A copy that ends whole takes the place of the earlier file and leaves the
+// user's file beside it alone.
+void TestSmabaSharedFolder::wholeCopyReplacesTheFile()
+{
+    placeEarlierFiles();
+    NetSending::getInstance()->startSendingTo("part.vxr", "127.0.0.1", 0, "V1.0.0", "share user", "pw");
+    QVERIFY(answer("Do you want to print the file?", false));
+    QCOMPARE(shareFiles(), QStringList({"part.vxr", "part.vxr.part"}));
+    const QByteArray copied = contentOf(shares.filePath("127.0.0.1/emmc/part.vxr"));
+    QVERIFY(copied.size() > 100);
+    QVERIFY(!copied.startsWith("earlier"));
+    QCOMPARE(contentOf(shares.filePath("127.0.0.1/emmc/part.vxr.part")), QByteArray("earlier part.vxr.part"));
+    QVERIFY(waitUntil([] { return JobSequence::getInstance()->isIdle(); }));
 }
 
 void TestSmabaSharedFolder::unreachableShareIsReported()

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTest>
+#include <QTimer>
 #include <QUdpSocket>
 
 namespace NetTestSupport {
@@ -73,6 +74,16 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs)
         QTest::qWait(5);
     }
     return true;
+}
+
+bool waitIntervals(int count, int intervalMs)
+{
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    int ticks = 0;
+    QObject::connect(&probe, &QTimer::timeout, [&] { ++ticks; });
+    probe.start(intervalMs);
+    return QTest::qWaitFor([&] { return ticks >= count; }, kPatientWaitMs);
 }
 
 } // namespace NetTestSupport

@@ -41,4 +41,10 @@ void addNamesUsersGive();
 // Lets the event loop run until done() is true or timeoutMs passed.
 bool waitUntil(const std::function<bool()>& done, int timeoutMs = kPatientWaitMs);
 
+// Lets count intervals of intervalMs pass on the event loop. Timers fire in
+// the order they are due, however late the machine delivers them, so a
+// tick of that interval that the code under test had pending has come by
+// then: a check that nothing more happens waits on this, not on a clock.
+bool waitIntervals(int count, int intervalMs);
+
 } // namespace NetTestSupport

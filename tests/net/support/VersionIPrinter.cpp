@@ -101,11 +101,12 @@ void VersionIPrinter::handleCommand_(const QString& text)
 {
     commands << text;
     if (text == QLatin1String("M99999")) {
-        reply_(QStringLiteral("ok MAC:00:00:00:00:00:01 IP:127.0.0.1 VER:V1 ID:1 NAME:%1 BUFSIZE:%2 "
-                              "PROTOCOL_VER:V1.0.0\r\n")
-                   .arg(name)
-                   .arg(bufferSize)
-                   .toUtf8());
+        for (int answer = 0; answer < searchAnswers; ++answer)
+            reply_(QStringLiteral("ok MAC:00:00:00:00:00:01 IP:127.0.0.1 VER:V1 ID:1 NAME:%1 BUFSIZE:%2 "
+                                  "PROTOCOL_VER:V1.0.0\r\n")
+                       .arg(name)
+                       .arg(bufferSize)
+                       .toUtf8());
     } else if (text == QLatin1String("M4001")) {
         reply_("ok U:'UTF-8'");
     } else if (text.startsWith(QLatin1String("M28 "))) {

@@ -37,6 +37,8 @@ public:
     // once), so the answers to one command are still on their way when the
     // next command comes.
     int answerGapMs = 0;
+    // Answers each search this many times.
+    int searchAnswers = 1;
 
     QMap<QString, QByteArray> files;
     QStringList commands;
