@@ -87,7 +87,9 @@ bool SlicerJobLayerSource::setUpRun_()
     if (!inputs)
         callOnGuiThread([&inputs] { inputs = captureNow_(); });
     // The run's own outcome tells from here.
+    sawValidBeforeOwn_ = savedRun_;
     savedRun_.reset();
+    runBeforeOwn_ = main_.result()->runGeneration;
     main_.setRunSettings(inputs->settings, inputs->scene);
     main_.cancelRequested = false;
     main_.measureWallThickness = wallThicknessWanted_;
@@ -99,11 +101,18 @@ bool SlicerJobLayerSource::hasLayers_() const
     return resultValid_() && main_.result()->layerCount() > 0;
 }
 
+void SlicerJobLayerSource::keepOwnRun_()
+{
+    const int run = main_.result()->runGeneration;
+    savedRun_ = run != runBeforeOwn_ ? std::optional<int>(run) : sawValidBeforeOwn_;
+}
+
 bool SlicerJobLayerSource::ensureSliced()
 {
     if (setUpRun_()) {
         main_.exec();
         main_.measureWallThickness = true;
+        keepOwnRun_();
     }
     return hasLayers_();
 }
@@ -130,6 +139,7 @@ bool SlicerJobLayerSource::finishSlicing()
     if (runUnderWay_) {
         main_.finishRun();
         main_.measureWallThickness = true;
+        keepOwnRun_();
         runUnderWay_ = false;
         frontier_.reset();
     }

@@ -74,6 +74,10 @@ private:
     // saw valid.
     bool resultValid_() const;
     bool hasLayers_() const;
+    // After the save's own run: its result is the one to write, also when
+    // the plate changed since the request captured it; when it failed, the
+    // result the request saw valid still is.
+    void keepOwnRun_();
     // While a run is cut: the worker gets the layer's cut once it is kept;
     // false when the run ended without it.
     bool takeRunCut_(SlicerJob& job, int index);
@@ -84,6 +88,10 @@ private:
     // stays the one to write when the plate was edited since (its layers
     // are still the job's until another run).
     std::optional<int> savedRun_;
+    // The result's run before the save's own run began, and the one the
+    // request saw valid then.
+    int runBeforeOwn_ = 0;
+    std::optional<int> sawValidBeforeOwn_;
 
     SlicerJob& main_;
     SlicerJobPool& pool_;

@@ -8,10 +8,10 @@
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "core/SupportSetPort.h"
-#include "core/ViewStatePort.h"
 #include "jobs/JobSequence.h"
 #include "meshedit/MeshSnapshot.h"
 #include "scene/LoadedFileListModel.h"
+#include "scene/WindowOpHub.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPart.h"
 #include "tools/OperationHelpers.h"
@@ -23,15 +23,20 @@ bool listed(Model* model, quint64 serial)
     return ModelSet::getInstance()->contains(model, serial) && !model->_m_deleted;
 }
 
+// Off the plate, nothing of the view goes on naming the model: a check's
+// highlight of it would stay drawn where it stood, and freeing it later would
+// leave the frames a dangling pointer.
+void forgetOffPlate(const Model* model)
+{
+    GuiRenderLock frame;
+    WindowOpHub::getInstance()->forgetModel(model);
+}
+
 void park(Model* model)
 {
     if (!ModelSet::getInstance()->removeModel(model))
         return;
-    ViewStatePort* view = ViewStatePort::instance();
-    if (view->currentModel == model)
-        view->currentModel = nullptr;
-    if (view->hoveredModel == model)
-        view->hoveredModel = nullptr;
+    forgetOffPlate(model);
 }
 
 void bringBack(Model* model)
@@ -87,8 +92,10 @@ void SceneEdit::freeParked(const std::vector<Model*>& models)
             waiting.push_back(model);
     if (!JobSequence::getInstance()->isIdle())
         return;
-    for (Model* model : waiting)
+    for (Model* model : waiting) {
+        forgetOffPlate(model);
         delete model;
+    }
     waiting.clear();
 }
 
@@ -107,6 +114,7 @@ void SceneEdit::noteAdded(Model* model)
 void SceneEdit::noteRemoved(Model* model)
 {
     removed.push_back({model, model->_m_serial, false});
+    forgetOffPlate(model);
 }
 
 std::vector<Model*> SceneEdit::parkedOn(bool undone) const

@@ -26,6 +26,14 @@ WindowOpHub* WindowOpHub::getInstance() { return windowOpHubSlot.get(); }
 void WindowOpHub::install(WindowOpHub* hub) { windowOpHubSlot.install(hub); }
 void WindowOpHub::installMaker(WindowOpHub* (*maker)()) { windowOpHubSlot.installMaker(maker); }
 
+void WindowOpHub::forgetModel(const Model* model)
+{
+    if (currentModel == model)
+        currentModel = nullptr;
+    if (hoveredModel == model)
+        hoveredModel = nullptr;
+}
+
 WindowOpHub::WindowOpHub()
 {
     connect(&infoTimer, &QTimer::timeout, this, &WindowOpHub::infoDispear);

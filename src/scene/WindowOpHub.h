@@ -71,6 +71,9 @@ public:
     // Turns nothing, but pans and zooms so that the scene region of the
     // given size around centre sits in the middle of the view.
     virtual void frameRegion(const QVector3D& /*centre*/, float /*size*/) {}
+    // The model is off the plate, for now or to be freed: nothing the window
+    // draws, picks or edits goes on naming it. Render mutex held.
+    virtual void forgetModel(const Model* model);
 
     // The file services go to ModelFileService.
     QString lastFileFolder() const override;

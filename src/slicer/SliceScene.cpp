@@ -6,6 +6,7 @@
 #include "core/ModelSet.h"
 #include "core/SupportSetPort.h"
 #include "core/ViewStatePort.h"
+#include "slicer/SlicerJob.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPart.h"
 
@@ -68,6 +69,8 @@ void captureSupports(SupportGroup* group, bool bakePending, SliceScene::Item& it
 std::shared_ptr<SliceScene> SliceScene::capture()
 {
     auto scene = std::make_shared<SliceScene>();
+    if (const SlicerJob* main = SlicerJob::existingInstance())
+        scene->plateChanges = main->plateChanges();
     const bool supportMode = ViewStatePort::instance()->isSupportMode.load(std::memory_order_acquire);
     for (Model* model : ModelSet::getInstance()->models()) {
         if (model->_m_deleted)

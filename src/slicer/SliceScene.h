@@ -4,6 +4,7 @@
 
 #include <QMatrix4x4>
 #include <QString>
+#include <QtGlobal>
 #include <QVector3D>
 
 #include <memory>
@@ -60,6 +61,10 @@ public:
     std::vector<LayerWalkModel> walkModels() const;
 
     std::vector<Item> items;
+    // How many times the main slicing job had seen the plate or the print
+    // settings change when this copy was taken: a later count means the
+    // copy no longer stands for what the user has.
+    quint64 plateChanges = 0;
 
 private:
     bool baked_ = false;

@@ -253,6 +253,10 @@ public:
     float infillDensity = 0.0f;
     // Written by the run on the job thread, read by the view's passes.
     std::atomic<bool> sliceDataValid{false};
+    // Raised on the GUI thread by every change that makes a slice stale
+    // (an edit of the plate, another printer, a print setting); a captured
+    // scene keeps the count it was taken at.
+    quint64 plateChanges() const { return plateChanges_.load(); }
 
     // --- scene screenshot ----------------------------------------------------
     // Raised by a writer's job thread to ask the 3D view for a capture of the
@@ -273,6 +277,13 @@ public slots:
     void doOperation_Slot(int op);
 
 private:
+    // The main job's slice stands for the plate only while nothing changed
+    // since the capture its layers came from; other jobs' runs always do.
+    bool stillCurrent_(quint64 capturedAt) const;
+    // Sets sliceDataValid to `valid` unless the plate changed since
+    // `capturedAt`, also when the change races with this call.
+    void settleValidity_(bool valid, quint64 capturedAt);
+    void notePlateChange_() { ++plateChanges_; }
     float layerThickness_(int layerIndex) const;
     // The rectangle contours are clipped to: the plate, or the clip of the
     // display correction this job holds; none when no plate is known.
@@ -372,6 +383,7 @@ private:
     SliceLayer* cacheLayer_ = nullptr;
     int cacheWidth_ = 0, cacheHeight_ = 0;
     int runCounter_ = 0, cacheRunCounter_ = -1;
+    std::atomic<quint64> plateChanges_{0};
     std::shared_ptr<const LayerPattern> cachePattern_;
     // The correction the cached image was composed with: a view and a
     // writer asking with another one get their own image.

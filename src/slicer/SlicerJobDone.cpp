@@ -37,8 +37,8 @@ void SlicerJob::slicerDone_Slot(Job* job)
             model->_m_colour = collisionColour;
             model->setBufferDirty(true);
         }
-    if (job && !job->cancelRequested) {
-        sliceDataValid = true;
+    // A run of a plate changed since the Slice click ends as a stopped one.
+    if (job && !job->cancelRequested && sliceDataValid) {
         fillPreviewSummary();
         view->setUiMode(QStringLiteral("preview"));
     } else if (collided && ModelListPort::instance()->listedModelCount() > 0) {
@@ -56,6 +56,7 @@ void SlicerJob::slicerDone_Slot(Job* job)
 
 void SlicerJob::setSlicerDatInvalid()
 {
+    notePlateChange_();
     sliceDataValid = false;
     cancel();
 }
@@ -75,6 +76,7 @@ void SlicerJob::uiMode_Slot()
 
 void SlicerJob::changedMachineSlot()
 {
+    notePlateChange_();
     sliceDataValid = false;
     ViewStatePort::instance()->setUiMode(QStringLiteral("model"));
 }
@@ -95,6 +97,7 @@ void SlicerJob::changedPrintSettingsSlot()
 
 void SlicerJob::doOperation_Slot(int /*op*/)
 {
+    notePlateChange_();
     sliceDataValid = false;
     cancel();
     for (Model* model : ModelSet::getInstance()->models()) {

@@ -89,6 +89,8 @@ struct SlicerJob::RunUnderWay_
     SlicerJobPool::Inputs previousInputs;
     double previousVolume = 0.0;
     bool previousValid = false;
+    // The plate's change count when the run began.
+    quint64 plateChangesAtStart = 0;
     SlicerJobCutFrontier* frontier = nullptr;
     // A writer that waits for layers on the shared pool's threads would
     // keep the cut's tasks from starting there: the cut has threads of its
@@ -133,6 +135,7 @@ bool SlicerJob::startRun(SlicerJobCutFrontier* frontier)
     run_->frontier = frontier;
     run_->previousVolume = resinVolume();
     run_->previousValid = sliceDataValid;
+    run_->plateChangesAtStart = plateChanges_;
     {
         QMutexLocker lock(&layers_.mutex());
         layers_.swap(run_->previous);
@@ -179,7 +182,8 @@ void SlicerJob::finishRun()
             pool_->layerStats = run->previousInputs.layerStats;
         QMutexLocker volumeLock(&resultMutex_);
         resinVolume_ = run->previousVolume;
-        sliceDataValid = run->previousValid;
+        // A plate changed while the run worked leaves the old layers stale too.
+        settleValidity_(run->previousValid, run->plateChangesAtStart);
         if (!cancelRequested)
             cancelRequested = true;
         return;
@@ -191,12 +195,28 @@ void SlicerJob::finishRun()
     cacheLayer_ = nullptr;
     ++runCounter_;
     raster_.markBuffersStale();
-    sliceDataValid = true;
+    // Layers of a scene captured before the plate last changed are written
+    // where they were asked for, but are not the plate's slice.
+    settleValidity_(true, sceneRun_ && scene_ ? scene_->plateChanges : run->plateChangesAtStart);
     wallThicknessMeasured_ = measureWallThickness;
     publishResult_();
     setProgress(1.0f);
     if (sceneRun_)
         emit ViewStatePort::instance()->updateRequestSig();
+}
+
+bool SlicerJob::stillCurrent_(quint64 capturedAt) const
+{
+    return this != existingInstance() || plateChanges_ == capturedAt;
+}
+
+void SlicerJob::settleValidity_(bool valid, quint64 capturedAt)
+{
+    sliceDataValid = valid && stillCurrent_(capturedAt);
+    // A change counts before it clears the flag: one that came between the
+    // test and the store is seen here.
+    if (sliceDataValid && !stillCurrent_(capturedAt))
+        sliceDataValid = false;
 }
 
 std::vector<float> SlicerJob::layerTops_() const

@@ -20,6 +20,7 @@
 #include "settings/SoftControl.h"
 #include "tools/ToolsProxy.h"
 #include "view/ViewLog.h"
+#include "view/render/ScenePasses.h"
 
 #include <QElapsedTimer>
 #include <QMetaObject>
@@ -301,6 +302,11 @@ void WindowOpPara::setCurrentModel(bool selected, Model* model)
         camera.startCentreAnimation(model->_m_position - from);
     }
     WindowOpHub::setCurrentModel(selected, model);
+}
+
+void WindowOpPara::forgetModel(const Model* model)
+{
+    forgetFreedModel(model);
 }
 
 // ---------------------------------------------------------------- the model drop

@@ -322,6 +322,7 @@ public:
     void setViewport(QSize view, QSize window);
     void setCurrentModel(bool selected, Model* model) override;
     void dropModelIn(Model* model) override;
+    void forgetModel(const Model* model) override;
     // For job threads that change a model's mesh while it is shown: asks for
     // a redraw and waits until the frame took the new mesh up.
     void requestUpdateAndWait(Model* model);

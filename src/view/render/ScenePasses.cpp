@@ -32,8 +32,22 @@
 
 namespace {
 
-// Nothing may keep pointing at a model once it is freed.
-void forgetModel(const Model* model)
+// A highlight of the model goes with it.
+template <typename Show>
+void forgetShownModel(Show* show, const Model* model)
+{
+    {
+        QMutexLocker lock(&show->mutex);
+        if (show->model != model)
+            return;
+        show->model = nullptr;
+    }
+    show->clear();
+}
+
+} // namespace
+
+void forgetFreedModel(const Model* model)
 {
     WindowOpPara* view = WindowOpPara::getInstance();
     if (view->currentModel == model)
@@ -54,23 +68,17 @@ void forgetModel(const Model* model)
         selection->forgetModel();
     if (AreaSelectPnts::getInstance()->model == model)
         AreaSelectPnts::getInstance()->clear();
-    BadEdgeShow* edges = BadEdgeShow::getInstance();
-    {
-        QMutexLocker lock(&edges->mutex);
-        if (edges->model == model)
-            edges->model = nullptr;
-    }
-    BadTriShow* triangles = BadTriShow::getInstance();
-    {
-        QMutexLocker lock(&triangles->mutex);
-        if (triangles->model == model)
-            triangles->model = nullptr;
-    }
+    // The highlights of a check are drawn placed as their model is.
+    forgetShownModel(BadEdgeShow::getInstance(), model);
+    forgetShownModel(BadTriShow::getInstance(), model);
+    ApointFacesShow::getInstance()->removeModel(model);
     SymmetryPreviewData* symmetry = SymmetryPreviewData::getInstance();
     QMutexLocker lock(&symmetry->mutex);
     if (symmetry->model == model)
         symmetry->model = nullptr;
 }
+
+namespace {
 
 // Takes the models marked deleted out of the scene (and out of `scene`, the
 // pass's copy) and frees them with their supports and highlights. Returns
@@ -102,8 +110,7 @@ int destroyDeletedModels(std::vector<Model*>& scene)
         BadEdgeShow::getInstance()->clear();
         BadTriShow::getInstance()->clear();
         ModelHintData::getInstance()->removeModel(model->_m_id, false);
-        ApointFacesShow::getInstance()->removeModel(model);
-        forgetModel(model);
+        forgetFreedModel(model);
         delete model;
     }
     // The list and the panels are GUI-thread objects: they follow there.

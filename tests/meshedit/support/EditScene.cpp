@@ -11,6 +11,7 @@
 #include "core/MeshIterator.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "core/SupportSetPort.h"
 #include "scene/CurrentModelPara.h"
 #include "scene/LoadedFileListModel.h"
 #include "support/MeshChecks.h"
@@ -113,9 +114,12 @@ void clear()
     // The models are deleted here at once, not through the scene's deferred
     // delete: a layout still reading them would read freed meshes.
     waitIdle();
+    // Their supports go too: the next test's models take the freed ids, and
+    // a group left behind would be theirs.
     ModelSet* models = ModelSet::getInstance();
     for (Model* model : models->models()) {
         models->removeModel(model);
+        SupportSetPort::instance()->deleteSupportGroupsOf(model->_m_id);
         delete model;
     }
     WindowOpPara* view = WindowOpPara::getInstance();
