@@ -290,7 +290,12 @@ struct CapPlane
     // The orientation of the outer outlines, that of the largest.
     bool sense = true;
 
-    static qint64 keyOf(const ClipperLib::IntPoint& p) { return (p.X << 32) ^ (p.Y & 0xffffffff); }
+    // Shifted as unsigned: the left shift of a negative coordinate is
+    // undefined, and the key's bits are the same either way.
+    static qint64 keyOf(const ClipperLib::IntPoint& p)
+    {
+        return qint64(quint64(p.X) << 32) ^ (p.Y & 0xffffffff);
+    }
     ClipperLib::IntPoint toInt(float a, float b) const
     {
         return {ClipperLib::cInt(std::llround(double(a) * su)), ClipperLib::cInt(std::llround(double(b) * sv))};
