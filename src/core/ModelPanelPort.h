@@ -37,13 +37,16 @@ public:
     // The next left press on a face lays that face on the plate. Atomic: the
     // render pass reads it to paint the face under the pointer.
     std::atomic<bool> bSetAsBottom{false};
-    bool bRotateByCombinationCenter = false;
+    // Atomic: the render pass reads it to place the rotate rings.
+    std::atomic<bool> bRotateByCombinationCenter{false};
     bool bMirrorKeepModel = false;
     bool scaleLock = false;
 
-    bool selectUiVisible = false;
-    bool transformUiVisible = false;
-    bool scaleUiVisible = false;
-    bool rotateUiVisible = false;
-    bool mirrorUiVisible = false;
+    // Which panel is open. Atomic: the render pass draws the open panel's
+    // handles while a click opens another.
+    std::atomic<bool> selectUiVisible{false};
+    std::atomic<bool> transformUiVisible{false};
+    std::atomic<bool> scaleUiVisible{false};
+    std::atomic<bool> rotateUiVisible{false};
+    std::atomic<bool> mirrorUiVisible{false};
 };

@@ -43,6 +43,32 @@ QString UserLogin::getLoginURLBase() const
     return WebServiceSettings::loginSite();
 }
 
+// The fields and the check box are bound to these: a change from the panel,
+// a test or the keyring's late answer must reach them.
+void UserLogin::setAccount(const QString& text)
+{
+    if (account == text)
+        return;
+    account = text;
+    emit account_Notify();
+}
+
+void UserLogin::setPasswd(const QString& text)
+{
+    if (passwd == text)
+        return;
+    passwd = text;
+    emit passwd_Notify();
+}
+
+void UserLogin::setBRememberMe(bool remember)
+{
+    if (bRememberMe == remember)
+        return;
+    bRememberMe = remember;
+    emit bRememberMe_Notify();
+}
+
 void UserLogin::setVisible(bool shown)
 {
     visible = shown;
@@ -65,10 +91,13 @@ void UserLogin::setLoginStatusInfo(QString info)
 void UserLogin::loadRememberedAccount()
 {
     const ConfigLineFile::Lines lines = ConfigLineFile::read(loginFilePath);
-    account = storedAccount = ConfigLineFile::value(lines, QStringLiteral("account"));
+    storedAccount = ConfigLineFile::value(lines, QStringLiteral("account"));
+    setAccount(storedAccount);
     const QString remember = ConfigLineFile::value(lines, QStringLiteral("bRememberMe"));
-    if (!remember.isEmpty())
-        bRememberMe = storedRememberMe = remember.toInt() != 0;
+    if (!remember.isEmpty()) {
+        storedRememberMe = remember.toInt() != 0;
+        setBRememberMe(storedRememberMe);
+    }
     loginStatus = ConfigLineFile::value(lines, QStringLiteral("loginStatus")).toInt() != 0;
     if (account.isEmpty() || !bRememberMe) {
         setIsLogin(false);
@@ -77,7 +106,8 @@ void UserLogin::loadRememberedAccount()
     }
     secrets->read(secretKey_(), [this](bool found, const QString& secret) {
         if (found && !secret.isEmpty()) {
-            passwd = storedPasswd = secret;
+            storedPasswd = secret;
+            setPasswd(secret);
             if (WebServiceSettings::enabled()) {
                 // Signing in again by itself, without a captcha.
                 login_(QString());

@@ -28,9 +28,9 @@ public:
     explicit UserLogin(std::shared_ptr<AccountSecretStore> secrets);
 
     QString getAccount() const { return account; }
-    void setAccount(const QString& text) { account = text; }
+    void setAccount(const QString& text);
     QString getPasswd() const { return passwd; }
-    void setPasswd(const QString& text) { passwd = text; }
+    void setPasswd(const QString& text);
     QString getVerifyCodePath() const;
     QString getLoginStatusInfo() const { return loginStatusInfo; }
     bool getVerifyCodeVisible() const { return verifyCodeVisible; }
@@ -40,7 +40,7 @@ public:
     bool getIsLogin() const { return isLogin; }
     void setIsLogin(bool signedIn);
     bool getBRememberMe() const { return bRememberMe; }
-    void setBRememberMe(bool remember) { bRememberMe = remember; }
+    void setBRememberMe(bool remember);
     QString getLoginURLBase() const;
     bool getLoginStatus() const { return loginStatus; }
 

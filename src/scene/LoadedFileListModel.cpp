@@ -528,6 +528,8 @@ void LoadedFileListModel::setModelColor(int index, QColor color)
     announceRow_(index);
 }
 
+// Callers hold the render mutex: the render pass reads the colours and frees
+// the models marked deleted while it draws.
 void LoadedFileListModel::restoreAllColours_(bool restoreSelection)
 {
     for (Model* model : ModelSet::getInstance()->models()) {
@@ -552,24 +554,33 @@ void LoadedFileListModel::setModelColorTemporary(int index, QString color, bool 
     ColourSlot& slot = bSourceModel ? sourceSlot : otherSlot;
     slot.row = index;
     slot.colour = color;
-    if (recoveryOther)
-        restoreAllColours_(true);
-    applySlot_(otherSlot);
-    applySlot_(sourceSlot);
+    {
+        GuiRenderLock frame;
+        if (recoveryOther)
+            restoreAllColours_(true);
+        applySlot_(otherSlot);
+        applySlot_(sourceSlot);
+    }
     requestRedraw_();
 }
 
 void LoadedFileListModel::restoreModelColor(bool bChangeSel)
 {
-    restoreAllColours_(bChangeSel);
+    {
+        GuiRenderLock frame;
+        restoreAllColours_(bChangeSel);
+    }
     requestRedraw_();
 }
 
 void LoadedFileListModel::applyModelColor(Model* model, QColor color)
 {
-    if (ModelSet::getInstance()->contains(model)) {
-        model->_m_colour = rgbOf(color);
-        model->_m_selected = true;
+    {
+        GuiRenderLock frame;
+        if (ModelSet::getInstance()->contains(model)) {
+            model->_m_colour = rgbOf(color);
+            model->_m_selected = true;
+        }
     }
     requestRedraw_();
 }
@@ -589,9 +600,13 @@ void LoadedFileListModel::updateSelectedModelColor()
     const quint32 fresh = storedColour(QStringLiteral("selectedModelColor"), QString());
     if (fresh == selectedModelColor)
         return;
-    for (Model* model : ModelSet::getInstance()->models())
-        if (model->_m_colour == selectedModelColor)
-            model->_m_colour = model->_m_baseColour = fresh;
+    {
+        // The render pass reads the base colours and frees deleted models.
+        GuiRenderLock frame;
+        for (Model* model : ModelSet::getInstance()->models())
+            if (model->_m_colour == selectedModelColor)
+                model->_m_colour = model->_m_baseColour = fresh;
+    }
     for (int i = 0; i < rows.size(); ++i) {
         if (rgbOf(rows.at(i)->modelColor) == selectedModelColor) {
             rows[i]->modelColor = QColor(QRgb(fresh));

@@ -9,6 +9,7 @@
 #include "settings/ConfigSet.h"
 
 #include <QFile>
+#include <QMetaProperty>
 
 #include "platform/ConfigScrambler.h"
 #include <QJsonDocument>
@@ -51,6 +52,7 @@ class TestUserLogin : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void everyWritablePropertyAnnouncesItsChange();
     void emptyFieldsSendNothing();
     void rightPassword();
     void wrongPasswordAsksForCaptcha();
@@ -103,6 +105,30 @@ QByteArray TestUserLogin::loginFile() const
     QByteArray text = storedLoginFile();
     scrambleConfigBytes(text);
     return text;
+}
+
+// The login panel binds its fields to these: a write that stays silent
+// leaves the panel showing the old value.
+void TestUserLogin::everyWritablePropertyAnnouncesItsChange()
+{
+    UserLogin login(secrets);
+    const QMetaObject* meta = login.metaObject();
+    int checked = 0;
+    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+        const QMetaProperty property = meta->property(i);
+        if (!property.isWritable())
+            continue;
+        QVERIFY2(property.hasNotifySignal(), property.name());
+        const QVariant before = property.read(&login);
+        const QVariant changed = before.type() == QVariant::Bool ? QVariant(!before.toBool())
+                                                                 : QVariant(before.toString() + "changed");
+        QSignalSpy announced(&login, QByteArray("2") + property.notifySignal().methodSignature());
+        QVERIFY(property.write(&login, changed));
+        QCOMPARE(property.read(&login), changed);
+        QVERIFY2(announced.count() == 1, property.name());
+        ++checked;
+    }
+    QVERIFY(checked > 0);
 }
 
 void TestUserLogin::emptyFieldsSendNothing()
@@ -182,10 +208,13 @@ void TestUserLogin::nextStartSignsInAndMeetsAnExpiredSession()
     }
     server.clearRequests();
     UserLogin login(secrets);
+    // The keyring answers after the panel may already show the fields.
+    QSignalSpy passwordShown(&login, &UserLogin::passwd_Notify);
     QCOMPARE(login.getAccount(), QString("maker:one"));
     QVERIFY(waitForInfo(login, "session expired"));
     QVERIFY(!login.getIsLogin());
     QCOMPARE(login.getPasswd(), QString("s3cret pass"));
+    QCOMPARE(passwordShown.count(), 1);
     QCOMPARE(server.requests().size(), 1);
 }
 

@@ -1,6 +1,7 @@
 #include "../settings/support/SettingsFixture.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "core/ViewStatePort.h"
 #include "io/MyFileDialog.h"
 #include "scene/LoadedFileListModel.h"
 #include "settings/ConfigSet.h"
@@ -15,6 +16,7 @@
 #include "view/WindowOpPara.h"
 
 #include <QAbstractItemModelTester>
+#include <QMutexLocker>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -43,6 +45,7 @@ private slots:
     void deleteSelectedKeepsUnlistedModels();
     void visibilityBackup();
     void colours();
+    void selectedColourChangeMeetsAFrameRestoringColours();
     void temporaryColours();
     void supportColour();
     void renameAndCheck();
@@ -308,6 +311,39 @@ void tst_LoadedFileListModel::colours()
     QCOMPARE(list->getModelColor(0), QColor("#102030"));
     list->doOperation("autocolor");
     QCOMPARE(ModelSet::getInstance()->modelAt(0)->_m_colour.load(), list->getModelColor(0).rgb() & 0xffffffu);
+}
+
+// A frame after a deletion gives every model its base colour back, under
+// the render mutex, while the settings change the colour of the models
+// shown in the selected one: no model may keep the colour of an earlier
+// round.
+void tst_LoadedFileListModel::selectedColourChangeMeetsAFrameRestoringColours()
+{
+    for (int i = 0; i < 3; ++i)
+        viewscene::addBox();
+    list->doSyncWithModelset();
+    std::atomic<bool> stop{false};
+    std::thread frames([&] {
+        while (!stop) {
+            {
+                QMutexLocker frame(&ViewStatePort::renderMutex());
+                for (Model* model : ModelSet::getInstance()->models())
+                    model->_m_colour = model->_m_baseColour;
+            }
+            std::this_thread::yield();
+        }
+    });
+    const QStringList colours{"aabbcc", "ccbbaa"};
+    for (int round = 0; round < 60; ++round) {
+        ConfigSet::getInstance()->setGlobalConfParaS("selectedModelColor", colours.at(round % 2));
+        list->updateSelectedModelColor();
+    }
+    stop = true;
+    frames.join();
+    for (const Model* model : ModelSet::getInstance()->models()) {
+        QCOMPARE(model->_m_baseColour, 0xccbbaau);
+        QCOMPARE(model->_m_colour.load(), 0xccbbaau);
+    }
 }
 
 void tst_LoadedFileListModel::temporaryColours()
