@@ -92,7 +92,8 @@ std::string QdtWriter::partStemOf_(const std::string& targetPath)
 
 // Creates the partial file under a name no file has yet. The file gets the
 // permissions of any new file of the user (the umask applies), as the
-// target would if written directly.
+// target would if written directly; keepModeOf_ then gives it those of a
+// file it replaces.
 std::FILE* QdtWriter::createPartFile_(const std::string& stem)
 {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -130,8 +131,17 @@ bool QdtWriter::open(const std::string& targetPath)
     file_ = createPartFile_(partStemOf_(targetPath_));
     if (!file_)
         return false;
+    keepModeOf_(targetPath_);
     // Room for the header, which is only known once every layer is written.
     return writeHeader_(Header());
+}
+
+// A private file saved again stays private, whatever the umask says.
+void QdtWriter::keepModeOf_(const std::string& target)
+{
+    struct stat replaced;
+    if (stat(target.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode))
+        (void)fchmod(fileno(file_), replaced.st_mode & 0777);
 }
 
 bool QdtWriter::writeLayer(std::int32_t minZUm, const std::vector<Contour>& contours)

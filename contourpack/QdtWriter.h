@@ -36,7 +36,8 @@
 // target's name cut short where the whole would be too long) and only
 // replaces the target in commit(), so a failed or cancelled conversion leaves
 // an existing target untouched. A symbolic link at the target is followed
-// and kept; a read-only target is refused by open().
+// and kept; a read-only target is refused by open(). A replaced target's
+// permissions carry over to the new file.
 class QdtWriter
 {
 public:
@@ -65,6 +66,8 @@ public:
 private:
     static std::string partStemOf_(const std::string& targetPath);
     std::FILE* createPartFile_(const std::string& stem);
+    // Gives the partial file the permissions of the target it replaces.
+    void keepModeOf_(const std::string& target);
     bool write_(const void* bytes, std::size_t count);
     bool writeHeader_(const Header& header);
 

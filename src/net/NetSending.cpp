@@ -198,6 +198,7 @@ void NetSending::queueTransfer_(const QString& what, bool withCompletion)
         completion = connect(this, &Job::doneSig, this, &NetSending::sendingDone, Qt::QueuedConnection);
     transferBusy = true;
     ++transferSerial;
+    cancelledInQueue = false;
     JobSequence::getInstance()->addJob(this);
 }
 
@@ -239,6 +240,15 @@ void NetSending::endTransfer_()
 {
     transferBegun = false;
     spareOks = 0;
+}
+
+// Kept for the run first, then raised on the job: a run that has started
+// meanwhile sees one of the two, whichever came after the queue's clearing.
+void NetSending::cancelTransfer_()
+{
+    if (transferBusy)
+        cancelledInQueue = true;
+    cancel();
 }
 
 // A new transfer while one is queued or running would take over its
@@ -481,14 +491,14 @@ void NetSending::startPrint()
 
 void NetSending::stop()
 {
-    cancel();
+    cancelTransfer_();
     setOperation_(QStringLiteral("other"));
     sendingCmd("M112", QStringLiteral("stop"));
 }
 
 void NetSending::deleteFile()
 {
-    cancel();
+    cancelTransfer_();
     setOperation_(QStringLiteral("other"));
     sendingCmd(encode(QStringLiteral("M30 %1").arg(NetFileModel::getInstance()->selectedFileName())),
                QStringLiteral("deleteFile"));

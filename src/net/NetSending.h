@@ -137,6 +137,8 @@ private:
     void beginTransfer_(int serial);
     void beginList_();
     void endTransfer_();
+    // The user's cancel of the queued or running transfer.
+    void cancelTransfer_();
     bool refuseWhileBusy_();
     void startUpload_(const QString& path, bool temporary, const QString& address, quint64 size);
     // Notes whether the user cancels the writing of the file to send.
@@ -175,6 +177,9 @@ private:
     bool listAfterTransfer = false;
     // Set on the job thread by the end of a written file the user cancelled.
     std::atomic<bool> exportCancelled{false};
+    // A cancel given while the transfer waited in the queue, which clears
+    // the job's own as it starts the run: the run ends at once on it.
+    std::atomic<bool> cancelledInQueue{false};
     // The operation the queued or running transfer was started for; it
     // becomes the operation replies are read by when its first command goes.
     QString transferOperation;

@@ -11,6 +11,8 @@ void NetSending::exec()
 {
     done = false;
     errorText.clear();
+    if (cancelledInQueue.exchange(false))
+        cancel();
     QString what;
     {
         QMutexLocker locker(&stateLock);
@@ -48,11 +50,12 @@ void NetSending::exec()
 
 void NetSending::runUpload_()
 {
-    // The user cancelled the writing of the file: the send ends as a cancel,
-    // not as a file that could not be read, and the printer hears nothing.
+    // The user cancelled the writing of the file, or the send before its
+    // turn came: it ends as a cancel, not as a file that could not be read,
+    // and the printer hears nothing.
     if (exportCancelled)
         cancel();
-    else
+    if (!cancelRequested)
         pollUpload_();
     const QString path = localPath;
     const bool temporary = deleteAfterSend;

@@ -137,23 +137,37 @@ void TestQdtConverter::savedSceneConvertsToQdt()
 void TestQdtConverter::savedQdtHasTheUsersPermissions_data()
 {
     QTest::addColumn<int>("mask");
-    QTest::newRow("usual mask") << 022;
-    QTest::newRow("private mask") << 077;
-    QTest::newRow("group mask") << 002;
+    // -1: no file there before the save.
+    QTest::addColumn<int>("replacedMode");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("usual mask") << 022 << -1 << 0644;
+    QTest::newRow("private mask") << 077 << -1 << 0600;
+    QTest::newRow("group mask") << 002 << -1 << 0664;
+    QTest::newRow("private file saved again") << 022 << 0600 << 0600;
+    QTest::newRow("shared file saved under a private mask") << 077 << 0664 << 0664;
 }
 
-// A saved file gets what any new file of the user gets: the mask applies,
+// A new file gets what any new file of the user gets: the mask applies,
 // and nothing beyond it (never writable by others unless the mask says so).
+// A file saved again keeps the permissions its owner gave it.
 void TestQdtConverter::savedQdtHasTheUsersPermissions()
 {
     QFETCH(int, mask);
+    QFETCH(int, replacedMode);
+    QFETCH(int, expected);
+    const QString path = dir.filePath(QStringLiteral("mode-%1.qdt").arg(QTest::currentDataTag()));
+    QFile::remove(path);
+    if (replacedMode >= 0) {
+        writeOld(QFileInfo(path).fileName());
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(replacedMode)), 0);
+    }
     const mode_t before = ::umask(mode_t(mask));
     const auto restored = qScopeGuard([before] { ::umask(before); });
-    const QString path = dir.filePath(QStringLiteral("mode-%1.qdt").arg(mask, 3, 8, QLatin1Char('0')));
     QCOMPARE(SLCMesh::getInstance()->save(path), 0);
+    QVERIFY(bytesOf(path) != "older file");
     struct stat info;
     QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
-    QCOMPARE(int(info.st_mode & 07777), 0666 & ~mask);
+    QCOMPARE(int(info.st_mode & 07777), expected);
 }
 
 void TestQdtConverter::onlyTheSuffixAsksForQdt_data()

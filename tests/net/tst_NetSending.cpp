@@ -24,6 +24,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QSemaphore>
 #include <QImage>
 #include <QNetworkDatagram>
 #include <QtEndian>
@@ -56,6 +57,7 @@ private slots:
     void handedOnWhileAnotherRuns();
     void cancelledThenSentAgain();
     void cancelledWhileWritten();
+    void stoppedWhileQueued();
     void printerCommandsDuringAnUpload_data();
     void printerCommandsDuringAnUpload();
     void strayAnswerDuringAnUpload_data();
@@ -528,6 +530,61 @@ void TestNetSending::cancelledWhileWritten()
     QVERIFY(answer("Slice file transfer completed, start printing?", false));
     QVERIFY(waitIdle());
     QVERIFY(printer.files.value("written.vxr").size() > 1000);
+}
+
+// The user stops the send from the printer panel, which stays usable above
+// the busy display, while the slicing result is still being written: the
+// upload waits in the queue, where the queue clears a cancel as it starts
+// it. The send ends as cancelled once its turn comes, the printer hears
+// nothing of it, and the next send goes through whole.
+void TestNetSending::stoppedWhileQueued()
+{
+    MeshLoaderBase* writer = MeshLoaderProxy::getInstance()->loaderForPath("queued.vxr");
+    QVERIFY(writer);
+    // The writing is held on its thread until the user has stopped.
+    std::atomic<bool> writing{false};
+    QSemaphore stopped;
+    const QMetaObject::Connection holding = connect(
+        writer, &Job::infoSig, writer,
+        [&](const QString& text) {
+            if (text == QLatin1String("Writing file...") && !writing.exchange(true))
+                stopped.tryAcquire(1, kPatientWaitMs);
+        },
+        Qt::DirectConnection);
+    const auto released = qScopeGuard([&] {
+        disconnect(holding);
+        stopped.release();
+    });
+    QVERIFY(waitListEnded());
+    QueuedSignalSpy messages(sender, &Job::infoSig);
+    const int commandsBefore = printer.commands.size();
+    sender->startSending("queued.vxr", 0);
+    QVERIFY(waitUntil([&] { return writing.load(); }));
+    QVERIFY(sender->isTransferBusy());
+    sender->stop();
+    stopped.release();
+    QVERIFY(waitIdle());
+    // The completion, queued before the queue fell idle.
+    QCoreApplication::sendPostedEvents();
+    QStringList said;
+    for (const QList<QVariant>& message : messages)
+        said.append(message.first().toString());
+    QVERIFY2(said.contains("The transfer was cancelled."), qPrintable(said.join('|')));
+    QVERIFY(sender->errorText.isEmpty());
+    const QStringList heard = printer.commands.mid(commandsBefore);
+    QVERIFY2(!heard.contains("M28 queued.vxr"), qPrintable(heard.join('|')));
+    QVERIFY(!printer.files.contains("queued.vxr"));
+    QVERIFY(!QFileInfo::exists(ConfigSet::getInstance()->getPath(4, "queued.vxr")));
+    MyMessageDialog* dialog = MyMessageDialog::getInstance();
+    QVERIFY(!(dialog->getVisible() && dialog->getMessage() == "Slice file transfer completed, start printing?"));
+    dialog->setVisible(false);
+
+    // The stop belonged to that send alone.
+    QVERIFY(waitListEnded());
+    sender->startSending("after-stop.vxr", 0);
+    QVERIFY(answer("Slice file transfer completed, start printing?", false));
+    QVERIFY(waitIdle());
+    QVERIFY(printer.files.value("after-stop.vxr").size() > 1000);
 }
 
 void TestNetSending::printerCommandsDuringAnUpload_data()
