@@ -3,6 +3,7 @@
 #include <QRecursiveMutex>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 struct SliceLayer;
@@ -16,6 +17,9 @@ class SliceLayerStore
 {
 public:
     using Records = std::vector<SliceLayer*>;
+    // Header copies made once and read by many stores; whoever drops the
+    // last reference frees them.
+    using SharedHeaders = std::shared_ptr<const Records>;
     // Asked to cut a record's contours afresh: the record and its index.
     using CutInto = std::function<void(SliceLayer* layer, int index)>;
 
@@ -29,9 +33,16 @@ public:
     int count() const;
     // The records, for the job thread, which alone changes the list, or for
     // a caller that holds the lock.
-    const Records& records() const { return records_; }
+    const Records& records() const { return shared_ ? *shared_ : records_; }
     // Copies of every record's header (heights, model ids), no contours.
     Records headerCopies() const;
+    // The same copies, made once for stores that only read them.
+    SharedHeaders sharedHeaderCopies() const;
+
+    // The list becomes `headers`, read in place: the store frees none of
+    // them. A call below that changes a record or hands the list out first
+    // gives the store copies of its own.
+    void share(SharedHeaders headers);
 
     // The list becomes `records` and `records` gets the previous one.
     void swap(Records& records);
@@ -46,7 +57,9 @@ public:
 
 private:
     static constexpr int noCutLayer = -1000000000;
+    void ownRecords_();
     mutable QRecursiveMutex mutex_;
     Records records_;
+    SharedHeaders shared_;
     int cutIndex_ = noCutLayer;
 };

@@ -116,6 +116,9 @@ public:
     // cut the frontier handed over.
     void adoptLayerCut(int index, std::shared_ptr<const LayerCut> cut);
     void syncWorkerFromMain(SlicerJob& worker) const;
+    // The same for a worker that only reads the layer headers: it reads
+    // `headers`, made once for all the workers of a run.
+    void syncWorkerFromMain(SlicerJob& worker, SliceLayerStore::SharedHeaders headers) const;
     // A render worker done with its layers gives back its image and run
     // buffers on its own thread; the next composition makes them again.
     void releaseImageBuffers();
@@ -323,8 +326,9 @@ private:
     // job's layer record once the run has succeeded); true stops the run.
     bool measureLayer_(int workerIndex, int layerIndex);
     // A pool worker done with its layers gives back its cut's scratch and its
-    // copies of the layer headers.
+    // hold on the run's layer headers.
     void releaseCutScratch_();
+    void syncWorkerSettings_(SlicerJob& worker) const;
     bool measureLayerTask_(SlicerJob& worker, int workerIndex, int layerIndex);
     void keepLayerCut_(int layerIndex, std::shared_ptr<const LayerCut> cut);
     void attachLayerCuts_();

@@ -33,10 +33,13 @@ void SlicerJobPool::init(int n, const SlicerJob& main)
     rowRuns = false;
 }
 
-SlicerJob* SlicerJobPool::makeWorker(int index, const SlicerJob& main)
+SlicerJob* SlicerJobPool::makeWorker(int index, const SlicerJob& main, SliceLayerStore::SharedHeaders headers)
 {
     auto* worker = new SlicerJob(this, index, const_cast<SlicerJob*>(&main));
-    main.syncWorkerFromMain(*worker);
+    if (headers)
+        main.syncWorkerFromMain(*worker, std::move(headers));
+    else
+        main.syncWorkerFromMain(*worker);
     return worker;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "slicer/SliceLayerStore.h"
 #include "slicer/SlicerElement.h"
 
 #include <memory>
@@ -34,8 +35,9 @@ public:
 
     // Makes n workers set up from `main`, after releasing the previous ones.
     void init(int n, const SlicerJob& main);
-    // One worker of this pool set up from `main`, owned by the caller.
-    SlicerJob* makeWorker(int index, const SlicerJob& main);
+    // One worker of this pool set up from `main`, owned by the caller. Given
+    // `headers`, it reads those layer headers instead of copying main's.
+    SlicerJob* makeWorker(int index, const SlicerJob& main, SliceLayerStore::SharedHeaders headers = nullptr);
     // Releases the workers.
     void clear();
     void clearInputs();

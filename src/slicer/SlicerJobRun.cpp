@@ -96,6 +96,9 @@ struct SlicerJob::RunUnderWay_
     // keep the cut's tasks from starting there: the cut has threads of its
     // own then.
     std::unique_ptr<QThreadPool> ownThreads;
+    // The layer headers every worker reads. Held here too, so they are
+    // freed on this thread, where they were made, not by the last worker.
+    SliceLayerStore::SharedHeaders workerHeaders;
     std::vector<std::unique_ptr<SlicerJob>> workers;
     std::vector<QFuture<bool>> futures;
     std::atomic<int> next{0};
@@ -250,8 +253,9 @@ void SlicerJob::launchLayerWorkers_()
     else
         cutter_.wallThickness().clear();
     runCuts_.assign(size_t(count), nullptr);
+    run.workerHeaders = layers_.sharedHeaderCopies();
     for (int k = 0; k < n; ++k)
-        run.workers.emplace_back(pool_->makeWorker(k, *this));
+        run.workers.emplace_back(pool_->makeWorker(k, *this, run.workerHeaders));
     QThreadPool* threads = QThreadPool::globalInstance();
     if (run.frontier) {
         run.ownThreads = std::make_unique<QThreadPool>();
@@ -365,6 +369,18 @@ void SlicerJob::attachLayerCuts_()
 
 void SlicerJob::syncWorkerFromMain(SlicerJob& worker) const
 {
+    syncWorkerSettings_(worker);
+    worker.layers_.replace(layers_.headerCopies());
+}
+
+void SlicerJob::syncWorkerFromMain(SlicerJob& worker, SliceLayerStore::SharedHeaders headers) const
+{
+    syncWorkerSettings_(worker);
+    worker.layers_.share(std::move(headers));
+}
+
+void SlicerJob::syncWorkerSettings_(SlicerJob& worker) const
+{
     worker.raster_.setPlatform(raster_.platformWidth(), raster_.platformDepth());
     // The worker keeps the correction of its making: a view installing
     // another one meanwhile changes what it draws next, not this worker's cut.
@@ -377,7 +393,6 @@ void SlicerJob::syncWorkerFromMain(SlicerJob& worker) const
     worker.resinVolume_ = 0.0;
     worker.cutter_.wallThickness().setupLike(cutter_.wallThickness());
     worker.madeDuringRun_ = run_ != nullptr;
-    worker.layers_.replace(layers_.headerCopies());
 }
 
 void SlicerJob::adoptLayerCut(int index, std::shared_ptr<const LayerCut> cut)
