@@ -12,7 +12,9 @@
 #include <QMatrix4x4>
 #include <QQuaternion>
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -177,12 +179,77 @@ void joinBounds(Bounds& into, const Bounds& later)
     into.join(later);
 }
 
+// Index words a thread is worth starting for in a look over the triangles.
+const long long kWordsPerBoundsPart = 1 << 17;
+
+// The bounds of one stretch of index words, and per axis the lowest vertex
+// with a zero there: +0 and -0 compare equal, so which one a bound keeps
+// depends on the order the vertices come in.
+struct WordBounds
+{
+    Bounds bounds;
+    int firstZero[3] = {INT_MAX, INT_MAX, INT_MAX};
+
+    void add(const QVector3D& v, int index)
+    {
+        bounds.add(v);
+        for (int a = 0; a < 3; ++a)
+            if (v[a] == 0.0f)
+                firstZero[a] = std::min(firstZero[a], index);
+    }
+    void join(const WordBounds& other)
+    {
+        bounds.join(other.bounds);
+        for (int a = 0; a < 3; ++a)
+            firstZero[a] = std::min(firstZero[a], other.firstZero[a]);
+    }
+};
+
+// The bounds of the vertices some triangle uses, found in one pass over the
+// index words on several threads. Equal to folding the used vertices one by
+// one in vertex order: a bound of zero takes its sign from the first used
+// vertex with a zero on that axis, as that fold keeps the first of equals.
+Bounds boundsOfUsedVertices(const MeshElement& element)
+{
+    const QVector3D* vertices = element._m_vertexDat.constData();
+    const uint32_t count = uint32_t(element._m_vertexDat.size());
+    const QVector<uint32_t>& words = element._m_indexDat;
+    const int wordCount = words.size();
+    const int parts = ParallelParts::partsFor(wordCount, kWordsPerBoundsPart);
+    std::vector<WordBounds> found(static_cast<size_t>(parts));
+    ParallelParts::run(parts, [&](int part) {
+        WordBounds& mine = found[size_t(part)];
+        for (int w = int(ParallelParts::partBegin(wordCount, parts, part)),
+                 end = int(ParallelParts::partBegin(wordCount, parts, part + 1));
+             w < end; ++w) {
+            const uint32_t v = words[w] & MeshElement::vertexMask;
+            if (v < count)
+                mine.add(vertices[v], int(v));
+        }
+    });
+    WordBounds all;
+    for (const WordBounds& part : found)
+        all.join(part);
+    Bounds bounds = all.bounds;
+    for (int a = 0; a < 3; ++a) {
+        if (all.firstZero[a] == INT_MAX)
+            continue;
+        const float signedZero = vertices[all.firstZero[a]][a];
+        if (bounds.lo[a] == 0.0f)
+            bounds.lo[a] = signedZero;
+        if (bounds.hi[a] == 0.0f)
+            bounds.hi[a] = signedZero;
+    }
+    return bounds;
+}
+
 } // namespace
 
 QVector3D ElementMesh::boundingBox(QVector3D* min, QVector3D* max) const
 {
-    const Bounds bounds =
-        foldUsedVertices_(Bounds(), [](Bounds& b, const QVector3D& v) { b.add(v); }, joinBounds);
+    Bounds bounds;
+    for (const MeshElement* element : elements)
+        bounds.join(boundsOfUsedVertices(*element));
     return bounds.size(min, max);
 }
 

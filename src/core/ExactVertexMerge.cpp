@@ -56,6 +56,16 @@ struct Split
     int count;
     int parts;
     int begin(int part) const { return int(ParallelParts::partBegin(count, parts, part)); }
+    // The part that item i falls in.
+    int partOf(int i) const
+    {
+        int part = int(static_cast<long long>(i) * parts / count);
+        while (part + 1 < parts && begin(part + 1) <= i)
+            ++part;
+        while (part > 0 && begin(part) > i)
+            --part;
+        return part;
+    }
 };
 
 // Corner numbers grouped by shard, ascending within each shard; shardStart
@@ -94,16 +104,21 @@ std::unique_ptr<int[]> dealToShards(const QVector3D* corners, const Split& split
     return order;
 }
 
-// words[i] := the first corner with the position of corner i. Returns the
-// number of distinct positions.
+// words[i] := the first corner with the position of corner i. fresh[part
+// + 1] := the number of first corners in that part of the corners, counted
+// here rather than in a pass of their own. Returns the number of distinct
+// positions.
 int findFirstCorners(const QVector3D* corners, const Split& split, const int* order,
-                     const std::vector<int>& shardStart, uint32_t* words)
+                     const std::vector<int>& shardStart, uint32_t* words, std::vector<int>& fresh)
 {
     std::atomic<int> nextShard{0};
     std::atomic<int> distinct{0};
-    ParallelParts::run(split.parts, [&](int) {
+    // Per thread, the first corners it found in each part of the corners.
+    std::vector<std::vector<int>> freshFound(size_t(split.parts), std::vector<int>(size_t(split.parts), 0));
+    ParallelParts::run(split.parts, [&](int thread) {
         VertexIndexTable firsts;
         int mine = 0;
+        std::vector<int>& mineInPart = freshFound[size_t(thread)];
         for (int s = nextShard++; s < kShards; s = nextShard++) {
             const int begin = shardStart[size_t(s)], end = shardStart[size_t(s) + 1];
             firsts.removeAll();
@@ -116,11 +131,18 @@ int findFirstCorners(const QVector3D* corners, const Split& split, const int* or
                 __builtin_prefetch(words + ahead, 1);
                 const int i = order[k];
                 words[i] = uint32_t(firsts.findOrInsert(VertexKey::ofPosition(corners[i]), i));
-                mine += words[i] == uint32_t(i);
+                if (words[i] == uint32_t(i)) {
+                    ++mine;
+                    ++mineInPart[size_t(split.partOf(i))];
+                }
             }
         }
         distinct += mine;
     });
+    fresh.assign(size_t(split.parts) + 1, 0);
+    for (const std::vector<int>& found : freshFound)
+        for (int part = 0; part < split.parts; ++part)
+            fresh[size_t(part) + 1] += found[size_t(part)];
     return distinct;
 }
 
@@ -148,22 +170,11 @@ void ExactVertexMerge::merge(const QVector3D* corners, int count, QVector<QVecto
     besideFilling(split, [&] { order = dealToShards(corners, split, shardStart); },
                   [&] { resizeOnLargePages(words, count); });
     uint32_t* word = words.data();
-    const int distinct = findFirstCorners(corners, split, order.get(), shardStart, word);
-
-    // A corner that is its own first corner brings a new vertex; `order`
-    // is free now and holds the vertex number of each such corner.
-    std::vector<int> fresh(size_t(split.parts) + 1, 0);
-    besideFilling(
-        split,
-        [&] {
-            ParallelParts::run(split.parts, [&](int part) {
-                int n = 0;
-                for (int i = split.begin(part), end = split.begin(part + 1); i < end; ++i)
-                    n += word[i] == uint32_t(i);
-                fresh[size_t(part) + 1] = n;
-            });
-        },
-        [&] { resizeOnLargePages(vertices, distinct); });
+    // A corner that is its own first corner brings a new vertex.
+    std::vector<int> fresh;
+    const int distinct = findFirstCorners(corners, split, order.get(), shardStart, word, fresh);
+    resizeOnLargePages(vertices, distinct);
+    // `order` is free now and holds the vertex number of each first corner.
     for (int part = 0; part < split.parts; ++part)
         fresh[size_t(part) + 1] += fresh[size_t(part)];
     QVector3D* vertex = vertices.data();

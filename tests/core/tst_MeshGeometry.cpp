@@ -7,6 +7,7 @@
 #include "support/MeshGenerators.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -39,6 +40,7 @@ private slots:
     void boundingBoxOfUsedVertices();
     void transformedBounds();
     void largeElementBoundsAsOneByOne();
+    void zeroBoundTakesSignInVertexOrder();
     void lowestVertices_data();
     void lowestVertices();
     void lowestVerticesAcrossElements();
@@ -216,6 +218,37 @@ void TestMeshGeometry::largeElementBoundsAsOneByOne()
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(&hi), sizeof hi),
              QByteArray(reinterpret_cast<const char*>(&expectedHi), sizeof expectedHi));
     QVERIFY(!std::signbit(mesh.minZTransformed(QMatrix4x4())));
+}
+
+// The sign of a zero bound follows the vertex order, not the order the
+// triangles name the vertices in: vertex 0 holds the only -0 and only the
+// last triangle, far from the first thread's stretch, names it.
+void TestMeshGeometry::zeroBoundTakesSignInVertexOrder()
+{
+    const int triangles = 100000;
+    MeshGenerators::TriangleList list;
+    list.reserve(size_t(triangles) * 3);
+    for (int t = 0; t < triangles; ++t) {
+        const float x = float(t);
+        list.insert(list.end(), {QVector3D(x, 1.0f, 0.0f), QVector3D(x + 0.5f, 2.0f, 1.0f),
+                                 QVector3D(x, 3.0f, 2.0f)});
+    }
+    ElementMesh mesh;
+    MeshGenerators::addTo(mesh, list);
+    QCOMPARE(mesh.elements.size(), 1);
+    MeshElement& element = *mesh.elements[0];
+    element._m_vertexDat[0].setZ(-0.0f);
+    QVector<uint32_t>& words = element._m_indexDat;
+    for (int c = 0; c < 3; ++c)
+        std::swap(words[c], words[words.size() - 3 + c]);
+
+    QVector3D lo, hi;
+    mesh.boundingBox(&lo, &hi);
+    QCOMPARE(lo.z(), 0.0f);
+    QVERIFY(std::signbit(lo.z()));
+    QCOMPARE(hi.z(), 2.0f);
+    QCOMPARE(lo.x(), 0.0f);
+    QVERIFY(!std::signbit(lo.x()));
 }
 
 void TestMeshGeometry::lowestVertices_data()
