@@ -8,6 +8,7 @@
 #include "common/MeshCorners.h"
 #include "common/PatientWaits.h"
 #include "common/ProgramUnderTest.h"
+#include "core/GuiRenderLock.h"
 #include "core/MeshIterator.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
@@ -103,7 +104,12 @@ Model* addModel(const TriangleList& triangles, bool makeCurrent)
     model->_m_selected = true;
     ModelSet::getInstance()->addModel(model);
     if (makeCurrent) {
-        WindowOpPara::getInstance()->currentModel = model;
+        {
+            // In a window test the frames read the current model, and clear
+            // it when they free a deleted one.
+            GuiRenderLock frames;
+            WindowOpPara::getInstance()->currentModel = model;
+        }
         CurrentModelPara::getInstance()->updateCurrentModel(model);
     }
     return model;
@@ -122,9 +128,12 @@ void clear()
         SupportSetPort::instance()->deleteSupportGroupsOf(model->_m_id);
         delete model;
     }
-    WindowOpPara* view = WindowOpPara::getInstance();
-    view->currentModel = nullptr;
-    view->hoveredModel = nullptr;
+    {
+        GuiRenderLock frames;
+        WindowOpPara* view = WindowOpPara::getInstance();
+        view->currentModel = nullptr;
+        view->hoveredModel = nullptr;
+    }
     LoadedFileListModel::getInstance()->bSelectAll = false;
     CurrentModelPara::getInstance()->updateCurrentModel(nullptr);
 }
