@@ -84,6 +84,35 @@ SegmentSplitCheck::Outcome SegmentSplitCheck::run()
     return placeInCells_(extent) ? runByCells_() : runBySweep_();
 }
 
+SegmentSplitCheck::Outcome SegmentSplitCheck::runMarking(std::vector<uint8_t>& marks)
+{
+    marks.assign(segments_.size(), 0);
+    marks_ = marks.data();
+    marked_ = false;
+    const Outcome outcome = run();
+    marks_ = nullptr;
+    return marked_ ? Outcome::needsSplit : outcome;
+}
+
+inline bool SegmentSplitCheck::pointSplits_(size_t segment)
+{
+    if (!marks_)
+        return true;
+    marks_[segment] |= holdsPoint;
+    marked_ = true;
+    return false;
+}
+
+inline bool SegmentSplitCheck::segmentsMeet_(size_t s, size_t t)
+{
+    if (!marks_)
+        return true;
+    marks_[s] |= meetsSegment;
+    marks_[t] |= meetsSegment;
+    marked_ = true;
+    return false;
+}
+
 // The corner cells read each point from the segment it starts; the other
 // ways take them as a list of their own.
 void SegmentSplitCheck::listStarts_()
@@ -204,7 +233,7 @@ SegmentSplitCheck::Outcome SegmentSplitCheck::runByCells_()
             const size_t i = item(k);
             const Segment& s = segments_[i];
             for (const size_t q : cellPoints_)
-                if (splits_(points_[q], s))
+                if (splits_(points_[q], s) && pointSplits_(i))
                     return Outcome::needsSplit;
             for (size_t l = k + 1; l < end; ++l) {
                 const size_t j = item(l);
@@ -213,7 +242,7 @@ SegmentSplitCheck::Outcome SegmentSplitCheck::runByCells_()
                 if (std::max(firstCells_[i].x, firstCells_[j].x) != column
                     || std::max(firstCells_[i].y, firstCells_[j].y) != row)
                     continue;
-                if (meet_(s, segments_[j]))
+                if (meet_(s, segments_[j]) && segmentsMeet_(i, j))
                     return Outcome::needsSplit;
             }
         }
@@ -272,11 +301,16 @@ SegmentSplitCheck::Outcome SegmentSplitCheck::runByCorners_()
     const uint32_t* const keys = cornerKeys_.data();
     const size_t count = cornerKeys_.size();
     // What a pair whose boxes meet tells: a split, or a point given twice.
-    const auto pairSplits = [&](const Segment& s, const Segment& t) {
+    // Entry e holds the segment's own number in its low half.
+    const auto pairSplits = [&](size_t k, size_t l) {
+        const Segment& s = segments[k];
+        const Segment& t = segments[l];
         if (s.xmax < t.xmin || t.xmax < s.xmin || s.ymax < t.ymin || t.ymax < s.ymin)
             return false;
         repeated = repeated || s.p1 == t.p1;
-        return splits_(s.p1, t) || splits_(t.p1, s) || meet_(s, t);
+        const size_t i = uint32_t(entries_[k]), j = uint32_t(entries_[l]);
+        return (splits_(s.p1, t) && pointSplits_(j)) || (splits_(t.p1, s) && pointSplits_(i))
+               || (meet_(s, t) && segmentsMeet_(i, j));
     };
     const uint32_t rowStep = uint32_t(1) << columnBits_;
     const uint32_t columnMask = rowStep - 1;
@@ -305,12 +339,12 @@ SegmentSplitCheck::Outcome SegmentSplitCheck::runByCorners_()
             // boxes that start in the next.
             const size_t ownEnd = columnOf_(s.xmax) != column ? nextEnd : end;
             for (size_t l = k + 1; l < ownEnd; ++l)
-                if (pairSplits(s, segments[l]))
+                if (pairSplits(k, l))
                     return Outcome::needsSplit;
             if (rowOf_(s.ymax) == row)
                 continue;
             for (size_t l = above; l < aboveEnd; ++l)
-                if (pairSplits(s, segments[l]))
+                if (pairSplits(k, l))
                     return Outcome::needsSplit;
         }
         begin = end;
@@ -336,10 +370,10 @@ SegmentSplitCheck::Outcome SegmentSplitCheck::runBySweep_()
         const Segment& s = segments_[size_t(order[k])];
         auto q = std::lower_bound(points.begin(), points.end(), s.xmin, [](const Vec2i& a, int x) { return a.x < x; });
         for (; q != points.end() && q->x <= s.xmax; ++q)
-            if (splits_(*q, s))
+            if (splits_(*q, s) && pointSplits_(size_t(order[k])))
                 return Outcome::needsSplit;
         for (size_t j = k + 1; j < n && segments_[size_t(order[j])].xmin <= s.xmax; ++j)
-            if (meet_(s, segments_[size_t(order[j])]))
+            if (meet_(s, segments_[size_t(order[j])]) && segmentsMeet_(size_t(order[k]), size_t(order[j])))
                 return Outcome::needsSplit;
     }
     return std::adjacent_find(points.begin(), points.end()) == points.end() ? Outcome::apartDistinct

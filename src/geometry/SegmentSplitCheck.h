@@ -33,6 +33,11 @@ public:
     // length, its start as a point.
     void addClosedPaths(const std::vector<std::vector<Vec2i>>& paths);
     Outcome run();
+    // What a segment takes part in, for the splitter to search only there.
+    enum Mark : uint8_t { holdsPoint = 1, meetsSegment = 2 };
+    // The same answer as run(), but every pair is met: marks gets, per
+    // segment in the order they were added, which ways it needs a split.
+    Outcome runMarking(std::vector<uint8_t>& marks);
 
     // Whether two segments would keep run() from answering apartDistinct:
     // boxes that meet with the same start, a start strictly inside the
@@ -71,6 +76,10 @@ private:
     bool placeInCells_(const Extent& extent);
     Outcome runByCells_();
     Outcome runBySweep_();
+    // What a split found tells: run() stops at it, runMarking() marks the
+    // segment(s) and goes on. True when the search is to stop.
+    bool pointSplits_(size_t segment);
+    bool segmentsMeet_(size_t s, size_t t);
 
     std::vector<Segment> segments_;
     // Of the segments added since clear().
@@ -93,4 +102,7 @@ private:
     // Cells are 2^shift_ on a side; a key holds the column in its low
     // columnBits_ bits.
     int shift_ = 0, columnBits_ = 0;
+    // Set during runMarking() only.
+    uint8_t* marks_ = nullptr;
+    bool marked_ = false;
 };

@@ -425,7 +425,10 @@ void Triangulate::preprocessIntPaths(const std::vector<std::vector<Vec2i>>& path
         emitSegPnts_();
         return;
     }
+    if (fresh && !recordSplit_)
+        markSegsToSearch_();
     splitSegs_();
+    markingCandidates_ = false;
 }
 
 void Triangulate::preprocessPaths(const std::vector<std::vector<QVector2D>>& paths, bool computeRange)
@@ -541,6 +544,8 @@ int Triangulate::addSeg_(int list, const Vec2i& a, const Vec2i& b)
     segs_.emplace_back(a, b);
     if (!treesBehind_) {
         readyTrees_();
+        if (markingCandidates_)
+            markCrossCandidates_(a, b);
         segTree_->insert(&segs_.back(), std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y),
                          std::max(a.y, b.y));
     }
@@ -563,15 +568,40 @@ void Triangulate::indexWorkItems_()
 }
 
 // Whether the splitter would change anything; pointsDistinct tells, when
-// nothing needs a split, whether no point starts two segments.
+// nothing needs a split, whether no point starts two segments. The check
+// meets every pair and marks what each segment takes part in: the splitter
+// then searches only for the marked ones, as the others' searches would
+// find nothing.
 bool Triangulate::intakeNeedsSplit_(bool& pointsDistinct)
 {
-    // A fresh intake's segments and points are those the paths make.
+    // A fresh intake's segments and points are those the paths make, in
+    // the same order.
     splitCheck_.clear();
     splitCheck_.addClosedPaths(paths_);
-    const SegmentSplitCheck::Outcome outcome = splitCheck_.run();
+    const SegmentSplitCheck::Outcome outcome = splitCheck_.runMarking(splitMarks_);
     pointsDistinct = outcome == SegmentSplitCheck::Outcome::apartDistinct;
     return outcome == SegmentSplitCheck::Outcome::needsSplit;
+}
+
+void Triangulate::markSegsToSearch_()
+{
+    if (splitMarks_.size() != segs_.size())
+        return;
+    for (size_t i = 0; i < segs_.size(); ++i) {
+        segs_[i].mayHoldPoint = (splitMarks_[i] & SegmentSplitCheck::holdsPoint) != 0;
+        segs_[i].mayCross = (splitMarks_[i] & SegmentSplitCheck::meetsSegment) != 0;
+    }
+    markingCandidates_ = true;
+}
+
+// A crossing needs meeting boxes; all in the piece's leaves is enough.
+void Triangulate::markCrossCandidates_(const Vec2i& a, const Vec2i& b)
+{
+    segTree_->leavesMeeting(std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y),
+                            candidateBuckets_);
+    for (const QuadTreeIntBase::Bucket* bucket : candidateBuckets_)
+        for (QuadTreeIntDataBase* item : *bucket)
+            static_cast<TriangulatePathSeg*>(item)->mayCross = true;
 }
 
 // The trees would delete what they hold; the items belong to the deques.
@@ -598,7 +628,8 @@ void Triangulate::splitSegs_()
     // Pieces go to the other list, so the current one stays as it is while
     // it is walked.
     for (int seg : passLists_[passIndex_])
-        splitSegAtPnts_(seg);
+        if (segs_[size_t(seg)].mayHoldPoint)
+            splitSegAtPnts_(seg);
     const long passLimit = long(segs_.size()) + extraSplitPasses;
     long passes = 0;
     while (!passLists_[passIndex_].empty()) {
@@ -608,7 +639,7 @@ void Triangulate::splitSegs_()
             break;
         }
         for (int seg : passLists_[passIndex_])
-            if (!segs_[size_t(seg)].dead)
+            if (!segs_[size_t(seg)].dead && segs_[size_t(seg)].mayCross)
                 splitCrossingSeg_(seg);
         passLists_[passIndex_].clear();
         passIndex_ = nextList_();

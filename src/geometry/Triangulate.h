@@ -41,6 +41,10 @@ public:
     Vec2i p1;
     Vec2i p2;
     bool dead = false;
+    // False only where the intake knows the search would find nothing: no
+    // path point strictly inside, no segment crossing it.
+    bool mayHoldPoint = true;
+    bool mayCross = true;
 };
 
 class TriangulatePathPntTree : public QuadTreeIntBase
@@ -124,6 +128,8 @@ private:
     void computeRange_(bool fromOrigin, const std::vector<Vec2i>* converted);
     void makePathSegs_(const std::vector<Vec2i>& path);
     bool intakeNeedsSplit_(bool& pointsDistinct);
+    void markSegsToSearch_();
+    void markCrossCandidates_(const Vec2i& a, const Vec2i& b);
     void indexWorkItems_();
     void emitSegPnts_();
     void addPathPnt_(const Vec2i& p);
@@ -167,4 +173,9 @@ private:
     bool simpleLoops_ = false;
     // Scratch of intakeNeedsSplit_, kept for the next intake.
     SegmentSplitCheck splitCheck_;
+    std::vector<uint8_t> splitMarks_;
+    // While a marked intake splits: every piece made may cross segments
+    // that crossed nothing before, so their searches are due again.
+    bool markingCandidates_ = false;
+    std::vector<const QuadTreeIntBase::Bucket*> candidateBuckets_;
 };

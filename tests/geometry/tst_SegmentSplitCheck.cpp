@@ -30,8 +30,8 @@ private slots:
 namespace {
 
 // Every point against every segment, every pair of segments: what the cells
-// must not miss.
-Outcome everyPair(const IntPaths& paths)
+// must not miss. marks gets what each segment takes part in.
+Outcome everyPair(const IntPaths& paths, std::vector<uint8_t>* marks = nullptr)
 {
     std::vector<std::pair<Vec2i, Vec2i>> segments;
     std::vector<Vec2i> points;
@@ -43,18 +43,33 @@ Outcome everyPair(const IntPaths& paths)
                 points.push_back(path[k]);
             }
         }
-    for (const auto& [a, b] : segments) {
+    if (marks)
+        marks->assign(segments.size(), 0);
+    bool split = false;
+    for (size_t i = 0; i < segments.size(); ++i) {
+        const auto& [a, b] = segments[i];
         for (const Vec2i& q : points)
-            if (q != a && q != b && GridVector::strictlyInsideSegment(q, a, b))
-                return Outcome::needsSplit;
-        for (const auto& [c, d] : segments) {
+            if (q != a && q != b && GridVector::strictlyInsideSegment(q, a, b)) {
+                split = true;
+                if (marks)
+                    (*marks)[i] |= SegmentSplitCheck::holdsPoint;
+            }
+        for (size_t j = 0; j < segments.size(); ++j) {
+            const auto& [c, d] = segments[j];
             if (c == a || c == b || d == a || d == b)
                 continue;
             Vec2i x;
-            if (printerHelper::intersectSegmentsInt(a, b, c, d, x, true))
-                return Outcome::needsSplit;
+            if (printerHelper::intersectSegmentsInt(a, b, c, d, x, true)) {
+                split = true;
+                if (marks) {
+                    (*marks)[i] |= SegmentSplitCheck::meetsSegment;
+                    (*marks)[j] |= SegmentSplitCheck::meetsSegment;
+                }
+            }
         }
     }
+    if (split)
+        return Outcome::needsSplit;
     for (size_t i = 0; i < points.size(); ++i)
         for (size_t j = i + 1; j < points.size(); ++j)
             if (points[i] == points[j])
@@ -67,6 +82,18 @@ Outcome checked(const IntPaths& paths)
     SegmentSplitCheck check;
     check.addClosedPaths(paths);
     return check.run();
+}
+
+// The marking run meets every pair, whichever way the segments are placed:
+// its marks are every pair's, and its answer the early-stopping one's.
+void compareMarks(const IntPaths& paths)
+{
+    std::vector<uint8_t> expected, marks;
+    const Outcome outcome = everyPair(paths, &expected);
+    SegmentSplitCheck check;
+    check.addClosedPaths(paths);
+    QCOMPARE(check.runMarking(marks), outcome);
+    QCOMPARE(marks, expected);
 }
 
 } // namespace
@@ -128,6 +155,7 @@ void TestSegmentSplitCheck::findsWhatTheSplitterWouldChange()
     QFETCH(Outcome, outcome);
     QCOMPARE(everyPair(paths), outcome);
     QCOMPARE(checked(paths), outcome);
+    compareMarks(paths);
 }
 
 // Jagged loops close together, at every scale from a few grid steps to
@@ -171,6 +199,7 @@ void TestSegmentSplitCheck::agreesWithEveryPairTried()
         paths.push_back(IntPath{from, {from.x + 250 * spread, from.y + 1}, {from.x + 250 * spread, from.y + 3}});
     }
     QCOMPARE(checked(paths), everyPair(paths));
+    compareMarks(paths);
 }
 
 QTEST_APPLESS_MAIN(TestSegmentSplitCheck)

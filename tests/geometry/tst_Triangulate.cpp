@@ -237,6 +237,34 @@ void TestTriangulate::intakeGivesWhatTheFullSplitterGives_data()
     QTest::newRow("self-crossing") << IntPaths{{Vec2i(0, 0), Vec2i(100, 100), Vec2i(100, 0), Vec2i(0, 100)}}
                                    << true;
     QTest::newRow("point on own edge") << IntPaths{pinched, rect(40, 100, 60, 120)} << true;
+    // Only the segments the check marks are searched: the pieces of a split
+    // must bring their neighbours' searches back. Crossing points rounded to
+    // the grid lie off both segments, so a piece may cross a segment that
+    // crossed nothing, and a fan of near-parallel edges crossed by one line
+    // makes pieces next to many unmarked edges.
+    IntPath fan;
+    for (int k = 0; k < 40; ++k) {
+        fan.push_back(Vec2i(0, 3 * k));
+        fan.push_back(Vec2i(7001, 3 * k + 1));
+    }
+    QTest::newRow("fan crossed by a line") << IntPaths{fan, IntPath{{3500, -50}, {3517, 200}, {3490, 200}}} << true;
+    // Loops of a few grid steps crowd their crossings, so that rounding
+    // makes pieces cross what their segments did not.
+    for (const int radius : {40, 3000})
+        for (int seed = 1; seed <= 12; ++seed) {
+            QRandomGenerator random{quint32(seed)};
+            const int jitter = radius / 10;
+            IntPaths jagged;
+            for (int loop = 0; loop < 6; ++loop) {
+                IntPath path = TestShapes::regularPolygon(20 + 13 * loop, radius,
+                                                          {radius * loop / 2, radius * (seed % 3) / 8});
+                for (Vec2i& q : path)
+                    q = Vec2i(q.x + random.bounded(-jitter, jitter + 1), q.y + random.bounded(-jitter, jitter + 1));
+                jagged.push_back(path);
+            }
+            QTest::newRow(qPrintable(QStringLiteral("jagged loops of %1 overlapping, seed %2").arg(radius).arg(seed)))
+                << jagged << true;
+        }
 }
 
 // The intake skips the splitter when nothing would be split; the splitter
