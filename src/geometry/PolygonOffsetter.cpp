@@ -402,7 +402,7 @@ PolygonOffsetter::IntPath PolygonOffsetter::rawOutline_(const IntPath& loop, dou
 void PolygonOffsetter::traceLoops()
 {
     buildAdjacency_();
-    const int pointCount = int(adjacency_.size());
+    const int pointCount = int(adjacencyStart_.size()) - 1;
     std::vector<int> current(static_cast<size_t>(pointCount));
     std::iota(current.begin(), current.end(), 0);
     std::vector<int> next;
@@ -429,14 +429,23 @@ void PolygonOffsetter::traceLoops()
 void PolygonOffsetter::buildAdjacency_()
 {
     const size_t pointCount = pointTable_->points.size();
-    adjacency_.assign(pointCount, {});
-    for (const auto& entry : edgeTable) {
-        const size_t from = size_t(entry.first >> 32);
-        const int to = int(uint32_t(entry.first));
-        if (from >= pointCount || to < 0 || size_t(to) >= pointCount)
-            continue;
-        adjacency_[from].push_back({to, entry.second});
-    }
+    const auto usable = [pointCount](uint64_t key) {
+        const int to = int(uint32_t(key));
+        return size_t(key >> 32) < pointCount && to >= 0 && size_t(to) < pointCount;
+    };
+    // Counted, then laid out in the table's order: each point's edges keep
+    // the order they are met in.
+    adjacencyStart_.assign(pointCount + 1, 0);
+    for (const auto& entry : edgeTable)
+        if (usable(entry.first))
+            ++adjacencyStart_[size_t(entry.first >> 32) + 1];
+    for (size_t p = 0; p < pointCount; ++p)
+        adjacencyStart_[p + 1] += adjacencyStart_[p];
+    adjacentEdges_.resize(adjacencyStart_[pointCount]);
+    adjacencyFill_.assign(adjacencyStart_.begin(), adjacencyStart_.end() - 1);
+    for (const auto& entry : edgeTable)
+        if (usable(entry.first))
+            adjacentEdges_[adjacencyFill_[size_t(entry.first >> 32)]++] = {int(uint32_t(entry.first)), entry.second};
     onPath_.assign(pointCount, false);
     path_.clear();
     entries_.clear();
@@ -447,7 +456,7 @@ void PolygonOffsetter::buildAdjacency_()
 // loop was closed.
 bool PolygonOffsetter::walkFrom_(int start, std::vector<int>& next)
 {
-    const std::vector<AdjacentEdge>& out = adjacency_[size_t(start)];
+    const EdgeRun out = edgesFrom_(start);
     int live = 0;
     int first = -1;
     for (size_t i = 0; i < out.size(); ++i) {
@@ -481,7 +490,7 @@ bool PolygonOffsetter::walkFrom_(int start, std::vector<int>& next)
             dropPath_();
             return found;
         }
-        const int c = adjacency_[size_t(q)][size_t(e)].to;
+        const int c = edgesFrom_(q)[size_t(e)].to;
         path_.push_back(c);
         entries_.push_back(e);
         if (!onPath_[size_t(c)]) {
@@ -506,7 +515,7 @@ int PolygonOffsetter::chooseEdge_(int q, int before, const Vec2i& incoming) cons
 {
     // Called at every step of every walk: the live edges are found by
     // their counts in place, without a list of their own.
-    const std::vector<AdjacentEdge>& out = adjacency_[size_t(q)];
+    const EdgeRun out = edgesFrom_(q);
     int live = 0, first = -1, back = -1;
     for (size_t i = 0; i < out.size(); ++i)
         if (out[i].count > 0) {
@@ -571,7 +580,7 @@ void PolygonOffsetter::extractLoop_(int c)
     IntPath loop{pts[size_t(c)]};
     auto consumeLastEdge = [this]() {
         const int from = path_[path_.size() - 2];
-        --adjacency_[size_t(from)][size_t(entries_.back())].count;
+        --edgesFrom_(from)[size_t(entries_.back())].count;
         entries_.pop_back();
         path_.pop_back();
     };

@@ -116,6 +116,19 @@ private:
         int to;
         int count;
     };
+    // The edges out of one point, in the edge table's order.
+    struct EdgeRun
+    {
+        AdjacentEdge* first;
+        size_t length;
+        size_t size() const { return length; }
+        AdjacentEdge& operator[](size_t i) const { return first[i]; }
+    };
+    EdgeRun edgesFrom_(int point) const
+    {
+        const uint32_t begin = adjacencyStart_[size_t(point)];
+        return {const_cast<AdjacentEdge*>(adjacentEdges_.data()) + begin, adjacencyStart_[size_t(point) + 1] - begin};
+    }
 
     void countSegments_();
     bool pathsSimpleAndApart_(const std::vector<IntPath>& paths);
@@ -142,7 +155,12 @@ private:
     std::unique_ptr<MonotoneChainApartCheck> chainCheck_;
     std::unique_ptr<SegmentSplitCheck> splitCheck_;
 
-    std::vector<std::vector<AdjacentEdge>> adjacency_;
+    // Every point's edges in one list, point p's from adjacencyStart_[p]
+    // up to adjacencyStart_[p + 1]: no list of its own per point.
+    std::vector<AdjacentEdge> adjacentEdges_;
+    std::vector<uint32_t> adjacencyStart_;
+    // Where each point's next edge goes while the list is laid out.
+    std::vector<uint32_t> adjacencyFill_;
     std::vector<int> path_;
     std::vector<int> entries_;
     std::vector<Vec2i> directions_;
