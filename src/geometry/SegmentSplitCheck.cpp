@@ -22,6 +22,9 @@ int bitWidth(uint32_t v)
 // Corner cells fit the longest segment: past this many times the mean,
 // they would hold too many of the others.
 constexpr double longestOverMean = 4.0;
+// Segments longer than that stay out of the corner cells while they are at
+// most one in this many.
+constexpr size_t longSegmentShare = 64;
 
 } // namespace
 
@@ -255,36 +258,72 @@ SegmentSplitCheck::Outcome SegmentSplitCheck::runByCells_()
 // one cell, that of their box's lower left corner, with cells as large as
 // the largest box: a box then reaches at most one cell further in x and in
 // y, so two boxes that meet have corners in the same or in neighbouring
-// cells. False, with nothing placed, where a long segment would make the
-// cells too large or the keys do not fit.
+// cells. A few segments far longer than the rest (the edges that close an
+// open line across a hole) stay out of the cells and meet the segments of
+// the cells their boxes reach. False, with nothing placed, where too many
+// long segments would make that dear or the keys do not fit.
 bool SegmentSplitCheck::placeByCorners_(const Extent& extent)
 {
     const size_t n = segments_.size();
-    if (double(extent.longest) > longestOverMean * extent.sides / double(n))
-        return false;
+    const double limit = longestOverMean * extent.sides / double(n);
+    longSegments_.clear();
+    int longestShort = extent.longest;
+    if (double(extent.longest) > limit) {
+        longestShort = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const Segment& s = segments_[i];
+            const int side = std::max(s.xmax - s.xmin, s.ymax - s.ymin);
+            if (double(side) > limit)
+                longSegments_.push_back(uint32_t(i));
+            else
+                longestShort = std::max(longestShort, side);
+        }
+        if (longSegments_.size() > n / longSegmentShare)
+            return false;
+    }
     x0_ = extent.xmin;
     y0_ = extent.ymin;
-    shift_ = bitWidth(uint32_t(extent.longest));
+    shift_ = bitWidth(uint32_t(longestShort));
     // Keys are the row above the column in 32 bits, with room for the
     // column after the last and the row above the last.
     const auto keyBits = [&] { return bitWidth(columnOf_(extent.xmax) + 1) + bitWidth(rowOf_(extent.ymax) + 1); };
     while (shift_ < 31 && keyBits() > 32)
         ++shift_;
-    if (keyBits() > 32)
+    if (keyBits() > 32 || !longCoverFits_())
         return false;
     columnBits_ = bitWidth(columnOf_(extent.xmax) + 1);
-    entries_.resize(n);
-    for (size_t i = 0; i < n; ++i)
-        entries_[i] = uint64_t(cornerKey_(segments_[i])) << 32 | uint64_t(i);
+    entries_.clear();
+    entries_.reserve(n);
+    size_t nextLong = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (nextLong < longSegments_.size() && longSegments_[nextLong] == i) {
+            ++nextLong;
+            continue;
+        }
+        entries_.push_back(uint64_t(cornerKey_(segments_[i])) << 32 | uint64_t(i));
+    }
     HighWordSort::sort(entries_, sorted_);
     // The pairs are met in cell order: the segments laid out in it.
-    ordered_.resize(n);
-    cornerKeys_.resize(n);
-    for (size_t e = 0; e < n; ++e) {
+    const size_t placed = entries_.size();
+    ordered_.resize(placed);
+    cornerKeys_.resize(placed);
+    for (size_t e = 0; e < placed; ++e) {
         ordered_[e] = segments_[uint32_t(entries_[e])];
         cornerKeys_[e] = uint32_t(entries_[e] >> 32);
     }
     return true;
+}
+
+// The long segments' cells, each a search of the sorted keys, against a
+// budget of a few per segment placed.
+bool SegmentSplitCheck::longCoverFits_() const
+{
+    int64_t cover = 0;
+    for (const uint32_t i : longSegments_) {
+        const Segment& s = segments_[i];
+        cover += (int64_t(columnOf_(s.xmax)) - columnOf_(s.xmin) + 2) * (int64_t(rowOf_(s.ymax)) - rowOf_(s.ymin) + 2);
+    }
+    return cover <= coverPerSegment * int64_t(segments_.size()) + 1024;
 }
 
 inline uint32_t SegmentSplitCheck::cornerKey_(const Segment& s) const
@@ -292,26 +331,28 @@ inline uint32_t SegmentSplitCheck::cornerKey_(const Segment& s) const
     return (rowOf_(s.ymin) << columnBits_) | columnOf_(s.xmin);
 }
 
+// What a pair whose boxes meet tells: a split, or a point given twice. i and
+// j are the segments' numbers, for the marks.
+inline bool SegmentSplitCheck::pairSplits_(const Segment& s, size_t i, const Segment& t, size_t j, bool& repeated)
+{
+    if (s.xmax < t.xmin || t.xmax < s.xmin || s.ymax < t.ymin || t.ymax < s.ymin)
+        return false;
+    repeated = repeated || s.p1 == t.p1;
+    return (splits_(s.p1, t) && pointSplits_(j)) || (splits_(t.p1, s) && pointSplits_(i))
+           || (meet_(s, t) && segmentsMeet_(i, j));
+}
+
 // Every pair of segments whose boxes meet, met once: within a cell, and
-// from each cell with the one after it in its row and the three above it.
+// from each cell with the one after it in its row and the three above it;
+// then the long segments with each other and with the cells they reach.
 SegmentSplitCheck::Outcome SegmentSplitCheck::runByCorners_()
 {
     bool repeated = false;
     const Segment* const segments = ordered_.data();
     const uint32_t* const keys = cornerKeys_.data();
     const size_t count = cornerKeys_.size();
-    // What a pair whose boxes meet tells: a split, or a point given twice.
     // Entry e holds the segment's own number in its low half.
-    const auto pairSplits = [&](size_t k, size_t l) {
-        const Segment& s = segments[k];
-        const Segment& t = segments[l];
-        if (s.xmax < t.xmin || t.xmax < s.xmin || s.ymax < t.ymin || t.ymax < s.ymin)
-            return false;
-        repeated = repeated || s.p1 == t.p1;
-        const size_t i = uint32_t(entries_[k]), j = uint32_t(entries_[l]);
-        return (splits_(s.p1, t) && pointSplits_(j)) || (splits_(t.p1, s) && pointSplits_(i))
-               || (meet_(s, t) && segmentsMeet_(i, j));
-    };
+    const auto number = [this](size_t e) { return size_t(uint32_t(entries_[e])); };
     const uint32_t rowStep = uint32_t(1) << columnBits_;
     const uint32_t columnMask = rowStep - 1;
     size_t above = 0;
@@ -339,17 +380,44 @@ SegmentSplitCheck::Outcome SegmentSplitCheck::runByCorners_()
             // boxes that start in the next.
             const size_t ownEnd = columnOf_(s.xmax) != column ? nextEnd : end;
             for (size_t l = k + 1; l < ownEnd; ++l)
-                if (pairSplits(k, l))
+                if (pairSplits_(s, number(k), segments[l], number(l), repeated))
                     return Outcome::needsSplit;
             if (rowOf_(s.ymax) == row)
                 continue;
             for (size_t l = above; l < aboveEnd; ++l)
-                if (pairSplits(k, l))
+                if (pairSplits_(s, number(k), segments[l], number(l), repeated))
                     return Outcome::needsSplit;
         }
         begin = end;
     }
+    if (longPairsSplit_(repeated))
+        return Outcome::needsSplit;
     return repeated ? Outcome::apart : Outcome::apartDistinct;
+}
+
+// A placed box that meets a long one has its corner in a cell of the long
+// box's columns and rows or in the column (row) before them.
+bool SegmentSplitCheck::longPairsSplit_(bool& repeated)
+{
+    const uint32_t* const keys = cornerKeys_.data();
+    const size_t count = cornerKeys_.size();
+    for (size_t a = 0; a < longSegments_.size(); ++a) {
+        const size_t i = longSegments_[a];
+        const Segment& s = segments_[i];
+        for (size_t b = a + 1; b < longSegments_.size(); ++b)
+            if (pairSplits_(s, i, segments_[longSegments_[b]], longSegments_[b], repeated))
+                return true;
+        const uint32_t c0 = columnOf_(s.xmin), c1 = columnOf_(s.xmax);
+        const uint32_t r0 = rowOf_(s.ymin), r1 = rowOf_(s.ymax);
+        for (uint32_t r = r0 > 0 ? r0 - 1 : 0; r <= r1; ++r) {
+            const uint32_t first = (r << columnBits_) | (c0 > 0 ? c0 - 1 : 0), last = (r << columnBits_) | c1;
+            for (size_t e = size_t(std::lower_bound(keys, keys + count, first) - keys); e < count && keys[e] <= last;
+                 ++e)
+                if (pairSplits_(s, i, ordered_[e], size_t(uint32_t(entries_[e])), repeated))
+                    return true;
+        }
+    }
+    return false;
 }
 
 // The same answer by a sweep in x, for segments too long for the cells.

@@ -72,7 +72,10 @@ private:
     uint32_t cornerKey_(const Segment& s) const;
     void listStarts_();
     bool placeByCorners_(const Extent& extent);
+    bool longCoverFits_() const;
     Outcome runByCorners_();
+    bool pairSplits_(const Segment& s, size_t i, const Segment& t, size_t j, bool& repeated);
+    bool longPairsSplit_(bool& repeated);
     bool placeInCells_(const Extent& extent);
     Outcome runByCells_();
     Outcome runBySweep_();
@@ -94,6 +97,8 @@ private:
     // The segments in the order of their corner cells, and those cells.
     std::vector<Segment> ordered_;
     std::vector<uint32_t> cornerKeys_;
+    // Segments too long for the corner cells, met apart, in rising order.
+    std::vector<uint32_t> longSegments_;
     // The cell key of every start.
     std::vector<uint32_t> startCells_;
     std::vector<size_t> cellPoints_;
