@@ -50,6 +50,13 @@ bool noGridPointBetween(const Vec2i& a, const Vec2i& b)
     return u == 1;
 }
 
+// Whether q lies strictly inside the segment from p1 to p2, box test first.
+bool splitsSegment(const Vec2i& q, const Vec2i& p1, const Vec2i& p2)
+{
+    return q.x >= std::min(p1.x, p2.x) && q.x <= std::max(p1.x, p2.x) && q.y >= std::min(p1.y, p2.y)
+           && q.y <= std::max(p1.y, p2.y) && q != p1 && q != p2 && GridVector::strictlyInsideSegment(q, p1, p2);
+}
+
 } // namespace
 
 Triangulate::Triangulate(double scale, bool raw)
@@ -560,8 +567,14 @@ void Triangulate::indexWorkItems_()
         return;
     treesBehind_ = false;
     readyTrees_();
-    for (TriangulatePathPnt& item : pntItems_)
-        pntTree_->insert(&item, item.point.x, item.point.x, item.point.y, item.point.y);
+    // A marked intake finds the paths' points through the edges they start,
+    // which the segment tree holds anyway: its point tree gets only the
+    // crossing points made while splitting.
+    if (markingCandidates_)
+        pathPointsUnindexed_ = true;
+    else
+        for (TriangulatePathPnt& item : pntItems_)
+            pntTree_->insert(&item, item.point.x, item.point.x, item.point.y, item.point.y);
     for (TriangulatePathSeg& s : segs_)
         segTree_->insert(&s, std::min(s.p1.x, s.p2.x), std::max(s.p1.x, s.p2.x), std::min(s.p1.y, s.p2.y),
                          std::max(s.p1.y, s.p2.y));
@@ -590,6 +603,7 @@ void Triangulate::markSegsToSearch_()
     for (size_t i = 0; i < segs_.size(); ++i) {
         segs_[i].mayHoldPoint = (splitMarks_[i] & SegmentSplitCheck::holdsPoint) != 0;
         segs_[i].mayCross = (splitMarks_[i] & SegmentSplitCheck::meetsSegment) != 0;
+        segs_[i].pathEdge = true;
     }
     markingCandidates_ = true;
 }
@@ -614,6 +628,7 @@ void Triangulate::releaseWorkItems_()
     }
     rangeSet_ = false;
     treesBehind_ = false;
+    pathPointsUnindexed_ = false;
     segs_.clear();
     pntItems_.clear();
     passLists_[0].clear();
@@ -670,15 +685,17 @@ bool Triangulate::splitSegAtPnts_(int seg)
         return false;
     const int xmin = std::min(p1.x, p2.x), xmax = std::max(p1.x, p2.x);
     const int ymin = std::min(p1.y, p2.y), ymax = std::max(p1.y, p2.y);
+    if (pathPointsUnindexed_ && !markingCandidates_)
+        indexAllPoints_();
     pntTree_->search(xmin, xmax, ymin, ymax);
     std::vector<Vec2i> kept;
     for (QuadTreeIntDataBase* item : pntTree_->searchResult()) {
         const Vec2i q = static_cast<TriangulatePathPnt*>(item)->point;
-        if (q.x < xmin || q.x > xmax || q.y < ymin || q.y > ymax || q == p1 || q == p2
-            || !GridVector::strictlyInsideSegment(q, p1, p2))
-            continue;
-        kept.push_back(q);
+        if (splitsSegment(q, p1, p2))
+            kept.push_back(q);
     }
+    if (markingCandidates_)
+        appendPathPointsInside_(p1, p2, kept);
     if (recordSplit_)
         splitPnts.insert(splitPnts.end(), kept.begin(), kept.end());
     if (kept.empty())
@@ -692,6 +709,30 @@ bool Triangulate::splitSegAtPnts_(int seg)
             addSeg_(list, kept[j - 1], kept[j]);
     addSeg_(list, kept.back(), p2);
     return true;
+}
+
+// In the order the points were made, as if each had gone in when made.
+void Triangulate::indexAllPoints_()
+{
+    pathPointsUnindexed_ = false;
+    pntTree_->clear();
+    for (TriangulatePathPnt& item : pntItems_)
+        pntTree_->insert(&item, item.point.x, item.point.x, item.point.y, item.point.y);
+}
+
+// The paths' points strictly inside the segment, each the start of an edge
+// that reaches the leaf it lies in. A point met twice splits once: the
+// pieces run between distinct points.
+void Triangulate::appendPathPointsInside_(const Vec2i& p1, const Vec2i& p2, std::vector<Vec2i>& out)
+{
+    segTree_->leavesMeeting(std::min(p1.x, p2.x), std::max(p1.x, p2.x), std::min(p1.y, p2.y), std::max(p1.y, p2.y),
+                            pathPointBuckets_);
+    for (const QuadTreeIntBase::Bucket* bucket : pathPointBuckets_)
+        for (QuadTreeIntDataBase* item : *bucket) {
+            const TriangulatePathSeg* s = static_cast<const TriangulatePathSeg*>(item);
+            if (s->pathEdge && splitsSegment(s->p1, p1, p2))
+                out.push_back(s->p1);
+        }
 }
 
 bool Triangulate::splitSegsAtPnt_(const Vec2i& x)

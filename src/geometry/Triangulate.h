@@ -45,6 +45,8 @@ public:
     // path point strictly inside, no segment crossing it.
     bool mayHoldPoint = true;
     bool mayCross = true;
+    // An edge of the paths taken in, whose start is one of their points.
+    bool pathEdge = false;
 };
 
 class TriangulatePathPntTree : public QuadTreeIntBase
@@ -130,6 +132,8 @@ private:
     bool intakeNeedsSplit_(bool& pointsDistinct);
     void markSegsToSearch_();
     void markCrossCandidates_(const Vec2i& a, const Vec2i& b);
+    void appendPathPointsInside_(const Vec2i& p1, const Vec2i& p2, std::vector<Vec2i>& out);
+    void indexAllPoints_();
     void indexWorkItems_();
     void emitSegPnts_();
     void addPathPnt_(const Vec2i& p);
@@ -178,4 +182,8 @@ private:
     // that crossed nothing before, so their searches are due again.
     bool markingCandidates_ = false;
     std::vector<const QuadTreeIntBase::Bucket*> candidateBuckets_;
+    std::vector<const QuadTreeIntBase::Bucket*> pathPointBuckets_;
+    // The point tree lacks the paths' points of a marked intake; any other
+    // search of it puts every point back first.
+    bool pathPointsUnindexed_ = false;
 };
