@@ -84,6 +84,8 @@ private slots:
     void sameLoopsAsTheOffsetter_data();
     void sameLoopsAsTheOffsetter();
     void sameLoopsForAScanOverTheEdge();
+    void cutterClipsAsTheOffsetter_data();
+    void cutterClipsAsTheOffsetter();
 };
 
 void tst_PlateRectangleClip::sameLoopsAsTheOffsetter_data()
@@ -172,6 +174,42 @@ void tst_PlateRectangleClip::sameLoopsForAScanOverTheEdge()
     }
     // Most contours over a side are the common case.
     QVERIFY2(quick * 4 > overSides * 3, qPrintable(QStringLiteral("%1 of %2 contours").arg(quick).arg(overSides)));
+}
+
+void tst_PlateRectangleClip::cutterClipsAsTheOffsetter_data()
+{
+    QTest::addColumn<Contour>("contour");
+    QTest::addColumn<bool>("outer");
+    const auto square = [](float x, float y) {
+        return Path{{x, y}, {x + 4.1f, y + 0.2f}, {x + 3.9f, y + 4.3f}, {x + 0.1f, y + 4.1f}, {x, y}};
+    };
+    QTest::newRow("beyond the left side") << Contour{square(-16.0f, -2.0f)} << true;
+    QTest::newRow("a hole beyond the top side") << Contour{reversed(square(1.0f, 12.0f))} << false;
+    QTest::newRow("touching the right side") << Contour{square(10.0f, -2.0f)} << true;
+    QTest::newRow("a grid step past the right side") << Contour{square(10.002f, -2.0f)} << true;
+    QTest::newRow("over the bottom side") << Contour{square(1.0f, -12.0f)} << true;
+    QTest::newRow("a hole over the bottom side") << Contour{reversed(square(1.0f, -12.0f))} << false;
+}
+
+// The cutter's clip, with its quick ways out, against the offsetter's
+// intersection taken as the cutter takes it: holes turned for it and back,
+// and every piece closed.
+void tst_PlateRectangleClip::cutterClipsAsTheOffsetter()
+{
+    QFETCH(Contour, contour);
+    QFETCH(bool, outer);
+    const Box2f plate = Box2f::fromExtents(-10, 10, -10, 10);
+    PathList expected = offsetterIntersection(outer ? contour.points : reversed(contour.points), plate);
+    for (Path& piece : expected) {
+        if (!outer)
+            std::reverse(piece.begin(), piece.end());
+        if (!piece.empty() && piece.back() != piece.front())
+            piece.push_back(piece.front());
+    }
+    LayerSectionCutter cutter;
+    PathList pieces;
+    QVERIFY(cutter.clipContourToPlatform(plate, outer, contour.points, pieces));
+    QCOMPARE(pieces, expected);
 }
 
 QTEST_MAIN(tst_PlateRectangleClip)
