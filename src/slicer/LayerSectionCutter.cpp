@@ -9,6 +9,7 @@
 #include "geometry/ContourNesting.h"
 #include "geometry/PolygonOffsetter.h"
 #include "slicer/LayerWallThickness.h"
+#include "slicer/PlateRectangleClip.h"
 #include "slicer/SectionGraph.h"
 #include "slicer/SliceLayer.h"
 
@@ -128,6 +129,7 @@ int32_t LayerSectionCutter::Contour::marker() const
 
 LayerSectionCutter::LayerSectionCutter()
     : offsetter_(std::make_unique<PolygonOffsetter>(double(intScale))),
+      plateClip_(std::make_unique<PlateRectangleClip>(double(intScale))),
       sectionGraph_(std::make_unique<SectionGraph>()),
       wallThickness_(std::make_unique<LayerWallThickness>())
 {
@@ -138,6 +140,7 @@ LayerSectionCutter::~LayerSectionCutter() = default;
 void LayerSectionCutter::releaseScratch()
 {
     offsetter_ = std::make_unique<PolygonOffsetter>(double(intScale));
+    plateClip_ = std::make_unique<PlateRectangleClip>(double(intScale));
     sectionGraph_ = std::make_unique<SectionGraph>();
     tracer_.releaseScratch();
     releaseStorage(meshParts_);

@@ -14,6 +14,7 @@
 
 class LayerWallThickness;
 class MeshElement;
+class PlateRectangleClip;
 class PolygonOffsetter;
 class SectionGraph;
 struct SliceContour;
@@ -142,6 +143,7 @@ private:
 
     // Booleans of the compensation and of the clip, in 1/500 mm.
     std::unique_ptr<PolygonOffsetter> offsetter_;
+    std::unique_ptr<PlateRectangleClip> plateClip_;
     std::unique_ptr<SectionGraph> sectionGraph_;
     SectionContourTracer tracer_;
     std::unique_ptr<LayerWallThickness> wallThickness_;

@@ -4,6 +4,7 @@
 
 #include "core/Box2f.h"
 #include "geometry/PolygonOffsetter.h"
+#include "slicer/PlateRectangleClip.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +30,29 @@ const Crossing& farthestFrom(const std::vector<Crossing>& crossings, const QVect
         if (manhattan(crossings[i], p) > manhattan(crossings[best], p))
             best = i;
     return crossings[best];
+}
+
+// Whether every point lies beyond one and the same side of the plate, by
+// more than the boolean's grid can blur: the contour then shares nothing
+// with the plate, and the boolean would split and trace every edge of both
+// only to give no piece.
+bool clearOfPlate(const Box2f& plate, const std::vector<QVector2D>& path, double gap)
+{
+    const double x0 = double(plate.minX) - gap, x1 = double(plate.maxX) + gap;
+    const double y0 = double(plate.minY) - gap, y1 = double(plate.maxY) + gap;
+    bool left = true, right = true, below = true, above = true;
+    for (const QVector2D& p : path) {
+        // A coordinate that is not a number fails every test, which leaves
+        // the contour to the boolean.
+        const double x = double(p.x()), y = double(p.y());
+        left = left && x < x0;
+        right = right && x > x1;
+        below = below && y < y0;
+        above = above && y > y1;
+        if (!(left || right || below || above))
+            return false;
+    }
+    return !path.empty();
 }
 
 } // namespace
@@ -111,12 +135,18 @@ bool LayerSectionCutter::clipContourToPlatform(const Plate& plate, bool outer, c
         out.push_back(path);
         return false;
     }
+    // Four grid steps: the boolean truncates each coordinate to its grid.
+    if (clearOfPlate(*plate, path, 4.0 / intScale))
+        return true;
     const float x0 = plate->minX, x1 = plate->maxX, y0 = plate->minY, y1 = plate->maxY;
     Path contour = path;
     if (!outer)
         std::reverse(contour.begin(), contour.end());
-    const Path rectangle{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-    offsetter_->combinePaths({contour, rectangle}, 4, false, 0.05);
+    // The common case without the boolean's search trees; the same loops.
+    if (!plateClip_->intersect(contour, *plate, *offsetter_)) {
+        const Path rectangle{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+        offsetter_->combinePaths({contour, rectangle}, 4, false, 0.05);
+    }
     offsetter_->getResult(out);
     for (Path& piece : out) {
         if (!outer)

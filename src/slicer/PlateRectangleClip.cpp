@@ -1,0 +1,235 @@
+#include "slicer/PlateRectangleClip.h"
+
+#include "core/Box2f.h"
+#include "core/IntPredicates.h"
+#include "geometry/DelaunayTriangulate.h"
+#include "geometry/GridCoordinate.h"
+#include "geometry/GridVector.h"
+#include "geometry/PolygonOffsetter.h"
+#include "geometry/SegmentSplitCheck.h"
+
+#include <algorithm>
+
+namespace {
+
+// The rectangle's sides in the order of its path: bottom, right, top, left.
+enum Side { bottom, right, top, left };
+
+bool sharesEnd(const Vec2i& a1, const Vec2i& a2, const Vec2i& b1, const Vec2i& b2)
+{
+    return a1 == b1 || a1 == b2 || a2 == b1 || a2 == b2;
+}
+
+} // namespace
+
+PlateRectangleClip::PlateRectangleClip(double scale) : scale_(scale), engine_(int(2 * scale)) {}
+
+bool PlateRectangleClip::intersect(const Path& contour, const Box2f& plate, PolygonOffsetter& offsetter)
+{
+    if (!toGrid_(contour, plate) || !findCrossings_() || !contourApart_() || !splitAtCrossings_() || !piecesApart_())
+        return false;
+    traceSegments_(offsetter);
+    selectIntersection_(offsetter);
+    return true;
+}
+
+// The points as the intake converts them, a point it cannot take dropped,
+// and the edges it makes of them: none of zero length, the last closing
+// the path. No point may lie on a side's line.
+bool PlateRectangleClip::toGrid_(const Path& contour, const Box2f& plate)
+{
+    const QVector2D corners[4] = {{plate.minX, plate.minY}, {plate.maxX, plate.minY}, {plate.maxX, plate.maxY},
+                                  {plate.minX, plate.maxY}};
+    for (int k = 0; k < 4; ++k)
+        if (!GridCoordinate::toGrid(corners[k], scale_, corners_[k]))
+            return false;
+    const int x0 = corners_[0].x, x1 = corners_[2].x, y0 = corners_[0].y, y1 = corners_[2].y;
+    if (!(x0 < x1 && y0 < y1))
+        return false;
+    std::vector<Vec2i>& grid = contourPaths_[0];
+    grid.clear();
+    grid.reserve(contour.size());
+    for (const QVector2D& p : contour) {
+        Vec2i g;
+        if (!GridCoordinate::toGrid(p, scale_, g))
+            continue;
+        if (g.x == x0 || g.x == x1 || g.y == y0 || g.y == y1)
+            return false;
+        grid.push_back(g);
+    }
+    segments_.clear();
+    const size_t n = grid.size();
+    for (size_t k = 0; k < n; ++k) {
+        const Vec2i& next = grid[k + 1 == n ? 0 : k + 1];
+        if (next != grid[k])
+            segments_.push_back({grid[k], next});
+    }
+    contourEdges_ = segments_.size();
+    return contourEdges_ >= 3;
+}
+
+// Each edge meets at most one side, and crosses it strictly between its
+// corners; an edge that meets none keeps clear of the rectangle's outline.
+bool PlateRectangleClip::findCrossings_()
+{
+    crossings_.clear();
+    const int x0 = corners_[0].x, x1 = corners_[2].x, y0 = corners_[0].y, y1 = corners_[2].y;
+    for (size_t e = 0; e < contourEdges_; ++e) {
+        const Vec2i& a = segments_[e].p1;
+        const Vec2i& b = segments_[e].p2;
+        const int xa = std::min(a.x, b.x), xb = std::max(a.x, b.x), ya = std::min(a.y, b.y), yb = std::max(a.y, b.y);
+        const bool withinX = !(xb < x0 || xa > x1), withinY = !(yb < y0 || ya > y1);
+        const bool meets[4] = {ya < y0 && y0 < yb && withinX, xa < x1 && x1 < xb && withinY,
+                               ya < y1 && y1 < yb && withinX, xa < x0 && x0 < xb && withinY};
+        const int count = int(std::count(meets, meets + 4, true));
+        if (count == 0)
+            continue;
+        if (count > 1)
+            return false;
+        const int side = int(std::find(meets, meets + 4, true) - meets);
+        const bool awayFromCorners =
+            side == bottom || side == top ? x0 < xa && xb < x1 : y0 < ya && yb < y1;
+        if (!awayFromCorners)
+            return false;
+        crossings_.push_back({e, side});
+    }
+    // A contour off the plate that meets no side encloses it or keeps
+    // clear of it: rare, and left to the offsetter.
+    return !crossings_.empty();
+}
+
+// The contour alone would not be split, and gives no point twice. Where
+// the quick check cannot tell, the offsetter's intake will.
+bool PlateRectangleClip::contourApart_()
+{
+    return chainCheck_.run(contourPaths_) == MonotoneChainApartCheck::Verdict::apartDistinct;
+}
+
+// The intake's crossing pass over the contour's edges, in their order: each
+// crossing edge and the living piece of its side are cut at the point
+// where they meet, the edge's pieces first, as the intake adds them.
+bool PlateRectangleClip::splitAtCrossings_()
+{
+    for (int side = 0; side < 4; ++side) {
+        sidePieces_[side].assign(1, segments_.size());
+        segments_.push_back({corners_[side], corners_[(side + 1) % 4]});
+    }
+    for (Crossing& crossing : crossings_) {
+        const Vec2i p1 = segments_[crossing.edge].p1, p2 = segments_[crossing.edge].p2;
+        std::vector<size_t>& pieces = sidePieces_[crossing.side];
+        size_t met = pieces.size();
+        Vec2i x;
+        for (size_t k = 0; k < pieces.size(); ++k) {
+            const Segment& t = segments_[pieces[k]];
+            Vec2i at;
+            if (!GridVector::segmentBoxesOverlap(p1, p2, t.p1, t.p2) || sharesEnd(p1, p2, t.p1, t.p2)
+                || !printerHelper::intersectSegmentsInt(p1, p2, t.p1, t.p2, at, false))
+                continue;
+            // Two pieces met means the edge runs through a crossing made
+            // before: the intake's search order would decide.
+            if (met != pieces.size())
+                return false;
+            met = k;
+            x = at;
+        }
+        if (met == pieces.size())
+            return false;
+        const size_t sideSegment = pieces[met];
+        const Vec2i q1 = segments_[sideSegment].p1, q2 = segments_[sideSegment].p2;
+        if (x == p1 || x == p2 || x == q1 || x == q2)
+            return false;
+        segments_[crossing.edge].dead = true;
+        segments_[sideSegment].dead = true;
+        crossing.firstPiece = segments_.size();
+        segments_.push_back({p1, x});
+        segments_.push_back({x, p2});
+        pieces[met] = segments_.size();
+        segments_.push_back({q1, x});
+        pieces.push_back(segments_.size());
+        segments_.push_back({x, q2});
+    }
+    return true;
+}
+
+// The pieces of the crossing edges neither meet nor split any other edge
+// or piece, nor does any point lie inside them: the intake's later passes
+// would then leave every segment as it stands. The sides' pieces need no
+// look: no contour point lies on a side, and only the crossing edges reach
+// one.
+bool PlateRectangleClip::piecesApart_() const
+{
+    const auto spoils = [this](size_t piece, size_t other) {
+        const Segment& s = segments_[piece];
+        const Segment& t = segments_[other];
+        return SegmentSplitCheck::pairSpoilsApartDistinct(s.p1, s.p2, t.p1, t.p2);
+    };
+    for (size_t c = 0; c < crossings_.size(); ++c) {
+        const size_t a = crossings_[c].firstPiece, b = a + 1;
+        // Both pieces lie in the box of the edge they were cut from: an
+        // edge whose box misses it meets neither.
+        const Segment& whole = segments_[crossings_[c].edge];
+        const int xa = std::min(whole.p1.x, whole.p2.x), xb = std::max(whole.p1.x, whole.p2.x);
+        const int ya = std::min(whole.p1.y, whole.p2.y), yb = std::max(whole.p1.y, whole.p2.y);
+        for (size_t e = 0; e < contourEdges_; ++e) {
+            const Segment& t = segments_[e];
+            if (std::max(t.p1.x, t.p2.x) < xa || std::min(t.p1.x, t.p2.x) > xb || std::max(t.p1.y, t.p2.y) < ya
+                || std::min(t.p1.y, t.p2.y) > yb)
+                continue;
+            if (e != crossings_[c].edge && (spoils(a, e) || spoils(b, e)))
+                return false;
+        }
+        for (size_t d = c + 1; d < crossings_.size(); ++d) {
+            const size_t p = crossings_[d].firstPiece, q = p + 1;
+            if (spoils(a, p) || spoils(a, q) || spoils(b, p) || spoils(b, q))
+                return false;
+        }
+    }
+    return true;
+}
+
+// The living segments in the order they were made, counted into the
+// offsetter's tables as its own intake's are, and traced.
+void PlateRectangleClip::traceSegments_(PolygonOffsetter& offsetter)
+{
+    offsetter.results.clear();
+    offsetter.resultNumbers.clear();
+    offsetter.resultSources.clear();
+    DelaunayTriangulate& table = offsetter.pointTable();
+    table.clear();
+    offsetter.edgeTable.clear();
+    // Most segments start where the last one ended, whose index is known.
+    Vec2i lastEnd(0, 0);
+    int lastIndex = -1;
+    for (const Segment& s : segments_) {
+        if (s.dead || s.p1 == s.p2)
+            continue;
+        const int i = lastIndex >= 0 && s.p1 == lastEnd ? lastIndex : table.addPnt(s.p1);
+        const int j = table.addPnt(s.p2);
+        lastEnd = s.p2;
+        lastIndex = j;
+        if (i != j)
+            ++offsetter.edgeTable[(uint64_t(uint32_t(i)) << 32) | uint32_t(j)];
+    }
+    offsetter.traceLoops();
+}
+
+// The loops at winding two or more, in their traced order.
+void PlateRectangleClip::selectIntersection_(PolygonOffsetter& offsetter)
+{
+    constexpr int intersection = 4;
+    std::vector<std::vector<Vec2i>>& loops = offsetter.results;
+    const size_t count = loops.size();
+    engine_.build(loops);
+    engine_.removed.assign(count, false);
+    for (size_t i = 0; i < count; ++i)
+        if (engine_.parent[i] == int(i))
+            engine_.markByOperation(int(i), -1, intersection, 0, !engine_.positive[i]);
+    size_t kept = 0;
+    for (size_t i = 0; i < count; ++i)
+        if (!engine_.removed[i]) {
+            if (kept != i)
+                loops[kept] = std::move(loops[i]);
+            ++kept;
+        }
+    loops.resize(kept);
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "core/Vec2i.h"
+#include "geometry/LoopNestingEngine.h"
+#include "geometry/MonotoneChainApartCheck.h"
+
+#include <QVector2D>
+
+#include <vector>
+
+struct Box2f;
+class PolygonOffsetter;
+
+// The part of one contour on the plate's rectangle, as the polygon
+// offsetter's intersection of the two gives it, in the common case: a
+// simple contour whose edges cross the rectangle's sides one at a time and
+// away from its corners. The offsetter's intake would put every edge of the
+// contour into its search trees to find the few crossings with the sides;
+// here the crossings are found side by side and split as the intake splits
+// them, in its order, and the offsetter traces the very same segments. Any
+// case the intake might split otherwise (a point on a side, an edge near a
+// corner, a crossing that meets another edge) is left to the offsetter.
+class PlateRectangleClip
+{
+public:
+    using Path = std::vector<QVector2D>;
+
+    explicit PlateRectangleClip(double scale);
+
+    // The contour (holes given counter-clockwise, as the offsetter takes
+    // them) intersected with the plate into the offsetter's results; false,
+    // with the offsetter untouched, outside the common case.
+    bool intersect(const Path& contour, const Box2f& plate, PolygonOffsetter& offsetter);
+
+private:
+    struct Segment
+    {
+        Vec2i p1, p2;
+        bool dead = false;
+    };
+    // A contour edge that crosses a side, the side's index, and the two
+    // pieces the crossing cut it into.
+    struct Crossing
+    {
+        size_t edge;
+        int side;
+        size_t firstPiece = 0;
+    };
+
+    bool toGrid_(const Path& contour, const Box2f& plate);
+    bool contourApart_();
+    bool findCrossings_();
+    bool splitAtCrossings_();
+    bool piecesApart_() const;
+    void traceSegments_(PolygonOffsetter& offsetter);
+    void selectIntersection_(PolygonOffsetter& offsetter);
+
+    double scale_;
+    // The contour on the grid, as the only path the apartness checks take.
+    std::vector<std::vector<Vec2i>> contourPaths_{1};
+    Vec2i corners_[4];
+    std::vector<Segment> segments_;
+    size_t contourEdges_ = 0;
+    std::vector<Crossing> crossings_;
+    // The living pieces of each side, as indices into segments_.
+    std::vector<size_t> sidePieces_[4];
+    MonotoneChainApartCheck chainCheck_;
+    LoopNestingEngine engine_;
+};

@@ -1,0 +1,216 @@
+#include "common/ScannedMeshes.h"
+#include "core/Box2f.h"
+#include "core/ElementMesh.h"
+#include "geometry/PolygonOffsetter.h"
+#include "slicer/LayerSectionCutter.h"
+#include "slicer/PlateRectangleClip.h"
+#include "slicer/SlicerElement.h"
+
+#include <QtTest>
+
+#include <algorithm>
+
+// The quick clip of a contour to the plate against the polygon offsetter's
+// intersection, which it stands in for: where it takes a contour, the same
+// loops must come out, point for point and in the same order.
+
+namespace PlateClipCases {
+
+using Path = PlateRectangleClip::Path;
+using PathList = std::vector<Path>;
+
+// A table column of its own: the plain point list may be declared by
+// another test of the program.
+struct Contour
+{
+    Path points;
+};
+
+constexpr double gridScale = LayerSectionCutter::intScale;
+
+PathList offsetterIntersection(const Path& contour, const Box2f& plate)
+{
+    const Path rectangle{
+        {plate.minX, plate.minY}, {plate.maxX, plate.minY}, {plate.maxX, plate.maxY}, {plate.minX, plate.maxY}};
+    PolygonOffsetter offsetter(gridScale);
+    offsetter.combinePaths({contour, rectangle}, 4, false, 0.05);
+    PathList out;
+    offsetter.getResult(out);
+    return out;
+}
+
+// Whether the quick clip took the contour; its loops, if so, in `out`.
+bool quickIntersection(PlateRectangleClip& clip, PolygonOffsetter& offsetter, const Path& contour, const Box2f& plate,
+                       PathList& out)
+{
+    if (!clip.intersect(contour, plate, offsetter))
+        return false;
+    offsetter.getResult(out);
+    return true;
+}
+
+Path reversed(Path p)
+{
+    std::reverse(p.begin(), p.end());
+    return p;
+}
+
+// A comb standing on y = -20 whose teeth reach over the plate's top edge
+// at y = 10: every tooth crosses that side twice.
+Path comb(int teeth)
+{
+    Path p{{-20, -20}, {20, -20}};
+    for (int k = teeth - 1; k >= 0; --k) {
+        const float x = -18.0f + 36.0f * (k + 0.5f) / teeth;
+        p.push_back({x + 1.3f, 14.7f});
+        p.push_back({x - 1.1f, 15.3f});
+        p.push_back({x - 1.7f, 2.9f});
+    }
+    p.push_back({-20, -20});
+    return p;
+}
+
+} // namespace PlateClipCases
+
+Q_DECLARE_METATYPE(PlateClipCases::Contour)
+
+using namespace PlateClipCases;
+
+class tst_PlateRectangleClip : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sameLoopsAsTheOffsetter_data();
+    void sameLoopsAsTheOffsetter();
+    void sameLoopsForAScanOverTheEdge();
+    void cutterClipsAsTheOffsetter_data();
+    void cutterClipsAsTheOffsetter();
+};
+
+void tst_PlateRectangleClip::sameLoopsAsTheOffsetter_data()
+{
+    QTest::addColumn<Contour>("contour");
+    QTest::addColumn<bool>("quick");
+    const Path overRight{{5.13f, -3.37f}, {17.71f, -2.91f}, {16.9f, 4.43f}, {4.87f, 3.97f}, {5.13f, -3.37f}};
+    QTest::newRow("over the right side") << Contour{overRight} << true;
+    // Holes reach the clip turned counter-clockwise; one that is not gives
+    // what the offsetter gives.
+    QTest::newRow("clockwise over the right side") << Contour{reversed(overRight)} << true;
+    QTest::newRow("teeth over the top side") << Contour{comb(7)} << true;
+    QTest::newRow("a band across the plate")
+        << Contour{Path{{-14.1f, -2.3f}, {0.3f, -2.6f}, {13.9f, -2.7f}, {14.3f, 3.1f}, {0.1f, 3.0f}, {-13.7f, 2.9f}, {-14.1f, -2.3f}}}
+        << true;
+    // An edge over two sides at once is left to the offsetter.
+    QTest::newRow("one edge across the plate")
+        << Contour{Path{{-14.1f, -2.3f}, {13.9f, -2.7f}, {14.3f, 3.1f}, {-13.7f, 2.9f}, {-14.1f, -2.3f}}} << false;
+    QTest::newRow("around a corner")
+        << Contour{Path{{5.3f, 5.1f}, {15.2f, 5.4f}, {14.9f, 15.6f}, {4.8f, 15.3f}, {5.3f, 5.1f}}} << true;
+    // Cases left to the offsetter.
+    QTest::newRow("an edge across a corner") << Contour{Path{{5.3f, 6.1f}, {15.2f, 13.4f}, {4.8f, 15.3f}, {5.3f, 6.1f}}} << false;
+    QTest::newRow("a corner on a side")
+        << Contour{Path{{5.3f, -3.1f}, {10.0f, -2.9f}, {14.9f, 3.6f}, {4.8f, 3.3f}, {5.3f, -3.1f}}} << false;
+    QTest::newRow("crossing itself over the side")
+        << Contour{Path{{5.1f, -3.3f}, {15.2f, 3.4f}, {15.1f, -3.2f}, {4.9f, 3.1f}, {5.1f, -3.3f}}} << false;
+    QTest::newRow("around the plate")
+        << Contour{Path{{-30.0f, -30.0f}, {30.0f, -30.0f}, {30.0f, 30.0f}, {-30.0f, 30.0f}, {-30.0f, -30.0f}}} << false;
+}
+
+void tst_PlateRectangleClip::sameLoopsAsTheOffsetter()
+{
+    QFETCH(Contour, contour);
+    QFETCH(bool, quick);
+    const Box2f plate = Box2f::fromExtents(-10, 10, -10, 10);
+    PlateRectangleClip clip(gridScale);
+    PolygonOffsetter offsetter(gridScale);
+    PathList pieces;
+    QCOMPARE(quickIntersection(clip, offsetter, contour.points, plate, pieces), quick);
+    if (quick)
+        QCOMPARE(pieces, offsetterIntersection(contour.points, plate));
+}
+
+// Every contour of a real scan, cut at many heights, over a plate that
+// takes only part of it: the open Wuson's rebuilt contours are what the
+// slicer clips.
+void tst_PlateRectangleClip::sameLoopsForAScanOverTheEdge()
+{
+    const ScannedMeshes::TriangleList triangles = ScannedMeshes::load(ScannedMeshes::scans()[0], 60.0f);
+    if (triangles.empty())
+        QSKIP("the assimp test models are not installed");
+    ElementMesh mesh;
+    MeshGenerators::addTo(mesh, triangles);
+    mesh.preProcessSlicer(2, 0.5);
+    SlicerElement element;
+    element.mesh = &mesh;
+    mesh.boundingBox(&element.boxMin, &element.boxMax);
+    // Over two sides of the plate each, off the two others.
+    const float x0 = element.boxMin.x(), x1 = element.boxMax.x(), y0 = element.boxMin.y(), y1 = element.boxMax.y();
+    const Box2f plates[2] = {Box2f::fromExtents(x0 * 0.4f, x1 * 1.5f, y0 * 1.5f, y1 * 0.3f),
+                             Box2f::fromExtents(x0 * 1.5f, x1 * 0.7f, y0 * 0.2f, y1 * 1.5f)};
+    LayerSectionCutter cutter;
+    PlateRectangleClip clip(gridScale);
+    PolygonOffsetter offsetter(gridScale);
+    int quick = 0, overSides = 0;
+    for (float z = 0.23f; z < element.boxMax.z(); z += 0.137f) {
+        LayerSectionCutter::Layer layer;
+        layer.z = z;
+        const LayerSectionCutter::Section section = cutter.cut({element}, layer);
+        for (const LayerSectionCutter::Contour& c : section.contours)
+            for (const Box2f& plate : plates) {
+                // The offsetter takes holes counter-clockwise, as the
+                // slicer hands them over.
+                const Path contour = c.outer ? c.points : reversed(c.points);
+                const auto onPlate = [&](const QVector2D& p) {
+                    return plate.minX <= p.x() && p.x() <= plate.maxX && plate.minY <= p.y() && p.y() <= plate.maxY;
+                };
+                overSides += std::any_of(contour.begin(), contour.end(), onPlate)
+                             && !std::all_of(contour.begin(), contour.end(), onPlate);
+                PathList pieces;
+                if (!quickIntersection(clip, offsetter, contour, plate, pieces))
+                    continue;
+                ++quick;
+                QCOMPARE(pieces, offsetterIntersection(contour, plate));
+            }
+    }
+    // Most contours over a side are the common case.
+    QVERIFY2(quick * 4 > overSides * 3, qPrintable(QStringLiteral("%1 of %2 contours").arg(quick).arg(overSides)));
+}
+
+void tst_PlateRectangleClip::cutterClipsAsTheOffsetter_data()
+{
+    QTest::addColumn<Contour>("contour");
+    QTest::addColumn<bool>("outer");
+    const auto square = [](float x, float y) {
+        return Path{{x, y}, {x + 4.1f, y + 0.2f}, {x + 3.9f, y + 4.3f}, {x + 0.1f, y + 4.1f}, {x, y}};
+    };
+    QTest::newRow("beyond the left side") << Contour{square(-16.0f, -2.0f)} << true;
+    QTest::newRow("a hole beyond the top side") << Contour{reversed(square(1.0f, 12.0f))} << false;
+    QTest::newRow("touching the right side") << Contour{square(10.0f, -2.0f)} << true;
+    QTest::newRow("a grid step past the right side") << Contour{square(10.002f, -2.0f)} << true;
+    QTest::newRow("over the bottom side") << Contour{square(1.0f, -12.0f)} << true;
+    QTest::newRow("a hole over the bottom side") << Contour{reversed(square(1.0f, -12.0f))} << false;
+}
+
+// The cutter's clip, with its quick ways out, against the offsetter's
+// intersection taken as the cutter takes it: holes turned for it and back,
+// and every piece closed.
+void tst_PlateRectangleClip::cutterClipsAsTheOffsetter()
+{
+    QFETCH(Contour, contour);
+    QFETCH(bool, outer);
+    const Box2f plate = Box2f::fromExtents(-10, 10, -10, 10);
+    PathList expected = offsetterIntersection(outer ? contour.points : reversed(contour.points), plate);
+    for (Path& piece : expected) {
+        if (!outer)
+            std::reverse(piece.begin(), piece.end());
+        if (!piece.empty() && piece.back() != piece.front())
+            piece.push_back(piece.front());
+    }
+    LayerSectionCutter cutter;
+    PathList pieces;
+    QVERIFY(cutter.clipContourToPlatform(plate, outer, contour.points, pieces));
+    QCOMPARE(pieces, expected);
+}
+
+QTEST_MAIN(tst_PlateRectangleClip)
+#include "tst_PlateRectangleClip.moc"
