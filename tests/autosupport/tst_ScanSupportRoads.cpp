@@ -1,19 +1,44 @@
-// Automatic runs on a scan as a user varies them: cancelled at any stage,
+// Automatic runs on a scan as a user varies them. Cancelled at any stage,
 // the scene afterwards is one undo step from where it was, and the next run
-// gives the supports an uncancelled one gives.
+// gives the supports an uncancelled one gives. With the support settings at
+// their limits, every part is a closed solid above the plate, and what the
+// sliced result leaves floating is what the run marked as unsupported.
 
 #include <QtTest>
 
+#include <cmath>
+#include <functional>
+
 #include "common/ScannedMeshes.h"
 #include "core/Model.h"
+#include "geometry/MeshSealReport.h"
 #include "jobs/JobSequence.h"
 #include "support/PartSnapshot.h"
 #include "support/ScannedMeshScene.h"
 #include "support/SupportTestKit.h"
+#include "support/UnsupportedPoints.h"
 
 using namespace ScannedMeshScene;
 
 namespace {
+
+using Setting = std::function<void(SupportPara*)>;
+
+// What the sliced result of a row may leave floating.
+enum class Holds {
+    // Nothing.
+    everything,
+    // Only where the run marked a point it could not support.
+    allButTheMarked,
+    // Not looked at: a tip much wider than its pillar and slanted hangs its
+    // rim below the pillar's top.
+    unchecked,
+};
+
+bool finite(const QVector3D& p)
+{
+    return std::isfinite(p.x()) && std::isfinite(p.y()) && std::isfinite(p.z());
+}
 
 TriangleList wuson(float size)
 {
@@ -25,6 +50,9 @@ TriangleList wuson(float size)
 
 } // namespace
 
+Q_DECLARE_METATYPE(Setting)
+Q_DECLARE_METATYPE(Holds)
+
 class TestScanSupportRoads : public QObject
 {
     Q_OBJECT
@@ -33,6 +61,8 @@ private slots:
     void cleanup();
     void cancelledRunIsOneUndoFromTheSceneBefore_data();
     void cancelledRunIsOneUndoFromTheSceneBefore();
+    void settingsAtTheirLimits_data();
+    void settingsAtTheirLimits();
 };
 
 void TestScanSupportRoads::init()
@@ -107,6 +137,102 @@ void TestScanSupportRoads::cancelledRunIsOneUndoFromTheSceneBefore()
 
     AutoSupportScene::run(group, true);
     QCOMPARE(PartSnapshot::of(group), full);
+}
+
+void TestScanSupportRoads::settingsAtTheirLimits_data()
+{
+    QTest::addColumn<Setting>("setting");
+    QTest::addColumn<Holds>("holds");
+    QTest::newRow("density 0") << Setting([](SupportPara* p) { p->supportDensity = 0; }) << Holds::everything;
+    QTest::newRow("density 100") << Setting([](SupportPara* p) { p->supportDensity = 100; }) << Holds::everything;
+    QTest::newRow("tiny tip") << Setting([](SupportPara* p) {
+        p->supportTipLength = 0.2;
+        p->supportTipUpDiameter = 0.05;
+        p->supportTipDownDiameter = 0.1;
+        p->supportTipTouchDepth = 0.01;
+    }) << Holds::allButTheMarked;
+    QTest::newRow("huge tip") << Setting([](SupportPara* p) {
+        p->supportTipLength = 8.0;
+        p->supportTipUpDiameter = 2.0;
+        p->supportTipDownDiameter = 3.0;
+        p->supportTipTouchDepth = 1.5;
+    }) << Holds::unchecked;
+    QTest::newRow("thin pillars") << Setting([](SupportPara* p) { p->supportMiddleDiameter = 0.2; }) << Holds::unchecked;
+    QTest::newRow("thick pillars") << Setting([](SupportPara* p) { p->supportMiddleDiameter = 3.0; })
+                                   << Holds::everything;
+    QTest::newRow("large balls at both ends") << Setting([](SupportPara* p) {
+        p->supportTouchTipShape = "Sphere";
+        p->supportTouchTipDiameter = 1.2;
+        p->supportTouchTailShape = "Sphere";
+        p->supportTouchTailDiameter = 1.2;
+    }) << Holds::everything;
+    QTest::newRow("small pillars") << Setting([](SupportPara* p) { p->supportMiddleSmallPillarShape = "Cone"; })
+                                   << Holds::everything;
+    QTest::newRow("three tail legs") << Setting([](SupportPara* p) { p->supportTouchTailPoint = 3; })
+                                     << Holds::everything;
+    QTest::newRow("upright tips only") << Setting([](SupportPara* p) { p->supportMiddleMaxConnectAngle = 0.1; })
+                                       << Holds::allButTheMarked;
+    QTest::newRow("tips at any slant") << Setting([](SupportPara* p) { p->supportMiddleMaxConnectAngle = 89.9; })
+                                       << Holds::everything;
+    QTest::newRow("wide cone feet, bottom connected raft") << Setting([](SupportPara* p) {
+        p->supportBottomShape = "Cone";
+        p->supportBottomDiameter = 2.0;
+        p->raftShape = "Bottom connected";
+    }) << Holds::everything;
+}
+
+void TestScanSupportRoads::settingsAtTheirLimits()
+{
+    QFETCH(Setting, setting);
+    QFETCH(Holds, holds);
+    const TriangleList loaded = wuson(25.0f);
+    if (loaded.empty())
+        QSKIP("the assimp test models (assimp-testmodels) are not installed");
+    SupportPara* para = SupportPara::getInstance();
+    setting(para);
+    Model* model = AutoSupportScene::addModel(loaded, std::max(lift, float(para->raftThickness) + 1.0f));
+    SupportGroup* group = SupportSet::getInstance()->getSupportGroup(model->_m_id);
+    QVERIFY(group && group->engine);
+    AutoSupportScene::run(group, true);
+    QVERIFY(supportCount(group) > 0);
+
+    const float plate = -(model->_m_position.z() + model->_m_lift);
+    QStringList faults;
+    for (SupportPart* part : group->parts) {
+        if (!finite(part->start) || !finite(part->end))
+            faults << QStringLiteral("not finite: ") + PartSnapshot::describe(part);
+        const MeshSealReport seal = MeshSealReport::of(&part->mesh);
+        if (!seal.sealed() || !(seal.volume > 0.0))
+            faults << QStringLiteral("%1 open, %2 non-manifold, %3 misoriented edges, volume %4: %5")
+                          .arg(seal.open)
+                          .arg(seal.nonManifold)
+                          .arg(seal.misoriented)
+                          .arg(seal.volume)
+                          .arg(PartSnapshot::describe(part));
+        if (part->boundingBox().minZ < plate - 1e-3f)
+            faults << QStringLiteral("below the plate: ") + PartSnapshot::describe(part);
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.mid(0, 8).join("\n")));
+    if (holds == Holds::unchecked)
+        return;
+
+    TriangleList placed = ScannedMeshes::trianglesOf(model->_m_mesh);
+    for (QVector3D& p : placed)
+        p += model->_m_position + QVector3D(0, 0, model->_m_lift);
+    const Floating floating = findFloating(placed);
+    QVERIFY(floating.layers > 0);
+    const std::vector<QVector3D> marked =
+        holds == Holds::allButTheMarked ? UnsupportedPoints::getInstance()->all() : std::vector<QVector3D>();
+    QStringList unmarked;
+    for (const FloatingRegion& r : floating.regions) {
+        const QVector3D start = plateOf(r.x, r.y, r.firstLayer, placed);
+        const bool isMarked = std::any_of(marked.begin(), marked.end(), [&](const QVector3D& m) {
+            return m.toVector2D().distanceToPoint(start.toVector2D()) < 1.0f && std::fabs(m.z() - start.z()) < 0.5f;
+        });
+        if (!isMarked)
+            unmarked << describe(r);
+    }
+    QVERIFY2(unmarked.isEmpty(), qPrintable(unmarked.join("; ")));
 }
 
 QTEST_MAIN(TestScanSupportRoads)
