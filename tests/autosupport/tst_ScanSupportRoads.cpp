@@ -2,17 +2,23 @@
 // the scene afterwards is one undo step from where it was, and the next run
 // gives the supports an uncancelled one gives. With the support settings at
 // their limits, every part is a closed solid above the plate, and what the
-// sliced result leaves floating is what the run marked as unsupported.
+// sliced result leaves floating is what the run marked as unsupported. With
+// the mirror line laid on the scan's own plane of symmetry, every tip and
+// its image touch the model.
 
 #include <QtTest>
 
 #include <cmath>
 #include <functional>
 
+#include "autosupport/AddSupportCtx.h"
+#include "autosupport/SymmetrySupportOp.h"
+#include "autosupport/zqAddSupport.h"
 #include "common/ScannedMeshes.h"
 #include "core/Model.h"
 #include "geometry/MeshSealReport.h"
 #include "jobs/JobSequence.h"
+#include "support/MeshDistances.h"
 #include "support/PartSnapshot.h"
 #include "support/ScannedMeshScene.h"
 #include "support/SupportTestKit.h"
@@ -40,12 +46,45 @@ bool finite(const QVector3D& p)
     return std::isfinite(p.x()) && std::isfinite(p.y()) && std::isfinite(p.z());
 }
 
-TriangleList wuson(float size)
+// The model's triangles where it stands on the plate.
+TriangleList placedMesh(Model* model)
+{
+    TriangleList placed = ScannedMeshes::trianglesOf(model->_m_mesh);
+    for (QVector3D& p : placed)
+        p += model->_m_position + QVector3D(0, 0, model->_m_lift);
+    return placed;
+}
+
+// The regions the sliced scene leaves floating that start nowhere near a
+// point the run marked as unsupported.
+QStringList unmarkedFloating(const TriangleList& placed, const std::vector<QVector3D>& marked)
+{
+    const Floating floating = findFloating(placed);
+    if (floating.layers == 0)
+        return {QStringLiteral("nothing was sliced")};
+    QStringList unmarked;
+    for (const FloatingRegion& r : floating.regions) {
+        const QVector3D start = plateOf(r.x, r.y, r.firstLayer, placed);
+        const bool isMarked = std::any_of(marked.begin(), marked.end(), [&](const QVector3D& m) {
+            return m.toVector2D().distanceToPoint(start.toVector2D()) < 1.0f && std::fabs(m.z() - start.z()) < 0.5f;
+        });
+        if (!isMarked)
+            unmarked << describe(r);
+    }
+    return unmarked;
+}
+
+TriangleList scanNamed(const char* name, float size, ScannedMeshes::Turn turn = ScannedMeshes::Turn::none)
 {
     for (const ScannedMeshes::Scan& scan : ScannedMeshes::scans())
-        if (qstrcmp(scan.name, "wuson") == 0)
-            return ScannedMeshes::load(scan, size);
+        if (qstrcmp(scan.name, name) == 0)
+            return ScannedMeshes::load(scan, size, turn);
     return {};
+}
+
+TriangleList wuson(float size)
+{
+    return scanNamed("wuson", size);
 }
 
 } // namespace
@@ -63,6 +102,8 @@ private slots:
     void cancelledRunIsOneUndoFromTheSceneBefore();
     void settingsAtTheirLimits_data();
     void settingsAtTheirLimits();
+    void mirrorLineOnTheScansOwnSymmetry_data();
+    void mirrorLineOnTheScansOwnSymmetry();
 };
 
 void TestScanSupportRoads::init()
@@ -72,6 +113,7 @@ void TestScanSupportRoads::init()
 
 void TestScanSupportRoads::cleanup()
 {
+    SymmetrySupportOp::getInstance()->symmetryEnabled = false;
     QTRY_VERIFY(JobSequence::getInstance()->isIdle());
     SupportTestKit::clearScene();
     SupportSet::getInstance()->clearUndoRedoList();
@@ -216,22 +258,76 @@ void TestScanSupportRoads::settingsAtTheirLimits()
     if (holds == Holds::unchecked)
         return;
 
-    TriangleList placed = ScannedMeshes::trianglesOf(model->_m_mesh);
-    for (QVector3D& p : placed)
-        p += model->_m_position + QVector3D(0, 0, model->_m_lift);
-    const Floating floating = findFloating(placed);
-    QVERIFY(floating.layers > 0);
     const std::vector<QVector3D> marked =
         holds == Holds::allButTheMarked ? UnsupportedPoints::getInstance()->all() : std::vector<QVector3D>();
-    QStringList unmarked;
-    for (const FloatingRegion& r : floating.regions) {
-        const QVector3D start = plateOf(r.x, r.y, r.firstLayer, placed);
-        const bool isMarked = std::any_of(marked.begin(), marked.end(), [&](const QVector3D& m) {
-            return m.toVector2D().distanceToPoint(start.toVector2D()) < 1.0f && std::fabs(m.z() - start.z()) < 0.5f;
-        });
-        if (!isMarked)
-            unmarked << describe(r);
+    const QStringList unmarked = unmarkedFloating(placedMesh(model), marked);
+    QVERIFY2(unmarked.isEmpty(), qPrintable(unmarked.join("; ")));
+}
+
+void TestScanSupportRoads::mirrorLineOnTheScansOwnSymmetry_data()
+{
+    QTest::addColumn<QString>("scan");
+    // A ScannedMeshes::Turn.
+    QTest::addColumn<int>("turn");
+    QTest::addColumn<bool>("turnedOnThePlate");
+    // Wuson is its own mirror image across x = 0.
+    QTest::newRow("wuson") << "wuson" << int(ScannedMeshes::Turn::none) << false;
+    QTest::newRow("wuson obj, laid on its back") << "wuson obj" << int(ScannedMeshes::Turn::quarterAboutX) << false;
+    QTest::newRow("wuson turned a quarter about z, not yet baked") << "wuson" << int(ScannedMeshes::Turn::none) << true;
+}
+
+void TestScanSupportRoads::mirrorLineOnTheScansOwnSymmetry()
+{
+    QFETCH(QString, scan);
+    QFETCH(int, turn);
+    QFETCH(bool, turnedOnThePlate);
+    const TriangleList loaded = scanNamed(qPrintable(scan), 25.0f, ScannedMeshes::Turn(turn));
+    if (loaded.empty())
+        QSKIP("the assimp test models (assimp-testmodels) are not installed");
+    Model* model = AutoSupportScene::addModel(loaded, lift);
+    model->_m_position.setX(3.0f);
+    QVector2D along(0.0f, 1.0f);
+    if (turnedOnThePlate) {
+        model->addRotationStep(2, 90.0f);
+        model->updateTransformedBox();
+        along = QVector2D(1.0f, 0.0f);
     }
+    SupportGroup* group = SupportSet::getInstance()->getSupportGroup(model->_m_id);
+    QVERIFY(group && group->engine);
+    SymmetrySupportOp* mirror = SymmetrySupportOp::getInstance();
+    // The line is given in the model's own coordinates, as the search for
+    // its symmetry gives it.
+    mirror->activeLinePoint = (model->_m_boxMin + model->_m_boxMax).toVector2D() / 2;
+    mirror->activeLineVector = along;
+    mirror->symmetryEnabled = true;
+    AutoSupportScene::run(group, true);
+    mirror->symmetryEnabled = false;
+    const AddSupportCtx& ctx = static_cast<zqAddSupport*>(group->engine)->context();
+    QVERIFY(ctx.symmetryOn);
+
+    const TriangleList mesh = ScannedMeshes::trianglesOf(model->_m_mesh);
+    const float depth = float(SupportPara::getInstance()->supportTipTouchDepth);
+    QVector<QVector3D> tips;
+    QStringList faults;
+    for (const SupportPart* part : group->parts) {
+        if (part->type != TopTip)
+            continue;
+        tips << part->start;
+        const float d = MeshDistances::distanceToMesh(part->start, mesh);
+        if (d > depth + 0.05f)
+            faults << QStringLiteral("%1 mm from the model: %2").arg(double(d)).arg(PartSnapshot::describe(part));
+    }
+    QVERIFY(tips.size() >= 10);
+    for (const QVector3D& tip : qAsConst(tips)) {
+        const QVector3D image = ctx.mirrorPoint(tip);
+        if (std::none_of(tips.cbegin(), tips.cend(), [&](const QVector3D& t) { return t.distanceToPoint(image) < 0.01f; }))
+            faults << QStringLiteral("no image: (%1, %2, %3)").arg(tip.x()).arg(tip.y()).arg(tip.z());
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.mid(0, 8).join("\n")));
+
+    // Wuson's flake at 8.35 mm may start in mid air where the pixels fall
+    // across it; the run then marks it.
+    const QStringList unmarked = unmarkedFloating(placedMesh(model), UnsupportedPoints::getInstance()->all());
     QVERIFY2(unmarked.isEmpty(), qPrintable(unmarked.join("; ")));
 }
 
