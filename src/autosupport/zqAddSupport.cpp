@@ -375,14 +375,17 @@ void zqAddSupport::snapPointsToSymmetryLine(Points& points)
         const double d = printerHelper::distancePointToSegment2f(p.position.toVector2D(), a, b, closest);
         if (!(d < 2.0 * ctx->symmetrySnapDistance))
             continue;
-        const QVector3D low(p.position.x(), p.position.y(), ctx->baseZ);
-        const QVector3D high(p.position.x(), p.position.y(), model->_m_boxMax.z() + 1.0f);
+        // The height is taken where the point goes: at its old place it may
+        // lie well above or below the surface on the line, and the tip then
+        // holds nothing or sinks deep into the model.
+        const QVector3D low(closest.x(), closest.y(), ctx->baseZ);
+        const QVector3D high(closest.x(), closest.y(), model->_m_boxMax.z() + 1.0f);
         float best = 0.0f;
         float bestDistance = 1e9f;
         bool found = false;
         QMutexLocker lock(&model->_m_mutex);
         MeshIterator it(&model->_m_mesh);
-        const QVector2D box[2] = {p.position.toVector2D(), p.position.toVector2D()};
+        const QVector2D box[2] = {closest, closest};
         QVector3D tri[3], n;
         while (it.nextTriangleInColumn(box, tri, &n)) {
             const QVector3D normal = QVector3D::normal(tri[0], tri[1], tri[2]);

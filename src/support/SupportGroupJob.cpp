@@ -50,7 +50,9 @@ void SupportGroup::exec()
     engine->refresh(modelId);
     if (!cancelRequested)
         engine->runAutoSupport();
-    if (!cancelRequested) {
+    // A cancel that comes once the parts are built only stops the passes
+    // after them; the parts stay and must go with the run's undo step.
+    {
         QMutexLocker lock(&mutex);
         for (SupportPart* part : parts)
             if (!before.contains(part))
