@@ -65,6 +65,6 @@ void DentalMeshEditJob::jobDone_Slot(void* dat)
         emit pogressSig(0.0f);
     }
     if (reportProgress)
-        emit infoSig(QString());
+        emit infoSig(notice_);
     static_cast<DentalMeshEditJob*>(dat)->deleteLater();
 }

@@ -35,6 +35,8 @@ protected:
     // mutex and then the model's lock held: the short step that writes what
     // the render pass reads outside the model's lock, such as its placement.
     virtual void writeLocked(Model* model) { Q_UNUSED(model); }
+    // Why a model was left as it was; shown once the run has ended.
+    void noteSkipped(const QString& why) { notice_ = why; }
 
     OperationRecord record;
 
@@ -45,4 +47,5 @@ private:
     DentalMeshEditOp* op_;
     qint64 runKey_;
     std::vector<LayoutTarget> edited_;
+    QString notice_;
 };
