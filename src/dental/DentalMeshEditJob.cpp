@@ -47,7 +47,8 @@ bool DentalMeshEditJob::editModel_(Model* model)
 {
     {
         QMutexLocker lock(&model->_m_mutex);
-        if (!editLocked(model))
+        // Deleted while its transform was baked: nothing to edit any more.
+        if (model->_m_deleted || !editLocked(model))
             return false;
     }
     // The render pass takes the render mutex before a model's lock.

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/ModelSetHold.h"
 #include "jobs/Job.h"
 #include "jobs/OperationRecord.h"
 #include "layout/LayoutTarget.h"
@@ -48,4 +49,7 @@ private:
     qint64 runKey_;
     std::vector<LayoutTarget> edited_;
     QString notice_;
+    // Taken with the job on the GUI thread: a model deleted while the run
+    // works on it stays allocated until the job is gone.
+    ModelSetHold sceneHold_;
 };
