@@ -46,9 +46,11 @@ bool directionBefore(const QVector2D& a, const QVector2D& b)
 // The board's flat faces come from its triangulation grid (1/200 mm) and
 // its walls from the outline as given: points on the grid, of a value the
 // grid maps back onto itself, make both meet and the tag closed.
+constexpr double boardGridScale = 200.0;
+
 float onBoardGrid(float c)
 {
-    constexpr double scale = 200.0;
+    constexpr double scale = boardGridScale;
     const long nearest = std::lround(double(c) * scale);
     // About half the grid values survive the float round trip; the nearest
     // one that does is at most a few hundredths of a millimetre away.
@@ -106,7 +108,18 @@ void snapToBoardGrid(std::vector<QVector2D>& polygon)
     }
     while (out.size() > 1 && out.front() == out.back())
         out.pop_back();
-    polygon.swap(out);
+    // Snapping folds strokes thinner than a grid step into spikes that run
+    // out and back along one line: walls of no width, which leave the board
+    // open. Only points are dropped, so the rest stay on the grid.
+    ClipperLib::Path onGrid;
+    onGrid.reserve(out.size());
+    for (const QVector2D& p : out)
+        onGrid.emplace_back(ClipperLib::cInt(std::lround(double(p.x()) * boardGridScale)),
+                            ClipperLib::cInt(std::lround(double(p.y()) * boardGridScale)));
+    ClipperLib::CleanPolygon(onGrid);
+    polygon.clear();
+    for (const ClipperLib::IntPoint& p : onGrid)
+        polygon.emplace_back(float(double(p.X) / boardGridScale), float(double(p.Y) / boardGridScale));
 }
 
 } // namespace

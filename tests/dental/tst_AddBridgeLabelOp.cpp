@@ -1,5 +1,6 @@
 #include <QMatrix4x4>
 #include <QMutexLocker>
+#include <QScopeGuard>
 #include <QTest>
 #include <QThread>
 #include <QVector2D>
@@ -18,6 +19,7 @@
 #include "dental/support/ArchModels.h"
 #include "dental/ToothAddBridgeLabel.h"
 #include "geometry/MeshSealReport.h"
+#include "picture/FontGlyphPath.h"
 #include "scene/LoadedFileListModel.h"
 #include "tools/ToolsProxy.h"
 #include "view/WindowOpPara.h"
@@ -163,16 +165,20 @@ void TestAddBridgeLabelOp::labelTextsStayInsideAClosedPlate_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("labelled");
     QTest::addColumn<bool>("engraved");
+    // Emboldened where set: the strokes grow by outlines of their own, some
+    // thinner than the plate's triangulation grid.
+    QTest::addColumn<bool>("bold");
     const QString serial = QStringLiteral("W0123456789");
-    QTest::newRow("empty: a bare plate") << QString() << true << false;
-    QTest::newRow("latin with accents") << QStringLiteral("Ñandú Åse Ørsted") << true << true;
-    QTest::newRow("cyrillic") << QStringLiteral("Зуб №12") << true << true;
-    QTest::newRow("chinese") << QStringLiteral("牙齿模型") << true << true;
+    QTest::newRow("empty: a bare plate") << QString() << true << false << false;
+    QTest::newRow("latin with accents") << QStringLiteral("Ñandú Åse Ørsted") << true << true << false;
+    QTest::newRow("latin, bold") << QStringLiteral("A7 Ñandú &@%") << true << true << true;
+    QTest::newRow("cyrillic") << QStringLiteral("Зуб №12") << true << true << false;
+    QTest::newRow("chinese") << QStringLiteral("牙齿模型") << true << true << false;
     // Joined letters whose glyph contours overlap one another.
-    QTest::newRow("arabic") << QStringLiteral("سن ١٢") << true << true;
-    QTest::newRow("hebrew") << QStringLiteral("שן תותבת") << true << true;
-    QTest::newRow("44 characters, made smaller") << serial.repeated(4) << true << true;
-    QTest::newRow("55 characters do not fit") << serial.repeated(5) << false << false;
+    QTest::newRow("arabic") << QStringLiteral("سن ١٢") << true << true << false;
+    QTest::newRow("hebrew") << QStringLiteral("שן תותבת") << true << true << false;
+    QTest::newRow("44 characters, made smaller") << serial.repeated(4) << true << true << false;
+    QTest::newRow("55 characters do not fit") << serial.repeated(5) << false << false << false;
 }
 
 // The plate is closed whatever the text, its letters end inside it, and a
@@ -182,6 +188,17 @@ void TestAddBridgeLabelOp::labelTextsStayInsideAClosedPlate()
     QFETCH(QString, text);
     QFETCH(bool, labelled);
     QFETCH(bool, engraved);
+    QFETCH(bool, bold);
+    FontGlyphPath* glyphs = FontGlyphPath::getInstance();
+    const QString font = glyphs->getFontName();
+    // The text tools' font is the first family found, which differs from one
+    // machine to the next: the rows are for Debian's default font.
+    glyphs->setFontName(QStringLiteral("DejaVu Sans"));
+    glyphs->setIsBold(bold);
+    const auto restoreFont = qScopeGuard([glyphs, font] {
+        glyphs->setIsBold(false);
+        glyphs->setFontName(font);
+    });
     Model* bridge = archmodels::addToothedArch(25, 10);
     QVERIFY(MeshSealReport::of(&bridge->_m_mesh).sealed());
     const QVector<QVector3D> before = archmodels::liveCorners(bridge);
