@@ -288,14 +288,34 @@ void TestTeethLayoutJob::unsetSpacingFallsBackToTheDefault()
 void TestTeethLayoutJob::archesAreLaidOutApartOnThePlate_data()
 {
     QTest::addColumn<QString>("method");
-    QTest::newRow("both passes") << QString();
-    QTest::newRow("X-Side") << QStringLiteral("X-Side");
-    QTest::newRow("Y-Side") << QStringLiteral("Y-Side");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<double>("depth");
+    QTest::addColumn<int>("leastPlaced");
+    // Printers of the catalogue; on the smallest not every model finds room,
+    // and its pairs of nested arches are larger than half its plate.
+    const struct
+    {
+        const char* name;
+        double width, depth;
+        int leastPlaced;
+    } plates[] = {{"192 x 120", 192, 120, 9},
+                  {"portrait 120 x 192", 120, 192, 9},
+                  {"219.46 x 123.12", 219.46, 123.12, 9},
+                  {"small 120.96 x 68.04", 120.96, 68.04, 4}};
+    for (const auto& plate : plates)
+        for (const char* method : {"", "X-Side", "Y-Side"})
+            QTest::addRow("%s, %s", *method ? method : "both passes", plate.name)
+                << QString::fromLatin1(method) << plate.width << plate.depth << plate.leastPlaced;
 }
 
 void TestTeethLayoutJob::archesAreLaidOutApartOnThePlate()
 {
     QFETCH(QString, method);
+    QFETCH(double, width);
+    QFETCH(double, depth);
+    QFETCH(int, leastPlaced);
+    CurrentMachinePara::getInstance()->machineWidth = width;
+    CurrentMachinePara::getInstance()->machineDepth = depth;
     // Everything piled up on the plate centre.
     archmodels::addFullArch(25, 10);
     archmodels::addFullArch(23, 9);
@@ -312,17 +332,17 @@ void TestTeethLayoutJob::archesAreLaidOutApartOnThePlate()
     const CurrentMachinePara* machine = CurrentMachinePara::getInstance();
     const QRectF plate(-machine->machineWidth / 2, -machine->machineDepth / 2, machine->machineWidth,
                        machine->machineDepth);
+    // The models on the plate; those parked beside it stand at random.
     std::vector<std::vector<Triangle2>> shadows;
-    int onPlate = 0;
     for (Model* model : ModelSet::getInstance()->models()) {
-        shadows.push_back(shadow(model));
-        const QRectF box = boxOf(shadows.back());
+        std::vector<Triangle2> s = shadow(model);
+        const QRectF box = boxOf(s);
         if (plate.contains(box))
-            ++onPlate;
+            shadows.push_back(std::move(s));
         else
             QVERIFY2(!plate.intersects(box), "a model that found no place is parked clear of the plate");
     }
-    QCOMPARE(onPlate, 9);
+    QVERIFY2(int(shadows.size()) >= leastPlaced, qPrintable(QString::number(shadows.size())));
     for (size_t i = 0; i < shadows.size(); ++i)
         for (size_t j = i + 1; j < shadows.size(); ++j)
             QVERIFY2(!shadowsOverlap(shadows[i], shadows[j]), qPrintable(QStringLiteral("%1 and %2").arg(i).arg(j)));
