@@ -41,7 +41,10 @@ bool AddBridgeLabelJob::editLocked(Model* model)
     setProgress(0.5f);
     labeler->findLabelDirection();
     setProgress(0.6f);
-    labeler->buildLabelOutlines();
+    if (!labeler->buildLabelOutlines()) {
+        noteSkipped(tr("The label text is too long to fit on the label."));
+        return false;
+    }
     setProgress(0.7f);
     labeler->placeLabelOutlines();
     setProgress(0.8f);

@@ -47,7 +47,8 @@ bool DentalMeshEditJob::editModel_(Model* model)
 {
     {
         QMutexLocker lock(&model->_m_mutex);
-        if (!editLocked(model))
+        // Deleted while its transform was baked: nothing to edit any more.
+        if (model->_m_deleted || !editLocked(model))
             return false;
     }
     // The render pass takes the render mutex before a model's lock.
@@ -65,6 +66,6 @@ void DentalMeshEditJob::jobDone_Slot(void* dat)
         emit pogressSig(0.0f);
     }
     if (reportProgress)
-        emit infoSig(QString());
+        emit infoSig(notice_);
     static_cast<DentalMeshEditJob*>(dat)->deleteLater();
 }

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/ModelSetHold.h"
 #include "jobs/Job.h"
 #include "jobs/OperationRecord.h"
 #include "layout/LayoutTarget.h"
@@ -35,6 +36,8 @@ protected:
     // mutex and then the model's lock held: the short step that writes what
     // the render pass reads outside the model's lock, such as its placement.
     virtual void writeLocked(Model* model) { Q_UNUSED(model); }
+    // Why a model was left as it was; shown once the run has ended.
+    void noteSkipped(const QString& why) { notice_ = why; }
 
     OperationRecord record;
 
@@ -45,4 +48,8 @@ private:
     DentalMeshEditOp* op_;
     qint64 runKey_;
     std::vector<LayoutTarget> edited_;
+    QString notice_;
+    // Taken with the job on the GUI thread: a model deleted while the run
+    // works on it stays allocated until the job is gone.
+    ModelSetHold sceneHold_;
 };

@@ -92,6 +92,11 @@ void GenTeethLineJob::genTeethLine_()
             clearModelData_();
             return;
         }
+        // Deleted meanwhile: its line would stand on an empty plate.
+        if (target->_m_deleted) {
+            clearModelData_();
+            continue;
+        }
         frameState = 4;
         for (QVector3D& p : linePnts)
             p = orientRotInv.rotatedVector(p);

@@ -13,6 +13,7 @@
 
 #include "core/Box2f.h"
 #include "core/Vec2i.h"
+#include "core/ModelSetHold.h"
 #include "dental/GenTeethLineTypes.h"
 #include "jobs/Job.h"
 #include "jobs/OperationRecord.h"
@@ -179,4 +180,7 @@ public:
 
 private:
     int linesShown_ = 0;
+    // Taken with the job on the GUI thread: a model deleted while the run
+    // works on it stays allocated until the job is gone.
+    ModelSetHold sceneHold_;
 };

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/ModelSetHold.h"
 #include "dental/ToothLayoutTypes.h"
 #include "jobs/Job.h"
 
@@ -144,4 +145,7 @@ private:
     std::vector<ToothLayoutRow> rows;
     bool alongX = true;
     float plateWidth = 0.0f, plateDepth = 0.0f;
+    // Taken with the job on the GUI thread: a model deleted while the run
+    // works on it stays allocated until the job is gone.
+    ModelSetHold sceneHold_;
 };

@@ -97,6 +97,16 @@ void TeethLayoutJob::traceFootprints_()
                 if (grid->valueAt(n.col, n.row) == TeethLayoutJob::occupiedCell)
                     item.outline.push_back((centre + cellCentre_(n)) / 2);
         }
+        // The cells the halo encloses belong to the footprint as well: with
+        // the ring alone, a smaller model fits inside a larger one's ring and
+        // is placed on top of it. (A hole through a model, which the outside
+        // fill cannot reach either, is given up with them.)
+        for (int c = left + 1; c < right; ++c)
+            for (int r = bottom + 1; r < top; ++r) {
+                const uint8_t v = grid->at(c, r);
+                if (v == freeCell || v == edgeCell)
+                    item.outline.push_back(cellCentre_({c, r}));
+            }
         item.area = w * h - outside;
 
         const QVector3D size = model->_m_boxMax - model->_m_boxMin;

@@ -92,6 +92,12 @@ void TeethLayoutJob::pairFullArches_()
         orientOutline_(a, from, to, QVector2D(0, 1), pair.angleY, pair.cellsY, unusedStart, unusedEnd);
         cellBounds_(pair.cellsY, pair.boxY[0], pair.boxY[1], pair.boxY[2], pair.boxY[3]);
         clearStamps_();
+        // The outline is turned about its lower-left corner, not its middle:
+        // a pair larger than half the grid loses the cells past its edge,
+        // and a footprint short of the arches would put them over the
+        // plate's edge and over their neighbours. Such arches go one by one.
+        if (pair.cellsX.size() < a.size() || pair.cellsY.size() < a.size())
+            continue;
         pairs.push_back(std::move(pair));
     }
 }

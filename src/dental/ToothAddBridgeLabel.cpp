@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <polyclipping/clipper.hpp>
+
 #include "core/MeshIterator.h"
 #include "core/Model.h"
 #include "core/printerHelper.h"
@@ -20,6 +22,9 @@ namespace {
 // Vertices this close above the lowest level (mm) belong to the bottom rim.
 constexpr float rimBand = 0.2f;
 constexpr double glyphFlatteningPixels = 100.0;
+// Glyph contours are merged on an integer grid this fine (per pixel of the
+// flattening size).
+constexpr double glyphUnitsPerPixel = 1000.0;
 
 float crossZ(const QVector2D& a, const QVector2D& b)
 {
@@ -41,9 +46,11 @@ bool directionBefore(const QVector2D& a, const QVector2D& b)
 // The board's flat faces come from its triangulation grid (1/200 mm) and
 // its walls from the outline as given: points on the grid, of a value the
 // grid maps back onto itself, make both meet and the tag closed.
+constexpr double boardGridScale = 200.0;
+
 float onBoardGrid(float c)
 {
-    constexpr double scale = 200.0;
+    constexpr double scale = boardGridScale;
     const long nearest = std::lround(double(c) * scale);
     // About half the grid values survive the float round trip; the nearest
     // one that does is at most a few hundredths of a millimetre away.
@@ -57,6 +64,40 @@ float onBoardGrid(float c)
     return c;
 }
 
+// Scales every point about the origin so that the groups' extent in x is at
+// most width; the groups are centred on the origin. Returns the factor.
+float shrinkToWidth(std::vector<std::vector<std::vector<QVector2D>>>& groups, float width)
+{
+    float x0 = 1e30f, x1 = -1e30f;
+    for (const auto& group : groups)
+        for (const auto& polygon : group)
+            for (const QVector2D& p : polygon)
+                x0 = std::min(x0, p.x()), x1 = std::max(x1, p.x());
+    const float extent = 2 * std::max(std::abs(x0), std::abs(x1));
+    if (!(x0 <= x1) || !(extent > width) || !(width > 0))
+        return 1.0f;
+    const float s = width / extent;
+    for (auto& group : groups)
+        for (auto& polygon : group)
+            for (QVector2D& p : polygon)
+                p *= s;
+    return s;
+}
+
+// Joined scripts and some fonts overlap their glyphs' contours, while the
+// board's walls follow every contour as given: the filled area is taken as
+// one set of simple contours that neither cross nor touch.
+ClipperLib::Paths mergedGlyphContours(const ClipperLib::Paths& contours)
+{
+    ClipperLib::Clipper clipper;
+    clipper.AddPaths(contours, ClipperLib::ptSubject, true);
+    clipper.StrictlySimple(true);
+    ClipperLib::Paths merged;
+    clipper.Execute(ClipperLib::ctUnion, merged, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    ClipperLib::CleanPolygons(merged);
+    return merged;
+}
+
 void snapToBoardGrid(std::vector<QVector2D>& polygon)
 {
     std::vector<QVector2D> out;
@@ -67,7 +108,18 @@ void snapToBoardGrid(std::vector<QVector2D>& polygon)
     }
     while (out.size() > 1 && out.front() == out.back())
         out.pop_back();
-    polygon.swap(out);
+    // Snapping folds strokes thinner than a grid step into spikes that run
+    // out and back along one line: walls of no width, which leave the board
+    // open. Only points are dropped, so the rest stay on the grid.
+    ClipperLib::Path onGrid;
+    onGrid.reserve(out.size());
+    for (const QVector2D& p : out)
+        onGrid.emplace_back(ClipperLib::cInt(std::lround(double(p.x()) * boardGridScale)),
+                            ClipperLib::cInt(std::lround(double(p.y()) * boardGridScale)));
+    ClipperLib::CleanPolygon(onGrid);
+    polygon.clear();
+    for (const ClipperLib::IntPoint& p : onGrid)
+        polygon.emplace_back(float(double(p.X) / boardGridScale), float(double(p.Y) / boardGridScale));
 }
 
 } // namespace
@@ -144,21 +196,28 @@ std::vector<std::vector<QVector2D>> ToothAddBridgeLabel::buildTextOutlines(const
     // Curves are flattened as if drawn 100 pixels high; the label scales
     // the text to its plate anyway.
     const double flatten = glyphFlatteningPixels / double(size);
-    std::vector<std::vector<QVector2D>> polygons;
+    ClipperLib::Paths contours;
     for (const QPolygonF& polygon : glyphs->outline.toSubpathPolygons(QTransform::fromScale(flatten, flatten))) {
-        std::vector<QVector2D> contour;
+        ClipperLib::Path contour;
         contour.reserve(size_t(polygon.size()));
         for (const QPointF& p : polygon)
-            contour.emplace_back(float(p.x()), float(p.y()));
-        if (contour.size() > 1 && contour.front() == contour.back())
-            contour.pop_back();
-        if (contour.size() >= 3)
-            polygons.push_back(std::move(contour));
+            contour.emplace_back(ClipperLib::cInt(std::llround(p.x() * glyphUnitsPerPixel)),
+                                 ClipperLib::cInt(std::llround(p.y() * glyphUnitsPerPixel)));
+        contours.push_back(std::move(contour));
+    }
+    std::vector<std::vector<QVector2D>> polygons;
+    for (const ClipperLib::Path& contour : mergedGlyphContours(contours)) {
+        std::vector<QVector2D> polygon;
+        polygon.reserve(contour.size());
+        for (const ClipperLib::IntPoint& p : contour)
+            polygon.emplace_back(float(double(p.X) / glyphUnitsPerPixel), float(double(p.Y) / glyphUnitsPerPixel));
+        if (polygon.size() >= 3)
+            polygons.push_back(std::move(polygon));
     }
     return polygons;
 }
 
-void ToothAddBridgeLabel::buildLabelOutlines()
+bool ToothAddBridgeLabel::buildLabelOutlines()
 {
     const float w = plateWidth, h = plateHeight;
     plateOutline = {{-w / 2, h / 2}, {-w / 2, -h / 2}, {w / 2, -h / 2}, {w / 2, h / 2}};
@@ -182,8 +241,18 @@ void ToothAddBridgeLabel::buildLabelOutlines()
             }
         widths.push_back((x1 - x0) * s);
     }
-    if (textGroups.size() < 2)
-        return;
+    if (textGroups.size() > 1)
+        placeGroupsSideBySide_(widths);
+    // The text is as tall as it is meant to be while it fits; a longer one is
+    // made smaller to keep the ends of the plate as wide as its sides, since
+    // an engraving past the plate's edge would cut its walls open.
+    const float textHeight = 0.3f * plateHeight;
+    const float room = plateWidth - (plateHeight - textHeight);
+    return textHeight * shrinkToWidth(textGroups, room) >= minTextHeight;
+}
+
+void ToothAddBridgeLabel::placeGroupsSideBySide_(const std::vector<float>& widths)
+{
     float mean = 0;
     for (float width : widths)
         mean += width;

@@ -39,7 +39,9 @@ public:
     void collectBottomRimPoints();
     void findLabelDirection();
     // Uses the glyph outlines given, else the text's own (GUI thread only).
-    void buildLabelOutlines();
+    // False when the text, made small enough to fit the plate, would be
+    // shorter than minTextHeight.
+    bool buildLabelOutlines();
     void setGlyphOutlines(const std::vector<std::vector<QVector2D>>& outlines)
     {
         glyphOutlines = outlines;
@@ -58,6 +60,9 @@ public:
     std::vector<RimPoint> rimPoints;
     QVector2D labelDir{0, -1};
     float plateWidth = 50.0f, plateHeight = 10.0f, plateThickness = 3.0f;
+    // Engraved letters smaller than this (mm) can neither be read nor be
+    // engraved cleanly: their strokes shrink towards the triangulation grid.
+    static constexpr float minTextHeight = 1.0f;
     std::vector<QVector2D> plateOutline;
     std::vector<std::vector<std::vector<QVector2D>>> textGroups;
     std::vector<std::vector<QVector2D>> textOutlines;
@@ -69,4 +74,8 @@ public:
     std::vector<Triangle> labelTriangles;
     QString text;
     float zOffset = 0.0f;
+
+private:
+    // Several texts one beside the other, the whole row centred.
+    void placeGroupsSideBySide_(const std::vector<float>& widths);
 };

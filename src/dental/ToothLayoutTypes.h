@@ -24,6 +24,7 @@ struct ToothLayoutItem
 {
     Model* model = nullptr;
     ToothItemKind kind = ToothItemKind::Plain;
+    // The halo around the model's shadow, then the cells it encloses.
     std::vector<QVector2D> outline;
     QVector2D baseStart, baseEnd;
     float angle[4] = {0, 0, 0, 0};

@@ -1,12 +1,16 @@
 #include <QMatrix4x4>
 #include <QMutexLocker>
+#include <QScopeGuard>
 #include <QTest>
 #include <QThread>
+#include <QVector2D>
 
 #include <atomic>
+#include <cmath>
 #include <map>
 #include <thread>
 #include <tuple>
+#include <vector>
 
 #include "core/MeshIterator.h"
 #include "core/Model.h"
@@ -14,6 +18,8 @@
 #include "core/ViewStatePort.h"
 #include "dental/support/ArchModels.h"
 #include "dental/ToothAddBridgeLabel.h"
+#include "geometry/MeshSealReport.h"
+#include "picture/FontGlyphPath.h"
 #include "scene/LoadedFileListModel.h"
 #include "tools/ToolsProxy.h"
 #include "view/WindowOpPara.h"
@@ -40,6 +46,8 @@ private slots:
     void heightLiftsThePlate();
     void secondLabelSkipsAndUndoRemovesTheLabel();
     void labelFacesTheWidestGapOfTheRim();
+    void labelTextsStayInsideAClosedPlate_data();
+    void labelTextsStayInsideAClosedPlate();
     void framesSeeTheModelBeforeOrAfterTheLabel();
 };
 
@@ -150,6 +158,87 @@ void TestAddBridgeLabelOp::labelFacesTheWidestGapOfTheRim()
     labeler.findLabelDirection();
     QVERIFY(!labeler.rimPoints.empty());
     QVERIFY2(labeler.labelDir.y() < -0.95f, qPrintable(QStringLiteral("%1 %2").arg(labeler.labelDir.x()).arg(labeler.labelDir.y())));
+}
+
+void TestAddBridgeLabelOp::labelTextsStayInsideAClosedPlate_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("labelled");
+    QTest::addColumn<bool>("engraved");
+    // Emboldened where set: the strokes grow by outlines of their own, some
+    // thinner than the plate's triangulation grid.
+    QTest::addColumn<bool>("bold");
+    const QString serial = QStringLiteral("W0123456789");
+    QTest::newRow("empty: a bare plate") << QString() << true << false << false;
+    QTest::newRow("latin with accents") << QStringLiteral("Ñandú Åse Ørsted") << true << true << false;
+    QTest::newRow("latin, bold") << QStringLiteral("A7 Ñandú &@%") << true << true << true;
+    QTest::newRow("cyrillic") << QStringLiteral("Зуб №12") << true << true << false;
+    QTest::newRow("chinese") << QStringLiteral("牙齿模型") << true << true << false;
+    // Joined letters whose glyph contours overlap one another.
+    QTest::newRow("arabic") << QStringLiteral("سن ١٢") << true << true << false;
+    QTest::newRow("hebrew") << QStringLiteral("שן תותבת") << true << true << false;
+    QTest::newRow("44 characters, made smaller") << serial.repeated(4) << true << true << false;
+    QTest::newRow("55 characters do not fit") << serial.repeated(5) << false << false << false;
+}
+
+// The plate is closed whatever the text, its letters end inside it, and a
+// text too long to be engraved legibly adds nothing and says so.
+void TestAddBridgeLabelOp::labelTextsStayInsideAClosedPlate()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, labelled);
+    QFETCH(bool, engraved);
+    QFETCH(bool, bold);
+    FontGlyphPath* glyphs = FontGlyphPath::getInstance();
+    const QString font = glyphs->getFontName();
+    // The text tools' font is the first family found, which differs from one
+    // machine to the next: the rows are for Debian's default font.
+    glyphs->setFontName(QStringLiteral("DejaVu Sans"));
+    glyphs->setIsBold(bold);
+    const auto restoreFont = qScopeGuard([glyphs, font] {
+        glyphs->setIsBold(false);
+        glyphs->setFontName(font);
+    });
+    Model* bridge = archmodels::addToothedArch(25, 10);
+    QVERIFY(MeshSealReport::of(&bridge->_m_mesh).sealed());
+    const QVector<QVector3D> before = archmodels::liveCorners(bridge);
+    const int triangles = archmodels::liveTriangles(bridge);
+    addLabel(bridge, "0", text);
+    const QString shown = WindowOpPara::getInstance()->getProgressText();
+    if (!labelled) {
+        QCOMPARE(bridge->_m_bridgeLabelBackups.size(), 0);
+        QVERIFY(archmodels::liveCorners(bridge) == before);
+        QVERIFY2(shown.contains(QStringLiteral("too long")), qPrintable(shown));
+        return;
+    }
+    QVERIFY2(shown.isEmpty(), qPrintable(shown));
+    QCOMPARE(bridge->_m_bridgeLabelBackups.size(), 1);
+    const MeshSealReport seal = MeshSealReport::of(&bridge->_m_mesh);
+    QVERIFY2(seal.sealed(), qPrintable(QStringLiteral("%1 open, %2 non-manifold, %3 misoriented edges")
+                                           .arg(seal.open).arg(seal.nonManifold).arg(seal.misoriented)));
+    // The label's triangles follow the model's: the plate is centred on
+    // their box, so no corner lies further out than the plate's corners.
+    std::vector<QVector3D> label;
+    MeshIterator it(&bridge->_m_mesh);
+    QVector3D t[3];
+    int seen = 0;
+    while (it.nextLiveTriangle(t))
+        if (++seen > triangles)
+            label.insert(label.end(), t, t + 3);
+    QVERIFY(!label.empty());
+    float x0 = 1e30f, x1 = -1e30f, y0 = 1e30f, y1 = -1e30f, z0 = 1e30f;
+    for (const QVector3D& v : label)
+        x0 = std::min(x0, v.x()), x1 = std::max(x1, v.x()), y0 = std::min(y0, v.y()), y1 = std::max(y1, v.y()),
+        z0 = std::min(z0, v.z());
+    const QVector2D middle((x0 + x1) / 2, (y0 + y1) / 2);
+    const float halfDiagonal = std::hypot(25.0f, 5.0f) + 0.05f;
+    bool floorOfLetters = false;
+    for (const QVector3D& v : label) {
+        QVERIFY2((v.toVector2D() - middle).length() <= halfDiagonal,
+                 qPrintable(QStringLiteral("%1 from the middle").arg((v.toVector2D() - middle).length())));
+        floorOfLetters = floorOfLetters || std::abs(v.z() - (z0 + 3.0f - 0.9f)) < 1e-3f;
+    }
+    QCOMPARE(floorOfLetters, engraved);
 }
 
 // The job moves the model as it recentres it on the labelled mesh while the

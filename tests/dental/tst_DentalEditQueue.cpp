@@ -1,10 +1,14 @@
-// The dental mesh edits when the history is stepped while their job still
-// waits behind a long one: the model ends as the history says, edited once
-// at most, and an undo afterwards brings the old mesh back.
+// The dental jobs beside the rest of the program: the history stepped while
+// their job still waits behind a long one (the model ends as the history
+// says, edited once at most, and an undo afterwards brings the old mesh
+// back), and the model deleted while their job works on it.
 #include <QTest>
 
+#include "common/JobRunHold.h"
 #include "common/JobThreadGate.h"
+#include "core/DebugLineList.h"
 #include "core/Model.h"
+#include "core/ModelSet.h"
 #include "dental/support/ArchModels.h"
 #include "scene/LoadedFileListModel.h"
 #include "tools/ToolsProxy.h"
@@ -20,6 +24,8 @@ private slots:
     void cleanupTestCase();
     void historyStepsBehindALongJob_data();
     void historyStepsBehindALongJob();
+    void modelDeletedWhileTheJobRuns_data();
+    void modelDeletedWhileTheJobRuns();
 };
 
 void TestDentalEditQueue::init()
@@ -91,6 +97,59 @@ void TestDentalEditQueue::historyStepsBehindALongJob()
         QVERIFY(archmodels::waitForJobs());
     }
     QVERIFY(liveCorners(arch) == before);
+}
+
+void TestDentalEditQueue::modelDeletedWhileTheJobRuns_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("job");
+    // Where the run is held: at its first report, or (the layout, which
+    // reports nothing) as it starts.
+    QTest::addColumn<float>("holdFrom");
+    QTest::newRow("label") << "addBridgeLabel" << "addBridgeLabelJob" << 0.0f;
+    QTest::newRow("fill") << "toothStuffFull" << "stuffFullJob" << 0.0f;
+    QTest::newRow("teeth line") << "genTeethLine" << "genTeethLineJob" << 0.0f;
+    QTest::newRow("layout") << "teethLayout" << "teethLayoutJob" << -1.0f;
+}
+
+// The Delete key while the run works on the model: the run holds the model
+// until it ends (its thread reads and writes it), shows nothing for it, and
+// leaves the history with nothing to undo or redo on it; the other model
+// stays as it was.
+void TestDentalEditQueue::modelDeletedWhileTheJobRuns()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, job);
+    QFETCH(float, holdFrom);
+    Model* doomed = archmodels::addToothedArch(25, 10);
+    Model* other = archmodels::addToothedArch(20, 8, 12);
+    const QVector<QVector3D> otherBefore = liveCorners(other);
+    WindowOpPara::getInstance()->currentModel = doomed;
+    ToolsProxy* proxy = ToolsProxy::getInstance();
+    ModelSet* scene = ModelSet::getInstance();
+    {
+        JobRunHold hold(job, holdFrom);
+        proxy->doOperation(operation, "1", "A7");
+        QVERIFY(QTest::qWaitFor([&hold] { return hold.reported.tryAcquire(); }, kPatientWaitMs));
+        WindowOpPara::getInstance()->currentModel = nullptr;
+        doomed->markDeleted();
+        scene->deleteMarkedModels();
+        const bool keptWhileRunning = scene->contains(doomed);
+        hold.release.release();
+        QVERIFY(archmodels::waitForJobs());
+        QVERIFY(keptWhileRunning);
+    }
+    QTRY_VERIFY(!scene->contains(doomed));
+    QCOMPARE(DebugLineList::getInstance()->stripCount(), 0);
+    proxy->undoOperation();
+    QVERIFY(archmodels::waitForJobs());
+    proxy->redoOperation();
+    QVERIFY(archmodels::waitForJobs());
+    QVERIFY(scene->contains(other));
+    // A layout moves the other model; its mesh stays whole.
+    if (operation != QLatin1String("teethLayout"))
+        QVERIFY(liveCorners(other) == otherBefore);
+    QCOMPARE(archmodels::liveTriangles(other), otherBefore.size() / 3);
 }
 
 QTEST_MAIN(TestDentalEditQueue)

@@ -1,4 +1,6 @@
+#include <QImage>
 #include <QMatrix4x4>
+#include <QPainter>
 #include <QRectF>
 #include <QTest>
 
@@ -11,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/ModelBuilding.h"
+#include "common/ScannedMeshes.h"
 #include "core/MeshIterator.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
@@ -18,6 +22,7 @@
 #include "dental/support/ArchModels.h"
 #include "settings/CurrentMachinePara.h"
 #include "settings/GlobalParaPort.h"
+#include "support/MeshGenerators.h"
 #include "tools/ToolsProxy.h"
 
 
@@ -117,6 +122,8 @@ private slots:
     void unsetSpacingFallsBackToTheDefault();
     void archesAreLaidOutApartOnThePlate_data();
     void archesAreLaidOutApartOnThePlate();
+    void scansAreLaidOutApart_data();
+    void scansAreLaidOutApart();
 
 private:
     // A job with the scene's footprints traced, arches paired.
@@ -288,14 +295,34 @@ void TestTeethLayoutJob::unsetSpacingFallsBackToTheDefault()
 void TestTeethLayoutJob::archesAreLaidOutApartOnThePlate_data()
 {
     QTest::addColumn<QString>("method");
-    QTest::newRow("both passes") << QString();
-    QTest::newRow("X-Side") << QStringLiteral("X-Side");
-    QTest::newRow("Y-Side") << QStringLiteral("Y-Side");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<double>("depth");
+    QTest::addColumn<int>("leastPlaced");
+    // Printers of the catalogue; on the smallest not every model finds room,
+    // and its pairs of nested arches are larger than half its plate.
+    const struct
+    {
+        const char* name;
+        double width, depth;
+        int leastPlaced;
+    } plates[] = {{"192 x 120", 192, 120, 9},
+                  {"portrait 120 x 192", 120, 192, 9},
+                  {"219.46 x 123.12", 219.46, 123.12, 9},
+                  {"small 120.96 x 68.04", 120.96, 68.04, 4}};
+    for (const auto& plate : plates)
+        for (const char* method : {"", "X-Side", "Y-Side"})
+            QTest::addRow("%s, %s", *method ? method : "both passes", plate.name)
+                << QString::fromLatin1(method) << plate.width << plate.depth << plate.leastPlaced;
 }
 
 void TestTeethLayoutJob::archesAreLaidOutApartOnThePlate()
 {
     QFETCH(QString, method);
+    QFETCH(double, width);
+    QFETCH(double, depth);
+    QFETCH(int, leastPlaced);
+    CurrentMachinePara::getInstance()->machineWidth = width;
+    CurrentMachinePara::getInstance()->machineDepth = depth;
     // Everything piled up on the plate centre.
     archmodels::addFullArch(25, 10);
     archmodels::addFullArch(23, 9);
@@ -312,17 +339,17 @@ void TestTeethLayoutJob::archesAreLaidOutApartOnThePlate()
     const CurrentMachinePara* machine = CurrentMachinePara::getInstance();
     const QRectF plate(-machine->machineWidth / 2, -machine->machineDepth / 2, machine->machineWidth,
                        machine->machineDepth);
+    // The models on the plate; those parked beside it stand at random.
     std::vector<std::vector<Triangle2>> shadows;
-    int onPlate = 0;
     for (Model* model : ModelSet::getInstance()->models()) {
-        shadows.push_back(shadow(model));
-        const QRectF box = boxOf(shadows.back());
+        std::vector<Triangle2> s = shadow(model);
+        const QRectF box = boxOf(s);
         if (plate.contains(box))
-            ++onPlate;
+            shadows.push_back(std::move(s));
         else
             QVERIFY2(!plate.intersects(box), "a model that found no place is parked clear of the plate");
     }
-    QCOMPARE(onPlate, 9);
+    QVERIFY2(int(shadows.size()) >= leastPlaced, qPrintable(QString::number(shadows.size())));
     for (size_t i = 0; i < shadows.size(); ++i)
         for (size_t j = i + 1; j < shadows.size(); ++j)
             QVERIFY2(!shadowsOverlap(shadows[i], shadows[j]), qPrintable(QStringLiteral("%1 and %2").arg(i).arg(j)));
@@ -341,6 +368,81 @@ void TestTeethLayoutJob::archesAreLaidOutApartOnThePlate()
             const float gap = gapBetween(shadows[i], shadows[j]);
             QVERIFY2(gap >= leastGap, qPrintable(QStringLiteral("%1 and %2 are %3 mm apart, %4 mm wanted")
                                                      .arg(i).arg(j).arg(gap).arg(spacing)));
+        }
+}
+
+void TestTeethLayoutJob::scansAreLaidOutApart_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<double>("depth");
+    for (const auto& plate : {std::make_pair(192.0, 120.0), std::make_pair(120.0, 192.0)})
+        for (const char* method : {"", "X-Side", "Y-Side"})
+            QTest::addRow("%s, %g x %g", *method ? method : "both passes", plate.first, plate.second)
+                << QString::fromLatin1(method) << plate.first << plate.second;
+}
+
+// Scans of lumpy solids, not bands: a small one must not be placed inside
+// the shadow of a larger one. Their shadows, drawn on a raster of 0.25 mm,
+// share no pixel.
+void TestTeethLayoutJob::scansAreLaidOutApart()
+{
+    QFETCH(QString, method);
+    QFETCH(double, width);
+    QFETCH(double, depth);
+    CurrentMachinePara::getInstance()->machineWidth = width;
+    CurrentMachinePara::getInstance()->machineDepth = depth;
+    int scans = 0;
+    for (const ScannedMeshes::Scan& scan : ScannedMeshes::allScans()) {
+        const QString name = QString::fromLatin1(scan.name);
+        if (name != QLatin1String("wuson") && name != QLatin1String("spider") && name != QLatin1String("pebble")
+            && name != QLatin1String("duck refined"))
+            continue;
+        const ScannedMeshes::TriangleList triangles = ScannedMeshes::load(scan, 35.0f);
+        if (triangles.empty())
+            continue;
+        auto* model = new Model(name);
+        MeshGenerators::addTo(model->_m_mesh, triangles);
+        scenemodels::placeInScene(model, 5, -3);
+        ++scans;
+    }
+    if (scans < 2)
+        QSKIP("scans not installed");
+    ToolsProxy::getInstance()->doOperation("teethLayout", QString(), method, false);
+    QVERIFY(archmodels::waitForJobs());
+
+    constexpr double pixelsPerMm = 4.0;
+    const QSize size(int(width * pixelsPerMm) + 1, int(depth * pixelsPerMm) + 1);
+    std::vector<QImage> masks;
+    std::vector<QString> names;
+    for (Model* model : ModelSet::getInstance()->models()) {
+        QImage mask(size, QImage::Format_Grayscale8);
+        mask.fill(0);
+        QPainter painter(&mask);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        for (const Triangle2& t : shadow(model)) {
+            QPolygonF corners;
+            for (const QVector2D& v : t)
+                corners << QPointF((v.x() + width / 2) * pixelsPerMm, (v.y() + depth / 2) * pixelsPerMm);
+            painter.drawPolygon(corners);
+        }
+        painter.end();
+        masks.push_back(mask);
+        names.push_back(model->_m_name);
+    }
+    for (size_t i = 0; i < masks.size(); ++i)
+        for (size_t j = i + 1; j < masks.size(); ++j) {
+            int shared = 0;
+            for (int y = 0; y < size.height(); ++y) {
+                const uchar* a = masks[i].constScanLine(y);
+                const uchar* b = masks[j].constScanLine(y);
+                for (int x = 0; x < size.width(); ++x)
+                    shared += a[x] && b[x] ? 1 : 0;
+            }
+            QVERIFY2(shared == 0, qPrintable(QStringLiteral("%1 and %2 share %3 mm2")
+                                                 .arg(names[i], names[j])
+                                                 .arg(shared / (pixelsPerMm * pixelsPerMm))));
         }
 }
 
