@@ -29,6 +29,8 @@ private slots:
     void everyCataloguePlate();
     void packingRepeatsAndUndoes_data();
     void packingRepeatsAndUndoes();
+    void scenesAUserVaries_data();
+    void scenesAUserVaries();
 
 private:
     // Rows of scenes of transformed scans on each printer of the catalogue,
@@ -168,12 +170,55 @@ void TestScanPacking::packingRepeatsAndUndoes_data()
 {
     QTest::addColumn<scanpacking::Scene>("scene");
     addCatalogueRows_({0.15f, 0.3f});
+    addCatalogueRows_({0.45f, 0.85f});
 }
 
 void TestScanPacking::packingRepeatsAndUndoes()
 {
     QFETCH(scanpacking::Scene, scene);
     const QStringList problems = scanpacking::packTwiceAndUndo(scene, scans_);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+}
+
+void TestScanPacking::scenesAUserVaries_data()
+{
+    using namespace scanpacking;
+    QTest::addColumn<Scene>("scene");
+    // A plate deeper than wide, as a printer set up by hand may have.
+    static const Printer portrait{"portrait", 68.04f, 120.96f};
+    static const Printer mage{"Mage", 228.0f, 128.0f};
+    struct Variation
+    {
+        Printer printer;
+        float spacing;
+        QVector2D sizes;
+        bool oversized, mirrored, lastHidden;
+    };
+    const Variation variations[] = {
+        {portrait, 3, {12, 25}, false, false, false},
+        {portrait, 3, {25, 50}, false, true, false},
+        {defaultPrinter, 0, {20, 27}, false, false, false},
+        {defaultPrinter, 0.1f, {20, 27}, false, true, false},
+        {saturn, 0.5f, {30, 45}, false, true, false},
+        {saturn, 40, {30, 45}, false, false, false},
+        {mars3, 3, {19, 29}, true, false, false},
+        {mage, 5, {10, 15}, true, true, true},
+        {squarish, 3, {25, 30}, false, false, true},
+    };
+    for (Packing p : {Packing::alongX, Packing::alongY, Packing::centred, Packing::outline, Packing::cluster})
+        for (const Variation& v : variations) {
+            Scene scene{p, v.printer, {2, 2, 2, 2}, v.spacing, v.sizes, true, false, true};
+            scene.oversized = v.oversized;
+            scene.mirrored = v.mirrored;
+            scene.lastHidden = v.lastHidden;
+            QTest::newRow(qPrintable(nameOf(scene))) << scene;
+        }
+}
+
+void TestScanPacking::scenesAUserVaries()
+{
+    QFETCH(scanpacking::Scene, scene);
+    const QStringList problems = scanpacking::packAndCheck(scene, scans_);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
 }
 
