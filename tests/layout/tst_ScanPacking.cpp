@@ -15,7 +15,9 @@ Q_DECLARE_METATYPE(scanpacking::Scene)
 // Every packing of the Layout menu run over scenes of eight scanned models
 // on printers of the catalogue, with the layout's margins and spacing varied.
 // Where a plain shelf packing of the models' boxes fits, so must the packer;
-// what it does place must not overlap; what it parks it must own up to.
+// what it does place must keep the spacing; what it parks it must own up to;
+// the same scene packs the same way again, and one more model opened keeps
+// the placed ones where they stand.
 class TestScanPacking : public QObject
 {
     Q_OBJECT
@@ -29,13 +31,17 @@ private slots:
     void everyCataloguePlate();
     void packingRepeatsAndUndoes_data();
     void packingRepeatsAndUndoes();
-    void scenesAUserVaries_data();
-    void scenesAUserVaries();
+    void openingOneMoreKeepsThePlaced_data();
+    void openingOneMoreKeepsThePlaced();
 
 private:
     // Rows of scenes of transformed scans on each printer of the catalogue,
     // their sizes a share of the plate's depth.
     static void addCatalogueRows_(const QVector2D& shares);
+    // Rows of scenes as a user varies them: a plate deeper than wide, the
+    // spacing at nothing, tiny and large, a scan far larger than the plate,
+    // mirrored scans, a hidden one.
+    static void addVariedRows_();
 
     scanpacking::ScanShelf scans_;
     QTemporaryDir configFolder_;
@@ -120,6 +126,41 @@ void TestScanPacking::scansFindRoomOrAreReported_data()
     };
     for (const Scene& scene : parkedWithRoom)
         QTest::newRow(qPrintable(nameOf(scene))) << scene;
+    addVariedRows_();
+}
+
+void TestScanPacking::addVariedRows_()
+{
+    using namespace scanpacking;
+    // A plate deeper than wide, as a printer set up by hand may have.
+    static const Printer portrait{"portrait", 68.04f, 120.96f};
+    static const Printer mage{"Mage", 228.0f, 128.0f};
+    struct Variation
+    {
+        Printer printer;
+        float spacing;
+        QVector2D sizes;
+        bool oversized, mirrored, lastHidden;
+    };
+    const Variation variations[] = {
+        {portrait, 3, {12, 25}, false, false, false},
+        {portrait, 3, {25, 50}, false, true, false},
+        {defaultPrinter, 0, {20, 27}, false, false, false},
+        {defaultPrinter, 0.1f, {20, 27}, false, true, false},
+        {saturn, 0.5f, {30, 45}, false, true, false},
+        {saturn, 40, {30, 45}, false, false, false},
+        {mars3, 3, {19, 29}, true, false, false},
+        {mage, 5, {10, 15}, true, true, true},
+        {squarish, 3, {25, 30}, false, false, true},
+    };
+    for (Packing p : {Packing::alongX, Packing::alongY, Packing::centred, Packing::outline, Packing::cluster})
+        for (const Variation& v : variations) {
+            Scene scene{p, v.printer, {2, 2, 2, 2}, v.spacing, v.sizes, true, false, true};
+            scene.oversized = v.oversized;
+            scene.mirrored = v.mirrored;
+            scene.lastHidden = v.lastHidden;
+            QTest::newRow(qPrintable(nameOf(scene))) << scene;
+        }
 }
 
 void TestScanPacking::scansFindRoomOrAreReported()
@@ -180,45 +221,16 @@ void TestScanPacking::packingRepeatsAndUndoes()
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
 }
 
-void TestScanPacking::scenesAUserVaries_data()
+void TestScanPacking::openingOneMoreKeepsThePlaced_data()
 {
-    using namespace scanpacking;
-    QTest::addColumn<Scene>("scene");
-    // A plate deeper than wide, as a printer set up by hand may have.
-    static const Printer portrait{"portrait", 68.04f, 120.96f};
-    static const Printer mage{"Mage", 228.0f, 128.0f};
-    struct Variation
-    {
-        Printer printer;
-        float spacing;
-        QVector2D sizes;
-        bool oversized, mirrored, lastHidden;
-    };
-    const Variation variations[] = {
-        {portrait, 3, {12, 25}, false, false, false},
-        {portrait, 3, {25, 50}, false, true, false},
-        {defaultPrinter, 0, {20, 27}, false, false, false},
-        {defaultPrinter, 0.1f, {20, 27}, false, true, false},
-        {saturn, 0.5f, {30, 45}, false, true, false},
-        {saturn, 40, {30, 45}, false, false, false},
-        {mars3, 3, {19, 29}, true, false, false},
-        {mage, 5, {10, 15}, true, true, true},
-        {squarish, 3, {25, 30}, false, false, true},
-    };
-    for (Packing p : {Packing::alongX, Packing::alongY, Packing::centred, Packing::outline, Packing::cluster})
-        for (const Variation& v : variations) {
-            Scene scene{p, v.printer, {2, 2, 2, 2}, v.spacing, v.sizes, true, false, true};
-            scene.oversized = v.oversized;
-            scene.mirrored = v.mirrored;
-            scene.lastHidden = v.lastHidden;
-            QTest::newRow(qPrintable(nameOf(scene))) << scene;
-        }
+    // Room left for one more; then a plate already full.
+    packingRepeatsAndUndoes_data();
 }
 
-void TestScanPacking::scenesAUserVaries()
+void TestScanPacking::openingOneMoreKeepsThePlaced()
 {
     QFETCH(scanpacking::Scene, scene);
-    const QStringList problems = scanpacking::packAndCheck(scene, scans_);
+    const QStringList problems = scanpacking::packThenOpenOneMore(scene, scans_);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
 }
 

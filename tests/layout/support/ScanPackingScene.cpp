@@ -452,4 +452,40 @@ QStringList packTwiceAndUndo(const Scene& s, ScanShelf& scans)
     return problems;
 }
 
+QStringList packThenOpenOneMore(const Scene& s, ScanShelf& scans)
+{
+    const std::vector<Model*> models = pileUp(s, scans);
+    runPacking(s.packing);
+    if (!modelscene::waitForJobs())
+        return {QStringLiteral("the packing did not end")};
+    // What the packing left on the plate stays where it stands.
+    const Area plate{-s.printer.width / 2, -s.printer.depth / 2, s.printer.width / 2, s.printer.depth / 2};
+    std::vector<Model*> onPlate;
+    std::vector<Footprint> before;
+    for (Model* m : models) {
+        Footprint f = footprintOf(m);
+        if (inside(f, plate)) {
+            onPlate.push_back(m);
+            before.push_back(std::move(f));
+        }
+    }
+    // Opened as the program opens a model: at the plate's middle, followed
+    // by the unrecorded Default arrange.
+    std::vector<Model*> all = models;
+    all.push_back(modelscene::addTriangles(scans.scan(2, s.sizes.x(), false), 0, 0, true));
+    WindowOpPara::getInstance()->setProgressText(QString());
+    ToolsProxy::getInstance()->doOperation("autoLayout", "method", "Default", false);
+    if (!modelscene::waitForJobs())
+        return {QStringLiteral("the arrange after opening did not end")};
+    // Those left beside the plate before count again where they still are.
+    QStringList problems = problemsOf(all, plate, false, WindowOpPara::getInstance()->getProgressText(),
+                                      0.9f * std::max(s.spacing, 0.5f));
+    for (size_t i = 0; i < before.size(); ++i) {
+        const Footprint after = footprintOf(onPlate[i]);
+        if (after.corners != before[i].corners)
+            problems << QStringLiteral("opening one more moved ") + describe(int(i), after);
+    }
+    return problems;
+}
+
 } // namespace scanpacking

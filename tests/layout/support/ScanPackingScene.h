@@ -82,4 +82,11 @@ QStringList packAndCheck(const Scene& scene, ScanShelf& scans);
 // models back on their piles, and redoing it where the first run put them. The problems found, none when all is well.
 QStringList packTwiceAndUndo(const Scene& scene, ScanShelf& scans);
 
+// Packs the scene, then opens one more scan at the plate's middle and lets
+// the program's own Default arrange find it a place: the models the packing
+// left on the plate must stay where they are, and the new one must find
+// room beside them (keeping the spacing) or be owned up to. The problems
+// found, none when all is well.
+QStringList packThenOpenOneMore(const Scene& scene, ScanShelf& scans);
+
 } // namespace scanpacking
