@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 
 #include <deque>
+#include <vector>
 
 #include "app/GlobalPara.h"
 #include "common/ScannedMeshes.h"
@@ -33,11 +34,16 @@ private slots:
     void packingRepeatsAndUndoes();
     void openingOneMoreKeepsThePlaced_data();
     void openingOneMoreKeepsThePlaced();
+    void outlineGoesAroundTheUnselected_data();
+    void outlineGoesAroundTheUnselected();
 
 private:
     // Rows of scenes of transformed scans on each printer of the catalogue,
     // their sizes a share of the plate's depth.
-    static void addCatalogueRows_(const QVector2D& shares);
+    static void addCatalogueRows_(const QVector2D& shares, const std::vector<scanpacking::Packing>& packings = {
+                                                              scanpacking::Packing::alongX, scanpacking::Packing::alongY,
+                                                              scanpacking::Packing::centred, scanpacking::Packing::outline,
+                                                              scanpacking::Packing::cluster});
     // Rows of scenes as a user varies them: a plate deeper than wide, the
     // spacing at nothing, tiny and large, a scan far larger than the plate,
     // mirrored scans, a hidden one.
@@ -170,7 +176,7 @@ void TestScanPacking::scansFindRoomOrAreReported()
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
 }
 
-void TestScanPacking::addCatalogueRows_(const QVector2D& shares)
+void TestScanPacking::addCatalogueRows_(const QVector2D& shares, const std::vector<scanpacking::Packing>& packings)
 {
     using namespace scanpacking;
     // The printers' names live as long as the rows.
@@ -185,7 +191,7 @@ void TestScanPacking::addCatalogueRows_(const QVector2D& shares)
                             printer->values.value(QStringLiteral("machineDepth")).toFloat()};
         if (!(plate.width > 0) || !(plate.depth > 0))
             QFAIL(qPrintable(type + QStringLiteral(" has no plate")));
-        for (Packing p : {Packing::alongX, Packing::alongY, Packing::centred, Packing::outline, Packing::cluster}) {
+        for (Packing p : packings) {
             const Scene scene{p, plate, {2, 2, 2, 2}, 3, shares * plate.depth, true, false, true};
             QTest::newRow(qPrintable(nameOf(scene) + QStringLiteral(", transformed"))) << scene;
         }
@@ -231,6 +237,21 @@ void TestScanPacking::openingOneMoreKeepsThePlaced()
 {
     QFETCH(scanpacking::Scene, scene);
     const QStringList problems = scanpacking::packThenOpenOneMore(scene, scans_);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+}
+
+void TestScanPacking::outlineGoesAroundTheUnselected_data()
+{
+    QTest::addColumn<scanpacking::Scene>("scene");
+    // Only this packing leaves unselected models where they stand.
+    addCatalogueRows_({0.15f, 0.3f}, {scanpacking::Packing::outline});
+    addCatalogueRows_({0.3f, 0.5f}, {scanpacking::Packing::outline});
+}
+
+void TestScanPacking::outlineGoesAroundTheUnselected()
+{
+    QFETCH(scanpacking::Scene, scene);
+    const QStringList problems = scanpacking::repackAroundTheUnselected(scene, scans_);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
 }
 

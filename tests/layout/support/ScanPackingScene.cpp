@@ -84,6 +84,18 @@ void runPacking(Packing p)
     }
 }
 
+// Runs the packing on a progress line cleared of earlier notes and waits
+// for it; false when it did not end. note: the line's text after it.
+bool packAndReadNote(Packing p, QString& note)
+{
+    WindowOpPara::getInstance()->setProgressText(QString());
+    runPacking(p);
+    if (!modelscene::waitForJobs())
+        return false;
+    note = WindowOpPara::getInstance()->getProgressText();
+    return true;
+}
+
 Footprint footprintOf(Model* model)
 {
     QMatrix4x4 m;
@@ -382,12 +394,10 @@ QStringList packAndCheck(const Scene& s, ScanShelf& scans)
     }
     const bool room = shelvesFitAsAllowed(boxes, area, s.spacing, usesMargins(s.packing));
 
-    WindowOpPara::getInstance()->setProgressText(QString());
-    runPacking(s.packing);
-    if (!modelscene::waitForJobs())
+    QString note;
+    if (!packAndReadNote(s.packing, note))
         return {QStringLiteral("the packing did not end")};
-    QStringList problems =
-        problemsOf(laidOut, area, room, WindowOpPara::getInstance()->getProgressText(), gapKeptBy(s));
+    QStringList problems = problemsOf(laidOut, area, room, note, gapKeptBy(s));
     const Footprint hiddenAfter = footprintOf(models.back());
     if (hiddenStays && hiddenAfter.corners != hiddenBefore.corners)
         problems << QStringLiteral("the hidden model moved to ") + describe(int(models.size()) - 1, hiddenAfter);
@@ -484,6 +494,40 @@ QStringList packThenOpenOneMore(const Scene& s, ScanShelf& scans)
         const Footprint after = footprintOf(onPlate[i]);
         if (after.corners != before[i].corners)
             problems << QStringLiteral("opening one more moved ") + describe(int(i), after);
+    }
+    return problems;
+}
+
+QStringList repackAroundTheUnselected(const Scene& s, ScanShelf& scans)
+{
+    const std::vector<Model*> models = pileUp(s, scans);
+    std::vector<QVector3D> piles;
+    for (Model* m : models)
+        piles.push_back(m->_m_position);
+    runPacking(s.packing);
+    if (!modelscene::waitForJobs())
+        return {QStringLiteral("the packing did not end")};
+    // The first half stays selected and goes back onto its piles; the
+    // second half, unselected, stands where the packing put it.
+    const Area area = areaOf(s);
+    std::vector<Footprint> kept;
+    for (size_t i = 0; i < models.size(); ++i) {
+        if (i < models.size() / 2) {
+            models[i]->_m_position = piles[i];
+            continue;
+        }
+        models[i]->_m_selected = false;
+        kept.push_back(footprintOf(models[i]));
+    }
+    QString note;
+    if (!packAndReadNote(s.packing, note))
+        return {QStringLiteral("the second packing did not end")};
+    QStringList problems = problemsOf(models, area, false, note, gapKeptBy(s));
+    for (size_t k = 0; k < kept.size(); ++k) {
+        const size_t i = models.size() / 2 + k;
+        const Footprint after = footprintOf(models[i]);
+        if (inside(kept[k], area) && after.corners != kept[k].corners)
+            problems << QStringLiteral("the unselected ") + describe(int(i), after) + QStringLiteral(" moved");
     }
     return problems;
 }

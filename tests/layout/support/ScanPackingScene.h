@@ -89,4 +89,10 @@ QStringList packTwiceAndUndo(const Scene& scene, ScanShelf& scans);
 // found, none when all is well.
 QStringList packThenOpenOneMore(const Scene& scene, ScanShelf& scans);
 
+// Packs the scene (the outline packing), then puts half the models back on
+// their piles and packs again with the other half unselected: those that
+// stand on the plate must stay, and the others go around them, keeping the
+// spacing, or are owned up to. The problems found, none when all is well.
+QStringList repackAroundTheUnselected(const Scene& scene, ScanShelf& scans);
+
 } // namespace scanpacking
