@@ -13,6 +13,13 @@
 
 Q_DECLARE_METATYPE(scanpacking::Scene)
 
+namespace {
+
+// A plate deeper than wide, as a printer set up by hand may have.
+const scanpacking::Printer portraitPlate{"portrait", 68.04f, 120.96f};
+
+} // namespace
+
 // Every packing of the Layout menu run over scenes of eight scanned models
 // on printers of the catalogue, with the layout's margins and spacing varied.
 // Where a plain shelf packing of the models' boxes fits, so must the packer;
@@ -138,8 +145,6 @@ void TestScanPacking::scansFindRoomOrAreReported_data()
 void TestScanPacking::addVariedRows_()
 {
     using namespace scanpacking;
-    // A plate deeper than wide, as a printer set up by hand may have.
-    static const Printer portrait{"portrait", 68.04f, 120.96f};
     static const Printer mage{"Mage", 228.0f, 128.0f};
     struct Variation
     {
@@ -149,8 +154,8 @@ void TestScanPacking::addVariedRows_()
         bool oversized, mirrored, lastHidden;
     };
     const Variation variations[] = {
-        {portrait, 3, {12, 25}, false, false, false},
-        {portrait, 3, {25, 50}, false, true, false},
+        {portraitPlate, 3, {12, 25}, false, false, false},
+        {portraitPlate, 3, {25, 50}, false, true, false},
         {defaultPrinter, 0, {20, 27}, false, false, false},
         {defaultPrinter, 0.1f, {20, 27}, false, true, false},
         {saturn, 0.5f, {30, 45}, false, true, false},
@@ -231,6 +236,13 @@ void TestScanPacking::openingOneMoreKeepsThePlaced_data()
 {
     // Room left for one more; then a plate already full.
     packingRepeatsAndUndoes_data();
+    // A plate deeper than wide, where what does not fit waits to its left.
+    using namespace scanpacking;
+    for (Packing p : {Packing::alongX, Packing::alongY, Packing::centred, Packing::outline, Packing::cluster})
+        for (const QVector2D& sizes : {QVector2D(10, 20), QVector2D(25, 50)}) {
+            const Scene scene{p, portraitPlate, {2, 2, 2, 2}, 3, sizes, true, false, true};
+            QTest::newRow(qPrintable(nameOf(scene))) << scene;
+        }
 }
 
 void TestScanPacking::openingOneMoreKeepsThePlaced()
