@@ -43,6 +43,8 @@ private slots:
     void openingOneMoreKeepsThePlaced();
     void outlineGoesAroundTheUnselected_data();
     void outlineGoesAroundTheUnselected();
+    void modelDeletedWhileQueuedIsLeftOut_data();
+    void modelDeletedWhileQueuedIsLeftOut();
 
 private:
     // Rows of scenes of transformed scans on each printer of the catalogue,
@@ -55,6 +57,8 @@ private:
     // spacing at nothing, tiny and large, a scan far larger than the plate,
     // mirrored scans, a hidden one.
     static void addVariedRows_();
+    // Runs the row's scene down the road and fails with every problem found.
+    void checkRow_(QStringList (*road)(const scanpacking::Scene&, scanpacking::ScanShelf&));
 
     scanpacking::ScanShelf scans_;
     QTemporaryDir configFolder_;
@@ -80,6 +84,13 @@ void TestScanPacking::cleanup()
 void TestScanPacking::cleanupTestCase()
 {
     modelscene::clear();
+}
+
+void TestScanPacking::checkRow_(QStringList (*road)(const scanpacking::Scene&, scanpacking::ScanShelf&))
+{
+    QFETCH(scanpacking::Scene, scene);
+    const QStringList problems = road(scene, scans_);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
 }
 
 void TestScanPacking::scansFindRoomOrAreReported_data()
@@ -176,9 +187,7 @@ void TestScanPacking::addVariedRows_()
 
 void TestScanPacking::scansFindRoomOrAreReported()
 {
-    QFETCH(scanpacking::Scene, scene);
-    const QStringList problems = scanpacking::packAndCheck(scene, scans_);
-    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+    checkRow_(scanpacking::packAndCheck);
 }
 
 void TestScanPacking::addCatalogueRows_(const QVector2D& shares, const std::vector<scanpacking::Packing>& packings)
@@ -213,9 +222,7 @@ void TestScanPacking::everyCataloguePlate_data()
 
 void TestScanPacking::everyCataloguePlate()
 {
-    QFETCH(scanpacking::Scene, scene);
-    const QStringList problems = scanpacking::packAndCheck(scene, scans_);
-    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+    checkRow_(scanpacking::packAndCheck);
 }
 
 void TestScanPacking::packingRepeatsAndUndoes_data()
@@ -227,9 +234,7 @@ void TestScanPacking::packingRepeatsAndUndoes_data()
 
 void TestScanPacking::packingRepeatsAndUndoes()
 {
-    QFETCH(scanpacking::Scene, scene);
-    const QStringList problems = scanpacking::packTwiceAndUndo(scene, scans_);
-    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+    checkRow_(scanpacking::packTwiceAndUndo);
 }
 
 void TestScanPacking::openingOneMoreKeepsThePlaced_data()
@@ -247,9 +252,7 @@ void TestScanPacking::openingOneMoreKeepsThePlaced_data()
 
 void TestScanPacking::openingOneMoreKeepsThePlaced()
 {
-    QFETCH(scanpacking::Scene, scene);
-    const QStringList problems = scanpacking::packThenOpenOneMore(scene, scans_);
-    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+    checkRow_(scanpacking::packThenOpenOneMore);
 }
 
 void TestScanPacking::outlineGoesAroundTheUnselected_data()
@@ -262,9 +265,17 @@ void TestScanPacking::outlineGoesAroundTheUnselected_data()
 
 void TestScanPacking::outlineGoesAroundTheUnselected()
 {
-    QFETCH(scanpacking::Scene, scene);
-    const QStringList problems = scanpacking::repackAroundTheUnselected(scene, scans_);
-    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+    checkRow_(scanpacking::repackAroundTheUnselected);
+}
+
+void TestScanPacking::modelDeletedWhileQueuedIsLeftOut_data()
+{
+    everyCataloguePlate_data();
+}
+
+void TestScanPacking::modelDeletedWhileQueuedIsLeftOut()
+{
+    checkRow_(scanpacking::packWhileOneIsDeleted);
 }
 
 QTEST_MAIN(TestScanPacking)

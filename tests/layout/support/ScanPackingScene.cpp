@@ -10,9 +10,11 @@
 #include <unordered_set>
 
 #include "app/GlobalPara.h"
+#include "common/JobThreadGate.h"
 #include "common/SceneModels.h"
 #include "core/MeshIterator.h"
 #include "core/Model.h"
+#include "core/ModelSet.h"
 #include "layout/support/ModelScene.h"
 #include "settings/CurrentMachinePara.h"
 #include "tools/ToolsProxy.h"
@@ -337,6 +339,18 @@ Area areaOf(const Scene& s)
                                   : Area{-plateWidth / 2, -plateDepth / 2, plateWidth / 2, plateDepth / 2};
 }
 
+// Whether shelves of the models' boxes, as they stand, fit the scene's
+// area in the ways its packing may turn them.
+bool shelvesHold(const std::vector<Model*>& models, const Scene& s)
+{
+    std::vector<Box> boxes;
+    for (Model* m : models) {
+        const Footprint f = footprintOf(m);
+        boxes.push_back({f.hi.x() - f.lo.x(), f.hi.y() - f.lo.y()});
+    }
+    return shelvesFitAsAllowed(boxes, areaOf(s), s.spacing, usesMargins(s.packing));
+}
+
 // The scene's printer and layout settings, and its eight scans piled up
 // around the middle, as pasted or opened models stand.
 std::vector<Model*> pileUp(const Scene& s, ScanShelf& scans)
@@ -387,12 +401,7 @@ QStringList packAndCheck(const Scene& s, ScanShelf& scans)
     std::vector<Model*> laidOut = models;
     if (hiddenStays)
         laidOut.pop_back();
-    std::vector<Box> boxes;
-    for (Model* m : laidOut) {
-        const Footprint f = footprintOf(m);
-        boxes.push_back({f.hi.x() - f.lo.x(), f.hi.y() - f.lo.y()});
-    }
-    const bool room = shelvesFitAsAllowed(boxes, area, s.spacing, usesMargins(s.packing));
+    const bool room = shelvesHold(laidOut, s);
 
     QString note;
     if (!packAndReadNote(s.packing, note))
@@ -529,6 +538,32 @@ QStringList repackAroundTheUnselected(const Scene& s, ScanShelf& scans)
         if (inside(kept[k], area) && after.corners != kept[k].corners)
             problems << QStringLiteral("the unselected ") + describe(int(i), after) + QStringLiteral(" moved");
     }
+    return problems;
+}
+
+QStringList packWhileOneIsDeleted(const Scene& s, ScanShelf& scans)
+{
+    std::vector<Model*> models = pileUp(s, scans);
+    std::vector<Model*> left = models;
+    Model* deleted = left[3];
+    left.erase(left.begin() + 3);
+    const Area area = areaOf(s);
+    const bool room = shelvesHold(left, s);
+    // The packing waits behind a held job thread while the user deletes a
+    // model it has already listed.
+    JobThreadGate gate;
+    if (!gate.close())
+        return {QStringLiteral("the job thread could not be held")};
+    WindowOpPara::getInstance()->setProgressText(QString());
+    runPacking(s.packing);
+    deleted->markDeleted();
+    ModelSet::getInstance()->deleteMarkedModels();
+    gate.open();
+    if (!modelscene::waitForJobs())
+        return {QStringLiteral("the packing did not end")};
+    QStringList problems = problemsOf(left, area, room, WindowOpPara::getInstance()->getProgressText(), gapKeptBy(s));
+    if (ModelSet::getInstance()->count() != int(left.size()))
+        problems << QStringLiteral("%1 models left in the scene").arg(ModelSet::getInstance()->count());
     return problems;
 }
 

@@ -95,4 +95,9 @@ QStringList packThenOpenOneMore(const Scene& scene, ScanShelf& scans);
 // spacing, or are owned up to. The problems found, none when all is well.
 QStringList repackAroundTheUnselected(const Scene& scene, ScanShelf& scans);
 
+// Queues the packing behind a held job thread, deletes one of the scans,
+// then lets the packing run: the others must be packed as if the deleted
+// one had never been there. The problems found, none when all is well.
+QStringList packWhileOneIsDeleted(const Scene& scene, ScanShelf& scans);
+
 } // namespace scanpacking
