@@ -42,7 +42,10 @@ void AutoLayoutFreeJob::exec()
         parts.push_back(target.part());
     }
     targets.swap(kept);
-    SideLayoutPacker packer(settings, LayoutRandom::shared());
+    // Every run parks from the same seed: the same scene is laid out the
+    // same way each time, what does not fit included.
+    LayoutRandom random;
+    SideLayoutPacker packer(settings, random);
     laidOut = packer.run(parts, placements);
     didNotFit = packer.didNotFitCount();
 }

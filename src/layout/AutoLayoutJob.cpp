@@ -81,7 +81,10 @@ void AutoLayoutJob::exec()
         targets.push_back(target);
         parts.push_back(std::move(part));
     }
-    HullLayoutPacker packer(settings, LayoutRandom::shared(), this);
+    // Every run parks from the same seed: the same scene is laid out the
+    // same way each time, what does not fit included.
+    LayoutRandom random;
+    HullLayoutPacker packer(settings, random, this);
     laidOut = packer.run(parts, placements);
     didNotFit = packer.didNotFitCount();
     if (!laidOut)

@@ -5,9 +5,10 @@
 #include <cstdint>
 #include <random>
 
-// The one random source of the plate layouts: where a model that does not
-// fit is parked beside the plate. Seedable, so that a run can be repeated;
-// the same seed gives the same sequence on every platform.
+// The random source of the plate layouts: where a model that does not fit
+// is parked beside the plate. Seedable, so that a run can be repeated; the
+// same seed gives the same sequence on every platform. The plate layouts
+// start a generator of their own each run; the tooth arch shares one.
 class LayoutRandom
 {
 public:
@@ -15,7 +16,7 @@ public:
 
     explicit LayoutRandom(uint32_t seed = 1);
 
-    // The generator the layout jobs share.
+    // The generator the tooth arch layout shares between its runs.
     static LayoutRandom& shared();
 
     void seed(uint32_t value);

@@ -63,7 +63,19 @@ bool SideLayoutPacker::run(const std::vector<LayoutPart>& parts, std::vector<Lay
     if (groups_.size() == 1)
         finishGroup_(0);
     placeInFreeSpace_();
+    countBesidePlate_();
     return true;
+}
+
+void SideLayoutPacker::countBesidePlate_()
+{
+    // Default keeps a model that an earlier run parked where it stands,
+    // beside the plate: it counts with those parked now, or the note would
+    // tell of fewer models than stand beside the plate.
+    didNotFit_ = 0;
+    for (int part = 0; part < int(parts_->size()); ++part)
+        if ((*placements_)[size_t(part)].status != LayoutPlacement::Untouched && !insidePlate_(part))
+            ++didNotFit_;
 }
 
 bool SideLayoutPacker::initLayout_()

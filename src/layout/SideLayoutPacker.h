@@ -46,7 +46,8 @@ public:
     // usable, or Default found no part at all.
     bool run(const std::vector<LayoutPart>& parts, std::vector<LayoutPlacement>& placements);
 
-    // Parts parked beside the plate by the last run.
+    // Parts the last run left beside the plate: parked by it, or kept
+    // where an earlier run parked them (Default).
     int didNotFitCount() const { return didNotFit_; }
 
     // Cell states of the footprint step.
@@ -99,6 +100,7 @@ private:
     void placeGroupModels_(PackGroup& group);
     void parkOffPlate_(const PackGroup& group);
     bool insidePlate_(int part) const;
+    void countBesidePlate_();
     // A part parked while the plate has room for it beside the placed ones
     // is placed there, as it stands.
     void placeInFreeSpace_();

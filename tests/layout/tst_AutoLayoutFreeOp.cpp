@@ -16,7 +16,9 @@
 #include "core/ModelSet.h"
 #include "common/JobThreadGate.h"
 #include "layout/AutoLayoutFreeOp.h"
+#include "core/MeshIterator.h"
 #include "layout/support/ModelScene.h"
+#include "support/SupportPart.h"
 #include "settings/CurrentMachinePara.h"
 #include "tools/ToolsProxy.h"
 #include "view/WindowOpPara.h"
@@ -63,6 +65,7 @@ private slots:
     void fitNoteGoesOnceAllFit_data();
     void fitNoteGoesOnceAllFit();
     void archesAreTurnedToNest();
+    void supportsOfATurnedArchStayOnIt();
     void frameNeverSeesTheBakeHalfDone();
 
 private:
@@ -297,6 +300,43 @@ void TestAutoLayoutFreeOp::archesAreTurnedToNest()
     QVERIFY(lo1.y() < hi2.y() && lo2.y() < hi1.y());
     ToolsProxy::getInstance()->undoOperation();
     QVERIFY(u1->_m_rotationMatrix.isIdentity() && u2->_m_rotationMatrix.isIdentity());
+}
+
+// The half turn that nests an arch is left pending on the model; its
+// supports must take it when the next layout bakes it, undo and redo
+// included.
+void TestAutoLayoutFreeOp::supportsOfATurnedArchStayOnIt()
+{
+    modelscene::clear();
+    const auto firstVertex = [](Model* m) {
+        MeshIterator it(&m->_m_mesh);
+        QVector3D v;
+        it.nextVertex(&v);
+        return v;
+    };
+    Model* arches[] = {modelscene::addU(24, 20, 5), modelscene::addU(24, 20, 5)};
+    SupportPart* supports[2];
+    for (int i = 0; i < 2; ++i) {
+        const QVector3D v = firstVertex(arches[i]);
+        supports[i] = modelscene::addSupport(arches[i], v, v + QVector3D(0, 0, 6));
+    }
+    ToolsProxy* tools = ToolsProxy::getInstance();
+    for (const char* step : {"layout", "undo", "redo"}) {
+        if (step == QByteArray("layout"))
+            tools->doOperation("autoLayout", "method", "X-Side");
+        else if (step == QByteArray("undo"))
+            tools->undoOperation();
+        else
+            tools->redoOperation();
+        QVERIFY(modelscene::waitForJobs());
+        // The next layout bakes what the last one left pending.
+        tools->doOperation("autoLayout", "method", "Default", false);
+        QVERIFY(modelscene::waitForJobs());
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY2(arches[i]->_m_rotationMatrix.isIdentity(), step);
+            QVERIFY2(modelscene::isMeshVertex(arches[i], supports[i]->start), step);
+        }
+    }
 }
 
 // A layout bakes a scaled model into its mesh on the way: a frame, which

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "app/GlobalPara.h"
-#include "core/MeshIterator.h"
 #include "core/Model.h"
 #include "layout/support/ModelScene.h"
 #include "settings/CurrentMachinePara.h"
@@ -18,16 +17,6 @@ bool onPlate(Model* m, float halfWidth, float halfDepth)
     QVector3D lo, hi;
     modelscene::placedBox(m, lo, hi);
     return lo.x() >= -halfWidth && hi.x() <= halfWidth && lo.y() >= -halfDepth && hi.y() <= halfDepth;
-}
-
-bool isMeshVertex(Model* m, const QVector3D& p)
-{
-    MeshIterator it(&m->_m_mesh);
-    QVector3D v;
-    while (it.nextVertex(&v))
-        if ((v - p).length() < 1e-3f)
-            return true;
-    return false;
 }
 
 } // namespace
@@ -111,7 +100,7 @@ void TestAutoLayoutOp::supportsStayOnTheirModel()
     QVERIFY(modelscene::waitForJobs());
     QVERIFY(box->_m_boxSize.y() > box->_m_boxSize.x());
     QVERIFY(onPlate(box, 20, 34));
-    QVERIFY(isMeshVertex(box, support->start));
+    QVERIFY(modelscene::isMeshVertex(box, support->start));
 }
 
 void TestAutoLayoutOp::undoChangesNothing()

@@ -25,6 +25,9 @@ struct Placed
 {
     int scan;
     float size, x, y, turnDegrees, scale;
+    // The axis of the turn, and a scale along each axis on top of scale.
+    int turnAxis = 2;
+    QVector3D stretch{1, 1, 1};
 };
 
 struct Arrangement
@@ -40,6 +43,8 @@ const std::vector<Arrangement>& arrangements()
         {"a small scan in a corner", {{6, 3, -48, 26, 0, 1}}},
         {"a pair, one turned", {{6, 30, -26, 11, 0, 1}, {2, 25, 19, -6, 35, 1}}},
         {"three scaled and turned, far out", {{1, 20, 52, 31, 20, 0.6f}, {3, 24, 80, 18, 0, 1.7f}, {8, 18, 66, 47, 75, 1}}},
+        {"one laid over and stretched", {{2, 30, 12, -9, 90, 1, 0, {1.5f, 1, 0.7f}}}},
+        {"a pair, one tipped, one squashed", {{5, 26, -20, 4, 35, 1, 1}, {0, 22, 24, -3, 0, 1, 2, {1, 1.4f, 0.5f}}}},
     };
     return all;
 }
@@ -164,8 +169,11 @@ void TestScanAutoScale::groupFitsThePrinter()
     for (const scanscale::Placed& p : scanscale::arrangements()[size_t(arrangement)].models) {
         Model* m = modelscene::addTriangles(scanscale::scan(p.scan, p.size), p.x, p.y, true);
         if (p.turnDegrees != 0.0f)
-            m->addRotationStep(2, p.turnDegrees);
+            m->addRotationStep(p.turnAxis, p.turnDegrees);
         m->_m_scale = m->_m_scale * double(p.scale);
+        m->_m_scale.x *= double(p.stretch.x());
+        m->_m_scale.y *= double(p.stretch.y());
+        m->_m_scale.z *= double(p.stretch.z());
         m->updateTransformedBox();
         m->dropToPlatform();
         models.push_back(m);

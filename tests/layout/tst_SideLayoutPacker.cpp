@@ -44,6 +44,7 @@ private slots:
     void partThatWentAwayIsLeftAlone();
     void parkingFollowsTheSeed();
     void defaultFindsTheSideWithRoom();
+    void defaultCountsWhatStillWaitsBesideThePlate();
 };
 
 void TestSideLayoutPacker::partSets_data()
@@ -195,6 +196,25 @@ void TestSideLayoutPacker::defaultFindsTheSideWithRoom()
     const shapes::Outcome o = shapes::check(set, out, {-60.48f, -34.02f, 60.48f, 34.02f}, 2);
     QVERIFY2(o.firstProblem.isEmpty(), qPrintable(o.firstProblem));
     QCOMPARE(o.placed, 4);
+}
+
+// A part an earlier run parked behind the plate keeps its place in a Default
+// run; the note must still count it, though this run placed every other.
+void TestSideLayoutPacker::defaultCountsWhatStillWaitsBesideThePlate()
+{
+    const std::vector<Shape> set{shapes::square(50), shapes::square(10), shapes::square(30)};
+    std::vector<LayoutPart> parts = shapes::partsOf(set);
+    parts[0].position = QVector2D(0, 0.001f);
+    // Where the run before parked it: 10 mm behind the plate.
+    parts[1].position = QVector2D(20, 34.02f + 10 + 5);
+    int parked = -1;
+    const std::vector<LayoutPlacement> out =
+        runPacker(SideLayoutPacker::byDefault, 120.96f, 68.04f, 2, parts, &parked);
+    QCOMPARE(out[0].position, parts[0].position);
+    QCOMPARE(out[1].position, parts[1].position);
+    QCOMPARE(out[2].status, LayoutPlacement::Placed);
+    QVERIFY(std::fabs(out[2].position.y()) + 15 <= 34.02f);
+    QCOMPARE(parked, 1);
 }
 
 QTEST_GUILESS_MAIN(TestSideLayoutPacker)

@@ -185,4 +185,14 @@ bool apart(Model* a, Model* b, float gap)
            blo.y() >= ahi.y() + gap - 1e-3f;
 }
 
+bool isMeshVertex(Model* model, const QVector3D& p)
+{
+    MeshIterator it(&model->_m_mesh);
+    QVector3D v;
+    while (it.nextVertex(&v))
+        if ((v - p).length() < 1e-3f)
+            return true;
+    return false;
+}
+
 } // namespace modelscene

@@ -42,5 +42,8 @@ std::vector<QVector3D> worldCorners(Model* model);
 void placedBox(Model* model, QVector3D& lo, QVector3D& hi);
 // The placed boxes of a and b are at least gap apart along x or y.
 bool apart(Model* a, Model* b, float gap);
+// Some vertex of the main mesh lies within a thousandth of a millimetre of
+// p, in the model's own frame (where its supports stand).
+bool isMeshVertex(Model* model, const QVector3D& p);
 
 } // namespace modelscene

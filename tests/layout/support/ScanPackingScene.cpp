@@ -6,12 +6,15 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "app/GlobalPara.h"
+#include "common/JobThreadGate.h"
 #include "common/SceneModels.h"
 #include "core/MeshIterator.h"
 #include "core/Model.h"
+#include "core/ModelSet.h"
 #include "layout/support/ModelScene.h"
 #include "settings/CurrentMachinePara.h"
 #include "tools/ToolsProxy.h"
@@ -83,6 +86,18 @@ void runPacking(Packing p)
     }
 }
 
+// Runs the packing on a progress line cleared of earlier notes and waits
+// for it; false when it did not end. note: the line's text after it.
+bool packAndReadNote(Packing p, QString& note)
+{
+    WindowOpPara::getInstance()->setProgressText(QString());
+    runPacking(p);
+    if (!modelscene::waitForJobs())
+        return false;
+    note = WindowOpPara::getInstance()->getProgressText();
+    return true;
+}
+
 Footprint footprintOf(Model* model)
 {
     QMatrix4x4 m;
@@ -144,6 +159,32 @@ bool overlap(const std::unordered_set<qint64>& a, const std::unordered_set<qint6
     return false;
 }
 
+// The least distance between a corner of a and a corner of b, when some
+// pair lies within reach of each other; reach otherwise. Corners lie on the
+// outlines, so where this is short the outlines are at least that close.
+float closestCorners(const Footprint& a, const Footprint& b, float reach)
+{
+    if (a.lo.x() - b.hi.x() >= reach || b.lo.x() - a.hi.x() >= reach || a.lo.y() - b.hi.y() >= reach ||
+        b.lo.y() - a.hi.y() >= reach)
+        return reach;
+    const float bucket = std::max(reach, 0.05f);
+    const auto keyOf = [bucket](int x, int y) { return qint64(y) * 2000003 + x; };
+    std::unordered_multimap<qint64, QVector2D> near;
+    for (const QVector2D& c : b.corners)
+        near.emplace(keyOf(int(std::floor(c.x() / bucket)), int(std::floor(c.y() / bucket))), c);
+    float best = reach;
+    for (const QVector2D& c : a.corners) {
+        const int cx = int(std::floor(c.x() / bucket)), cy = int(std::floor(c.y() / bucket));
+        for (int y = cy - 1; y <= cy + 1; ++y)
+            for (int x = cx - 1; x <= cx + 1; ++x) {
+                const auto range = near.equal_range(keyOf(x, y));
+                for (auto it = range.first; it != range.second; ++it)
+                    best = std::min(best, (it->second - c).length());
+            }
+    }
+    return best;
+}
+
 // Rows of boxes, deepest first, left to right, spacing between boxes and
 // between rows: the oracle of whether the models have room.
 bool shelvesFit(std::vector<Box> boxes, float width, float depth, float spacing)
@@ -166,14 +207,15 @@ bool shelvesFit(std::vector<Box> boxes, float width, float depth, float spacing)
     return true;
 }
 
-// The packers keep the spacing from the plate's edges too.
-bool shelvesFitEitherWay(const std::vector<Box>& boxes, const Area& a, float spacing)
+// The packers keep the spacing from the plate's edges too. The packers may
+// turn the models a quarter; the arrange entries turn none but by half.
+bool shelvesFitAsAllowed(const std::vector<Box>& boxes, const Area& a, float spacing, bool quarterTurns)
 {
     std::vector<Box> turned;
     for (const Box& b : boxes)
         turned.push_back({b.d, b.w});
     const float w = a.maxX - a.minX - 2 * spacing, d = a.maxY - a.minY - 2 * spacing;
-    return shelvesFit(boxes, w, d, spacing) || shelvesFit(turned, w, d, spacing);
+    return shelvesFit(boxes, w, d, spacing) || (quarterTurns && shelvesFit(turned, w, d, spacing));
 }
 
 ScannedMeshes::TriangleList turnedAboutZ(ScannedMeshes::TriangleList t, float degrees)
@@ -212,8 +254,10 @@ QString describe(int index, const Footprint& f)
 }
 
 // Every problem of the models as the packing left them, at once: which
-// models, and where they went.
-QStringList problemsOf(const std::vector<Model*>& models, const Area& area, bool room, const QString& note)
+// models, and where they went. Two models on the plate must stand minGap
+// apart.
+QStringList problemsOf(const std::vector<Model*>& models, const Area& area, bool room, const QString& note,
+                       float minGap)
 {
     std::vector<Footprint> placed;
     QStringList off;
@@ -235,9 +279,16 @@ QStringList problemsOf(const std::vector<Model*>& models, const Area& area, bool
     for (const Footprint& f : placed)
         cells.push_back(cellsOf(f));
     for (size_t i = 0; i < placed.size(); ++i)
-        for (size_t k = i + 1; k < placed.size(); ++k)
-            if ((inside(placed[i], area) || inside(placed[k], area)) && overlap(cells[i], cells[k]))
+        for (size_t k = i + 1; k < placed.size(); ++k) {
+            const bool bothOn = inside(placed[i], area) && inside(placed[k], area);
+            if ((bothOn || inside(placed[i], area) || inside(placed[k], area)) && overlap(cells[i], cells[k])) {
                 problems << QStringLiteral("#%1 overlaps #%2").arg(i).arg(k);
+                continue;
+            }
+            const float gap = bothOn ? closestCorners(placed[i], placed[k], minGap) : minGap;
+            if (gap < minGap)
+                problems << QStringLiteral("#%1 and #%2 stand %3 mm apart").arg(i).arg(k).arg(double(gap), 0, 'f', 2);
+        }
     return problems;
 }
 } // namespace
@@ -249,10 +300,12 @@ const Printer mars3{"Mars 3", 143.43f, 89.6f};
 
 QString nameOf(const Scene& s)
 {
-    return QString::asprintf("%s, %s, margins %g/%g/%g/%g, spacing %g, %g-%g mm%s%s", nameOf(s.packing),
+    return QString::asprintf("%s, %s, margins %g/%g/%g/%g, spacing %g, %g-%g mm%s%s%s%s%s", nameOf(s.packing),
                              s.printer.name, double(s.margins.x()), double(s.margins.y()), double(s.margins.z()),
                              double(s.margins.w()), double(s.spacing), double(s.sizes.x()), double(s.sizes.y()),
-                             s.turned ? ", turned" : "", s.laidOver ? ", laid over" : "");
+                             s.turned ? ", turned" : "", s.laidOver ? ", laid over" : "",
+                             s.oversized ? ", one larger than the plate" : "", s.mirrored ? ", mirrored" : "",
+                             s.lastHidden ? ", last hidden" : "");
 }
 
 const ScannedMeshes::TriangleList& ScanShelf::scan(int index, float size, bool laidOver)
@@ -269,6 +322,14 @@ const ScannedMeshes::TriangleList& ScanShelf::scan(int index, float size, bool l
 
 namespace {
 
+// How far apart the packing keeps the models it places.
+float gapKeptBy(const Scene& s)
+{
+    // Corners of fine scans lie close enough to the outlines for a tenth
+    // of slack.
+    return 0.9f * s.spacing;
+}
+
 Area areaOf(const Scene& s)
 {
     const QVector4D& margins = s.margins;
@@ -276,6 +337,18 @@ Area areaOf(const Scene& s)
     return usesMargins(s.packing) ? Area{margins.x() - plateWidth / 2, margins.w() - plateDepth / 2,
                                          plateWidth / 2 - margins.y(), plateDepth / 2 - margins.z()}
                                   : Area{-plateWidth / 2, -plateDepth / 2, plateWidth / 2, plateDepth / 2};
+}
+
+// Whether shelves of the models' boxes, as they stand, fit the scene's
+// area in the ways its packing may turn them.
+bool shelvesHold(const std::vector<Model*>& models, const Scene& s)
+{
+    std::vector<Box> boxes;
+    for (Model* m : models) {
+        const Footprint f = footprintOf(m);
+        boxes.push_back({f.hi.x() - f.lo.x(), f.hi.y() - f.lo.y()});
+    }
+    return shelvesFitAsAllowed(boxes, areaOf(s), s.spacing, usesMargins(s.packing));
 }
 
 // The scene's printer and layout settings, and its eight scans piled up
@@ -286,7 +359,9 @@ std::vector<Model*> pileUp(const Scene& s, ScanShelf& scans)
     const int count = 8;
     std::vector<Model*> models;
     for (int i = 0; i < count; ++i) {
-        const float size = s.sizes.x() + (s.sizes.y() - s.sizes.x()) * float(i) / float(count - 1);
+        float size = s.sizes.x() + (s.sizes.y() - s.sizes.x()) * float(i) / float(count - 1);
+        if (s.oversized && i == 0)
+            size = 3.0f * std::max(s.printer.width, s.printer.depth);
         ScannedMeshes::TriangleList t = scans.scan(i, size, s.laidOver);
         const float turn = 25.0f + 40.0f * float(i);
         if (s.turned && !s.transformed)
@@ -297,6 +372,8 @@ std::vector<Model*> pileUp(const Scene& s, ScanShelf& scans)
             for (QVector3D& p : t)
                 p /= scale;
         Model* m = modelscene::addTriangles(t, float(i % 3) * 4 - 4, float(i % 2) * 4 - 2, true);
+        if (s.mirrored && i % 2 == 1)
+            m->mirror(0);
         if (s.transformed) {
             m->_m_scale = m->_m_scale * double(scale);
             if (s.turned)
@@ -306,6 +383,8 @@ std::vector<Model*> pileUp(const Scene& s, ScanShelf& scans)
         }
         models.push_back(m);
     }
+    if (s.lastHidden)
+        models.back()->_m_visible = false;
     return models;
 }
 
@@ -315,18 +394,23 @@ QStringList packAndCheck(const Scene& s, ScanShelf& scans)
 {
     const Area area = areaOf(s);
     const std::vector<Model*> models = pileUp(s, scans);
-    std::vector<Box> boxes;
-    for (Model* m : models) {
-        const Footprint f = footprintOf(m);
-        boxes.push_back({f.hi.x() - f.lo.x(), f.hi.y() - f.lo.y()});
-    }
-    const bool room = shelvesFitEitherWay(boxes, area, s.spacing);
+    // The packers leave a hidden model alone: it is neither moved nor
+    // counted, and what they place may stand over it.
+    const bool hiddenStays = s.lastHidden && usesMargins(s.packing);
+    const Footprint hiddenBefore = footprintOf(models.back());
+    std::vector<Model*> laidOut = models;
+    if (hiddenStays)
+        laidOut.pop_back();
+    const bool room = shelvesHold(laidOut, s);
 
-    WindowOpPara::getInstance()->setProgressText(QString());
-    runPacking(s.packing);
-    if (!modelscene::waitForJobs())
+    QString note;
+    if (!packAndReadNote(s.packing, note))
         return {QStringLiteral("the packing did not end")};
-    return problemsOf(models, area, room, WindowOpPara::getInstance()->getProgressText());
+    QStringList problems = problemsOf(laidOut, area, room, note, gapKeptBy(s));
+    const Footprint hiddenAfter = footprintOf(models.back());
+    if (hiddenStays && hiddenAfter.corners != hiddenBefore.corners)
+        problems << QStringLiteral("the hidden model moved to ") + describe(int(models.size()) - 1, hiddenAfter);
+    return problems;
 }
 
 namespace {
@@ -375,7 +459,111 @@ QStringList packTwiceAndUndo(const Scene& s, ScanShelf& scans)
                                 .arg(describe(int(i), back[i]))
                                 .arg(double(piled[i].lo.x()), 0, 'f', 1)
                                 .arg(double(piled[i].lo.y()), 0, 'f', 1);
+        // Redo lays the piles out again, as the first run did.
+        ToolsProxy::getInstance()->redoOperation();
+        if (!modelscene::waitForJobs())
+            return {QStringLiteral("the redone packing did not end")};
+        const std::vector<Footprint> redone = footprintsOf(models);
+        for (size_t i = 0; i < redone.size(); ++i)
+            if (redone[i].corners != first[i])
+                problems << QStringLiteral("redo moved #%1 to %2").arg(i).arg(describe(int(i), redone[i]));
     }
+    return problems;
+}
+
+QStringList packThenOpenOneMore(const Scene& s, ScanShelf& scans)
+{
+    const std::vector<Model*> models = pileUp(s, scans);
+    runPacking(s.packing);
+    if (!modelscene::waitForJobs())
+        return {QStringLiteral("the packing did not end")};
+    // What the packing left on the plate stays where it stands.
+    const Area plate{-s.printer.width / 2, -s.printer.depth / 2, s.printer.width / 2, s.printer.depth / 2};
+    std::vector<Model*> onPlate;
+    std::vector<Footprint> before;
+    for (Model* m : models) {
+        Footprint f = footprintOf(m);
+        if (inside(f, plate)) {
+            onPlate.push_back(m);
+            before.push_back(std::move(f));
+        }
+    }
+    // Opened as the program opens a model: at the plate's middle, followed
+    // by the unrecorded Default arrange.
+    std::vector<Model*> all = models;
+    all.push_back(modelscene::addTriangles(scans.scan(2, s.sizes.x(), false), 0, 0, true));
+    WindowOpPara::getInstance()->setProgressText(QString());
+    ToolsProxy::getInstance()->doOperation("autoLayout", "method", "Default", false);
+    if (!modelscene::waitForJobs())
+        return {QStringLiteral("the arrange after opening did not end")};
+    // Those left beside the plate before count again where they still are.
+    QStringList problems = problemsOf(all, plate, false, WindowOpPara::getInstance()->getProgressText(),
+                                      0.9f * std::max(s.spacing, 0.5f));
+    for (size_t i = 0; i < before.size(); ++i) {
+        const Footprint after = footprintOf(onPlate[i]);
+        if (after.corners != before[i].corners)
+            problems << QStringLiteral("opening one more moved ") + describe(int(i), after);
+    }
+    return problems;
+}
+
+QStringList repackAroundTheUnselected(const Scene& s, ScanShelf& scans)
+{
+    const std::vector<Model*> models = pileUp(s, scans);
+    std::vector<QVector3D> piles;
+    for (Model* m : models)
+        piles.push_back(m->_m_position);
+    runPacking(s.packing);
+    if (!modelscene::waitForJobs())
+        return {QStringLiteral("the packing did not end")};
+    // The first half stays selected and goes back onto its piles; the
+    // second half, unselected, stands where the packing put it.
+    const Area area = areaOf(s);
+    std::vector<Footprint> kept;
+    for (size_t i = 0; i < models.size(); ++i) {
+        if (i < models.size() / 2) {
+            models[i]->_m_position = piles[i];
+            continue;
+        }
+        models[i]->_m_selected = false;
+        kept.push_back(footprintOf(models[i]));
+    }
+    QString note;
+    if (!packAndReadNote(s.packing, note))
+        return {QStringLiteral("the second packing did not end")};
+    QStringList problems = problemsOf(models, area, false, note, gapKeptBy(s));
+    for (size_t k = 0; k < kept.size(); ++k) {
+        const size_t i = models.size() / 2 + k;
+        const Footprint after = footprintOf(models[i]);
+        if (inside(kept[k], area) && after.corners != kept[k].corners)
+            problems << QStringLiteral("the unselected ") + describe(int(i), after) + QStringLiteral(" moved");
+    }
+    return problems;
+}
+
+QStringList packWhileOneIsDeleted(const Scene& s, ScanShelf& scans)
+{
+    std::vector<Model*> models = pileUp(s, scans);
+    std::vector<Model*> left = models;
+    Model* deleted = left[3];
+    left.erase(left.begin() + 3);
+    const Area area = areaOf(s);
+    const bool room = shelvesHold(left, s);
+    // The packing waits behind a held job thread while the user deletes a
+    // model it has already listed.
+    JobThreadGate gate;
+    if (!gate.close())
+        return {QStringLiteral("the job thread could not be held")};
+    WindowOpPara::getInstance()->setProgressText(QString());
+    runPacking(s.packing);
+    deleted->markDeleted();
+    ModelSet::getInstance()->deleteMarkedModels();
+    gate.open();
+    if (!modelscene::waitForJobs())
+        return {QStringLiteral("the packing did not end")};
+    QStringList problems = problemsOf(left, area, room, WindowOpPara::getInstance()->getProgressText(), gapKeptBy(s));
+    if (ModelSet::getInstance()->count() != int(left.size()))
+        problems << QStringLiteral("%1 models left in the scene").arg(ModelSet::getInstance()->count());
     return problems;
 }
 

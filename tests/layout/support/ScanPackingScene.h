@@ -14,8 +14,8 @@
 // A packing of the Layout menu run over eight scanned models on a printer
 // of the catalogue, with the layout's margins and spacing varied, and what
 // is wrong with where it left them: where a plain shelf packing of the
-// models' boxes fits, so must the packer; what it does place must not
-// overlap; what it parks it must own up to. The layout tests run chosen
+// models' boxes fits, so must the packer; what it does place must keep the
+// spacing between models; what it parks it must own up to. The layout tests run chosen
 // scenes, the sweep benchmark a grid of them.
 namespace scanpacking {
 
@@ -48,6 +48,15 @@ struct Scene
     // Left by the user turned about z and scaled, the mesh as loaded: the
     // packing bakes both before it looks at the outlines.
     bool transformed = false;
+    // The first scan far larger than the plate, which no packing can place
+    // and each must own up to.
+    bool oversized = false;
+    // Every other scan mirrored across x before it was left turned and
+    // scaled.
+    bool mirrored = false;
+    // The last scan hidden: the packers leave it where it stands, the
+    // arrange entries lay it out with the others.
+    bool lastHidden = false;
 };
 
 QString nameOf(const Scene& scene);
@@ -70,7 +79,25 @@ QStringList packAndCheck(const Scene& scene, ScanShelf& scans);
 
 // Packs the scene twice from the same piles: the second run must place
 // every model where the first did; undoing a recorded packing must put the
-// models back on their piles. The problems found, none when all is well.
+// models back on their piles, and redoing it where the first run put them. The problems found, none when all is well.
 QStringList packTwiceAndUndo(const Scene& scene, ScanShelf& scans);
+
+// Packs the scene, then opens one more scan at the plate's middle and lets
+// the program's own Default arrange find it a place: the models the packing
+// left on the plate must stay where they are, and the new one must find
+// room beside them (keeping the spacing) or be owned up to. The problems
+// found, none when all is well.
+QStringList packThenOpenOneMore(const Scene& scene, ScanShelf& scans);
+
+// Packs the scene (the outline packing), then puts half the models back on
+// their piles and packs again with the other half unselected: those that
+// stand on the plate must stay, and the others go around them, keeping the
+// spacing, or are owned up to. The problems found, none when all is well.
+QStringList repackAroundTheUnselected(const Scene& scene, ScanShelf& scans);
+
+// Queues the packing behind a held job thread, deletes one of the scans,
+// then lets the packing run: the others must be packed as if the deleted
+// one had never been there. The problems found, none when all is well.
+QStringList packWhileOneIsDeleted(const Scene& scene, ScanShelf& scans);
 
 } // namespace scanpacking
