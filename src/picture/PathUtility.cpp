@@ -9,6 +9,7 @@
 #include "geometry/TriangulateTwoLayerPaths.h"
 #include "picture/PictureLog.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -20,6 +21,23 @@ constexpr double kTaperThreshold = 0.005;
 constexpr float kMergeDistance = 0.1f;
 constexpr double kGridScale = 200.0;
 constexpr int kInsideMask = 4;
+
+// Half a cell of the integer grid: a loop on the grid that encloses anything
+// encloses at least this much.
+constexpr double kSmallestGridArea = 0.5 / (kGridScale * kGridScale);
+
+// A stroke thinner than the point merge leaves a loop of one or two points or
+// of points on one line: it encloses nothing, gets no cap, and its walls
+// would stand as a one-sided fin that opens the solid.
+void dropEmptyLoops(Loops& loops)
+{
+    loops.erase(std::remove_if(loops.begin(), loops.end(),
+                               [](const std::vector<QVector2D>& loop) {
+                                   return loop.size() < 3
+                                          || std::abs(printerHelper::polygonArea(loop)) < kSmallestGridArea;
+                               }),
+                loops.end());
+}
 
 void addCap(Model* model, const Loops& loops, float z, bool facingUp)
 {
@@ -101,6 +119,7 @@ void PathUtility::genMeshSimple(Model* model, QVector<QVector<QVector2D>> outlin
         resolver.setPaths(input);
         resolver.getResult(cur);
     }
+    dropEmptyLoops(cur);
     addCap(model, cur, baseZ, false);
 
     const int bands = int(height + 1.0f);

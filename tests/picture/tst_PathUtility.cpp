@@ -65,6 +65,11 @@ void TestPathUtility::extrusionIsClosed_data()
                           << 167.0 << 169.0;
     QTest::newRow("tiny offset is none") << QVector<QVector<QVector2D>>{square(0, 0, 10)} << 2.0f << 0.004f << 199.0
                                          << 201.0;
+    // A stroke thinner than the point merge collapses to a line; it must add
+    // nothing rather than a one-sided fin that opens the solid.
+    QTest::newRow("stroke thinner than the merge")
+        << QVector<QVector<QVector2D>>{square(0, 0, 10), {{20, 0}, {20.05f, 0.02f}, {25, 8}, {25.04f, 8.03f}}} << 2.0f
+        << 0.0f << 199.0 << 201.0;
     // Growing by 1 mm over the height: between the bottom and the top prism.
     QTest::newRow("taper") << QVector<QVector<QVector2D>>{square(0, 0, 10)} << 3.0f << 1.0f << 300.0 << 432.0;
 }
