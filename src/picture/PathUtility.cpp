@@ -113,13 +113,8 @@ void PathUtility::genMeshSimple(Model* model, QVector<QVector<QVector2D>> outlin
         printerHelper::removeClosePoints2f(loop, kMergeDistance);
         input.push_back(loop);
     }
-    Loops cur;
-    {
-        PolygonOffsetter resolver(kGridScale, false);
-        resolver.setPaths(input);
-        resolver.getResult(cur);
-    }
-    dropEmptyLoops(cur);
+    Loops cur = input;
+    resolveOutlines(cur);
     addCap(model, cur, baseZ, false);
 
     const int bands = int(height + 1.0f);
@@ -152,6 +147,15 @@ void PathUtility::genMeshSimple(Model* model, QVector<QVector<QVector2D>> outlin
         cur = next;
     }
     addCap(model, cur, baseZ + height, true);
+}
+
+void PathUtility::resolveOutlines(std::vector<std::vector<QVector2D>>& loops)
+{
+    PolygonOffsetter resolver(kGridScale, false);
+    resolver.setPaths(loops);
+    loops.clear();
+    resolver.getResult(loops);
+    dropEmptyLoops(loops);
 }
 
 void PathUtility::simplifyPolyline(QVector<QVector2D>& points, bool closed)
