@@ -13,7 +13,7 @@ using Outlines = QVector<QVector<QVector2D>>;
 
 constexpr float kDepth = 1.0f;
 
-QVector<QVector2D> square(float x0, float y0, float size, bool clockwise = false)
+QVector<QVector2D> outlineSquare(float x0, float y0, float size, bool clockwise = false)
 {
     QVector<QVector2D> loop{{x0, y0}, {x0 + size, y0}, {x0 + size, y0 + size}, {x0, y0 + size}};
     if (clockwise)
@@ -39,12 +39,12 @@ void TestTagMeshBuilder::overlappingOutlinesGiveAClosedSlab_data()
     QTest::addColumn<Outlines>("outlines");
     QTest::addColumn<double>("area");
     const QVector<QVector2D> bar{{4, -1}, {5, -1}, {5, 11}, {4, 11}};
-    QTest::newRow("squares apart") << Outlines{square(0, 0, 10), square(20, 0, 10)} << 200.0;
+    QTest::newRow("squares apart") << Outlines{outlineSquare(0, 0, 10), outlineSquare(20, 0, 10)} << 200.0;
     // Filled by the even-odd rule, as the designer paints them.
-    QTest::newRow("squares overlapping") << Outlines{square(0, 0, 10), square(5, 5, 10)} << 150.0;
-    QTest::newRow("squares overlapping, one clockwise") << Outlines{square(0, 0, 10), square(5, 5, 10, true)}
+    QTest::newRow("squares overlapping") << Outlines{outlineSquare(0, 0, 10), outlineSquare(5, 5, 10)} << 150.0;
+    QTest::newRow("squares overlapping, one clockwise") << Outlines{outlineSquare(0, 0, 10), outlineSquare(5, 5, 10, true)}
                                                         << 150.0;
-    QTest::newRow("bar across a ring") << Outlines{square(0, 0, 10), square(2, 2, 6, true), bar} << 68.0;
+    QTest::newRow("bar across a ring") << Outlines{outlineSquare(0, 0, 10), outlineSquare(2, 2, 6, true), bar} << 68.0;
 }
 
 void TestTagMeshBuilder::overlappingOutlinesGiveAClosedSlab()
