@@ -72,6 +72,10 @@ void TestPathUtility::extrusionIsClosed_data()
     QTest::newRow("stroke thinner than the merge")
         << QVector<QVector<QVector2D>>{square(0, 0, 10), {{20, 0}, {20.05f, 0.02f}, {25, 8}, {25.04f, 8.03f}}} << 2.0f
         << 0.0f << 199.0 << 201.0;
+    // Merging the close points of its rounded tips lets each band miss the
+    // sharp tips of the one below: the bands' outlines cross there.
+    QTest::newRow("sharp triangle tapers") << QVector<QVector<QVector2D>>{{{0, 0}, {10, 0}, {0, 2}}} << 2.0f << 0.3f
+                                           << 20.0 << 34.0;
     // Growing by 1 mm over the height: between the bottom and the top prism.
     QTest::newRow("taper") << QVector<QVector<QVector2D>>{square(0, 0, 10)} << 3.0f << 1.0f << 300.0 << 432.0;
 }
