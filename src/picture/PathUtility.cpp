@@ -241,6 +241,14 @@ void PathUtility::resolveOutlines(std::vector<std::vector<QVector2D>>& loops)
     dropEmptyLoops(loops);
 }
 
+bool PathUtility::outlinesCross(const std::vector<std::vector<QVector2D>>& loops)
+{
+    Triangulate intake(kGridScale, false);
+    intake.setRecordSplitPnts(true);
+    intake.preprocessPaths(loops, true);
+    return !intake.splitPnts.empty();
+}
+
 void PathUtility::simplifyPolyline(QVector<QVector2D>& points, bool closed)
 {
     dropRepeatedPoints(points);

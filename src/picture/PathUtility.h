@@ -21,6 +21,10 @@ public:
     // nothing are dropped. Orientation is as the input ran.
     static void resolveOutlines(std::vector<std::vector<QVector2D>>& loops);
 
+    // Whether any two edges of the loops cross or touch anywhere but at
+    // their shared corners.
+    static bool outlinesCross(const std::vector<std::vector<QVector2D>>& loops);
+
     // Thins an outline traced from a picture in place: repeated points and
     // nearly straight runs go, then the stair steps are smoothed.
     static void simplifyPolyline(QVector<QVector2D>& points, bool closed);

@@ -29,6 +29,47 @@ constexpr float kCleanTolerance = 0.01f;
 constexpr double kTagGridScale = 200.0;
 constexpr int kTagInsideMask = 4;
 
+double signedArea(const std::vector<QVector2D>& loop)
+{
+    double twice = 0.0;
+    for (size_t i = 0; i < loop.size(); ++i) {
+        const QVector2D& a = loop[i];
+        const QVector2D& b = loop[(i + 1) % loop.size()];
+        twice += double(a.x()) * b.y() - double(b.x()) * a.y();
+    }
+    return twice / 2.0;
+}
+
+bool encloses(const std::vector<QVector2D>& loop, const QVector2D& p)
+{
+    bool inside = false;
+    for (size_t i = 0, j = loop.size() - 1; i < loop.size(); j = i++) {
+        const QVector2D& a = loop[i];
+        const QVector2D& b = loop[j];
+        if ((a.y() > p.y()) != (b.y() > p.y()) && p.x() < (b.x() - a.x()) * (p.y() - a.y()) / (b.y() - a.y()) + a.x())
+            inside = !inside;
+    }
+    return inside;
+}
+
+// The caps are filled by the even-odd rule whatever way the loops run, so
+// the walls must run the same way: outer loops counter-clockwise, holes
+// clockwise. Drawings come in either orientation.
+void orientByNesting(std::vector<std::vector<QVector2D>>& loops)
+{
+    for (size_t k = 0; k < loops.size(); ++k) {
+        if (loops[k].size() < 3)
+            continue;
+        int depth = 0;
+        for (size_t other = 0; other < loops.size(); ++other)
+            if (other != k && loops[other].size() >= 3 && encloses(loops[other], loops[k].front()))
+                ++depth;
+        const bool counterClockwise = signedArea(loops[k]) > 0.0;
+        if (counterClockwise != (depth % 2 == 0))
+            std::reverse(loops[k].begin() + 1, loops[k].end());
+    }
+}
+
 quint64 gridKey(const Vec2i& p) { return (quint64(quint32(p.x)) << 32) | quint32(p.y); }
 
 } // namespace
@@ -68,12 +109,17 @@ void TagMeshBuilder::setOutlines(const QVector<QVector<QVector2D>>& designOutlin
         cleanedLoops.push_back(cleaned);
     }
     // Glyphs with an attached cedilla or ogonek, and drawings, overlap: the
-    // caps and walls below only close up around loops that do not cross.
-    // The caps fill by the even-odd rule, so the walls must run the same
-    // way: outer loops counter-clockwise, holes clockwise.
-    PathUtility::resolveOutlines(cleanedLoops);
-    ContourNesting nesting;
-    nesting.build(cleanedLoops, false, false, {});
+    // caps and walls below only close up around loops that do not cross, so
+    // crossing ones are resolved into simple loops first. Loops that do not
+    // cross keep their points: the resolution's grid would draw close
+    // contours, such as the waist of an 8, together.
+    if (PathUtility::outlinesCross(cleanedLoops)) {
+        PathUtility::resolveOutlines(cleanedLoops);
+        ContourNesting nesting;
+        nesting.build(cleanedLoops, false, false, {});
+    } else {
+        orientByNesting(cleanedLoops);
+    }
     for (const Outline& cleaned : cleanedLoops) {
         Outline sampled;
         const int m = int(cleaned.size());
