@@ -115,7 +115,9 @@ void TriangulateTwoLayerPaths::invariantFailed_(int line, const char* function) 
 
 void TriangulateTwoLayerPaths::collectSegs_()
 {
-    std::unordered_map<uint64_t, uint64_t> nextOf[2];
+    // Several edges may leave one point: where two contours of a layer touch
+    // at a corner, each runs on from it.
+    std::unordered_multimap<uint64_t, uint64_t> nextOf[2];
     for (int l = 0; l < 2; ++l) {
         for (Path& p : paths_[l])
             printerHelper::removeClosePoints2f(p, 0.002f);
@@ -127,7 +129,7 @@ void TriangulateTwoLayerPaths::collectSegs_()
         for (size_t k = 0; k + 1 < seg.size(); k += 2) {
             const uint64_t s = intPointKey(seg[k]);
             pointLayers_[s] |= uint8_t(1 << l);
-            nextOf[l][s] = intPointKey(seg[k + 1]);
+            nextOf[l].emplace(s, intPointKey(seg[k + 1]));
         }
     }
     triangulator_->clear();
@@ -138,8 +140,10 @@ void TriangulateTwoLayerPaths::collectSegs_()
     // Layer 1 runs reversed, so an edge both contours share runs S -> E in
     // layer 0 and E -> S in layer 1.
     for (const auto& entry : nextOf[0]) {
-        const auto back = nextOf[1].find(entry.second);
-        if (back == nextOf[1].end() || back->second != entry.first)
+        const auto backs = nextOf[1].equal_range(entry.second);
+        const bool shared = std::any_of(backs.first, backs.second,
+                                        [&entry](const auto& back) { return back.second == entry.first; });
+        if (!shared)
             continue;
         int sx = 0, sy = 0, ex = 0, ey = 0;
         printerHelper::unpackIntPair(int64_t(entry.first), sx, sy);

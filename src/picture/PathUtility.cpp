@@ -3,12 +3,14 @@
 #include "core/Model.h"
 #include "core/PathUtils.h"
 #include "geometry/ContourNesting.h"
+#include "geometry/GridCoordinate.h"
 #include "geometry/PolylineSimplifier.h"
 #include "geometry/PolygonOffsetter.h"
 #include "geometry/Triangulate.h"
 #include "geometry/TriangulateTwoLayerPaths.h"
 #include "picture/PictureLog.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -20,6 +22,112 @@ constexpr double kTaperThreshold = 0.005;
 constexpr float kMergeDistance = 0.1f;
 constexpr double kGridScale = 200.0;
 constexpr int kInsideMask = 4;
+
+// Half a cell of the integer grid: a loop on the grid that encloses anything
+// encloses at least this much.
+constexpr double kSmallestGridArea = 0.5 / (kGridScale * kGridScale);
+
+// A stroke thinner than the point merge leaves a loop of one or two points or
+// of points on one line: it encloses nothing, gets no cap, and its walls
+// would stand as a one-sided fin that opens the solid.
+void dropEmptyLoops(Loops& loops)
+{
+    loops.erase(std::remove_if(loops.begin(), loops.end(),
+                               [](const std::vector<QVector2D>& loop) {
+                                   return loop.size() < 3
+                                          || std::abs(printerHelper::polygonArea(loop)) < kSmallestGridArea;
+                               }),
+                loops.end());
+}
+
+// The next band's loops: the offset of these by one band's share of the
+// taper, with the slivers dropped, or the same loops without a taper.
+Loops nextBand(const Loops& cur, bool tapered, double step)
+{
+    if (!tapered)
+        return cur;
+    PolygonOffsetter grower(kGridScale, false);
+    grower.offsetBothSides(cur, step, 0.8, 0.05);
+    Loops next;
+    grower.getResult(next);
+    for (int k = int(next.size()) - 1; k >= 0; --k) {
+        if (std::abs(printerHelper::polygonArea(next[size_t(k)])) < 0.1)
+            next.erase(next.begin() + k);
+        else
+            printerHelper::removeClosePoints2f(next[size_t(k)], kMergeDistance);
+    }
+    return next;
+}
+
+// The grid points where the loops of two neighbouring bands cross or touch,
+// found the way the wall builder finds them.
+std::vector<Vec2i> crossingsOf(const Loops& lower, const Loops& upper)
+{
+    Triangulate intake(kGridScale, false);
+    std::vector<Vec2i> segments;
+    for (const Loops* layer : {&lower, &upper}) {
+        Loops copy = *layer;
+        for (std::vector<QVector2D>& loop : copy)
+            printerHelper::removeClosePoints2f(loop, 0.002f);
+        intake.clear();
+        intake.preprocessPaths(copy, true);
+        segments.insert(segments.end(), intake.segPnts.begin(), intake.segPnts.end());
+    }
+    intake.clear();
+    intake.setRecordSplitPnts(true);
+    intake.preprocessPathSegs(segments, true);
+    return intake.splitPnts;
+}
+
+// A float that the kernel's truncating intake reads back as this grid value.
+float onGrid(int value)
+{
+    return float((value + (value >= 0 ? 0.5 : -0.5)) / kGridScale);
+}
+
+// Adds the points that lie inside one of the loop's edges (within a grid
+// unit) as corners of that edge, in order along it.
+void insertOnEdges(std::vector<QVector2D>& loop, const std::vector<Vec2i>& points)
+{
+    std::vector<QVector2D> out;
+    for (size_t i = 0; i < loop.size(); ++i) {
+        const QVector2D& a = loop[i];
+        const QVector2D& b = loop[(i + 1) % loop.size()];
+        out.push_back(a);
+        Vec2i ga, gb;
+        if (!GridCoordinate::toGrid(a, kGridScale, ga) || !GridCoordinate::toGrid(b, kGridScale, gb))
+            continue;
+        const double ex = double(gb.x) - ga.x, ey = double(gb.y) - ga.y;
+        const double length2 = ex * ex + ey * ey;
+        std::vector<std::pair<double, Vec2i>> inside;
+        for (const Vec2i& p : points) {
+            if (p == ga || p == gb)
+                continue;
+            const double px = double(p.x) - ga.x, py = double(p.y) - ga.y;
+            const double along = ex * px + ey * py;
+            const double across = ex * py - ey * px;
+            if (along > 0.0 && along < length2 && across * across <= length2)
+                inside.emplace_back(along, p);
+        }
+        std::sort(inside.begin(), inside.end(), [](const auto& l, const auto& r) { return l.first < r.first; });
+        for (const auto& [along, p] : inside)
+            out.emplace_back(onGrid(p.x), onGrid(p.y));
+    }
+    loop.swap(out);
+}
+
+// Where the loops of two bands cross, the wall builder puts corners on
+// both; the same corners must be on the loops the caps and the other bands
+// are built from, or their edges would pass by them.
+void shareCrossings(Loops& lower, Loops& upper)
+{
+    const std::vector<Vec2i> points = crossingsOf(lower, upper);
+    if (points.empty())
+        return;
+    for (Loops* layer : {&lower, &upper})
+        for (std::vector<QVector2D>& loop : *layer)
+            insertOnEdges(loop, points);
+}
 
 void addCap(Model* model, const Loops& loops, float z, bool facingUp)
 {
@@ -95,44 +203,50 @@ void PathUtility::genMeshSimple(Model* model, QVector<QVector<QVector2D>> outlin
         printerHelper::removeClosePoints2f(loop, kMergeDistance);
         input.push_back(loop);
     }
-    Loops cur;
-    {
-        PolygonOffsetter resolver(kGridScale, false);
-        resolver.setPaths(input);
-        resolver.getResult(cur);
-    }
-    addCap(model, cur, baseZ, false);
-
     const int bands = int(height + 1.0f);
+    std::vector<Loops> levels(1, input);
+    resolveOutlines(levels[0]);
     for (int band = 0; band < bands; ++band) {
-        const float z0 = band == 0 ? baseZ : baseZ + float(band) / float(bands) * height;
-        const float z1 = band + 1 == bands ? baseZ + height : baseZ + float(band + 1) / float(bands) * height;
+        Loops& cur = levels[size_t(band)];
         ContourNesting nesting;
         nesting.build(cur, false, false, {});
-        if (cur.empty()) {
+        if (cur.empty())
             qCWarning(pictureLog) << "Error genMeshSimple 0";
+        levels.push_back(cur.empty() ? cur : nextBand(cur, tapered, double(offset) / bands));
+    }
+    if (tapered)
+        for (size_t k = 0; k + 1 < levels.size(); ++k)
+            shareCrossings(levels[k], levels[k + 1]);
+
+    addCap(model, levels.front(), baseZ, false);
+    for (int band = 0; band < bands; ++band) {
+        if (levels[size_t(band)].empty())
             continue;
-        }
-        Loops next = cur;
-        if (tapered) {
-            PolygonOffsetter grower(kGridScale, false);
-            grower.offsetBothSides(cur, double(offset) / bands, 0.8, 0.05);
-            next.clear();
-            grower.getResult(next);
-            for (int k = int(next.size()) - 1; k >= 0; --k) {
-                if (std::abs(printerHelper::polygonArea(next[size_t(k)])) < 0.1)
-                    next.erase(next.begin() + k);
-                else
-                    printerHelper::removeClosePoints2f(next[size_t(k)], kMergeDistance);
-            }
-        }
+        const float z0 = band == 0 ? baseZ : baseZ + float(band) / float(bands) * height;
+        const float z1 = band + 1 == bands ? baseZ + height : baseZ + float(band + 1) / float(bands) * height;
         TriangulateTwoLayerPaths walls;
-        walls.triangulate(cur, z0, next, z1, true, QVector3D(0, 0, -1));
+        walls.triangulate(levels[size_t(band)], z0, levels[size_t(band) + 1], z1, true, QVector3D(0, 0, -1));
         for (const WallTri& t : walls.triangles)
             model->_m_mesh.addTriangle(t.a, t.b, t.c);
-        cur = next;
     }
-    addCap(model, cur, baseZ + height, true);
+    addCap(model, levels.back(), baseZ + height, true);
+}
+
+void PathUtility::resolveOutlines(std::vector<std::vector<QVector2D>>& loops)
+{
+    PolygonOffsetter resolver(kGridScale, false);
+    resolver.setPaths(loops);
+    loops.clear();
+    resolver.getResult(loops);
+    dropEmptyLoops(loops);
+}
+
+bool PathUtility::outlinesCross(const std::vector<std::vector<QVector2D>>& loops)
+{
+    Triangulate intake(kGridScale, false);
+    intake.setRecordSplitPnts(true);
+    intake.preprocessPaths(loops, true);
+    return !intake.splitPnts.empty();
 }
 
 void PathUtility::simplifyPolyline(QVector<QVector2D>& points, bool closed)

@@ -9,8 +9,10 @@
 #include "core/SliceTri.h"
 #include "core/printerHelper.h"
 #include "geometry/LayerSlicer.h"
+#include "geometry/ContourNesting.h"
 #include "geometry/GridCoordinate.h"
 #include "geometry/Triangulate.h"
+#include "picture/PathUtility.h"
 #include "picture/PictureLayer.h"
 #include "picture/PictureLayerListModel.h"
 
@@ -106,7 +108,18 @@ void TagMeshBuilder::setOutlines(const QVector<QVector<QVector2D>>& designOutlin
         printerHelper::removeClosePoints2f(cleaned, kCleanTolerance);
         cleanedLoops.push_back(cleaned);
     }
-    orientByNesting(cleanedLoops);
+    // Glyphs with an attached cedilla or ogonek, and drawings, overlap: the
+    // caps and walls below only close up around loops that do not cross, so
+    // crossing ones are resolved into simple loops first. Loops that do not
+    // cross keep their points: the resolution's grid would draw close
+    // contours, such as the waist of an 8, together.
+    if (PathUtility::outlinesCross(cleanedLoops)) {
+        PathUtility::resolveOutlines(cleanedLoops);
+        ContourNesting nesting;
+        nesting.build(cleanedLoops, false, false, {});
+    } else {
+        orientByNesting(cleanedLoops);
+    }
     for (const Outline& cleaned : cleanedLoops) {
         Outline sampled;
         const int m = int(cleaned.size());

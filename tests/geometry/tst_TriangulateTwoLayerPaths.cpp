@@ -71,6 +71,7 @@ private slots:
     void smallerSquareGivesFrustumSides();
     void referencesReverseWithoutLayer0Below();
     void closePointsAreDropped();
+    void contoursTouchingAtCornersEachGetWalls();
     void wallsCloseBetweenDifferentOutlines_data();
     void wallsCloseBetweenDifferentOutlines();
 };
@@ -146,6 +147,21 @@ void TestTriangulateTwoLayerPaths::closePointsAreDropped()
         for (const QVector3D& v : {t.a, t.b, t.c})
             QVERIFY(v.x() != 0.001f && v.x() != 0.005f);
     QCOMPARE(projectedArea(walls.triangles), -100.0);
+}
+
+// Two overlapping squares by the even-odd rule: the outline of their union
+// and, as a hole, their overlap, which touches it at two corners. From each
+// of those corners two edges leave in one layer; both need their wall.
+void TestTriangulateTwoLayerPaths::contoursTouchingAtCornersEachGetWalls()
+{
+    const Paths xorOfSquares{{{10, 0}, {10, 5}, {15, 5}, {15, 15}, {5, 15}, {5, 10}, {0, 10}, {0, 0}},
+                             {{10, 10}, {10, 5}, {5, 5}, {5, 10}}};
+    TriangulateTwoLayerPaths walls;
+    walls.triangulate(xorOfSquares, 0.0f, xorOfSquares, 1.0f, true, QVector3D(0, 0, -1));
+    // A quad of two triangles under each of the 8 + 4 edges.
+    QCOMPARE(walls.triangles.size(), size_t(24));
+    for (const WallTri& t : walls.triangles)
+        QCOMPARE(t.normal.z(), 0.0f);
 }
 
 void TestTriangulateTwoLayerPaths::wallsCloseBetweenDifferentOutlines_data()

@@ -47,6 +47,8 @@ class TestPathUtility : public QObject
 private slots:
     void extrusionIsClosed_data();
     void extrusionIsClosed();
+    void overlappingOutlinesLeaveNoOpening_data();
+    void overlappingOutlinesLeaveNoOpening();
     void tracedOutlineIsThinned_data();
     void tracedOutlineIsThinned();
     void straightEdgesKeepOnlyTheirCorners();
@@ -65,6 +67,15 @@ void TestPathUtility::extrusionIsClosed_data()
                           << 167.0 << 169.0;
     QTest::newRow("tiny offset is none") << QVector<QVector<QVector2D>>{square(0, 0, 10)} << 2.0f << 0.004f << 199.0
                                          << 201.0;
+    // A stroke thinner than the point merge collapses to a line; it must add
+    // nothing rather than a one-sided fin that opens the solid.
+    QTest::newRow("stroke thinner than the merge")
+        << QVector<QVector<QVector2D>>{square(0, 0, 10), {{20, 0}, {20.05f, 0.02f}, {25, 8}, {25.04f, 8.03f}}} << 2.0f
+        << 0.0f << 199.0 << 201.0;
+    // Merging the close points of its rounded tips lets each band miss the
+    // sharp tips of the one below: the bands' outlines cross there.
+    QTest::newRow("sharp triangle tapers") << QVector<QVector<QVector2D>>{{{0, 0}, {10, 0}, {0, 2}}} << 2.0f << 0.3f
+                                           << 20.0 << 34.0;
     // Growing by 1 mm over the height: between the bottom and the top prism.
     QTest::newRow("taper") << QVector<QVector<QVector2D>>{square(0, 0, 10)} << 3.0f << 1.0f << 300.0 << 432.0;
 }
@@ -83,6 +94,36 @@ void TestPathUtility::extrusionIsClosed()
     QCOMPARE(edges.misoriented, 0);
     const double volume = MeshChecks::signedVolume(model._m_mesh);
     QVERIFY2(volume > minVolume && volume < maxVolume, qPrintable(QString::number(volume)));
+}
+
+// Outlines that overlap fill by the even-odd rule, as the designer paints
+// them: where they meet only at a corner the walls of both stand there, but
+// no wall may be missing.
+void TestPathUtility::overlappingOutlinesLeaveNoOpening_data()
+{
+    QTest::addColumn<QVector<QVector<QVector2D>>>("outlines");
+    QTest::addColumn<double>("area");
+    const QVector<QVector2D> bar{{4, -1}, {5, -1}, {5, 11}, {4, 11}};
+    QTest::newRow("squares overlapping") << QVector<QVector<QVector2D>>{square(0, 0, 10), square(5, 5, 10)} << 150.0;
+    QTest::newRow("squares overlapping, one clockwise")
+        << QVector<QVector<QVector2D>>{square(0, 0, 10), square(5, 5, 10, true)} << 150.0;
+    QTest::newRow("bar across a ring") << QVector<QVector<QVector2D>>{square(0, 0, 10), square(2, 2, 6, true), bar}
+                                       << 60.0 + 6.0 + 2.0;
+    QTest::newRow("island half in a ring's hole")
+        << QVector<QVector<QVector2D>>{square(0, 0, 10), square(2, 2, 6, true), {{1, 3}, {5, 3}, {5, 7}, {1, 7}}}
+        << 64.0 - 4.0 + 12.0;
+}
+
+void TestPathUtility::overlappingOutlinesLeaveNoOpening()
+{
+    QFETCH(QVector<QVector<QVector2D>>, outlines);
+    QFETCH(double, area);
+    Model model(QStringLiteral("Tag"));
+    PathUtility::genMeshSimple(&model, outlines, 0.0f, 2.0f, 0.0f);
+    const MeshChecks::EdgeReport edges = MeshChecks::edgeReport(model._m_mesh);
+    QCOMPARE(edges.border, 0);
+    const double volume = MeshChecks::signedVolume(model._m_mesh);
+    QVERIFY2(std::abs(volume - 2.0 * area) < 0.01, qPrintable(QString::number(volume)));
 }
 
 void TestPathUtility::tracedOutlineIsThinned_data()

@@ -53,6 +53,8 @@ private slots:
     void pickIndicesCountFromTheFirstItem();
     void clickPlacesTheWaitingPicture();
     void plateModeMakesATagModelPerLayer();
+    void textInARealFontGivesClosedTags_data();
+    void textInARealFontGivesClosedTags();
     void tagOutlinesShowAndBecomeTags();
     void doubleClickAddsATagOnlyOnEmptyCanvas_data();
     void doubleClickAddsATagOnlyOnEmptyCanvas();
@@ -305,6 +307,66 @@ void TestPictureLayerPainter::plateModeMakesATagModelPerLayer()
     const double volume = MeshChecks::signedVolume(tag->_m_mesh);
     QVERIFY2(std::abs(volume - expected) < 0.01 * expected, qPrintable(QString::number(volume)));
     scene->removeModel(tag);
+}
+
+void TestPictureLayerPainter::textInARealFontGivesClosedTags_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("size");
+    // The slash of a small % is thinner than the point merge.
+    QTest::newRow("small percent sign") << QStringLiteral("%") << 12;
+    // The cedilla, ogonek and comma below are contours of their own that
+    // overlap the letter's.
+    QTest::newRow("letters with attached marks") << QStringLiteral("\u00e7\u0105\u015f\u0162") << 300;
+    QTest::newRow("letters with counters") << QStringLiteral("8B%@") << 300;
+}
+
+// Text placed in the designer, applied on the plate and pressed onto a model
+// as a tag: both solids close.
+void TestPictureLayerPainter::textInARealFontGivesClosedTags()
+{
+    QFETCH(QString, text);
+    QFETCH(int, size);
+    FontGlyphPath* glyphs = FontGlyphPath::getInstance();
+    const QString family = glyphs->fontName;
+    glyphs->setFontName(QStringLiteral("DejaVu Sans"));
+    glyphs->drawText(text, layer()->items, QPointF(100, 100), size);
+    glyphs->setFontName(family);
+    QVERIFY(!layer()->items.isEmpty());
+    layer()->height = 2.0;
+    PictureLayerListModel* model = PictureLayerListModel::getInstance();
+    model->isGenerateModelInPlatform = true;
+    ModelSet* scene = ModelSet::getInstance();
+    const int before = scene->count();
+    editor->applyAllLayer();
+    model->isGenerateModelInPlatform = false;
+    QCOMPARE(scene->count(), before + 1);
+    Model* tag = scene->modelAt(scene->count() - 1);
+    const MeshChecks::EdgeReport plate = MeshChecks::edgeReport(tag->_m_mesh);
+    const double plateVolume = MeshChecks::signedVolume(tag->_m_mesh);
+
+    TagMeshBuilder::Placement placement;
+    placement.model = tag;
+    placement.point = tag->_m_position + QVector3D(0, 0, 1);
+    placement.normal = QVector3D(0, 0, 1);
+    placement.height = 1.0f;
+    QVector<QVector3D> corners;
+    TagMeshBuilder::getInstance()->buildTagMesh(placement, corners);
+    Model slab{QString()};
+    for (int i = 0; i + 2 < corners.size(); i += 3)
+        slab._m_mesh.addTriangle(corners[i], corners[i + 1], corners[i + 2]);
+    scene->removeModel(tag);
+    QCOMPARE(plate.border, 0);
+    QVERIFY2(plateVolume > 0.0, qPrintable(QString::number(plateVolume)));
+    const MeshChecks::EdgeReport pressed = MeshChecks::edgeReport(slab._m_mesh);
+    QCOMPARE(pressed.border, 0);
+    // Both are the same outline, 2 mm high, but for the finest detail: the
+    // plate merges points closer than 0.1 mm, the tag than 0.01 mm.
+    if (size < 100)
+        return;
+    const double slabVolume = MeshChecks::signedVolume(slab._m_mesh);
+    QVERIFY2(std::abs(slabVolume - plateVolume) < 0.02 * plateVolume,
+             qPrintable(QString("%1 %2").arg(slabVolume).arg(plateVolume)));
 }
 
 namespace {
