@@ -221,15 +221,16 @@ void SectionGraph::mergeQueuedIntoEmpty_()
     indexBehind_ = true;
 }
 
-// A free table of at least two slots per point, from the front of the
-// slots kept: most cells are met twice, so it stays no more than a quarter
-// full on most sections (never past half), and a small section keeps to a
-// small part. Twice that room probed less but pushed the corners of the
-// mesh out of the cache the next layer reads them from.
+// A free table of at least eight slots per point, from the front of the
+// slots kept: most cells are met twice, so it stays no more than a
+// sixteenth full on most sections (never past an eighth), and a small
+// section keeps to a small part. A look-up that meets another cell's slot
+// first costs a mispredicted branch: at two slots a point, a quarter full,
+// those cost more than the larger table's reads from the next cache out.
 void SectionGraph::prepareCellSlots_(size_t count)
 {
     int bits = 6;
-    while ((size_t(1) << bits) < 2 * count)
+    while ((size_t(1) << bits) < 8 * count)
         ++bits;
     cellBits_ = bits;
     if (slotCells_.size() < count)
