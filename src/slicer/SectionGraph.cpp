@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr double mergeGrid = 300.0;
@@ -31,7 +35,18 @@ inline int32_t SectionGraph::gridOf_(float v)
 
 inline uint64_t SectionGraph::keyOf_(const QVector2D& p)
 {
+#if defined(__SSE2__) && defined(__x86_64__)
+    // Both coordinates at once, with the conversions gridOf_ makes on each:
+    // widened to double, scaled, truncated to 32 bits (a value out of
+    // range, or not a number, becomes the lowest int in both). Every point
+    // of a section is keyed, and the scalar steps were most of the merge.
+    const __m128 xy = _mm_setr_ps(p.x(), p.y(), 0.0f, 0.0f);
+    const __m128i cells = _mm_cvttpd_epi32(_mm_mul_pd(_mm_cvtps_pd(xy), _mm_set1_pd(mergeGrid)));
+    const uint64_t yx = uint64_t(_mm_cvtsi128_si64(cells));
+    return (yx << 32) | (yx >> 32);
+#else
     return (uint64_t(uint32_t(gridOf_(p.x()))) << 32) | uint32_t(gridOf_(p.y()));
+#endif
 }
 
 inline uint64_t SectionGraph::mixed_(uint64_t cell)
