@@ -67,16 +67,16 @@ inline int cutTriangleLanes(__m128 ax, __m128 ay, __m128 az, float z, QVector2D*
     const __m128 bOn = _mm_cmpeq_ps(bz, h), aOn = _mm_cmpeq_ps(az, h);
     x = select(aOn, ax, select(bOn, bx, x));
     y = select(aOn, ay, select(bOn, by, y));
-    alignas(16) float xs[4], ys[4];
-    _mm_store_ps(xs, x);
-    _mm_store_ps(ys, y);
+    // The points go out of the registers as x, y pairs: two to a register.
+    const __m128 firstTwo = _mm_unpacklo_ps(x, y), third = _mm_unpackhi_ps(x, y);
+    static_assert(sizeof(QVector2D) == 2 * sizeof(float), "a point is its two floats");
     const int mask = _mm_movemask_ps(meets);
     int n = 0;
-    out[n] = QVector2D(xs[0], ys[0]);
+    _mm_storel_pi(reinterpret_cast<__m64*>(out + n), firstTwo);
     n += mask & 1;
-    out[n] = QVector2D(xs[1], ys[1]);
+    _mm_storeh_pi(reinterpret_cast<__m64*>(out + n), firstTwo);
     n += (mask >> 1) & 1;
-    out[n] = QVector2D(xs[2], ys[2]);
+    _mm_storel_pi(reinterpret_cast<__m64*>(out + n), third);
     n += (mask >> 2) & 1;
     return n;
 }

@@ -203,6 +203,7 @@ void SectionGraph::mergeQueuedIntoEmpty_()
     // Room for every point; the new ones are written in place.
     points.resize(total);
     const size_t mask = (size_t(1) << cellBits_) - 1;
+    const int slotShift = 64 - cellBits_;
     const uint16_t stamp = cellStamp_;
     CellSlot* const table = cellSlots_.data();
     uint64_t* const cells = slotCells_.data();
@@ -213,7 +214,7 @@ void SectionGraph::mergeQueuedIntoEmpty_()
         for (int i = 0; i < t.count; ++i) {
             const QVector2D p = t.cut[i];
             const uint64_t cell = keyOf_(p);
-            size_t s = size_t(mixed_(cell) >> (64 - cellBits_));
+            size_t s = size_t(mixed_(cell) >> slotShift);
             // Both halves of the test are read at once: which of them fails
             // is a coin toss, whether both hold is rare. A free slot's
             // index is left from an earlier section and still names a cell.
