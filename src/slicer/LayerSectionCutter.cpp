@@ -45,15 +45,15 @@ inline QVector2D edgePointAt(const QVector3D& a, const QVector3D& b, float z, bo
 #if defined(__SSE2__)
 // The three edges side by side, one to a lane, with the very operations
 // edgePointAt does on each, in the same order: the same floats come out,
-// for one division of the four lanes instead of three.
-inline int cutTriangleAtHeight(const QVector3D* v, float z, QVector2D* out)
+// for one division of the four lanes instead of three. The lanes hold the
+// corners' x, y and z (the fourth lane 0): each edge ends at the next lane
+// round.
+inline int cutTriangleLanes(__m128 ax, __m128 ay, __m128 az, float z, QVector2D* out)
 {
-    const __m128 ax = _mm_setr_ps(v[0].x(), v[1].x(), v[2].x(), 0.0f);
-    const __m128 ay = _mm_setr_ps(v[0].y(), v[1].y(), v[2].y(), 0.0f);
-    const __m128 az = _mm_setr_ps(v[0].z(), v[1].z(), v[2].z(), 0.0f);
-    const __m128 bx = _mm_setr_ps(v[1].x(), v[2].x(), v[0].x(), 0.0f);
-    const __m128 by = _mm_setr_ps(v[1].y(), v[2].y(), v[0].y(), 0.0f);
-    const __m128 bz = _mm_setr_ps(v[1].z(), v[2].z(), v[0].z(), 0.0f);
+    constexpr int nextCorner = _MM_SHUFFLE(3, 0, 2, 1);
+    const __m128 bx = _mm_shuffle_ps(ax, ax, nextCorner);
+    const __m128 by = _mm_shuffle_ps(ay, ay, nextCorner);
+    const __m128 bz = _mm_shuffle_ps(az, az, nextCorner);
     const __m128 h = _mm_set1_ps(z);
     // min(a, b) is a unless b < a, max(a, b) is a unless a < b, as std::
     // takes them; the tests are negated as edgePointAt's are.
@@ -68,18 +68,38 @@ inline int cutTriangleAtHeight(const QVector3D* v, float z, QVector2D* out)
     const __m128 bOn = _mm_cmpeq_ps(bz, h), aOn = _mm_cmpeq_ps(az, h);
     x = select(aOn, ax, select(bOn, bx, x));
     y = select(aOn, ay, select(bOn, by, y));
-    alignas(16) float xs[4], ys[4];
-    _mm_store_ps(xs, x);
-    _mm_store_ps(ys, y);
+    // The points go out of the registers as x, y pairs: two to a register.
+    const __m128 firstTwo = _mm_unpacklo_ps(x, y), third = _mm_unpackhi_ps(x, y);
+    static_assert(sizeof(QVector2D) == 2 * sizeof(float), "a point is its two floats");
     const int mask = _mm_movemask_ps(meets);
     int n = 0;
-    out[n] = QVector2D(xs[0], ys[0]);
+    _mm_storel_pi(reinterpret_cast<__m64*>(out + n), firstTwo);
     n += mask & 1;
-    out[n] = QVector2D(xs[1], ys[1]);
+    _mm_storeh_pi(reinterpret_cast<__m64*>(out + n), firstTwo);
     n += (mask >> 1) & 1;
-    out[n] = QVector2D(xs[2], ys[2]);
+    _mm_storel_pi(reinterpret_cast<__m64*>(out + n), third);
     n += (mask >> 2) & 1;
     return n;
+}
+
+inline int cutTriangleAtHeight(const QVector3D* v, float z, QVector2D* out)
+{
+    return cutTriangleLanes(_mm_setr_ps(v[0].x(), v[1].x(), v[2].x(), 0.0f),
+                            _mm_setr_ps(v[0].y(), v[1].y(), v[2].y(), 0.0f),
+                            _mm_setr_ps(v[0].z(), v[1].z(), v[2].z(), 0.0f), z, out);
+}
+
+// The corners moved by `shift`, each coordinate summed as QVector3D's sum
+// does, and cut: moved in their lanes as they are read, they are never
+// stored aside and read back one by one into the lanes.
+inline int cutShiftedTriangleAtHeight(const QVector3D& a, const QVector3D& b, const QVector3D& c,
+                                      const QVector3D& shift, float z, QVector2D* out)
+{
+    const auto lanes = [](const QVector3D& a, const QVector3D& b, const QVector3D& c, float shift, int axis) {
+        return _mm_add_ps(_mm_setr_ps(a[axis], b[axis], c[axis], 0.0f), _mm_setr_ps(shift, shift, shift, 0.0f));
+    };
+    return cutTriangleLanes(lanes(a, b, c, shift.x(), 0), lanes(a, b, c, shift.y(), 1), lanes(a, b, c, shift.z(), 2),
+                            z, out);
 }
 #else
 inline int cutTriangleAtHeight(const QVector3D* v, float z, QVector2D* out)
@@ -96,6 +116,13 @@ inline int cutTriangleAtHeight(const QVector3D* v, float z, QVector2D* out)
     out[n] = third;
     n += meets[2];
     return n;
+}
+
+inline int cutShiftedTriangleAtHeight(const QVector3D& a, const QVector3D& b, const QVector3D& c,
+                                      const QVector3D& shift, float z, QVector2D* out)
+{
+    const QVector3D v[3] = {a + shift, b + shift, c + shift};
+    return cutTriangleAtHeight(v, z, out);
 }
 #endif
 
@@ -176,11 +203,15 @@ void LayerSectionCutter::traceElement_(const SlicerElement& element, float z, Pa
         return std::fabs(normal.z()) <= SectionContourTracer::horizontalNormalZ;
     };
     const auto cutAndQueue = [&](const QVector3D& a, const QVector3D& b, const QVector3D& c, const QVector3D& normal) {
-        QVector3D v[3] = {a + pos, b + pos, c + pos};
-        if (element.shrinkage)
-            scalePointsAbout(v, 3, pos, element.shrinkX, element.shrinkY);
         QVector2D cut[3];
-        const int n = cutTriangleAtHeight(v, z, cut);
+        int n = 0;
+        if (element.shrinkage) {
+            QVector3D v[3] = {a + pos, b + pos, c + pos};
+            scalePointsAbout(v, 3, pos, element.shrinkX, element.shrinkY);
+            n = cutTriangleAtHeight(v, z, cut);
+        } else {
+            n = cutShiftedTriangleAtHeight(a, b, c, pos, z, cut);
+        }
         if (n >= 2)
             graph.queueTriangle(cut, n, normal);
     };

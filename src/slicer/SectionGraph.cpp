@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr double mergeGrid = 300.0;
@@ -31,7 +35,18 @@ inline int32_t SectionGraph::gridOf_(float v)
 
 inline uint64_t SectionGraph::keyOf_(const QVector2D& p)
 {
+#if defined(__SSE2__) && defined(__x86_64__)
+    // Both coordinates at once, with the conversions gridOf_ makes on each:
+    // widened to double, scaled, truncated to 32 bits (a value out of
+    // range, or not a number, becomes the lowest int in both). Every point
+    // of a section is keyed, and the scalar steps were most of the merge.
+    const __m128 xy = _mm_setr_ps(p.x(), p.y(), 0.0f, 0.0f);
+    const __m128i cells = _mm_cvttpd_epi32(_mm_mul_pd(_mm_cvtps_pd(xy), _mm_set1_pd(mergeGrid)));
+    const uint64_t yx = uint64_t(_mm_cvtsi128_si64(cells));
+    return (yx << 32) | (yx >> 32);
+#else
     return (uint64_t(uint32_t(gridOf_(p.x()))) << 32) | uint32_t(gridOf_(p.y()));
+#endif
 }
 
 inline uint64_t SectionGraph::mixed_(uint64_t cell)
@@ -188,6 +203,7 @@ void SectionGraph::mergeQueuedIntoEmpty_()
     // Room for every point; the new ones are written in place.
     points.resize(total);
     const size_t mask = (size_t(1) << cellBits_) - 1;
+    const int slotShift = 64 - cellBits_;
     const uint16_t stamp = cellStamp_;
     CellSlot* const table = cellSlots_.data();
     uint64_t* const cells = slotCells_.data();
@@ -198,7 +214,7 @@ void SectionGraph::mergeQueuedIntoEmpty_()
         for (int i = 0; i < t.count; ++i) {
             const QVector2D p = t.cut[i];
             const uint64_t cell = keyOf_(p);
-            size_t s = size_t(mixed_(cell) >> (64 - cellBits_));
+            size_t s = size_t(mixed_(cell) >> slotShift);
             // Both halves of the test are read at once: which of them fails
             // is a coin toss, whether both hold is rare. A free slot's
             // index is left from an earlier section and still names a cell.
@@ -221,15 +237,16 @@ void SectionGraph::mergeQueuedIntoEmpty_()
     indexBehind_ = true;
 }
 
-// A free table of at least two slots per point, from the front of the
-// slots kept: most cells are met twice, so it stays no more than a quarter
-// full on most sections (never past half), and a small section keeps to a
-// small part. Twice that room probed less but pushed the corners of the
-// mesh out of the cache the next layer reads them from.
+// A free table of at least eight slots per point, from the front of the
+// slots kept: most cells are met twice, so it stays no more than a
+// sixteenth full on most sections (never past an eighth), and a small
+// section keeps to a small part. A look-up that meets another cell's slot
+// first costs a mispredicted branch: at two slots a point, a quarter full,
+// those cost more than the larger table's reads from the next cache out.
 void SectionGraph::prepareCellSlots_(size_t count)
 {
     int bits = 6;
-    while ((size_t(1) << bits) < 2 * count)
+    while ((size_t(1) << bits) < 8 * count)
         ++bits;
     cellBits_ = bits;
     if (slotCells_.size() < count)

@@ -124,7 +124,7 @@ private:
     // The grid cells of a small section merged into an empty graph: each
     // slot holds a point's index, the point's cell is kept by index. A
     // table sized for the section before it starts, four bytes a slot, so
-    // that it stays in the nearest cache, a look-up never waits on growth
+    // that it stays in the near caches, a look-up never waits on growth
     // and rarely probes twice. A small section has fewer points than the
     // index can count.
     struct CellSlot

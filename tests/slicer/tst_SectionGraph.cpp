@@ -149,7 +149,9 @@ void tst_SectionGraph::sectionsOfChangingSizeInOneGraph()
 {
     SectionGraph queued;
     int seed = 20;
-    for (int count : {40, 1500, 300, 1500, 3000, 40}) {
+    // 1800 (about 2000 with the repeated faces) is near the most a small
+    // section merged through its own table has: the largest such table.
+    for (int count : {40, 1500, 300, 1800, 1500, 3000, 40}) {
         const std::vector<Triangle> triangles = section(++seed, 1.0f, 0.0f, count);
         SectionGraph single;
         queued.clear();
