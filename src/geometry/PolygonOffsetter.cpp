@@ -59,24 +59,18 @@ PolygonOffsetter::~PolygonOffsetter() = default;
 
 void PolygonOffsetter::setPaths(const std::vector<Path>& paths)
 {
-    results.clear();
-    resultNumbers.clear();
-    resultSources.clear();
+    clearResults_();
     triangulator_->clear();
     triangulator_->preprocessPaths(paths, true);
-    countSegments_();
-    traceLoops();
+    traceSegments_(triangulator_->segPnts);
 }
 
 void PolygonOffsetter::setIntPaths(const std::vector<IntPath>& paths)
 {
-    results.clear();
-    resultNumbers.clear();
-    resultSources.clear();
+    clearResults_();
     triangulator_->clear();
     triangulator_->preprocessIntPaths(paths, true);
-    countSegments_();
-    traceLoops();
+    traceSegments_(triangulator_->segPnts);
 }
 
 void PolygonOffsetter::combinePaths(const std::vector<Path>& paths, int op, bool clean, double tol)
@@ -101,6 +95,13 @@ void PolygonOffsetter::combineIntPathsDropOrphanHoles(const std::vector<IntPath>
     applyOperation_(op, clean, tol, true);
 }
 
+void PolygonOffsetter::combineSplitSegments(const std::vector<Vec2i>& segmentPoints, int op, bool clean, double tol)
+{
+    clearResults_();
+    traceSegments_(segmentPoints);
+    applyOperation_(op, clean, tol, false);
+}
+
 void PolygonOffsetter::regularizeIntPaths(const std::vector<IntPath>& paths, int mode, bool clean, double tol)
 {
     if (&paths == &results) {
@@ -108,9 +109,7 @@ void PolygonOffsetter::regularizeIntPaths(const std::vector<IntPath>& paths, int
         regularizeIntPaths(input, mode, clean, tol);
         return;
     }
-    results.clear();
-    resultNumbers.clear();
-    resultSources.clear();
+    clearResults_();
     triangulator_->clear();
     // Freshly traced contours are nearly always simple and apart: told so
     // by the check alone, they skip the intake, whose segments would only
@@ -120,12 +119,10 @@ void PolygonOffsetter::regularizeIntPaths(const std::vector<IntPath>& paths, int
         triangulator_->preprocessIntPaths(paths, true);
         shortcutTaken_ = shortcutAllowed_ && triangulator_->intakeKeptSimpleLoops();
     }
-    if (shortcutTaken_) {
+    if (shortcutTaken_)
         takeSimpleLoops_(paths);
-    } else {
-        countSegments_();
-        traceLoops();
-    }
+    else
+        traceSegments_(triangulator_->segPnts);
     applyOperation_(mode, clean, tol, true);
     numberKeptLoops_();
 }
@@ -265,11 +262,23 @@ QVector2D PolygonOffsetter::toFloat_(const Vec2i& p) const
     return QVector2D(float(p.x / scale_), float(p.y / scale_));
 }
 
-void PolygonOffsetter::countSegments_()
+void PolygonOffsetter::clearResults_()
+{
+    results.clear();
+    resultNumbers.clear();
+    resultSources.clear();
+}
+
+void PolygonOffsetter::traceSegments_(const std::vector<Vec2i>& segmentPoints)
+{
+    countSegments_(segmentPoints);
+    traceLoops();
+}
+
+void PolygonOffsetter::countSegments_(const std::vector<Vec2i>& seg)
 {
     pointTable_->clear();
     edgeTable.clear();
-    const std::vector<Vec2i>& seg = triangulator_->segPnts;
     // The segments mostly come in path order, each starting where the last
     // one ended: that point's index is known without asking the table.
     Vec2i lastEnd(0, 0);

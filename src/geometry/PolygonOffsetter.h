@@ -42,6 +42,11 @@ public:
     void combinePaths(const std::vector<Path>& paths, int op, bool clean, double tol);
     void combineIntPaths(const std::vector<IntPath>& paths, int op, bool clean, double tol);
     void combineIntPathsDropOrphanHoles(const std::vector<IntPath>& paths, int op, bool clean, double tol);
+    // Segments that already meet only at their ends, as the intake leaves
+    // them (pairs of points, each running from its first to its second),
+    // traced and their loops selected by op as combineIntPaths selects
+    // them: for callers that split their few crossings themselves.
+    void combineSplitSegments(const std::vector<Vec2i>& segmentPoints, int op, bool clean, double tol);
     // Cleans the nesting of freshly traced section contours. Every mode drops
     // a clockwise contour in no other one; mode 0 drops a contour running
     // like its container, mode 2 counts windings down the nesting (+1
@@ -130,7 +135,9 @@ private:
         return {const_cast<AdjacentEdge*>(adjacentEdges_.data()) + begin, adjacencyStart_[size_t(point) + 1] - begin};
     }
 
-    void countSegments_();
+    void clearResults_();
+    void traceSegments_(const std::vector<Vec2i>& segmentPoints);
+    void countSegments_(const std::vector<Vec2i>& segmentPoints);
     bool pathsSimpleAndApart_(const std::vector<IntPath>& paths);
     void takeSimpleLoops_(const std::vector<IntPath>& paths);
     void applyOperation_(int op, bool clean, double tol, bool dropOrphanHoles);

@@ -2,7 +2,6 @@
 
 #include "core/Box2f.h"
 #include "core/IntPredicates.h"
-#include "geometry/DelaunayTriangulate.h"
 #include "geometry/GridCoordinate.h"
 #include "geometry/GridVector.h"
 #include "geometry/PolygonOffsetter.h"
@@ -22,14 +21,15 @@ bool sharesEnd(const Vec2i& a1, const Vec2i& a2, const Vec2i& b1, const Vec2i& b
 
 } // namespace
 
-PlateRectangleClip::PlateRectangleClip(double scale) : scale_(scale), engine_(int(2 * scale)) {}
+PlateRectangleClip::PlateRectangleClip(double scale) : scale_(scale) {}
 
 bool PlateRectangleClip::intersect(const Path& contour, const Box2f& plate, PolygonOffsetter& offsetter)
 {
     if (!toGrid_(contour, plate) || !findCrossings_() || !contourApart_() || !splitAtCrossings_() || !piecesApart_())
         return false;
-    traceSegments_(offsetter);
-    selectIntersection_(offsetter);
+    collectLivingSegments_();
+    constexpr int intersection = 4;
+    offsetter.combineSplitSegments(livingPoints_, intersection, false, 0.0);
     return true;
 }
 
@@ -187,49 +187,14 @@ bool PlateRectangleClip::piecesApart_() const
     return true;
 }
 
-// The living segments in the order they were made, counted into the
-// offsetter's tables as its own intake's are, and traced.
-void PlateRectangleClip::traceSegments_(PolygonOffsetter& offsetter)
+// The living segments in the order they were made, as the offsetter's
+// own intake would hand them on.
+void PlateRectangleClip::collectLivingSegments_()
 {
-    offsetter.results.clear();
-    offsetter.resultNumbers.clear();
-    offsetter.resultSources.clear();
-    DelaunayTriangulate& table = offsetter.pointTable();
-    table.clear();
-    offsetter.edgeTable.clear();
-    // Most segments start where the last one ended, whose index is known.
-    Vec2i lastEnd(0, 0);
-    int lastIndex = -1;
-    for (const Segment& s : segments_) {
-        if (s.dead || s.p1 == s.p2)
-            continue;
-        const int i = lastIndex >= 0 && s.p1 == lastEnd ? lastIndex : table.addPnt(s.p1);
-        const int j = table.addPnt(s.p2);
-        lastEnd = s.p2;
-        lastIndex = j;
-        if (i != j)
-            ++offsetter.edgeTable[(uint64_t(uint32_t(i)) << 32) | uint32_t(j)];
-    }
-    offsetter.traceLoops();
-}
-
-// The loops at winding two or more, in their traced order.
-void PlateRectangleClip::selectIntersection_(PolygonOffsetter& offsetter)
-{
-    constexpr int intersection = 4;
-    std::vector<std::vector<Vec2i>>& loops = offsetter.results;
-    const size_t count = loops.size();
-    engine_.build(loops);
-    engine_.removed.assign(count, false);
-    for (size_t i = 0; i < count; ++i)
-        if (engine_.parent[i] == int(i))
-            engine_.markByOperation(int(i), -1, intersection, 0, !engine_.positive[i]);
-    size_t kept = 0;
-    for (size_t i = 0; i < count; ++i)
-        if (!engine_.removed[i]) {
-            if (kept != i)
-                loops[kept] = std::move(loops[i]);
-            ++kept;
+    livingPoints_.clear();
+    for (const Segment& s : segments_)
+        if (!s.dead) {
+            livingPoints_.push_back(s.p1);
+            livingPoints_.push_back(s.p2);
         }
-    loops.resize(kept);
 }

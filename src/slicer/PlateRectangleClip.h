@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/Vec2i.h"
-#include "geometry/LoopNestingEngine.h"
 #include "geometry/MonotoneChainApartCheck.h"
 
 #include <QVector2D>
@@ -52,8 +51,7 @@ private:
     bool findCrossings_();
     bool splitAtCrossings_();
     bool piecesApart_() const;
-    void traceSegments_(PolygonOffsetter& offsetter);
-    void selectIntersection_(PolygonOffsetter& offsetter);
+    void collectLivingSegments_();
 
     double scale_;
     // The contour on the grid, as the only path the apartness checks take.
@@ -64,6 +62,7 @@ private:
     std::vector<Crossing> crossings_;
     // The living pieces of each side, as indices into segments_.
     std::vector<size_t> sidePieces_[4];
+    // The living segments' points in pairs, as the offsetter takes them.
+    std::vector<Vec2i> livingPoints_;
     MonotoneChainApartCheck chainCheck_;
-    LoopNestingEngine engine_;
 };

@@ -7,6 +7,7 @@
 #include "core/printerHelper.h"
 #include "geometry/DelaunayTriangulate.h"
 #include "geometry/PolygonOffsetter.h"
+#include "geometry/Triangulate.h"
 #include "support/TestShapes.h"
 #include "support/ClipperReference.h"
 #include "support/IntPathMetaType.h"
@@ -43,6 +44,12 @@ IntPaths toGrid(const Paths& paths, double scale)
     return out;
 }
 
+IntPaths joined(IntPaths a, const IntPaths& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 IntPath sortedLoop(const IntPath& loop)
 {
     IntPath s = loop;
@@ -68,6 +75,8 @@ private slots:
     void nearSquaresMergeWhenOffsetBothSides();
     void booleansAgreeWithClipper_data();
     void booleansAgreeWithClipper();
+    void splitSegmentsCombineAsTheirPaths_data();
+    void splitSegmentsCombineAsTheirPaths();
     void emptyInputGivesNothing();
 
     void adjoiningSquaresGiveOuterAndTwoPointLoop();
@@ -181,7 +190,8 @@ void TestPolygonOffsetter::nearSquaresMergeWhenOffsetBothSides()
     QVERIFY(resultArea(po) > 2 * 25.0);
 }
 
-void TestPolygonOffsetter::booleansAgreeWithClipper_data()
+// Two sets of outlines that cross, touch or share an edge.
+static void addOverlapCases()
 {
     QTest::addColumn<IntPaths>("a");
     QTest::addColumn<IntPaths>("b");
@@ -198,12 +208,16 @@ void TestPolygonOffsetter::booleansAgreeWithClipper_data()
         << IntPaths{{{500, -200}, {1200, 500}, {500, 1200}, {-200, 500}}};
 }
 
+void TestPolygonOffsetter::booleansAgreeWithClipper_data()
+{
+    addOverlapCases();
+}
+
 void TestPolygonOffsetter::booleansAgreeWithClipper()
 {
     QFETCH(IntPaths, a);
     QFETCH(IntPaths, b);
-    IntPaths both = a;
-    both.insert(both.end(), b.begin(), b.end());
+    const IntPaths both = joined(a, b);
     PolygonOffsetter po(200.0);
     po.combineIntPaths(both, 3, false, 0.0);
     const double unite = ClipperReference::unionArea(both);
@@ -214,6 +228,34 @@ void TestPolygonOffsetter::booleansAgreeWithClipper()
     // Crossing points are rounded to the grid: allow a unit strip per crossing.
     QVERIFY2(std::fabs(resultArea(po) * 40000.0 - meet) <= std::max(1e-6 * meet, 20.0),
              qPrintable(QStringLiteral("intersection %1 vs %2").arg(resultArea(po) * 40000.0).arg(meet)));
+}
+
+void TestPolygonOffsetter::splitSegmentsCombineAsTheirPaths_data()
+{
+    addOverlapCases();
+}
+
+// The intake's own split of the paths, handed in as segments, traces and
+// selects into the very loops the paths give; nothing of the offsetter's
+// last operation stays behind.
+void TestPolygonOffsetter::splitSegmentsCombineAsTheirPaths()
+{
+    QFETCH(IntPaths, a);
+    QFETCH(IntPaths, b);
+    const IntPaths both = joined(a, b);
+    Triangulate intake(200.0);
+    intake.preprocessIntPaths(both, true);
+    for (int op : {0, 3, 4}) {
+        PolygonOffsetter whole(200.0), split(200.0);
+        whole.combineIntPaths(both, op, false, 0.0);
+        // A shortcut regularisation leaves numbers and sources.
+        split.regularizeIntPaths({rect(0, 0, 10, 10)}, 0, false, 0.0);
+        QVERIFY(split.tookSimpleLoopShortcut());
+        split.combineSplitSegments(intake.segPnts, op, false, 0.0);
+        QCOMPARE(split.results, whole.results);
+        QVERIFY(split.resultNumbers.empty());
+        QVERIFY(split.resultSources.empty());
+    }
 }
 
 void TestPolygonOffsetter::emptyInputGivesNothing()

@@ -192,24 +192,23 @@ void tst_PlateRectangleClip::cutterClipsAsTheOffsetter_data()
 }
 
 // The cutter's clip, with its quick ways out, against the offsetter's
-// intersection taken as the cutter takes it: holes turned for it and back,
-// and every piece closed.
+// intersection: the cutter turns a hole for the offsetter and its pieces
+// back, and closes every piece.
 void tst_PlateRectangleClip::cutterClipsAsTheOffsetter()
 {
     QFETCH(Contour, contour);
     QFETCH(bool, outer);
     const Box2f plate = Box2f::fromExtents(-10, 10, -10, 10);
-    PathList expected = offsetterIntersection(outer ? contour.points : reversed(contour.points), plate);
-    for (Path& piece : expected) {
-        if (!outer)
-            std::reverse(piece.begin(), piece.end());
-        if (!piece.empty() && piece.back() != piece.front())
-            piece.push_back(piece.front());
-    }
     LayerSectionCutter cutter;
     PathList pieces;
     QVERIFY(cutter.clipContourToPlatform(plate, outer, contour.points, pieces));
-    QCOMPARE(pieces, expected);
+    for (Path& piece : pieces) {
+        QVERIFY(piece.size() > 2 && piece.back() == piece.front());
+        piece.pop_back();
+        if (!outer)
+            std::reverse(piece.begin(), piece.end());
+    }
+    QCOMPARE(pieces, offsetterIntersection(outer ? contour.points : reversed(contour.points), plate));
 }
 
 QTEST_MAIN(tst_PlateRectangleClip)
