@@ -13,6 +13,7 @@
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "core/ViewStatePort.h"
+#include "jobs/GuiThreadBake.h"
 #include "tools/ToolsProxy.h"
 
 AutoOrientJob::AutoOrientJob(AutoOrientOp* op, int step) : operation(op), undoStep(step)
@@ -70,15 +71,22 @@ QQuaternion AutoOrientJob::chooseRotation(ElementMesh& mesh, const QVector3D& bo
 
 void AutoOrientJob::orient()
 {
-    const QQuaternion q = chooseRotation(model->_m_mesh, model->_m_boxMin, model->_m_boxMax);
-    // The render pass draws the model while it turns and settles; the
-    // choice above only reads it.
-    QMutexLocker frame(&ViewStatePort::renderMutex());
-    QMutexLocker lock(&model->_m_mutex);
-    model->_m_mesh.rotate(q);
-    model->recenterMeshZ();
-    model->recenterMesh(false);
-    model->setBufferDirty(true);
+    QQuaternion q;
+    {
+        QMutexLocker lock(&model->_m_mutex);
+        q = chooseRotation(model->_m_mesh, model->_m_boxMin, model->_m_boxMax);
+    }
+    // The panels read the placement on the GUI thread without a lock and
+    // the frames draw the model, so it turns and settles there.
+    changeOnGuiThread(model, [q](Model* m) {
+        QMutexLocker lock(&m->_m_mutex);
+        m->_m_mesh.rotate(q);
+        m->recenterMeshZ();
+        m->recenterMesh(false);
+        m->setBufferDirty(true);
+        m->resetSlicePreprocess(true);
+        return true;
+    });
 }
 
 void AutoOrientJob::exec()
@@ -89,16 +97,16 @@ void AutoOrientJob::exec()
     if (current && ModelSet::getInstance()->contains(current) && !current->_m_deleted) {
         DebugLineList::getInstance()->clear();
         model = current;
-        {
-            QMutexLocker frame(&ViewStatePort::renderMutex());
-            model->applyTransform(false, nullptr, nullptr);
-        }
-        {
-            QMutexLocker lock(&model->_m_mutex);
-            operation->placements.saveMeshAndPosition(undoStep, model);
-        }
-        orient();
-        model->resetSlicePreprocess(true);
+        // Baked on the GUI thread, as the turn below: false once the user
+        // removed the model.
+        const bool baked = changeOnGuiThread(model, [this](Model* m) {
+            m->applyTransform(false, nullptr, nullptr);
+            QMutexLocker lock(&m->_m_mutex);
+            operation->placements.saveMeshAndPosition(undoStep, m);
+            return true;
+        });
+        if (baked)
+            orient();
         DebugLineList::getInstance()->dirty = true;
         emit view->updateRequestSig();
     }

@@ -3,6 +3,7 @@
 #include <QMutexLocker>
 
 #include "core/ElementMesh.h"
+#include "core/GuiRenderLock.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 
@@ -78,6 +79,9 @@ bool PlacementUndoStore::restore(int step)
 
 void PlacementUndoStore::restoreModel_(Model* model, const Saved& saved)
 {
+    // The render pass draws the model by its placement, read under the
+    // render mutex without the model's lock.
+    GuiRenderLock frame;
     QMutexLocker lock(&model->_m_mutex);
     if (saved.mesh) {
         model->_m_mesh.copyFrom(*saved.mesh);

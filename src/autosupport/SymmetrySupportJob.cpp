@@ -13,6 +13,7 @@
 #include "core/Model.h"
 #include "core/Vec2i.h"
 #include "geometry/ConvexHull2D.h"
+#include "jobs/GuiThreadBake.h"
 #include "scene/SymmetryPreviewData.h"
 #include "ui/SymmetricalSupportModel.h"
 
@@ -60,7 +61,9 @@ void SymmetrySupportJob::buildOutline()
     outline3D.clear();
     outline.clear();
     bottomPoints.clear();
-    model->applyTransform(false, nullptr, nullptr);
+    // The frames draw the model and the panels read its placement while the
+    // search runs, so its turn and scale are baked on the GUI thread.
+    bakeOnGuiThread(model);
     const float bottomBand = float(double(model->_m_boxMin.z()) + 0.05);
     const float minX = model->_m_boxMin.x() - 0.1f, minY = model->_m_boxMin.y() - 0.1f;
     const float maxX = model->_m_boxMax.x() + 0.1f, maxY = model->_m_boxMax.y() + 0.1f;

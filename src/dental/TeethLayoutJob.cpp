@@ -14,6 +14,7 @@
 #include "core/ViewStatePort.h"
 #include "dental/TeethLayoutOp.h"
 #include "geometry/ConvexHull2D.h"
+#include "jobs/GuiThreadCall.h"
 #include "layout/LayoutGrid.h"
 #include "layout/LayoutRandom.h"
 #include "layout/LayoutTarget.h"
@@ -76,7 +77,9 @@ void TeethLayoutJob::layout()
         for (ToothLayoutItem& item : items)
             item.kind = ToothItemKind::Outside;
     }
-    applyLayout_();
+    // The panels read the placements on the GUI thread without a lock, so
+    // the models are moved there; the job waits for it.
+    callOnGuiThread([this] { applyLayout_(); });
     emit ViewStatePort::instance()->updateRequestSig();
 
     items.clear();

@@ -5,6 +5,7 @@
 #include "common/MeshCorners.h"
 #include "autosupport/AutoOrientJob.h"
 #include "core/Model.h"
+#include "scene/CurrentModelPara.h"
 #include "tools/ToolsProxy.h"
 #include "view/WindowOpPara.h"
 #include "support/PlateModels.h"
@@ -49,6 +50,7 @@ private slots:
     void turnStandsTheChosenDiagonalUp();
     void undoRestoresThePlacementExactly();
     void noCurrentModelTurnsNothing();
+    void panelReadsThePlacementWhileTheTurnRuns();
 };
 
 void TestAutoOrientation::cleanup()
@@ -127,6 +129,35 @@ void TestAutoOrientation::noCurrentModelTurnsNothing()
     ToolsProxy::getInstance()->doOperation(QStringLiteral("autoOrient"), QString(), QString(), true);
     QVERIFY(SceneJobs::settle());
     QVERIFY(cornersInMeshOrder(model) == before);
+}
+
+// The placement panel reads the current model's position and scale on the
+// GUI thread, without a lock, whenever it is told to refresh (another model
+// picked, a model freed by a frame), also while a turn runs on the job
+// thread; the bake and the turn must not rewrite them there meanwhile.
+void TestAutoOrientation::panelReadsThePlacementWhileTheTurnRuns()
+{
+    QVector3D knob, tip;
+    Model* model = SceneJobs::addToScene(rodWithKnob(2, true, knob, tip), QVector3D(40, 30, 0));
+    model->_m_scale = Vec3d(1.5, 1.5, 1.5);
+    const std::vector<QVector3D> before = cornersInMeshOrder(model);
+    WindowOpPara::getInstance()->currentModel = model;
+    CurrentModelPara* panel = CurrentModelPara::getInstance();
+    panel->updateCurrentModel(model);
+    double shown = 0;
+    QTimer refresh;
+    refresh.setInterval(0);
+    connect(&refresh, &QTimer::timeout, this, [panel, &shown] {
+        shown += panel->getX() + panel->getY() + panel->getScaleX() + panel->getSizeZ();
+    });
+    refresh.start();
+    ToolsProxy::getInstance()->doOperation(QStringLiteral("autoOrient"), QString(), QString(), true);
+    QVERIFY(SceneJobs::settle());
+    refresh.stop();
+    QVERIFY(shown != 0);
+    QVERIFY(cornersInMeshOrder(model) != before);
+    QCOMPARE(panel->getX(), double(model->_m_position.x()));
+    panel->forgetShownModel();
 }
 
 QTEST_MAIN(TestAutoOrientation)

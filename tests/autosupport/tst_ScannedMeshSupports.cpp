@@ -303,7 +303,9 @@ void TestScannedMeshSupports::repairingFirstLeavesTheSeamHeld()
     model->_m_selected = true;
     const int backups = model->_m_autoRepairBackups.size();
     ToolsProxy::getInstance()->doOperation("autoModelRepair", "", "");
-    QTRY_VERIFY(model->_m_autoRepairBackups.size() == backups + 1 && JobSequence::getInstance()->isIdle());
+    // The repair adds its backup on the job thread: read once it is done.
+    SupportTestKit::waitForIdleJobs();
+    QCOMPARE(model->_m_autoRepairBackups.size(), backups + 1);
     model->_m_selected = false;
     QCOMPARE(MeshChecks::edgeReport(model->_m_mesh).border, 0);
     const std::vector<QVector3D> after = floatingStarts(model, triangles);

@@ -5,13 +5,17 @@
 #include "autosupport/AddSupportCtx.h"
 #include "autosupport/SymmetrySupportJob.h"
 #include "autosupport/SymmetrySupportOp.h"
+#include "common/FramesOfModel.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "support/PlateModels.h"
+#include "support/SceneJobs.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPara.h"
 #include "support/SupportPart.h"
 #include "supportmode/SupportSet.h"
+#include "tools/ToolsProxy.h"
+#include "view/WindowOpPara.h"
 
 using MeshGenerators::TriangleList;
 using PlateModels::box;
@@ -59,6 +63,7 @@ private slots:
     void drawnLineGivesTheNearestMirrorLine();
     void requestsAreReadAsGiven();
     void supportsMirrorAcrossTheAppliedLine();
+    void searchOfAScaledModelWhileFramesDraw();
 
 private:
     SymmetrySupportJob* search(const TriangleList& triangles);
@@ -75,6 +80,8 @@ void TestSymmetrySupport::cleanup()
     }
     delete model;
     model = nullptr;
+    WindowOpPara::getInstance()->currentModel = nullptr;
+    SceneJobs::clearScene();
     SymmetrySupportOp* op = SymmetrySupportOp::getInstance();
     op->symmetryEnabled = false;
     op->resultPoints.clear();
@@ -207,6 +214,29 @@ void TestSymmetrySupport::supportsMirrorAcrossTheAppliedLine()
     QVERIFY((image->end - reflect(end)).length() < 0.01f);
     for (const QVector3D& p : {QVector3D(0, 0, 1), QVector3D(-3, 8, 2), QVector3D(100, -40, 0)})
         QVERIFY((ctx.mirrorPoint(p) - reflect(p)).length() < 0.01f);
+}
+
+// The search bakes the current model's scale before it reads the outline, on
+// the job thread, while the render pass draws the model from its own: every
+// frame shows the model as it stood, which the bake does not move, and the
+// oblong footprint still gives its two axes.
+void TestSymmetrySupport::searchOfAScaledModelWhileFramesDraw()
+{
+    Model* scaled = SceneJobs::addToScene(box({0, 0, 0}, {20, 8, 4}), QVector3D(10, 0, 0));
+    scaled->_m_scale = Vec3d(1.5, 1.5, 1.5);
+    WindowOpPara::getInstance()->currentModel = scaled;
+    const Box3f before = FramesOfModel::boxNow(scaled);
+    int misplaced = 0;
+    {
+        FramesOfModel frames(scaled);
+        ToolsProxy::getInstance()->doOperation(QStringLiteral("symmetrySupport"), QStringLiteral("auto"), QString());
+        QVERIFY(SceneJobs::settle());
+        frames.stop();
+        misplaced = frames.framesShowingNeither(before, before);
+    }
+    QCOMPARE(misplaced, 0);
+    const SymmetrySupportOp* op = SymmetrySupportOp::getInstance();
+    QCOMPARE(op->resultVectors.size(), 2);
 }
 
 QTEST_MAIN(TestSymmetrySupport)

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QRectF>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <array>
@@ -20,6 +21,7 @@
 #include "core/ModelSet.h"
 #include "dental/TeethLayoutJob.h"
 #include "dental/support/ArchModels.h"
+#include "scene/CurrentModelPara.h"
 #include "settings/CurrentMachinePara.h"
 #include "settings/GlobalParaPort.h"
 #include "support/MeshGenerators.h"
@@ -124,6 +126,7 @@ private slots:
     void archesAreLaidOutApartOnThePlate();
     void scansAreLaidOutApart_data();
     void scansAreLaidOutApart();
+    void panelReadsThePlacementWhileTheLayoutRuns();
 
 private:
     // A job with the scene's footprints traced, arches paired.
@@ -444,6 +447,30 @@ void TestTeethLayoutJob::scansAreLaidOutApart()
                                                  .arg(names[i], names[j])
                                                  .arg(shared / (pixelsPerMm * pixelsPerMm))));
         }
+}
+
+// The placement panel reads the shown model's position on the GUI thread,
+// without a lock, whenever it refreshes (another model picked, a model freed
+// by a frame), also while the layout runs on the job thread; the layout must
+// not move the models there meanwhile.
+void TestTeethLayoutJob::panelReadsThePlacementWhileTheLayoutRuns()
+{
+    archmodels::addFullArch(25, 10);
+    Model* shown = archmodels::addHalfArch(22, 8);
+    archmodels::addBlock(10, 8, 6, 3, 3);
+    CurrentModelPara* panel = CurrentModelPara::getInstance();
+    panel->updateCurrentModel(shown);
+    double read = 0;
+    QTimer refresh;
+    refresh.setInterval(0);
+    connect(&refresh, &QTimer::timeout, this, [panel, &read] { read += panel->getX() + panel->getY(); });
+    refresh.start();
+    ToolsProxy::getInstance()->doOperation("teethLayout", QString(), QString(), false);
+    QVERIFY(archmodels::waitForJobs());
+    refresh.stop();
+    QCOMPARE(panel->getX(), double(shown->_m_position.x()));
+    QCOMPARE(panel->getY(), double(shown->_m_position.y()));
+    panel->forgetShownModel();
 }
 
 QTEST_MAIN(TestTeethLayoutJob)

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "app/GlobalPara.h"
+#include "common/FramesOfModel.h"
+#include "core/MeshIterator.h"
 #include "core/Model.h"
 #include "layout/support/ModelScene.h"
 #include "settings/CurrentMachinePara.h"
@@ -32,6 +34,8 @@ private slots:
     void selectedModelsArePackedAroundTheOthers();
     void supportsStayOnTheirModel();
     void undoChangesNothing();
+    void framesDrawTheModelBeforeOrAfterTheLayout_data();
+    void framesDrawTheModelBeforeOrAfterTheLayout();
 };
 
 void TestAutoLayoutOp::initTestCase()
@@ -114,6 +118,44 @@ void TestAutoLayoutOp::undoChangesNothing()
     ToolsProxy::getInstance()->undoOperation();
     QCOMPARE(a->_m_position, pa);
     QCOMPARE(b->_m_position, pb);
+}
+
+void TestAutoLayoutOp::framesDrawTheModelBeforeOrAfterTheLayout_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::newRow("selected models") << QString("autoLayout_pro");
+    QTest::newRow("every visible model") << QString("autoLayoutPro");
+}
+
+// A turned model laid out while frames draw it from their own thread, as the
+// render pass does: the job bakes the turn, reads the mesh on its worker and
+// turns the model again to fit the plate. Every frame shows the model where
+// it stood before the layout or where it stands after it.
+void TestAutoLayoutOp::framesDrawTheModelBeforeOrAfterTheLayout()
+{
+    QFETCH(QString, operation);
+    // Too long for the plate's width: it fits only turned.
+    CurrentMachinePara::getInstance()->machineWidth = 40;
+    Model* box = modelscene::addBox(QVector3D(50, 10, 5), 0, 0, true);
+    WindowOpPara::getInstance()->currentModel = box;
+    ToolsProxy::getInstance()->doOperation("rotate", "zRotate", "30");
+    WindowOpPara::getInstance()->currentModel = nullptr;
+    QVERIFY(!box->_m_rotationMatrix.isIdentity());
+    Model* other = modelscene::addBox(QVector3D(8, 8, 5), 0, 0, true);
+    const Box3f before = FramesOfModel::boxNow(box);
+    int misplaced = 0;
+    {
+        FramesOfModel frames(box);
+        ToolsProxy::getInstance()->doOperation(operation, "params", "1,0");
+        QVERIFY(modelscene::waitForJobs());
+        const Box3f after = FramesOfModel::boxNow(box);
+        frames.stop();
+        QVERIFY(frames.frameCount() > 0);
+        misplaced = frames.framesShowingNeither(before, after);
+    }
+    QCOMPARE(misplaced, 0);
+    QVERIFY(onPlate(box, 20, 34));
+    QVERIFY(modelscene::apart(box, other, 2));
 }
 
 QTEST_MAIN(TestAutoLayoutOp)
