@@ -12,9 +12,17 @@
 namespace {
 
 constexpr double mergeGrid = 300.0;
-// Below this many triangles the table stays in the nearest cache and beats
-// the buckets' passes.
+// Below this many triangles an announced section goes straight into the
+// graph: too few for the queue's copy to pay.
 constexpr size_t bulkFrom = 2048;
+// The most points a section merged into an empty graph through the table
+// sized for it may queue: the table numbers them in 16 bits. Up to there
+// it beats the buckets' passes, cold or warm, even when the mesh's order
+// brings a point's two faces far apart (the bucket path's small table of
+// the latest cells then matches few of them).
+constexpr size_t tablePointsAtMost = UINT16_MAX;
+// How many points ahead the merge asks for a point's slot in the table.
+constexpr size_t slotsAhead = 16;
 
 } // namespace
 
@@ -172,13 +180,14 @@ void SectionGraph::addQueuedTriangles()
         id += t.count;
     }
     queued_.clear();
+    queuedPoints_ = 0;
 }
 
 // The queued points through the tables, in queue order, as addTriangle
 // would take them.
 void SectionGraph::mergeQueuedOneByOne_()
 {
-    if (points.empty() && queued_.size() < bulkFrom) {
+    if (points.empty() && queuedPoints_ <= tablePointsAtMost) {
         mergeQueuedIntoEmpty_();
         return;
     }
@@ -195,9 +204,8 @@ void SectionGraph::mergeQueuedOneByOne_()
 // time.
 void SectionGraph::mergeQueuedIntoEmpty_()
 {
-    size_t total = 0;
-    for (const QueuedTriangle& t : queued_)
-        total += size_t(t.count);
+    keyQueuedPoints_();
+    const size_t total = queuedCells_.size();
     prepareCellSlots_(total);
     ids_.resize(total);
     // Room for every point; the new ones are written in place.
@@ -207,18 +215,32 @@ void SectionGraph::mergeQueuedIntoEmpty_()
     const uint16_t stamp = cellStamp_;
     CellSlot* const table = cellSlots_.data();
     uint64_t* const cells = slotCells_.data();
+    const uint64_t* const queuedCell = queuedCells_.data();
     QVector2D* const kept = points.data();
     int* id = ids_.data();
     uint32_t next = 0;
+    size_t k = 0;
     for (const QueuedTriangle& t : queued_)
-        for (int i = 0; i < t.count; ++i) {
+        for (int i = 0; i < t.count; ++i, ++k) {
+            // The table is cold when a section starts and a mesh's order
+            // brings a point's second face long after its first: each
+            // point's slot is asked for a few points ahead, or the loop
+            // would wait on nearly every one.
+            if (k + slotsAhead < total)
+                __builtin_prefetch(table + size_t(mixed_(queuedCell[k + slotsAhead]) >> slotShift));
             const QVector2D p = t.cut[i];
-            const uint64_t cell = keyOf_(p);
+            const uint64_t cell = queuedCell[k];
             size_t s = size_t(mixed_(cell) >> slotShift);
-            // Both halves of the test are read at once: which of them fails
-            // is a coin toss, whether both hold is rare. A free slot's
-            // index is left from an earlier section and still names a cell.
-            while ((table[s].stamp == stamp) & (cells[table[s].id] != cell))
+            // Both halves of the test are folded into one word before the
+            // branch: which of them fails is a coin toss where the mesh's
+            // order is irregular, whether both hold is rare. A free slot
+            // reads the first point's cell, in cache, not the one its index
+            // left from an earlier section names, which rarely is.
+            const auto takenByOther = [&](size_t at) {
+                const uint64_t live = uint64_t(0) - uint64_t(table[at].stamp == stamp);
+                return ((cells[size_t(table[at].id) & live] ^ cell) & live) != 0;
+            };
+            while (takenByOther(s))
                 s = (s + 1) & mask;
             CellSlot& slot = table[s];
             const bool fresh = slot.stamp != stamp;
@@ -235,6 +257,16 @@ void SectionGraph::mergeQueuedIntoEmpty_()
     points.resize(next);
     adjacency.addPoints(next);
     indexBehind_ = true;
+}
+
+// The grid cell of every queued point, in queue order.
+void SectionGraph::keyQueuedPoints_()
+{
+    queuedCells_.resize(queuedPoints_);
+    uint64_t* cell = queuedCells_.data();
+    for (const QueuedTriangle& t : queued_)
+        for (int i = 0; i < t.count; ++i)
+            *cell++ = keyOf_(t.cut[i]);
 }
 
 // A free table of at least eight slots per point, from the front of the
@@ -265,10 +297,10 @@ void SectionGraph::prepareCellSlots_(size_t count)
 // The queued points in queue order, each given the index of the first
 // point with its grid key, the new ones numbered as they first come: what
 // adding them one by one gives. False, with nothing done, when the graph
-// has points already or the section is small.
+// has points already or the section's points fit the table.
 bool SectionGraph::mergeQueuedByBuckets_()
 {
-    if (!points.empty() || queued_.size() < bulkFrom || queued_.size() >= size_t(UINT32_MAX / 3))
+    if (!points.empty() || queuedPoints_ <= tablePointsAtMost || queued_.size() >= size_t(UINT32_MAX / 3))
         return false;
     matchRecentCells_();
     bucketUnmatchedCells_();
