@@ -21,8 +21,11 @@ constexpr size_t bulkFrom = 2048;
 // brings a point's two faces far apart (the bucket path's small table of
 // the latest cells then matches few of them).
 constexpr size_t tablePointsAtMost = UINT16_MAX;
-// How many points ahead the merge asks for a point's slot in the table.
+// How many points ahead the merge asks for a point's slot in the table,
+// from how many points on: below, the table (eight slots a point, four
+// bytes a slot) stays in the nearest caches.
 constexpr size_t slotsAhead = 16;
+constexpr size_t slotsAheadFrom = 2048;
 
 } // namespace
 
@@ -204,8 +207,7 @@ void SectionGraph::mergeQueuedOneByOne_()
 // time.
 void SectionGraph::mergeQueuedIntoEmpty_()
 {
-    keyQueuedPoints_();
-    const size_t total = queuedCells_.size();
+    const size_t total = queuedPoints_;
     prepareCellSlots_(total);
     ids_.resize(total);
     // Room for every point; the new ones are written in place.
@@ -215,45 +217,53 @@ void SectionGraph::mergeQueuedIntoEmpty_()
     const uint16_t stamp = cellStamp_;
     CellSlot* const table = cellSlots_.data();
     uint64_t* const cells = slotCells_.data();
-    const uint64_t* const queuedCell = queuedCells_.data();
     QVector2D* const kept = points.data();
     int* id = ids_.data();
     uint32_t next = 0;
-    size_t k = 0;
-    for (const QueuedTriangle& t : queued_)
-        for (int i = 0; i < t.count; ++i, ++k) {
-            // The table is cold when a section starts and a mesh's order
-            // brings a point's second face long after its first: each
-            // point's slot is asked for a few points ahead, or the loop
-            // would wait on nearly every one.
-            if (k + slotsAhead < total)
-                __builtin_prefetch(table + size_t(mixed_(queuedCell[k + slotsAhead]) >> slotShift));
-            const QVector2D p = t.cut[i];
-            const uint64_t cell = queuedCell[k];
-            size_t s = size_t(mixed_(cell) >> slotShift);
-            // Both halves of the test are folded into one word before the
-            // branch: which of them fails is a coin toss where the mesh's
-            // order is irregular, whether both hold is rare. A free slot
-            // reads the first point's cell, in cache, not the one its index
-            // left from an earlier section names, which rarely is.
-            const auto takenByOther = [&](size_t at) {
-                const uint64_t live = uint64_t(0) - uint64_t(table[at].stamp == stamp);
-                return ((cells[size_t(table[at].id) & live] ^ cell) & live) != 0;
-            };
-            while (takenByOther(s))
-                s = (s + 1) & mask;
-            CellSlot& slot = table[s];
-            const bool fresh = slot.stamp != stamp;
-            const uint16_t index = fresh ? uint16_t(next) : slot.id;
-            slot.id = index;
-            slot.stamp = stamp;
-            // Written for every point, kept only for a new one: the next
-            // new point writes over them otherwise.
-            cells[next] = cell;
-            kept[next] = p;
-            next += fresh ? 1u : 0u;
-            *id++ = int(index);
-        }
+    const auto merge = [&](const QVector2D& p, uint64_t cell) {
+        size_t s = size_t(mixed_(cell) >> slotShift);
+        // Both halves of the test are folded into one word before the
+        // branch: which of them fails is a coin toss where the mesh's
+        // order is irregular, whether both hold is rare. A free slot
+        // reads the first point's cell, in cache, not the one its index
+        // left from an earlier section names, which rarely is.
+        const auto takenByOther = [&](size_t at) {
+            const uint64_t live = uint64_t(0) - uint64_t(table[at].stamp == stamp);
+            return ((cells[size_t(table[at].id) & live] ^ cell) & live) != 0;
+        };
+        while (takenByOther(s))
+            s = (s + 1) & mask;
+        CellSlot& slot = table[s];
+        const bool fresh = slot.stamp != stamp;
+        const uint16_t index = fresh ? uint16_t(next) : slot.id;
+        slot.id = index;
+        slot.stamp = stamp;
+        // Written for every point, kept only for a new one: the next new
+        // point writes over them otherwise.
+        cells[next] = cell;
+        kept[next] = p;
+        next += fresh ? 1u : 0u;
+        *id++ = int(index);
+    };
+    if (total < slotsAheadFrom) {
+        for (const QueuedTriangle& t : queued_)
+            for (int i = 0; i < t.count; ++i)
+                merge(t.cut[i], keyOf_(t.cut[i]));
+    } else {
+        // A large section's table is out of the nearest caches, and a
+        // mesh's order may bring a point's second face long after its
+        // first: each point's slot is asked for a few points ahead, or the
+        // loop would wait on nearly every one.
+        keyQueuedPoints_();
+        const uint64_t* const queuedCell = queuedCells_.data();
+        size_t k = 0;
+        for (const QueuedTriangle& t : queued_)
+            for (int i = 0; i < t.count; ++i, ++k) {
+                if (k + slotsAhead < total)
+                    __builtin_prefetch(table + size_t(mixed_(queuedCell[k + slotsAhead]) >> slotShift));
+                merge(t.cut[i], queuedCell[k]);
+            }
+    }
     points.resize(next);
     adjacency.addPoints(next);
     indexBehind_ = true;
