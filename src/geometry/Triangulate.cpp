@@ -618,7 +618,7 @@ void Triangulate::markCrossCandidates_(const Vec2i& a, const Vec2i& b)
             static_cast<TriangulatePathSeg*>(item)->mayCross = true;
 }
 
-// The trees would delete what they hold; the items belong to the deques.
+// The trees would delete what they hold; the items belong to the pools.
 void Triangulate::releaseWorkItems_()
 {
     if (treesTouched_) {

@@ -3,7 +3,6 @@
 #include <QVector2D>
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -14,6 +13,7 @@
 #include "geometry/QuadTreeIntBase.h"
 #include "geometry/QuadTreeIntDataBase.h"
 #include "geometry/SegmentSplitCheck.h"
+#include "geometry/TriangulateItemPool.h"
 
 // Region flags of a triangle; single bits so that callers select by mask.
 struct TriangulateTri
@@ -166,10 +166,10 @@ private:
     double scale_;
     std::vector<std::vector<Vec2i>> paths_;
     int passIndex_ = 0;
-    // Deques: the trees hold the items' addresses while more are added.
-    std::deque<TriangulatePathSeg> segs_;
+    // Pools: the trees hold the items' addresses while more are added.
+    TriangulateItemPool<TriangulatePathSeg> segs_;
     std::vector<int> passLists_[2];
-    std::deque<TriangulatePathPnt> pntItems_;
+    TriangulateItemPool<TriangulatePathPnt> pntItems_;
     // Items made but not yet put into the trees: an intake that needs no
     // split never searches them, so they go in only when a later step does.
     bool treesBehind_ = false;

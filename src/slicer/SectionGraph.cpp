@@ -12,9 +12,20 @@
 namespace {
 
 constexpr double mergeGrid = 300.0;
-// Below this many triangles the table stays in the nearest cache and beats
-// the buckets' passes.
+// Below this many triangles an announced section goes straight into the
+// graph: too few for the queue's copy to pay.
 constexpr size_t bulkFrom = 2048;
+// The most points a section merged into an empty graph through the table
+// sized for it may queue: the table numbers them in 16 bits. Up to there
+// it beats the buckets' passes, cold or warm, even when the mesh's order
+// brings a point's two faces far apart (the bucket path's small table of
+// the latest cells then matches few of them).
+constexpr size_t tablePointsAtMost = UINT16_MAX;
+// How many points ahead the merge asks for a point's slot in the table,
+// from how many points on: below, the table (eight slots a point, four
+// bytes a slot) stays in the nearest caches.
+constexpr size_t slotsAhead = 16;
+constexpr size_t slotsAheadFrom = 2048;
 
 } // namespace
 
@@ -172,13 +183,14 @@ void SectionGraph::addQueuedTriangles()
         id += t.count;
     }
     queued_.clear();
+    queuedPoints_ = 0;
 }
 
 // The queued points through the tables, in queue order, as addTriangle
 // would take them.
 void SectionGraph::mergeQueuedOneByOne_()
 {
-    if (points.empty() && queued_.size() < bulkFrom) {
+    if (points.empty() && queuedPoints_ <= tablePointsAtMost) {
         mergeQueuedIntoEmpty_();
         return;
     }
@@ -195,9 +207,7 @@ void SectionGraph::mergeQueuedOneByOne_()
 // time.
 void SectionGraph::mergeQueuedIntoEmpty_()
 {
-    size_t total = 0;
-    for (const QueuedTriangle& t : queued_)
-        total += size_t(t.count);
+    const size_t total = queuedPoints_;
     prepareCellSlots_(total);
     ids_.resize(total);
     // Room for every point; the new ones are written in place.
@@ -210,31 +220,63 @@ void SectionGraph::mergeQueuedIntoEmpty_()
     QVector2D* const kept = points.data();
     int* id = ids_.data();
     uint32_t next = 0;
-    for (const QueuedTriangle& t : queued_)
-        for (int i = 0; i < t.count; ++i) {
-            const QVector2D p = t.cut[i];
-            const uint64_t cell = keyOf_(p);
-            size_t s = size_t(mixed_(cell) >> slotShift);
-            // Both halves of the test are read at once: which of them fails
-            // is a coin toss, whether both hold is rare. A free slot's
-            // index is left from an earlier section and still names a cell.
-            while ((table[s].stamp == stamp) & (cells[table[s].id] != cell))
-                s = (s + 1) & mask;
-            CellSlot& slot = table[s];
-            const bool fresh = slot.stamp != stamp;
-            const uint16_t index = fresh ? uint16_t(next) : slot.id;
-            slot.id = index;
-            slot.stamp = stamp;
-            // Written for every point, kept only for a new one: the next
-            // new point writes over them otherwise.
-            cells[next] = cell;
-            kept[next] = p;
-            next += fresh ? 1u : 0u;
-            *id++ = int(index);
-        }
+    const auto merge = [&](const QVector2D& p, uint64_t cell) {
+        size_t s = size_t(mixed_(cell) >> slotShift);
+        // Both halves of the test are folded into one word before the
+        // branch: which of them fails is a coin toss where the mesh's
+        // order is irregular, whether both hold is rare. A free slot
+        // reads the first point's cell, in cache, not the one its index
+        // left from an earlier section names, which rarely is.
+        const auto takenByOther = [&](size_t at) {
+            const uint64_t live = uint64_t(0) - uint64_t(table[at].stamp == stamp);
+            return ((cells[size_t(table[at].id) & live] ^ cell) & live) != 0;
+        };
+        while (takenByOther(s))
+            s = (s + 1) & mask;
+        CellSlot& slot = table[s];
+        const bool fresh = slot.stamp != stamp;
+        const uint16_t index = fresh ? uint16_t(next) : slot.id;
+        slot.id = index;
+        slot.stamp = stamp;
+        // Written for every point, kept only for a new one: the next new
+        // point writes over them otherwise.
+        cells[next] = cell;
+        kept[next] = p;
+        next += fresh ? 1u : 0u;
+        *id++ = int(index);
+    };
+    if (total < slotsAheadFrom) {
+        for (const QueuedTriangle& t : queued_)
+            for (int i = 0; i < t.count; ++i)
+                merge(t.cut[i], keyOf_(t.cut[i]));
+    } else {
+        // A large section's table is out of the nearest caches, and a
+        // mesh's order may bring a point's second face long after its
+        // first: each point's slot is asked for a few points ahead, or the
+        // loop would wait on nearly every one.
+        keyQueuedPoints_();
+        const uint64_t* const queuedCell = queuedCells_.data();
+        size_t k = 0;
+        for (const QueuedTriangle& t : queued_)
+            for (int i = 0; i < t.count; ++i, ++k) {
+                if (k + slotsAhead < total)
+                    __builtin_prefetch(table + size_t(mixed_(queuedCell[k + slotsAhead]) >> slotShift));
+                merge(t.cut[i], queuedCell[k]);
+            }
+    }
     points.resize(next);
     adjacency.addPoints(next);
     indexBehind_ = true;
+}
+
+// The grid cell of every queued point, in queue order.
+void SectionGraph::keyQueuedPoints_()
+{
+    queuedCells_.resize(queuedPoints_);
+    uint64_t* cell = queuedCells_.data();
+    for (const QueuedTriangle& t : queued_)
+        for (int i = 0; i < t.count; ++i)
+            *cell++ = keyOf_(t.cut[i]);
 }
 
 // A free table of at least eight slots per point, from the front of the
@@ -265,10 +307,10 @@ void SectionGraph::prepareCellSlots_(size_t count)
 // The queued points in queue order, each given the index of the first
 // point with its grid key, the new ones numbered as they first come: what
 // adding them one by one gives. False, with nothing done, when the graph
-// has points already or the section is small.
+// has points already or the section's points fit the table.
 bool SectionGraph::mergeQueuedByBuckets_()
 {
-    if (!points.empty() || queued_.size() < bulkFrom || queued_.size() >= size_t(UINT32_MAX / 3))
+    if (!points.empty() || queuedPoints_ <= tablePointsAtMost || queued_.size() >= size_t(UINT32_MAX / 3))
         return false;
     matchRecentCells_();
     bucketUnmatchedCells_();

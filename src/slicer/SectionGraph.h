@@ -30,9 +30,9 @@ public:
     void addTriangle(const QVector2D* cut, int count, const QVector3D& normal);
     // The same for a whole section: the triangles queued are added by
     // addQueuedTriangles() as addTriangle would add them one after another.
-    // Into an empty graph the points of a large section are merged by
-    // grouping their keys into buckets, which reads memory in order where
-    // the table's look-ups would jump.
+    // Into an empty graph the points are merged through a table sized for
+    // the section; those of a section too large for it by grouping their
+    // keys into buckets.
     // At most `triangles` are queued before the next addQueuedTriangles():
     // when too few to be grouped, each is added as it is queued, in the same
     // order, without the copy.
@@ -51,6 +51,7 @@ public:
         queued.cut[2] = count > 2 ? cut[2] : QVector2D();
         queued.count = count;
         queued.normal = normal;
+        queuedPoints_ += size_t(count);
     }
     void addQueuedTriangles();
 
@@ -74,6 +75,7 @@ private:
     bool mergeQueuedByBuckets_();
     void mergeQueuedOneByOne_();
     void mergeQueuedIntoEmpty_();
+    void keyQueuedPoints_();
     void prepareCellSlots_(size_t points);
     void matchRecentCells_();
     void startRecentCells_();
@@ -93,6 +95,7 @@ private:
     bool indexBehind_ = false;
     bool addAsQueued_ = false;
     std::vector<QueuedTriangle> queued_;
+    size_t queuedPoints_ = 0;
     // A queued point's grid cell and queue number.
     struct CellPoint
     {
@@ -135,6 +138,7 @@ private:
     };
     std::vector<CellSlot> cellSlots_;
     std::vector<uint64_t> slotCells_;
+    std::vector<uint64_t> queuedCells_;
     uint16_t cellStamp_ = 1;
     int cellBits_ = 0;
 };

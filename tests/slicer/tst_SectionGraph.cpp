@@ -60,6 +60,10 @@ std::vector<Triangle> section(int seed, float spread, float origin, int count = 
     return triangles;
 }
 
+// Triangles whose cut points (about 2.4 a triangle with the repeated
+// faces) are more than the 65535 a section's own table numbers.
+constexpr int pastTheTable = 40000;
+
 void compareGraphs(const SectionGraph& a, const SectionGraph& b)
 {
     QCOMPARE(a.points, b.points);
@@ -107,6 +111,10 @@ void tst_SectionGraph::queuedTrianglesBuildTheGraphOfSingleOnes_data()
         QTest::newRow("graph not empty, announced, seed " + s) << seed << 1.0f << 0.0f << true << true;
         QTest::newRow("small section, announced, seed " + s) << seed << 1.0f << 0.0f << false << true;
     }
+    // More points than the table sized for a section can number: merged
+    // by buckets.
+    for (int seed = 1; seed <= 2; ++seed)
+        QTest::newRow("past the table, seed " + QByteArray::number(seed)) << seed << 1.0f << 0.0f << false << false;
 }
 
 void tst_SectionGraph::queuedTrianglesBuildTheGraphOfSingleOnes()
@@ -116,8 +124,9 @@ void tst_SectionGraph::queuedTrianglesBuildTheGraphOfSingleOnes()
     QFETCH(float, origin);
     QFETCH(bool, startWithPoint);
     QFETCH(bool, announced);
-    const bool small = QByteArray(QTest::currentDataTag()).startsWith("small");
-    const std::vector<Triangle> triangles = section(seed, spread, origin, small ? 300 : 5000);
+    const QByteArray tag(QTest::currentDataTag());
+    const int count = tag.startsWith("small") ? 300 : tag.startsWith("past the table") ? pastTheTable : 5000;
+    const std::vector<Triangle> triangles = section(seed, spread, origin, count);
     SectionGraph single, queued;
     // Two sections after each other: the second starts from a cleared graph
     // whose lists keep their memory.
@@ -149,9 +158,10 @@ void tst_SectionGraph::sectionsOfChangingSizeInOneGraph()
 {
     SectionGraph queued;
     int seed = 20;
-    // 1800 (about 2000 with the repeated faces) is near the most a small
-    // section merged through its own table has: the largest such table.
-    for (int count : {40, 1500, 300, 1800, 1500, 3000, 40}) {
+    // 20000 (about 48000 points) is near the most a section merged through
+    // its own table has: the largest such table. The section past the
+    // table is merged by buckets between the others.
+    for (int count : {40, 1500, 300, 20000, 1500, pastTheTable, 3000, 40}) {
         const std::vector<Triangle> triangles = section(++seed, 1.0f, 0.0f, count);
         SectionGraph single;
         queued.clear();
@@ -171,6 +181,7 @@ void tst_SectionGraph::pointsMergedInBulkAreFoundByLaterAdds_data()
 {
     QTest::addColumn<int>("count");
     // Merged by buckets, and through the table sized for the section.
+    QTest::newRow("past the table") << pastTheTable;
     QTest::newRow("large section") << 5000;
     QTest::newRow("small section") << 300;
 }
