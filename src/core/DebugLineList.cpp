@@ -55,8 +55,12 @@ void DebugLineList::addPolylines(const std::vector<std::vector<QVector3D>>& poly
 
 QVector<DebugLineList::Strip> DebugLineList::strips() const
 {
+    // The reader gets an array of its own. A shared copy would let the next
+    // append write the array in place as soon as the reader drops its copy,
+    // and Qt reads the share count there without ordering, so the reader's
+    // last reads on the render thread would race with that write.
     QMutexLocker lock(&mutex_);
-    return strips_;
+    return QVector<Strip>(strips_.cbegin(), strips_.cend());
 }
 
 int DebugLineList::stripCount() const
