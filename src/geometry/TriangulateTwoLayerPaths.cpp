@@ -312,7 +312,7 @@ void TriangulateTwoLayerPaths::liftTriangle_(int pass, int a, int b, int c,
                 low[lowCount++] = vertex[i];
         const int zeros = (l[0] == 0) + (l[1] == 0) + (l[2] == 0);
         patch = zeros == 2 && flatEdges.count(edgeKey(low[0], low[1]));
-        reference = wallReference_(idx, lifted_(a, l[0]), lifted_(b, l[1]), lifted_(c, l[2]));
+        reference = wallReference_(idx, l, lifted_(a, l[0]), lifted_(b, l[1]), lifted_(c, l[2]));
     }
     for (int i = 0; i < 3; ++i)
         if (l[i] == l[(i + 1) % 3])
@@ -344,32 +344,39 @@ void TriangulateTwoLayerPaths::liftTriangle_(int pass, int a, int b, int c,
     }
 }
 
-// The right-hand side of the first triangle edge that lies on a contour.
-// An edge whose side is level with the triangle's own tilt (a wall edge
-// seen end on) cannot tell the two faces apart; then the next contour edge
-// decides.
-QVector3D TriangulateTwoLayerPaths::wallReference_(const int idx[3], const QVector3D& pa, const QVector3D& pb,
-                                                   const QVector3D& pc) const
+// The right-hand side of a triangle edge that lies on a contour. An edge
+// with both ends on one layer runs along that layer's outline, so its side
+// is the wall's outward side; an edge lifted from one layer to the other
+// (it ends at a crossing, which stands on both) may point well away from it,
+// so those only decide when no level edge does. An edge whose side is level
+// with the triangle's own tilt (a wall edge seen end on) cannot tell the two
+// faces apart; then the next contour edge decides.
+QVector3D TriangulateTwoLayerPaths::wallReference_(const int idx[3], const int layer[3], const QVector3D& pa,
+                                                   const QVector3D& pb, const QVector3D& pc) const
 {
     const QVector3D normal = QVector3D::crossProduct(pb - pa, pc - pa).normalized();
     bool found = false;
     QVector3D first;
-    for (int i = 0; i < 3; ++i) {
-        int s = idx[i];
-        int t = idx[(i + 1) % 3];
-        if (!dirEdges_.count(directedKey(s, t))) {
-            if (!dirEdges_.count(directedKey(t, s)))
+    for (bool levelOnly : {true, false}) {
+        for (int i = 0; i < 3; ++i) {
+            if (levelOnly != (layer[i] == layer[(i + 1) % 3]))
                 continue;
-            std::swap(s, t);
-        }
-        const Vec2i ps = pointAt_(s);
-        const Vec2i pt = pointAt_(t);
-        const QVector3D side(float(pt.y - ps.y), float(ps.x - pt.x), 0.0f);
-        if (std::fabs(QVector3D::dotProduct(normal, side.normalized())) > 1e-4f)
-            return side;
-        if (!found) {
-            first = side;
-            found = true;
+            int s = idx[i];
+            int t = idx[(i + 1) % 3];
+            if (!dirEdges_.count(directedKey(s, t))) {
+                if (!dirEdges_.count(directedKey(t, s)))
+                    continue;
+                std::swap(s, t);
+            }
+            const Vec2i ps = pointAt_(s);
+            const Vec2i pt = pointAt_(t);
+            const QVector3D side(float(pt.y - ps.y), float(ps.x - pt.x), 0.0f);
+            if (std::fabs(QVector3D::dotProduct(normal, side.normalized())) > 1e-4f)
+                return side;
+            if (!found) {
+                first = side;
+                found = true;
+            }
         }
     }
     return found ? first : defaultReference_();

@@ -73,7 +73,8 @@ private:
     void triangulateLoops_();
     void liftTriangles_();
     void liftTriangle_(int pass, int a, int b, int c, std::unordered_set<int64_t>& flatEdges);
-    QVector3D wallReference_(const int idx[3], const QVector3D& pa, const QVector3D& pb, const QVector3D& pc) const;
+    QVector3D wallReference_(const int idx[3], const int layer[3], const QVector3D& pa, const QVector3D& pb,
+                             const QVector3D& pc) const;
     void closePinches_();
     void closePinchEdge_(int i, int j);
     void closePatches_();
