@@ -27,6 +27,24 @@ constexpr int kInsideMask = 4;
 // encloses at least this much.
 constexpr double kSmallestGridArea = 0.5 / (kGridScale * kGridScale);
 
+// A float that the kernel's truncating intake reads back as this grid value.
+float onGrid(int value)
+{
+    return float((value + (value >= 0 ? 0.5 : -0.5)) / kGridScale);
+}
+
+// The offsetter hands back grid points as value / scale, which the
+// truncating intake reads back one unit short whenever the float rounds
+// toward zero: two runs of an outline one unit apart then fall onto one
+// line and the caps fill the sliver between them on one side only.
+void keepOnGrid(Loops& loops)
+{
+    for (std::vector<QVector2D>& loop : loops)
+        for (QVector2D& p : loop)
+            p = QVector2D(onGrid(int(std::lround(double(p.x()) * kGridScale))),
+                          onGrid(int(std::lround(double(p.y()) * kGridScale))));
+}
+
 // A stroke thinner than the point merge leaves a loop of one or two points or
 // of points on one line: it encloses nothing, gets no cap, and its walls
 // would stand as a one-sided fin that opens the solid.
@@ -77,12 +95,6 @@ std::vector<Vec2i> crossingsOf(const Loops& lower, const Loops& upper)
     intake.setRecordSplitPnts(true);
     intake.preprocessPathSegs(segments, true);
     return intake.splitPnts;
-}
-
-// A float that the kernel's truncating intake reads back as this grid value.
-float onGrid(int value)
-{
-    return float((value + (value >= 0 ? 0.5 : -0.5)) / kGridScale);
 }
 
 // Adds the points that lie inside one of the loop's edges (within a grid
@@ -238,6 +250,7 @@ void PathUtility::resolveOutlines(std::vector<std::vector<QVector2D>>& loops)
     resolver.setPaths(loops);
     loops.clear();
     resolver.getResult(loops);
+    keepOnGrid(loops);
     dropEmptyLoops(loops);
 }
 
