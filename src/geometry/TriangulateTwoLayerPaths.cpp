@@ -536,7 +536,7 @@ void TriangulateTwoLayerPaths::closePatches_()
                 apex = int(k);
             }
         }
-        if (above != 1) {
+        if (above != 1 || !fansFrom_(chain, apex)) {
             emitPatch_(chain[0], graph);
             removeEdges_(chain, true, graph);
             continue;
@@ -545,6 +545,29 @@ void TriangulateTwoLayerPaths::closePatches_()
             return;
         removeEdges_(chain, true, graph);
     }
+}
+
+// Whether every corner of the loop is seen from the apex turning the same
+// way round, so that the fan from it covers the patch once. A patch that
+// bends round behind the apex (a bowl the next band grows into) would be
+// covered twice, partly face down.
+bool TriangulateTwoLayerPaths::fansFrom_(const std::vector<int>& loop, int o) const
+{
+    const int n = int(loop.size());
+    const QVector3D apex = verts_[size_t(loop[size_t(o)])];
+    int turn = 0;
+    for (int k = (o + 1) % n; (k + 1) % n != o; k = (k + 1) % n) {
+        const QVector3D e = verts_[size_t(loop[size_t(k)])] - apex;
+        const QVector3D f = verts_[size_t(loop[size_t((k + 1) % n)])] - apex;
+        const double cross = double(e.x()) * f.y() - double(e.y()) * f.x();
+        const int sign = cross > 0.0 ? 1 : (cross < 0.0 ? -1 : 0);
+        if (sign == 0)
+            continue;
+        if (turn != 0 && sign != turn)
+            return false;
+        turn = sign;
+    }
+    return true;
 }
 
 // A flat patch ending in one upper vertex is replaced by a fan from it.

@@ -79,6 +79,7 @@ private:
     void closePinchEdge_(int i, int j);
     void closePatches_();
     void emitPatch_(int a, BorderGraph& graph);
+    bool fansFrom_(const std::vector<int>& loop, int apex) const;
     bool fanLoop_(const std::vector<int>& loop, int apex);
     void removeEdges_(const std::vector<int>& chain, bool closed, BorderGraph& graph) const;
 

@@ -190,6 +190,12 @@ void TestTriangulateTwoLayerPaths::wallsCloseBetweenDifferentOutlines_data()
                   {-48.32f, 8.655f}, {-36.82f, 27.715f}}}
         << Paths{{{-50.29f, 8.55f}, {-48.23f, 8.6f}, {-36.73f, 27.665f}, {-36.815f, 27.815f}, {-38.875f, 27.765f},
                   {-46.3025f, 15.2725f}, {-50.2325f, 8.6525f}}};
+    // A bay of the lower outline (the bowl of an "@") that the grown upper
+    // one fills: the flat floor left in it, ending in one upper corner, is
+    // not seen whole from that corner.
+    QTest::newRow("grown outline fills a bay")
+        << Paths{{{-52.785f, 27.8f}, {-54.185f, 26.975f}, {-53.43f, 25.47f}, {-53.815f, 26.805f}, {-53.285f, 25.985f}}}
+        << Paths{{{-52.765f, 27.895f}, {-54.28f, 27.0f}, {-53.455f, 25.37f}, {-52.225f, 25.795f}}};
 }
 
 // Lower cap, walls and upper cap together enclose a solid, whichever
