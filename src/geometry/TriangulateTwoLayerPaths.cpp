@@ -312,7 +312,7 @@ void TriangulateTwoLayerPaths::liftTriangle_(int pass, int a, int b, int c,
                 low[lowCount++] = vertex[i];
         const int zeros = (l[0] == 0) + (l[1] == 0) + (l[2] == 0);
         patch = zeros == 2 && flatEdges.count(edgeKey(low[0], low[1]));
-        reference = wallReference_(idx, lifted_(a, l[0]), lifted_(b, l[1]), lifted_(c, l[2]));
+        reference = wallReference_(idx, l, lifted_(a, l[0]), lifted_(b, l[1]), lifted_(c, l[2]));
     }
     for (int i = 0; i < 3; ++i)
         if (l[i] == l[(i + 1) % 3])
@@ -344,32 +344,39 @@ void TriangulateTwoLayerPaths::liftTriangle_(int pass, int a, int b, int c,
     }
 }
 
-// The right-hand side of the first triangle edge that lies on a contour.
-// An edge whose side is level with the triangle's own tilt (a wall edge
-// seen end on) cannot tell the two faces apart; then the next contour edge
-// decides.
-QVector3D TriangulateTwoLayerPaths::wallReference_(const int idx[3], const QVector3D& pa, const QVector3D& pb,
-                                                   const QVector3D& pc) const
+// The right-hand side of a triangle edge that lies on a contour. An edge
+// with both ends on one layer runs along that layer's outline, so its side
+// is the wall's outward side; an edge lifted from one layer to the other
+// (it ends at a crossing, which stands on both) may point well away from it,
+// so those only decide when no level edge does. An edge whose side is level
+// with the triangle's own tilt (a wall edge seen end on) cannot tell the two
+// faces apart; then the next contour edge decides.
+QVector3D TriangulateTwoLayerPaths::wallReference_(const int idx[3], const int layer[3], const QVector3D& pa,
+                                                   const QVector3D& pb, const QVector3D& pc) const
 {
     const QVector3D normal = QVector3D::crossProduct(pb - pa, pc - pa).normalized();
     bool found = false;
     QVector3D first;
-    for (int i = 0; i < 3; ++i) {
-        int s = idx[i];
-        int t = idx[(i + 1) % 3];
-        if (!dirEdges_.count(directedKey(s, t))) {
-            if (!dirEdges_.count(directedKey(t, s)))
+    for (bool levelOnly : {true, false}) {
+        for (int i = 0; i < 3; ++i) {
+            if (levelOnly != (layer[i] == layer[(i + 1) % 3]))
                 continue;
-            std::swap(s, t);
-        }
-        const Vec2i ps = pointAt_(s);
-        const Vec2i pt = pointAt_(t);
-        const QVector3D side(float(pt.y - ps.y), float(ps.x - pt.x), 0.0f);
-        if (std::fabs(QVector3D::dotProduct(normal, side.normalized())) > 1e-4f)
-            return side;
-        if (!found) {
-            first = side;
-            found = true;
+            int s = idx[i];
+            int t = idx[(i + 1) % 3];
+            if (!dirEdges_.count(directedKey(s, t))) {
+                if (!dirEdges_.count(directedKey(t, s)))
+                    continue;
+                std::swap(s, t);
+            }
+            const Vec2i ps = pointAt_(s);
+            const Vec2i pt = pointAt_(t);
+            const QVector3D side(float(pt.y - ps.y), float(ps.x - pt.x), 0.0f);
+            if (std::fabs(QVector3D::dotProduct(normal, side.normalized())) > 1e-4f)
+                return side;
+            if (!found) {
+                first = side;
+                found = true;
+            }
         }
     }
     return found ? first : defaultReference_();
@@ -529,7 +536,7 @@ void TriangulateTwoLayerPaths::closePatches_()
                 apex = int(k);
             }
         }
-        if (above != 1) {
+        if (above != 1 || !fansFrom_(chain, apex)) {
             emitPatch_(chain[0], graph);
             removeEdges_(chain, true, graph);
             continue;
@@ -538,6 +545,29 @@ void TriangulateTwoLayerPaths::closePatches_()
             return;
         removeEdges_(chain, true, graph);
     }
+}
+
+// Whether every corner of the loop is seen from the apex turning the same
+// way round, so that the fan from it covers the patch once. A patch that
+// bends round behind the apex (a bowl the next band grows into) would be
+// covered twice, partly face down.
+bool TriangulateTwoLayerPaths::fansFrom_(const std::vector<int>& loop, int o) const
+{
+    const int n = int(loop.size());
+    const QVector3D apex = verts_[size_t(loop[size_t(o)])];
+    int turn = 0;
+    for (int k = (o + 1) % n; (k + 1) % n != o; k = (k + 1) % n) {
+        const QVector3D e = verts_[size_t(loop[size_t(k)])] - apex;
+        const QVector3D f = verts_[size_t(loop[size_t((k + 1) % n)])] - apex;
+        const double cross = double(e.x()) * f.y() - double(e.y()) * f.x();
+        const int sign = cross > 0.0 ? 1 : (cross < 0.0 ? -1 : 0);
+        if (sign == 0)
+            continue;
+        if (turn != 0 && sign != turn)
+            return false;
+        turn = sign;
+    }
+    return true;
 }
 
 // A flat patch ending in one upper vertex is replaced by a fan from it.

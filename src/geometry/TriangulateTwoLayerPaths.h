@@ -73,11 +73,13 @@ private:
     void triangulateLoops_();
     void liftTriangles_();
     void liftTriangle_(int pass, int a, int b, int c, std::unordered_set<int64_t>& flatEdges);
-    QVector3D wallReference_(const int idx[3], const QVector3D& pa, const QVector3D& pb, const QVector3D& pc) const;
+    QVector3D wallReference_(const int idx[3], const int layer[3], const QVector3D& pa, const QVector3D& pb,
+                             const QVector3D& pc) const;
     void closePinches_();
     void closePinchEdge_(int i, int j);
     void closePatches_();
     void emitPatch_(int a, BorderGraph& graph);
+    bool fansFrom_(const std::vector<int>& loop, int apex) const;
     bool fanLoop_(const std::vector<int>& loop, int apex);
     void removeEdges_(const std::vector<int>& chain, bool closed, BorderGraph& graph) const;
 

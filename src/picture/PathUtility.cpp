@@ -1,6 +1,7 @@
 #include "picture/PathUtility.h"
 
 #include "core/Model.h"
+#include "core/PathContainment.h"
 #include "core/PathUtils.h"
 #include "geometry/ContourNesting.h"
 #include "geometry/GridCoordinate.h"
@@ -26,6 +27,24 @@ constexpr int kInsideMask = 4;
 // Half a cell of the integer grid: a loop on the grid that encloses anything
 // encloses at least this much.
 constexpr double kSmallestGridArea = 0.5 / (kGridScale * kGridScale);
+
+// A float that the kernel's truncating intake reads back as this grid value.
+float onGrid(int value)
+{
+    return float((value + (value >= 0 ? 0.5 : -0.5)) / kGridScale);
+}
+
+// The offsetter hands back grid points as value / scale, which the
+// truncating intake reads back one unit short whenever the float rounds
+// toward zero: two runs of an outline one unit apart then fall onto one
+// line and the caps fill the sliver between them on one side only.
+void keepOnGrid(Loops& loops)
+{
+    for (std::vector<QVector2D>& loop : loops)
+        for (QVector2D& p : loop)
+            p = QVector2D(onGrid(int(std::lround(double(p.x()) * kGridScale))),
+                          onGrid(int(std::lround(double(p.y()) * kGridScale))));
+}
 
 // A stroke thinner than the point merge leaves a loop of one or two points or
 // of points on one line: it encloses nothing, gets no cap, and its walls
@@ -56,6 +75,7 @@ Loops nextBand(const Loops& cur, bool tapered, double step)
         else
             printerHelper::removeClosePoints2f(next[size_t(k)], kMergeDistance);
     }
+    dropEmptyLoops(next);
     return next;
 }
 
@@ -77,12 +97,6 @@ std::vector<Vec2i> crossingsOf(const Loops& lower, const Loops& upper)
     intake.setRecordSplitPnts(true);
     intake.preprocessPathSegs(segments, true);
     return intake.splitPnts;
-}
-
-// A float that the kernel's truncating intake reads back as this grid value.
-float onGrid(int value)
-{
-    return float((value + (value >= 0 ? 0.5 : -0.5)) / kGridScale);
 }
 
 // Adds the points that lie inside one of the loop's edges (within a grid
@@ -142,6 +156,45 @@ void addCap(Model* model, const Loops& loops, float z, bool facingUp)
         else
             model->_m_mesh.addTriangle(c, b, a);
     }
+}
+
+// Whether a point lies in the material of the outer loop: inside it and
+// outside each of its holes.
+bool inMaterial(const QVector2D& p, const Loops& loops, const ContourNesting& nesting, size_t outer)
+{
+    if (!printerHelper::pointInPolygon2f(p, loops[outer]))
+        return false;
+    for (int hole : nesting.children[outer])
+        if (printerHelper::pointInPolygon2f(p, loops[size_t(hole)]))
+            return false;
+    return true;
+}
+
+// While the outline shrinks, a stroke thinner than the taper ends inside a
+// band: nothing of the next band lies in its material. Its outer loop and
+// holes are split off, to be closed by a cap facing up, since the walls to
+// the next band would face it down, as the underside of an overhang.
+void splitEndingShapes(const Loops& cur, const Loops& next, Loops& kept, Loops& ended)
+{
+    Loops oriented = cur;
+    ContourNesting nesting;
+    nesting.build(oriented, false, false, {});
+    std::vector<bool> ends(cur.size(), false);
+    for (size_t k = 0; k < cur.size(); ++k) {
+        if (nesting.depth[k] % 2 != 0)
+            continue;
+        const bool continues = std::any_of(next.begin(), next.end(), [&](const std::vector<QVector2D>& loop) {
+            return std::any_of(loop.begin(), loop.end(),
+                               [&](const QVector2D& p) { return inMaterial(p, cur, nesting, k); });
+        });
+        if (continues)
+            continue;
+        ends[k] = true;
+        for (int hole : nesting.children[k])
+            ends[size_t(hole)] = true;
+    }
+    for (size_t k = 0; k < cur.size(); ++k)
+        (ends[k] ? ended : kept).push_back(cur[k]);
 }
 
 // Points closer than this in both x and y are one point.
@@ -218,18 +271,32 @@ void PathUtility::genMeshSimple(Model* model, QVector<QVector<QVector2D>> outlin
         for (size_t k = 0; k + 1 < levels.size(); ++k)
             shareCrossings(levels[k], levels[k + 1]);
 
-    addCap(model, levels.front(), baseZ, false);
+    Loops bottom = levels.front();
     for (int band = 0; band < bands; ++band) {
         if (levels[size_t(band)].empty())
             continue;
         const float z0 = band == 0 ? baseZ : baseZ + float(band) / float(bands) * height;
         const float z1 = band + 1 == bands ? baseZ + height : baseZ + float(band + 1) / float(bands) * height;
+        Loops kept = levels[size_t(band)];
+        if (tapered && offset < 0.0f) {
+            Loops ended;
+            kept.clear();
+            splitEndingShapes(levels[size_t(band)], levels[size_t(band) + 1], kept, ended);
+            // A shape that ends in the first band has no height at all.
+            if (band == 0)
+                bottom = kept;
+            else if (!ended.empty())
+                addCap(model, ended, z0, true);
+            if (kept.empty())
+                continue;
+        }
         TriangulateTwoLayerPaths walls;
-        walls.triangulate(levels[size_t(band)], z0, levels[size_t(band) + 1], z1, true, QVector3D(0, 0, -1));
+        walls.triangulate(kept, z0, levels[size_t(band) + 1], z1, true, QVector3D(0, 0, -1));
         for (const WallTri& t : walls.triangles)
             model->_m_mesh.addTriangle(t.a, t.b, t.c);
     }
     addCap(model, levels.back(), baseZ + height, true);
+    addCap(model, bottom, baseZ, false);
 }
 
 void PathUtility::resolveOutlines(std::vector<std::vector<QVector2D>>& loops)
@@ -238,6 +305,7 @@ void PathUtility::resolveOutlines(std::vector<std::vector<QVector2D>>& loops)
     resolver.setPaths(loops);
     loops.clear();
     resolver.getResult(loops);
+    keepOnGrid(loops);
     dropEmptyLoops(loops);
 }
 

@@ -2,6 +2,7 @@
 #include <QVector2D>
 #include <QVector3D>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -181,24 +182,46 @@ void TestTriangulateTwoLayerPaths::wallsCloseBetweenDifferentOutlines_data()
         << Paths{rectF(0, 0, 10, 10)} << Paths{{{1, 1}, {9, 2}, {4, 9}}};
     QTest::newRow("ring") << Paths{rectF(0, 0, 10, 10), {{3, 3}, {3, 7}, {7, 7}, {7, 3}}}
                           << Paths{rectF(1, 1, 9, 9), {{4, 4}, {4, 6}, {6, 6}, {6, 4}}};
+    // The slanted bar of a "%" grown by a band: its merged corner passes
+    // inside the sharp tip of the band below, crossing the side edge at a
+    // narrow angle and the foot one grid unit off its line.
+    QTest::newRow("grown bar inside a sharp tip")
+        << Paths{{{-38.79f, 27.715f}, {-46.3025f, 15.2725f}, {-50.29f, 8.655f}, {-50.2325f, 8.6525f},
+                  {-48.32f, 8.655f}, {-36.82f, 27.715f}}}
+        << Paths{{{-50.29f, 8.55f}, {-48.23f, 8.6f}, {-36.73f, 27.665f}, {-36.815f, 27.815f}, {-38.875f, 27.765f},
+                  {-46.3025f, 15.2725f}, {-50.2325f, 8.6525f}}};
+    // A bay of the lower outline (the bowl of an "@") that the grown upper
+    // one fills: the flat floor left in it, ending in one upper corner, is
+    // not seen whole from that corner.
+    QTest::newRow("grown outline fills a bay")
+        << Paths{{{-52.785f, 27.8f}, {-54.185f, 26.975f}, {-53.43f, 25.47f}, {-53.815f, 26.805f}, {-53.285f, 25.985f}}}
+        << Paths{{{-52.765f, 27.895f}, {-54.28f, 27.0f}, {-53.455f, 25.37f}, {-52.225f, 25.795f}}};
 }
 
-// Lower cap, walls and upper cap together enclose a solid.
+// Lower cap, walls and upper cap together enclose a solid, whichever
+// point each outline starts from.
 void TestTriangulateTwoLayerPaths::wallsCloseBetweenDifferentOutlines()
 {
     QFETCH(Paths, lower);
     QFETCH(Paths, upper);
     LogCapture log;
     TriangulateTwoLayerPaths walls;
-    std::vector<WallTri> surface;
-    walls.triangulate(lower, 0.0f, {}, 0.0f, true, QVector3D(0, 0, -1));
-    surface.insert(surface.end(), walls.triangles.begin(), walls.triangles.end());
-    walls.triangulate(lower, 0.0f, upper, 1.0f, true, QVector3D(0, 0, -1));
-    surface.insert(surface.end(), walls.triangles.begin(), walls.triangles.end());
-    walls.triangulate({}, 1.0f, upper, 1.0f, true, QVector3D(0, 0, -1));
-    surface.insert(surface.end(), walls.triangles.begin(), walls.triangles.end());
-    QCOMPARE(openEdges(surface), 0);
-    QVERIFY(wallVolume(surface) > 0);
+    for (size_t lowerStart = 0; lowerStart < lower.front().size(); ++lowerStart)
+        for (size_t upperStart = 0; upperStart < upper.front().size(); ++upperStart) {
+            Paths from0 = lower, from1 = upper;
+            std::rotate(from0.front().begin(), from0.front().begin() + long(lowerStart), from0.front().end());
+            std::rotate(from1.front().begin(), from1.front().begin() + long(upperStart), from1.front().end());
+            std::vector<WallTri> surface;
+            walls.triangulate(from0, 0.0f, {}, 0.0f, true, QVector3D(0, 0, -1));
+            surface.insert(surface.end(), walls.triangles.begin(), walls.triangles.end());
+            walls.triangulate(from0, 0.0f, from1, 1.0f, true, QVector3D(0, 0, -1));
+            surface.insert(surface.end(), walls.triangles.begin(), walls.triangles.end());
+            walls.triangulate({}, 1.0f, from1, 1.0f, true, QVector3D(0, 0, -1));
+            surface.insert(surface.end(), walls.triangles.begin(), walls.triangles.end());
+            const QString from = QString("starts %1, %2").arg(lowerStart).arg(upperStart);
+            QVERIFY2(openEdges(surface) == 0, qPrintable(from));
+            QVERIFY2(wallVolume(surface) > 0, qPrintable(from));
+        }
     QVERIFY2(log.lines().isEmpty(), qPrintable(log.lines().join('\n')));
 }
 

@@ -76,6 +76,15 @@ void TestPathUtility::extrusionIsClosed_data()
     // sharp tips of the one below: the bands' outlines cross there.
     QTest::newRow("sharp triangle tapers") << QVector<QVector<QVector2D>>{{{0, 0}, {10, 0}, {0, 2}}} << 2.0f << 0.3f
                                            << 20.0 << 34.0;
+    // Shrinking ends a stroke thinner than the taper partway up: it is
+    // closed on top there while the square goes on.
+    QTest::newRow("thin stroke ends while shrinking")
+        << QVector<QVector<QVector2D>>{square(0, 0, 10), {{12, 0}, {12.3f, 0}, {12.3f, 8}, {12, 8}}} << 2.0f << -0.2f
+        << 184.0 << 202.0;
+    // Nothing of it is left after the first band: it has no height at all.
+    QTest::newRow("stroke gone in the first band")
+        << QVector<QVector<QVector2D>>{{{12, 0}, {12.1f, 0}, {12.1f, 8}, {12, 8}}} << 2.0f << -0.2f << -0.001
+        << 0.001;
     // Growing by 1 mm over the height: between the bottom and the top prism.
     QTest::newRow("taper") << QVector<QVector<QVector2D>>{square(0, 0, 10)} << 3.0f << 1.0f << 300.0 << 432.0;
 }

@@ -45,6 +45,19 @@ void TestTagMeshBuilder::overlappingOutlinesGiveAClosedSlab_data()
     QTest::newRow("squares overlapping, one clockwise") << Outlines{outlineSquare(0, 0, 10), outlineSquare(5, 5, 10, true)}
                                                         << 150.0;
     QTest::newRow("bar across a ring") << Outlines{outlineSquare(0, 0, 10), outlineSquare(2, 2, 6, true), bar} << 68.0;
+    // A slit one grid unit wide in a design that needs resolving: its sides
+    // must stay apart once the resolved outline is read back onto the grid,
+    // on either side of zero.
+    const QVector<QVector2D> post{{-5, -1}, {-4, -1}, {-4, 11}, {-5, 11}};
+    const QVector<QVector2D> slit{{-10, 0}, {0, 0}, {0, 25.9525f}, {-8, 25.9525f}, {-8.01f, 25.9575f},
+                                  {-5, 25.9576f}, {-2, 25.9577f}, {0, 25.9575f}, {0, 30}, {-10, 30}};
+    QTest::newRow("slit one grid unit wide") << Outlines{slit, post} << 300.0 - 8 * 0.005 + 1.0 - 11.0;
+    const QVector<QVector2D> leftPost{{-55, -1}, {-54, -1}, {-54, 11}, {-55, 11}};
+    const QVector<QVector2D> leftSlit{{-60, 0}, {-50, 0}, {-50, 25.9525f}, {-53.61f, 25.9525f},
+                                      {-53.66f, 25.9525f}, {-53.66f, 25.9575f}, {-53.645f, 25.9575f},
+                                      {-53.63f, 25.9575f}, {-50, 25.9575f}, {-50, 30}, {-60, 30}};
+    QTest::newRow("slit one grid unit wide, below zero")
+        << Outlines{leftSlit, leftPost} << 300.0 - 3.66 * 0.005 + 1.0 - 11.0;
 }
 
 void TestTagMeshBuilder::overlappingOutlinesGiveAClosedSlab()
