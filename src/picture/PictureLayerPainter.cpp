@@ -243,6 +243,13 @@ void PictureLayerPainter::applyAllLayer()
         Model* tag = new Model(QStringLiteral("Tag"));
         PathUtility::genMeshSimple(tag, own, 0.0f, float(layer->height), float(layer->offset));
         qCDebug(pictureLog) << "PathUtility::genMeshSimple :" << layer->height << layer->offset;
+        // An outline that shrinks away within the first band leaves nothing to
+        // print; an empty model would have no size and no place on the plate.
+        if (tag->_m_mesh.triangleCount() == 0) {
+            qCInfo(pictureLog) << "layer" << layer->name << "gives no solid at offset" << layer->offset;
+            delete tag;
+            continue;
+        }
         tag->_m_mesh.finishBuilding();
         tag->finishMeshUpdate(false, false);
         tag->_m_lift = float(layer->z);

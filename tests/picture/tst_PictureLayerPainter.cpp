@@ -53,6 +53,7 @@ private slots:
     void pickIndicesCountFromTheFirstItem();
     void clickPlacesTheWaitingPicture();
     void plateModeMakesATagModelPerLayer();
+    void outlineShrunkAwayMakesNoModel();
     void textInARealFontGivesClosedTags_data();
     void textInARealFontGivesClosedTags();
     void tagOutlinesShowAndBecomeTags();
@@ -307,6 +308,29 @@ void TestPictureLayerPainter::plateModeMakesATagModelPerLayer()
     const double volume = MeshChecks::signedVolume(tag->_m_mesh);
     QVERIFY2(std::abs(volume - expected) < 0.01 * expected, qPrintable(QString::number(volume)));
     scene->removeModel(tag);
+}
+
+// A layer whose outline is gone after its first band of shrinking gives no
+// model, not an empty one.
+void TestPictureLayerPainter::outlineShrunkAwayMakesNoModel()
+{
+    PictureLayerListModel* model = PictureLayerListModel::getInstance();
+    model->switchDrawTool(QStringLiteral("draw_shape"));
+    model->switchDrawType(QStringLiteral("rectangle"));
+    drag(QPoint(100, 100), QPoint(300, 220));
+    const PictureItem* drawn = model->layers.first()->items.first();
+    const QVector2D a = editor->toMillimetres(drawn->p1), b = editor->toMillimetres(drawn->p2);
+    const float narrowSide = std::min(std::abs(b.x() - a.x()), std::abs(b.y() - a.y()));
+    // Three bands, each shrinking by a third of the offset: the first takes
+    // the whole narrow side from both edges.
+    layer()->height = 2.0;
+    layer()->offset = -3.0 * double(narrowSide);
+    model->isGenerateModelInPlatform = true;
+    ModelSet* scene = ModelSet::getInstance();
+    const int before = scene->count();
+    editor->applyAllLayer();
+    model->isGenerateModelInPlatform = false;
+    QCOMPARE(scene->count(), before);
 }
 
 void TestPictureLayerPainter::textInARealFontGivesClosedTags_data()
