@@ -93,7 +93,12 @@ void AutoOrientJob::exec()
 {
     qCDebug(autoSupportLog) << "auto orient run";
     ViewStatePort* view = ViewStatePort::instance();
-    Model* current = view->currentModel;
+    Model* current = nullptr;
+    {
+        // Picking in the view changes it on the GUI thread under this mutex.
+        QMutexLocker frame(&ViewStatePort::renderMutex());
+        current = view->currentModel;
+    }
     if (current && ModelSet::getInstance()->contains(current) && !current->_m_deleted) {
         DebugLineList::getInstance()->clear();
         model = current;

@@ -51,6 +51,7 @@ private slots:
     void undoRestoresThePlacementExactly();
     void noCurrentModelTurnsNothing();
     void panelReadsThePlacementWhileTheTurnRuns();
+    void pickingWhileTheTurnRuns();
 };
 
 void TestAutoOrientation::cleanup()
@@ -158,6 +159,31 @@ void TestAutoOrientation::panelReadsThePlacementWhileTheTurnRuns()
     QVERIFY(cornersInMeshOrder(model) != before);
     QCOMPARE(panel->getX(), double(model->_m_position.x()));
     panel->forgetShownModel();
+}
+
+// The user may pick the model again in the view while it is turned; the job
+// looks up the current model when it starts.
+void TestAutoOrientation::pickingWhileTheTurnRuns()
+{
+    QVector3D knob, tip;
+    Model* model = SceneJobs::addToScene(rodWithKnob(3, true, knob, tip), QVector3D(40, 30, 0));
+    const std::vector<QVector3D> before = cornersInMeshOrder(model);
+    WindowOpPara* view = WindowOpPara::getInstance();
+    view->setCurrentModel(true, model);
+    int picks = 0;
+    QTimer picking;
+    picking.setInterval(0);
+    connect(&picking, &QTimer::timeout, this, [view, model, &picks] {
+        ++picks;
+        view->setCurrentModel(true, model);
+    });
+    picking.start();
+    ToolsProxy::getInstance()->doOperation(QStringLiteral("autoOrient"), QString(), QString(), true);
+    QVERIFY(SceneJobs::settle());
+    picking.stop();
+    QVERIFY(picks > 0);
+    QVERIFY(cornersInMeshOrder(model) != before);
+    CurrentModelPara::getInstance()->forgetShownModel();
 }
 
 QTEST_MAIN(TestAutoOrientation)
