@@ -19,6 +19,7 @@
 #include "core/PathContainment.h"
 #include "core/PathUtils.h"
 #include "core/SupportSetPort.h"
+#include "core/ViewStatePort.h"
 #include "core/printerHelper.h"
 #include "geometry/PlaneSection.h"
 #include "geometry/PolygonOffsetter.h"
@@ -125,7 +126,12 @@ void DetectSuspendJob::detectAll()
         if (target->_m_deleted || (narrowedToNames && !examinedNames.contains(target->_m_displayName)))
             continue;
         model = target;
-        modelOffset = target->_m_position + QVector3D(0.0f, 0.0f, target->_m_lift);
+        {
+            // The user may move the model meanwhile; the GUI thread does so
+            // under the render mutex.
+            QMutexLocker frame(&ViewStatePort::renderMutex());
+            modelOffset = target->_m_position + QVector3D(0.0f, 0.0f, target->_m_lift);
+        }
         SupportGroup* group = SupportSetPort::instance()->findSupportGroup(target->_m_id);
         setProgress(0.05f);
         auto* engine = group ? dynamic_cast<zqAddSupport*>(group->engine) : nullptr;

@@ -12,7 +12,11 @@
 #include "jobs/JobSequence.h"
 #include "jobs/OperationRecord.h"
 #include "settings/CurrentMachinePara.h"
+#include "tools/ToolsProxy.h"
+#include "view/WindowOpPara.h"
+#include "scene/CurrentModelPara.h"
 #include "support/PlateModels.h"
+#include "support/SceneJobs.h"
 #include "support/SupportPara.h"
 
 using MeshGenerators::TriangleList;
@@ -45,6 +49,7 @@ private slots:
     void walkStopsAtPrinterHeightAndOnCancel_data();
     void walkStopsAtPrinterHeightAndOnCancel();
     void nextRequestIsTakenOnceTheDetectionIsDone();
+    void typedMoveWhileTheDetectionRuns();
 
 private:
     std::vector<SuspendedRegion> detect(const TriangleList& triangles);
@@ -215,6 +220,34 @@ void TestSuspendedRegions::nextRequestIsTakenOnceTheDetectionIsDone()
     QCoreApplication::sendPostedEvents();
     // The job object still exists; the user's next click must run all the same.
     QVERIFY(op->gatherOperation(record, QStringLiteral("complete"), QString()));
+}
+
+// The user may type a new position for a model while the plate is searched
+// for suspended areas; the job reads each model's place to draw them.
+void TestSuspendedRegions::typedMoveWhileTheDetectionRuns()
+{
+    Model* moved = SceneJobs::addToScene(joined({box({0, 0, 0}, {4, 4, 3}), box({6, 0, 5.05f}, {10, 4, 6})}),
+                                         QVector3D(20, 10, 0));
+    WindowOpPara::getInstance()->currentModel = moved;
+    CurrentModelPara::getInstance()->updateCurrentModel(moved);
+    int moves = 0;
+    QTimer typing;
+    typing.setInterval(0);
+    connect(&typing, &QTimer::timeout, this, [&typing, &moves] {
+        // The detection's outcome lays the plate out, a job of its own.
+        if (!DetectSuspendOp::getInstance()->busy) {
+            typing.stop();
+            return;
+        }
+        ToolsProxy::getInstance()->doOperation("transform", "x", QString::number(++moves % 2 ? 20 : 25), false);
+    });
+    ToolsProxy::getInstance()->doOperation("detectSuspend", "detect", QString(), false);
+    typing.start();
+    QVERIFY(SceneJobs::settle());
+    QVERIFY(moves > 0);
+    CurrentModelPara::getInstance()->forgetShownModel();
+    WindowOpPara::getInstance()->currentModel = nullptr;
+    SceneJobs::clearScene();
 }
 
 QTEST_MAIN(TestSuspendedRegions)
