@@ -6,6 +6,7 @@
 #include "core/MeshIterator.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "core/ViewStatePort.h"
 #include "geometry/PolygonOffsetter.h"
 #include "layout/ModelPreViewOp.h"
 #include "layout/SectionPreviewState.h"
@@ -105,8 +106,13 @@ void ModelPreViewJob::collectSources_(const std::vector<Model*>& models)
         op_->markShown(model, axis_ * 2 + slot_);
         SectionSource source;
         source.modelId = model->_m_id;
+        {
+            // The user may move the model meanwhile; the GUI thread does so
+            // under the render mutex, which comes before the model's lock.
+            QMutexLocker frame(&ViewStatePort::renderMutex());
+            source.position = model->_m_position + QVector3D(0, 0, model->_m_lift);
+        }
         QMutexLocker lock(&model->_m_mutex);
-        source.position = model->_m_position + QVector3D(0, 0, model->_m_lift);
         QMatrix4x4 linear;
         model->getLinearMatrix(linear);
         MeshIterator it(&model->_m_mesh);

@@ -1,6 +1,7 @@
 #include <QElapsedTimer>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <cmath>
 
@@ -11,7 +12,9 @@
 #include "layout/ModelPreViewOp.h"
 #include "layout/SectionPreviewState.h"
 #include "layout/support/ModelScene.h"
+#include "scene/CurrentModelPara.h"
 #include "tools/ToolsProxy.h"
+#include "view/WindowOpPara.h"
 
 namespace {
 
@@ -81,6 +84,7 @@ private slots:
     void sameValueInModeOneKeepsTheLines();
     void modeZeroRenewsOnlyChangedModels();
     void runCutShortDoesNotCountAsTheLastValue();
+    void typedMoveWhileTheSectionIsTaken();
 };
 
 void TestModelPreViewOp::init()
@@ -290,6 +294,28 @@ void TestModelPreViewOp::runCutShortDoesNotCountAsTheLastValue()
     runPreview(2, z + 2.0f, 1);
     for (Model* m : spheres)
         QVERIFY(!hatch(m, 2).isEmpty());
+}
+
+// The user may type a new position for the model while its section is
+// taken; the job reads the model's place to put the section there.
+void TestModelPreViewOp::typedMoveWhileTheSectionIsTaken()
+{
+    Model* sphere = modelscene::addSphere(10.0f, 12.0f, -7.0f);
+    WindowOpPara::getInstance()->currentModel = sphere;
+    CurrentModelPara::getInstance()->updateCurrentModel(sphere);
+    int moves = 0;
+    QTimer typing;
+    typing.setInterval(0);
+    connect(&typing, &QTimer::timeout, this, [&moves] {
+        ToolsProxy::getInstance()->doOperation("transform", "y", QString::number(++moves % 2 ? -7.0 : -7.5), false);
+    });
+    typing.start();
+    runPreview(2, centreOf(sphere).z(), 2);
+    typing.stop();
+    QVERIFY(moves > 0);
+    QVERIFY(!hatch(sphere, 2).isEmpty());
+    CurrentModelPara::getInstance()->forgetShownModel();
+    WindowOpPara::getInstance()->currentModel = nullptr;
 }
 
 QTEST_MAIN(TestModelPreViewOp)
