@@ -5,6 +5,7 @@
 
 #include "core/Model.h"
 #include "core/ModelSet.h"
+#include "core/ViewStatePort.h"
 #include "core/DebugLineList.h"
 #include "dental/DentalPanelModel.h"
 #include "geometry/ConvexHull2D.h"
@@ -45,6 +46,14 @@ void GenTeethLineJob::genTeethLineJobDone_Slot(void* dat)
         emit infoSig(QString());
     }
     static_cast<GenTeethLineJob*>(dat)->deleteLater();
+}
+
+// The user may move the model meanwhile; the GUI thread does so under the
+// render mutex.
+QVector3D GenTeethLineJob::placedAt_(const Model* target)
+{
+    QMutexLocker frame(&ViewStatePort::renderMutex());
+    return target->_m_position;
 }
 
 void GenTeethLineJob::genTeethLine_()
@@ -100,7 +109,7 @@ void GenTeethLineJob::genTeethLine_()
         frameState = 4;
         for (QVector3D& p : linePnts)
             p = orientRotInv.rotatedVector(p);
-        DebugLineList::getInstance()->addPolylines({linePnts}, target->_m_position, 0xffffff);
+        DebugLineList::getInstance()->addPolylines({linePnts}, placedAt_(target), 0xffffff);
         ++linesShown_;
         clearModelData_();
         setProgress(1.0f);

@@ -57,6 +57,7 @@ private:
 
     // Driver.
     void genTeethLine_();
+    static QVector3D placedAt_(const Model* target);
     bool prepareWorkCopy_(Model* target);
     void clearModelData_();
     void rotateWork_(const QQuaternion& q);

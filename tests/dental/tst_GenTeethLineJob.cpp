@@ -1,4 +1,5 @@
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +11,7 @@
 #include "core/ModelSet.h"
 #include "dental/GenTeethLineJob.h"
 #include "dental/support/ArchModels.h"
+#include "scene/CurrentModelPara.h"
 #include "scene/LoadedFileListModel.h"
 #include "tools/ToolsProxy.h"
 #include "view/WindowOpPara.h"
@@ -68,6 +70,7 @@ private slots:
     void oneFrontPathIsTheWholeLine_data();
     void oneFrontPathIsTheWholeLine();
     void chainRunsRoundBothArms();
+    void typedMoveWhileTheLineIsTraced();
 };
 
 void TestGenTeethLineJob::init()
@@ -346,6 +349,26 @@ void TestGenTeethLineJob::chainRunsRoundBothArms()
     // Nowhere does the line double back over itself.
     for (size_t i = 0; i < job.linePnts.size(); ++i)
         QCOMPARE(int(std::count(job.linePnts.begin(), job.linePnts.end(), job.linePnts[i])), 1);
+}
+
+// The user may type a new position for the arch while its line is traced;
+// the job reads the arch's place to show the line.
+void TestGenTeethLineJob::typedMoveWhileTheLineIsTraced()
+{
+    Model* arch = archmodels::addToothedArch(archRadius, archArm);
+    CurrentModelPara::getInstance()->updateCurrentModel(arch);
+    int moves = 0;
+    QTimer typing;
+    typing.setInterval(0);
+    connect(&typing, &QTimer::timeout, this, [&moves] {
+        ToolsProxy::getInstance()->doOperation("transform", "x", QString::number(++moves % 2 ? 10 : 20), false);
+    });
+    typing.start();
+    runTeethLine(arch);
+    typing.stop();
+    QVERIFY(moves > 0);
+    QCOMPARE(DebugLineList::getInstance()->strips().size(), 1);
+    CurrentModelPara::getInstance()->forgetShownModel();
 }
 
 QTEST_MAIN(TestGenTeethLineJob)
