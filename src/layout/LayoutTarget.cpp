@@ -42,6 +42,10 @@ LayoutPart LayoutTarget::part() const
     if (!model)
         return part;
     {
+        // The user may move the model while the layout job reads it; the GUI
+        // thread does so under the render mutex, which comes before the
+        // model's lock.
+        QMutexLocker frame(&ViewStatePort::renderMutex());
         QMutexLocker lock(&model->_m_mutex);
         part.boxMin = QVector2D(model->_m_boxMin.x(), model->_m_boxMin.y());
         part.boxMax = QVector2D(model->_m_boxMax.x(), model->_m_boxMax.y());

@@ -233,17 +233,15 @@ void TestSuspendedRegions::typedMoveWhileTheDetectionRuns()
     int moves = 0;
     QTimer typing;
     typing.setInterval(0);
-    connect(&typing, &QTimer::timeout, this, [&typing, &moves] {
-        // The detection's outcome lays the plate out, a job of its own.
-        if (!DetectSuspendOp::getInstance()->busy) {
-            typing.stop();
-            return;
-        }
+    // The moves go on through the layout that the detection's outcome starts,
+    // a job of its own that reads the models' places too.
+    connect(&typing, &QTimer::timeout, this, [&moves] {
         ToolsProxy::getInstance()->doOperation("transform", "x", QString::number(++moves % 2 ? 20 : 25), false);
     });
     ToolsProxy::getInstance()->doOperation("detectSuspend", "detect", QString(), false);
     typing.start();
     QVERIFY(SceneJobs::settle());
+    typing.stop();
     CurrentModelPara::getInstance()->forgetShownModel();
     WindowOpPara::getInstance()->currentModel = nullptr;
     SceneJobs::clearScene();
