@@ -365,7 +365,7 @@ SectionContourTracer::~SectionContourTracer() = default;
 void SectionContourTracer::releaseScratch()
 {
     offsetter_ = std::make_unique<PolygonOffsetter>(double(intScale));
-    tracedPoints_ = PointKeyTable<QVector2D>();
+    tracedPoints_.release();
     releaseStorage(walkVisited_);
     releaseStorage(walkSeq_);
     releaseStorage(startKeys_);
@@ -475,7 +475,7 @@ void SectionContourTracer::regularizeContours(PathList& contours, float cutHeigh
     const std::vector<int>& sources = offsetter_->resultSources;
     const bool fromSources = sources.size() == offsetter_->results.size() && !anyOnOnePoint;
     if (!fromSources)
-        fillTracedPoints_(traced);
+        fillTracedPoints_(traced, closed);
     for (size_t i = 0; i < offsetter_->results.size(); ++i) {
         const PolygonOffsetter::IntPath& loop = offsetter_->results[i];
         if (loop.size() < 3)
@@ -486,11 +486,7 @@ void SectionContourTracer::regularizeContours(PathList& contours, float cutHeigh
             const size_t k = size_t(sources[i]);
             appendKeptTracedPoints_(grid[k], traced[k], closed[k] != 0, path);
         } else {
-            for (const Vec2i& q : loop) {
-                const QVector2D* point = tracedPoints_.find(printerHelper::intPointKey(q));
-                path.push_back(point ? *point
-                                     : QVector2D(float(double(q.x) / intScale), float(double(q.y) / intScale)));
-            }
+            appendLookedUpPoints_(loop, path);
         }
         path.push_back(path.front());
         contours.push_back(std::move(path));
@@ -498,14 +494,46 @@ void SectionContourTracer::regularizeContours(PathList& contours, float cutHeigh
     }
 }
 
-void SectionContourTracer::fillTracedPoints_(const PathList& traced)
+namespace {
+
+// Each slot is asked for this many points ahead of its use: a look-up in a
+// large section misses the near caches nearly every time.
+constexpr size_t tracedPrefetchAhead = 8;
+
+} // namespace
+
+void SectionContourTracer::fillTracedPoints_(const PathList& traced, const std::vector<char>& closed)
 {
-    tracedPoints_.clear();
+    size_t points = 0;
     for (const Path& contour : traced)
-        for (const QVector2D& p : contour) {
-            const Vec2i q = gridPointOf(p);
-            tracedPoints_.set(printerHelper::intPointKey(q), p);
+        points += contour.size();
+    tracedPoints_.startFill(points);
+    for (size_t c = 0; c < traced.size(); ++c) {
+        // The grid path is the contour's points on the grid, but for the
+        // closing point of a contour that closes onto its first grid point.
+        const std::vector<Vec2i>& loop = gridPaths_[c];
+        const Path& contour = traced[c];
+        const size_t n = loop.size();
+        for (size_t k = 0; k < n; ++k) {
+            if (k + tracedPrefetchAhead < n)
+                tracedPoints_.prefetch(loop[k + tracedPrefetchAhead]);
+            tracedPoints_.set(loop[k], contour[k]);
         }
+        if (closed[c])
+            tracedPoints_.set(loop[0], contour[n]);
+    }
+}
+
+void SectionContourTracer::appendLookedUpPoints_(const std::vector<Vec2i>& loop, Path& out) const
+{
+    const size_t n = loop.size();
+    for (size_t k = 0; k < n; ++k) {
+        if (k + tracedPrefetchAhead < n)
+            tracedPoints_.prefetch(loop[k + tracedPrefetchAhead]);
+        const Vec2i& q = loop[k];
+        const QVector2D* point = tracedPoints_.find(q);
+        out.push_back(point ? *point : QVector2D(float(double(q.x) / intScale), float(double(q.y) / intScale)));
+    }
 }
 
 // The traced points of a path kept as it was, in the order its loop takes

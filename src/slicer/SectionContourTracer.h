@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/Vec2i.h"
-#include "geometry/PointKeyTable.h"
 #include "slicer/SectionGraphAdjacency.h"
+#include "slicer/TracedPointTable.h"
 
 #include <QVector2D>
 #include <QVector3D>
@@ -50,14 +50,18 @@ public:
     void releaseScratch();
 
 private:
-    // Every traced point under its grid point, the last one on it kept.
-    void fillTracedPoints_(const PathList& traced);
+    // Every traced point under its grid point (given by the grid paths),
+    // the last one on it kept.
+    void fillTracedPoints_(const PathList& traced, const std::vector<char>& closed);
+    // The loop's points as traced where a traced point lies on them, else
+    // as the grid gives them.
+    void appendLookedUpPoints_(const std::vector<Vec2i>& loop, Path& out) const;
     static void appendKeptTracedPoints_(const std::vector<Vec2i>& gridPath, const Path& contour, bool closes,
                                         Path& out);
 
     std::unique_ptr<PolygonOffsetter> offsetter_;
     // Traced point of every grid point of the outlines being cleaned.
-    PointKeyTable<QVector2D> tracedPoints_;
+    TracedPointTable tracedPoints_;
     // Lists of the walks and of the rebuild, kept from one section to the
     // next for their memory.
     std::vector<char> walkVisited_;

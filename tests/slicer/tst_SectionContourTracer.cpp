@@ -17,6 +17,7 @@ private slots:
     void loneOpenPolylinesClosedOntoThemselves();
     void regularizedPointsAreTheLastTracedOnTheirGridPoint_data();
     void regularizedPointsAreTheLastTracedOnTheirGridPoint();
+    void rebuiltSectionSeesNoPointOfAnEarlierOne();
     void loopsComeOutByTheirLowestPoint_data();
     void loopsComeOutByTheirLowestPoint();
     void openLineTracedBothWaysFromItsLowestPoint_data();
@@ -133,6 +134,30 @@ void tst_SectionContourTracer::regularizedPointsAreTheLastTracedOnTheirGridPoint
     for (const QVector2D& p : expected)
         QVERIFY2(std::find(out.begin(), out.end(), p) != out.end(),
                  qPrintable(QString("%1, %2 missing").arg(double(p.x()), 0, 'g', 9).arg(double(p.y()), 0, 'g', 9)));
+}
+
+// A tracer keeps its scratch from section to section. Two squares that
+// cross are rebuilt with the points where their sides meet, which no trace
+// gave: a tracer that rebuilt another section first, with a traced point on
+// the grid point of one of those crossings, gives what a fresh one gives.
+void tst_SectionContourTracer::rebuiltSectionSeesNoPointOfAnEarlierOne()
+{
+    using PathList = SectionContourTracer::PathList;
+    PathList earlier{{{1.0001f, 0.5001f}, {1.5f, 0.5001f}, {1.5f, 0.8f}, {1.0001f, 0.5001f}},
+                     {{1.2f, 0.4f}, {1.4f, 0.4f}, {1.3f, 0.9f}, {1.2f, 0.4f}}};
+    const PathList crossing{{{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}},
+                            {{0.5f, 0.5f}, {1.5f, 0.5f}, {1.5f, 1.5f}, {0.5f, 1.5f}, {0.5f, 0.5f}}};
+    SectionContourTracer used;
+    std::vector<int32_t> numbers, freshNumbers;
+    used.regularizeContours(earlier, 5.0f, numbers);
+    QVERIFY(!earlier.empty());
+    PathList again = crossing, fresh = crossing;
+    used.regularizeContours(again, 5.0f, numbers);
+    SectionContourTracer().regularizeContours(fresh, 5.0f, freshNumbers);
+    QCOMPARE(fresh.size(), size_t(1));
+    QVERIFY(std::find(fresh[0].begin(), fresh[0].end(), QVector2D(1, 0.5f)) != fresh[0].end());
+    QCOMPARE(again, fresh);
+    QCOMPARE(numbers, freshNumbers);
 }
 
 // Walks start from the lowest point left, so the loops of a section come out
