@@ -97,6 +97,10 @@ private:
     void askGiveUp_(PluginBase* plugin);
     [[nodiscard]] bool copyIntoConfigFolder_(PluginBase* plugin, QString* installed);
     [[nodiscard]] static bool copyFolder_(const QString& source, const QString& target);
+    // Where in the configuration plug-in folder a plug-in is installed: the
+    // given name, or that name numbered when another plug-in lives there.
+    QString installFolderFor_(const QString& configFolder, const QString& name, PluginBase* plugin) const;
+    bool folderOfAnother_(const QString& folder, PluginBase* plugin) const;
     void announceMachineType_();
     static QList<int> scopeTypes_(int scope, const SuffixTable& table);
 
