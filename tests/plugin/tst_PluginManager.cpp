@@ -43,6 +43,7 @@ private slots:
     void packagesOfOneNameKeepTheirOwnFolders();
     void packageNamesAsUsersGiveThem_data();
     void packageNamesAsUsersGiveThem();
+    void pluginPrinterIsCurrentAfterRestart();
 
 private:
     static bool catalogueHas(const QString& machineType);
@@ -478,6 +479,37 @@ void TestPluginManager::packageNamesAsUsersGiveThem()
              QFileInfo(plugin->pluginPath + "/pictures/one.png").canonicalFilePath());
     manager->removePlugin(manager->pluginMap().value("acme-named"), true);
     QVERIFY(!QFileInfo::exists(QDir(ConfigSet::getInstance()->getPath(9, QString())).absoluteFilePath(name)));
+}
+
+// The user's printer of a plug-in's type, current when the program ends, is
+// current again at the next start, with the plug-in's settings under it.
+void TestPluginManager::pluginPrinterIsCurrentAfterRestart()
+{
+    const QString folder = work.filePath("restart-printers");
+    QVERIFY(PluginFolders::writeManifest(
+        folder, PluginFolders::printersManifest(
+                    "restart-printers", "Restart printers",
+                    PluginFolders::machineList("Restart", {"Restart R1:r1.cfg"}, {"Restart R1:r1.png"}))));
+    QVERIFY(PluginFolders::writeFile(folder + "/r1.cfg", "machineType:Restart R1\nresolutionX:3840\n"));
+    QVERIFY(PluginFolders::writeFile(folder + "/r1.png", "png"));
+    PluginManager* manager = PluginManager::getInstance().data();
+    PluginCatalogPort::install(manager);
+    QVERIFY(manager->loadPlugin(packed(folder), ExecutablePlugin::ProgressCallback()));
+    MachineListModel* printers = MachineListModel::getInstance();
+    printers->addNewMachine("My R1", "Restart R1");
+    ConfigSet* store = ConfigSet::getInstance();
+    QCOMPARE(store->getMachineConfParaS("resolutionX"), QString("3840"));
+    store->tryToAutoSave();
+
+    store->clearAll();
+    store->init();
+    QVERIFY(manager->pluginMap().contains("restart-printers"));
+    QCOMPARE(printers->getCurrentMachineName(), QString("My R1"));
+    QCOMPARE(store->currentMachineConf->machineName(), QString("My R1"));
+    QCOMPARE(store->getMachineConfParaS("machineType"), QString("Restart R1"));
+    QCOMPARE(store->getMachineConfParaS("resolutionX"), QString("3840"));
+    QVERIFY(catalogueHas("Restart R1"));
+    printers->deleteMachineByUniqueName("My R1", true);
 }
 
 QTEST_MAIN(TestPluginManager)
