@@ -247,7 +247,7 @@ bool PluginManager::copyIntoConfigFolder_(PluginBase* plugin, QString* installed
     return true;
 }
 
-QString PluginManager::installFolderFor_(const QString& configFolder, const QString& name, PluginBase* plugin) const
+QString PluginManager::installFolderFor_(const QString& configFolder, const QString& name, PluginBase* plugin)
 {
     // Packages of two vendors may bear one name; sharing a folder, the
     // second would overwrite the first one's manifest and files. An update
@@ -263,9 +263,18 @@ QString PluginManager::installFolderFor_(const QString& configFolder, const QStr
     }
 }
 
-bool PluginManager::folderOfAnother_(const QString& folder, PluginBase* plugin) const
+bool PluginManager::folderOfAnother_(const QString& folder, PluginBase* plugin)
 {
-    for (const QSharedPointer<PluginBase>& p : installed_())
+    QList<QSharedPointer<PluginBase>> holders = installed_();
+    for (auto it = leaving.begin(); it != leaving.end();) {
+        if (const QSharedPointer<PluginBase> alive = it->toStrongRef()) {
+            holders.append(alive);
+            ++it;
+        } else {
+            it = leaving.erase(it);
+        }
+    }
+    for (const QSharedPointer<PluginBase>& p : holders)
         if (p.data() != plugin && QDir(p->pluginPath) == QDir(folder))
             return true;
     return false;
@@ -316,7 +325,9 @@ bool PluginManager::removePlugin(PluginBase* plugin, bool withFiles)
     if (!owner)
         owner = takePending_(plugin);
     emit removePluginSig(id);
-    // Gone now, unless a conversion still holds it.
+    // Gone now, unless a conversion still holds it; its folder is then
+    // trashed only when that ends, and is no place for a new plug-in.
+    leaving.append(owner.toWeakRef());
     owner.reset();
     return true;
 }

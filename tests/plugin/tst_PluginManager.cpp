@@ -41,6 +41,7 @@ private slots:
     void leftoverUnpackFoldersAreRemoved();
     void dataFilesBesideTheManifestStayData();
     void packagesOfOneNameKeepTheirOwnFolders();
+    void reinstallWhileTheRemovedOneConverts();
     void packageNamesAsUsersGiveThem_data();
     void packageNamesAsUsersGiveThem();
     void pluginPrinterIsCurrentAfterRestart();
@@ -446,6 +447,30 @@ void TestPluginManager::packagesOfOneNameKeepTheirOwnFolders()
     manager->removePlugin(manager->pluginMap().value("south-printers"), true);
 }
 
+// The user removes a plug-in while a file is being converted through it and
+// installs it again: the new one does not move into the folder that goes to
+// the trash when that conversion ends.
+void TestPluginManager::reinstallWhileTheRemovedOneConverts()
+{
+    const QString folder = work.filePath("reinstall/lively");
+    QVERIFY(PluginFolders::writeManifest(folder, PluginFolders::converterManifest("lively_plugin", "qlv", QString())));
+    PluginManager* manager = PluginManager::getInstance().data();
+    QVERIFY(manager->loadPlugin(packed(folder), ExecutablePlugin::ProgressCallback()));
+    QSharedPointer<PluginBase> converting = manager->findPlugin(PluginManager::CommandSave, "/out/part.qlv");
+    QVERIFY(converting);
+    manager->removePlugin(converting.data(), true);
+    QVERIFY(manager->loadPlugin(packed(folder), ExecutablePlugin::ProgressCallback()));
+    const QString id = producerIdentifier("lively");
+    const QString installed = manager->pluginMap().value(id)->pluginPath;
+    QVERIFY(installed != converting->pluginPath);
+    converting.reset(); // the conversion ends
+    QVERIFY(QFileInfo::exists(installed + "/plugin.json"));
+    manager->scanPluginFolders({ConfigSet::getInstance()->getPath(8, QString()),
+                                ConfigSet::getInstance()->getPath(9, QString())});
+    QVERIFY(manager->pluginMap().contains(id));
+    QVERIFY(manager->findPlugin(PluginManager::CommandSave, "/out/part.qlv"));
+}
+
 void TestPluginManager::packageNamesAsUsersGiveThem_data()
 {
     QTest::addColumn<QString>("name");
@@ -462,12 +487,8 @@ void TestPluginManager::packageNamesAsUsersGiveThem()
 {
     QFETCH(QString, name);
     const QString folder = work.filePath("named/" + name);
-    QVERIFY(PluginFolders::writeManifest(
-        folder, PluginFolders::printersManifest(
-                    "acme-named", "Acme named",
-                    PluginFolders::machineList("Acme", {"Acme Named:one.cfg"}, {"Acme Named:pictures/one.png"}))));
-    QVERIFY(PluginFolders::writeFile(folder + "/one.cfg", "machineType:Acme Named\nresolutionX:2560\n"));
-    QVERIFY(PluginFolders::writeFile(folder + "/pictures/one.png", "png"));
+    QVERIFY(PluginFolders::writePrinterPlugin(folder, "acme-named", "Acme Named", "one.cfg", "pictures/one.png",
+                                              "resolutionX:2560\n"));
     PluginManager* manager = PluginManager::getInstance().data();
     QVERIFY(manager->loadPlugin(packed(folder), ExecutablePlugin::ProgressCallback()));
     const PluginBase* plugin = manager->pluginMap().value("acme-named");
@@ -486,12 +507,8 @@ void TestPluginManager::packageNamesAsUsersGiveThem()
 void TestPluginManager::pluginPrinterIsCurrentAfterRestart()
 {
     const QString folder = work.filePath("restart-printers");
-    QVERIFY(PluginFolders::writeManifest(
-        folder, PluginFolders::printersManifest(
-                    "restart-printers", "Restart printers",
-                    PluginFolders::machineList("Restart", {"Restart R1:r1.cfg"}, {"Restart R1:r1.png"}))));
-    QVERIFY(PluginFolders::writeFile(folder + "/r1.cfg", "machineType:Restart R1\nresolutionX:3840\n"));
-    QVERIFY(PluginFolders::writeFile(folder + "/r1.png", "png"));
+    QVERIFY(PluginFolders::writePrinterPlugin(folder, "restart-printers", "Restart R1", "r1.cfg", "r1.png",
+                                              "resolutionX:3840\n"));
     PluginManager* manager = PluginManager::getInstance().data();
     PluginCatalogPort::install(manager);
     QVERIFY(manager->loadPlugin(packed(folder), ExecutablePlugin::ProgressCallback()));

@@ -64,6 +64,19 @@ inline QJsonObject machineList(const QString& producer, const QStringList& cfgs,
                        {"machinePicture", QJsonArray::fromStringList(pictures)}};
 }
 
+// A printers plug-in of one printer: its manifest, its settings file (the
+// printer type and `settings`) and its picture, at the paths given.
+inline bool writePrinterPlugin(const QString& folder, const QString& uuid, const QString& machineType,
+                               const QString& cfg, const QString& picture, const QByteArray& settings)
+{
+    const QJsonObject manifest = printersManifest(
+        uuid, machineType + QStringLiteral(" printers"),
+        machineList(machineType.section(' ', 0, 0), {machineType + ':' + cfg}, {machineType + ':' + picture}));
+    return writeManifest(folder, manifest)
+           && writeFile(folder + '/' + cfg, "machineType:" + machineType.toUtf8() + '\n' + settings)
+           && writeFile(folder + '/' + picture, "png");
+}
+
 // A converter of a few shell lines.
 inline bool writeScript(const QString& path, const QByteArray& body)
 {
