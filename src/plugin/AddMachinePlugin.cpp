@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QUrl>
 
 namespace {
 
@@ -40,12 +41,19 @@ bool AddMachinePlugin::addMachines()
     QVector<QString> cfgs;
     for (const MachineEntry& m : qAsConst(machines)) {
         rows.append(VendorListModel::PluginMachine(Producer, m.machineType, m.machineType,
-                                                   QStringLiteral("file:///") + m.picturePath, true));
+                                                   pictureUrl(m.picturePath), true));
         cfgs.append(m.cfgPath);
     }
     emit qmlAddMachineSig(rows);
     emit cfgAddMachineSig(cfgs);
     return true;
+}
+
+QString AddMachinePlugin::pictureUrl(const QString& picturePath)
+{
+    // Encoded, so that a '#', '?' or '%' in the folder stays part of the
+    // path and the picture is found.
+    return QUrl::fromLocalFile(picturePath).toString();
 }
 
 bool AddMachinePlugin::removeMachines()

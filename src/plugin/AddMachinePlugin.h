@@ -28,6 +28,8 @@ public:
     // plug-in's own folder (a missing one may still be inside).
     bool machineFilesInside(const QJsonObject& manifest) const;
     static QString readMachineType(const QString& cfgPath);
+    // The catalogue's address of a printer picture.
+    static QString pictureUrl(const QString& picturePath);
     void clearMachineInfo();
     void clearMachineLists();
 

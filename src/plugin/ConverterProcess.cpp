@@ -6,6 +6,9 @@
 
 ConverterProcess::ConverterProcess(QObject* parent) : QProcess(parent), parentPid(::getpid())
 {
+    // Nothing reads a converter's error output; kept, it would pile up in
+    // this program's memory for as long as the converter writes.
+    setStandardErrorFile(QProcess::nullDevice());
     // The group bears the converter's number; it is kept past the
     // converter's end for the children that outlive it.
     connect(this, &QProcess::started, this, [this] { group = pid_t(processId()); });

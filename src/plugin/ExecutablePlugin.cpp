@@ -10,6 +10,9 @@
 
 namespace {
 
+// What one read of the converter's output takes at most.
+constexpr qint64 kLinePieceBytes = 1023;
+
 QStringList splitKept(const QString& text)
 {
     return text.split(',');
@@ -185,8 +188,10 @@ void ExecutablePlugin::processMessageParse()
 {
     float value = 0.0f;
     QString text;
-    while (process->canReadLine()) {
-        const QString line = QString::fromUtf8(process->readLine(1024));
+    // A line longer than a piece is taken in pieces as it comes, not held
+    // back until its line feed: output without one must not pile up.
+    while (process->canReadLine() || process->bytesAvailable() >= kLinePieceBytes) {
+        const QString line = QString::fromUtf8(process->readLine(kLinePieceBytes + 1));
         if (line.startsWith(QLatin1String("process:"))) {
             value = QString(line.mid(8)).remove('\r').remove('\n').trimmed().toFloat();
         } else if (line.startsWith(QLatin1String("info:"))) {

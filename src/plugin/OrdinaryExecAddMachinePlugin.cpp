@@ -21,6 +21,13 @@ AddMachinePlugin::MachineEntry OrdinaryExecAddMachinePlugin::deviceEntry_() cons
     return {readMachineType(cfg), pluginPath + QStringLiteral("/device.png"), cfg};
 }
 
+void OrdinaryExecAddMachinePlugin::useDeviceEntry_(const MachineEntry& entry)
+{
+    clearMachineLists();
+    machines.append(entry);
+    MachineTypeList.append(entry.machineType);
+}
+
 bool OrdinaryExecAddMachinePlugin::preInit(const QString& manifestPath)
 {
     const QJsonObject m = readManifest(manifestPath);
@@ -36,7 +43,7 @@ bool OrdinaryExecAddMachinePlugin::preInit(const QString& manifestPath)
         Producer = QStringLiteral("Others_%1").arg(manifestText(m, QStringLiteral("info.name")));
     uuid = producerIdentifier(Producer.toLatin1());
     resolveExecPath(m);
-    machines.append(deviceEntry_());
+    useDeviceEntry_(deviceEntry_());
     return true;
 }
 
@@ -52,9 +59,7 @@ bool OrdinaryExecAddMachinePlugin::init(const QString& pluginFolder)
 {
     if (!loadFolder(pluginFolder))
         return false;
-    const MachineEntry entry = deviceEntry_();
-    clearMachineLists();
-    machines.append(entry);
+    useDeviceEntry_(deviceEntry_());
     addMachines();
     return true;
 }

@@ -18,4 +18,8 @@ public:
 
 private:
     MachineEntry deviceEntry_() const;
+    // The one printer of this kind, listed by type too: removing the
+    // plug-in then takes the user's printers of that type along, and a
+    // reinstall brings them back.
+    void useDeviceEntry_(const MachineEntry& entry);
 };

@@ -238,13 +238,46 @@ bool PluginManager::copyIntoConfigFolder_(PluginBase* plugin, QString* installed
                                                        : plugin->installName;
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         return false;
-    const QString target = QDir(configFolder).absoluteFilePath(name);
+    const QString target = installFolderFor_(configFolder, name, plugin);
     if (!copyFolder_(plugin->pluginPath, target))
         return false;
     // Only a folder this program unpacked goes; a folder the user pointed
     // at stays where it is.
     *installed = target;
     return true;
+}
+
+QString PluginManager::installFolderFor_(const QString& configFolder, const QString& name, PluginBase* plugin)
+{
+    // Packages of two vendors may bear one name; sharing a folder, the
+    // second would overwrite the first one's manifest and files. An update
+    // of the same plug-in has removed the older one by now.
+    const QDir config(configFolder);
+    const QString plain = config.absoluteFilePath(name);
+    if (!folderOfAnother_(plain, plugin))
+        return plain;
+    for (int n = 2;; ++n) {
+        const QString numbered = config.absoluteFilePath(QStringLiteral("%1-%2").arg(name).arg(n));
+        if (!QFileInfo::exists(numbered) && !folderOfAnother_(numbered, plugin))
+            return numbered;
+    }
+}
+
+bool PluginManager::folderOfAnother_(const QString& folder, PluginBase* plugin)
+{
+    QList<QSharedPointer<PluginBase>> holders = installed_();
+    for (auto it = leaving.begin(); it != leaving.end();) {
+        if (const QSharedPointer<PluginBase> alive = it->toStrongRef()) {
+            holders.append(alive);
+            ++it;
+        } else {
+            it = leaving.erase(it);
+        }
+    }
+    for (const QSharedPointer<PluginBase>& p : holders)
+        if (p.data() != plugin && QDir(p->pluginPath) == QDir(folder))
+            return true;
+    return false;
 }
 
 bool PluginManager::copyFolder_(const QString& source, const QString& target)
@@ -292,7 +325,9 @@ bool PluginManager::removePlugin(PluginBase* plugin, bool withFiles)
     if (!owner)
         owner = takePending_(plugin);
     emit removePluginSig(id);
-    // Gone now, unless a conversion still holds it.
+    // Gone now, unless a conversion still holds it; its folder is then
+    // trashed only when that ends, and is no place for a new plug-in.
+    leaving.append(owner.toWeakRef());
     owner.reset();
     return true;
 }

@@ -97,6 +97,12 @@ private:
     void askGiveUp_(PluginBase* plugin);
     [[nodiscard]] bool copyIntoConfigFolder_(PluginBase* plugin, QString* installed);
     [[nodiscard]] static bool copyFolder_(const QString& source, const QString& target);
+    // Where in the configuration plug-in folder a plug-in is installed: the
+    // given name, or that name numbered when another plug-in lives there.
+    QString installFolderFor_(const QString& configFolder, const QString& name, PluginBase* plugin);
+    // Another plug-in, installed or removed but still held by a conversion,
+    // lives in the folder.
+    bool folderOfAnother_(const QString& folder, PluginBase* plugin);
     void announceMachineType_();
     static QList<int> scopeTypes_(int scope, const SuffixTable& table);
 
@@ -105,6 +111,8 @@ private:
     mutable QMutex registryMutex;
     // Made, not installed yet: waiting for the user's answer or installation.
     QHash<PluginBase*, QSharedPointer<PluginBase>> pending;
+    // Removed plug-ins, alive while a conversion holds them; GUI thread.
+    QList<QWeakPointer<PluginBase>> leaving;
     ExecutablePlugin::ProgressCallback defaultCallback;
     bool pluginUiVisible = false;
 };

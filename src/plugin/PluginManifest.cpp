@@ -329,10 +329,15 @@ QString packageFolderName(const QString& package)
 QString locateManifest(const QString& folder)
 {
     const QDir dir(folder);
-    const QStringList names = dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Unsorted);
+    // A plug-in may carry data files of its own in JSON beside its manifest.
+    // The name the build command requires wins; otherwise the first by name,
+    // so the unpacked package and its installed copy agree on every file
+    // system, whose listing orders differ.
+    const QStringList names = dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
     if (names.isEmpty())
         return QString();
-    return QDir(folder).path() + '/' + names.first();
+    const QString preferred = QStringLiteral("plugin.json");
+    return dir.path() + '/' + (names.contains(preferred) ? preferred : names.first());
 }
 
 QJsonObject readManifest(const QString& path, QString* error)

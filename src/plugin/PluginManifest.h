@@ -26,7 +26,8 @@ QString packageFolderName(const QString& package);
 
 bool isPluginPackage(const QString& path);
 
-// The manifest ("*.json") of a plug-in folder; empty when there is none.
+// The manifest of a plug-in folder: its "plugin.json", else the first
+// "*.json" by name; empty when there is none.
 QString locateManifest(const QString& folder);
 
 // The manifest's top-level object; empty when missing or malformed (the

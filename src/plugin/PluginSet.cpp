@@ -153,7 +153,7 @@ void PluginSet::addDevicesToCatalogue_()
             continue;
         }
         machines.append(VendorListModel::PluginMachine(
-            r.vender, type, type, QStringLiteral("file:///") + r.folder + QStringLiteral("/device.png"), true));
+            r.vender, type, type, AddMachinePlugin::pictureUrl(r.folder + QStringLiteral("/device.png")), true));
     }
     if (!machines.isEmpty())
         VendorListModel::getInstance()->updateVenderSlot(machines);

@@ -31,6 +31,13 @@ struct ConvertingScope
     std::atomic<bool>& flag;
 };
 
+QStringList lowerCase(QStringList suffixes)
+{
+    for (QString& suffix : suffixes)
+        suffix = suffix.toLower();
+    return suffixes;
+}
+
 QString suffixOf(const QString& path)
 {
     const int dot = path.lastIndexOf('.');
@@ -66,14 +73,16 @@ PluginSlicerDeal::~PluginSlicerDeal()
 
 void PluginSlicerDeal::appendSuffixSlot(QStringList inputSuffix, QStringList outputSuffix)
 {
-    suffixList << inputSuffix << outputSuffix;
+    // The loader registry matches paths in lower case; "QFS" in a manifest
+    // must still catch part.qfs and PART.QFS.
+    suffixList << lowerCase(inputSuffix) << lowerCase(outputSuffix);
     suffixList.removeDuplicates();
     suffixList.removeAll(QString()); // an empty suffix would match files without one
 }
 
 void PluginSlicerDeal::removeSuffixSlot(QStringList inputSuffix, QStringList outputSuffix)
 {
-    for (const QString& s : inputSuffix + outputSuffix)
+    for (const QString& s : lowerCase(inputSuffix + outputSuffix))
         suffixList.removeAll(s);
 }
 

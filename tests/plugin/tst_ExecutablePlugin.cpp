@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "common/PatientWaits.h"
+#include "plugin/ConverterProcess.h"
 #include "plugin/OrdinaryExecPlugin.h"
 #include "plugin/PluginFactory.h"
 #include "support/PluginFolders.h"
@@ -19,6 +20,7 @@ private slots:
     void progressLinesReachTheCallback();
     void crashIsReportedOnce();
     void withoutConverterTheMiddleFileIsCopied();
+    void floodOfOutputDoesNotPileUp();
 
 private:
     // A valid converter plug-in whose program is `script` (none when empty).
@@ -129,6 +131,29 @@ void TestExecutablePlugin::withoutConverterTheMiddleFileIsCopied()
     QFile copy(work.filePath("part.qfs"));
     QVERIFY(copy.open(QIODevice::ReadOnly));
     QCOMPARE(copy.readAll(), QByteArray("layers"));
+}
+
+// A converter that floods its output without a line feed, and its error
+// output: neither is held in this program while it runs, and the lines that
+// follow still count.
+void TestExecutablePlugin::floodOfOutputDoesNotPileUp()
+{
+    auto plugin = make("flood", "here=\"$(dirname \"$0\")\"\n"
+                                "head -c 8000000 /dev/zero\nhead -c 8000000 /dev/zero >&2\n: > \"$here/flooded\"\n"
+                                "while [ ! -e \"$here/go\" ]; do sleep 0.05; done\nprintf '\\nprocess:0.5\\n'");
+    QVERIFY(plugin);
+    QList<QPair<float, QString>> calls;
+    plugin->processCallback = [&calls](float v, QString t) { calls.append({v, t}); };
+    QSignalSpy ended(plugin.get(), &ExecutablePlugin::processFinishNotifyOutSideSig);
+    QVariantList arguments{QStringLiteral("in.gf"), QStringLiteral("out.qfs")};
+    QVERIFY(plugin->runCommand("load", arguments));
+    QTRY_VERIFY(QFileInfo::exists(work.filePath("flood/flooded")));
+    QTRY_VERIFY(plugin->process->bytesAvailable() < 1024);
+    QCOMPARE(plugin->process->readAllStandardError().size(), 0);
+    QVERIFY(PluginFolders::writeFile(work.filePath("flood/go"), ""));
+    QTRY_COMPARE(ended.count(), 1);
+    QCOMPARE(ended.first().at(2).value<QProcess::ExitStatus>(), QProcess::NormalExit);
+    QCOMPARE(calls.last(), qMakePair(0.5f, QString()));
 }
 
 QTEST_MAIN(TestExecutablePlugin)

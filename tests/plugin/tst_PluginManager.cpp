@@ -5,12 +5,14 @@
 #include <QTest>
 
 #include "platform/FileLock.h"
+#include "plugin/AddMachinePlugin.h"
 #include "plugin/PluginBase.h"
 #include "plugin/PluginManager.h"
 #include "plugin/PluginManifest.h"
 #include "plugin/PluginsModel.h"
 #include "settings/ConfigSet.h"
 #include "settings/Configuration.h"
+#include "settings/MachineListModel.h"
 #include "settings/VendorListModel.h"
 #include "slicer/LayerPreviewPort.h"
 #include "support/PluginFolders.h"
@@ -23,8 +25,11 @@ class TestPluginManager : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cleanup();
     void machinePluginAddsAndRemovesItsPrinters();
     void deviceKindBringsOnePrinter();
+    void machineTypeAsEditorsWriteIt_data();
+    void machineTypeAsEditorsWriteIt();
     void converterOutsideThePackageIsRefused_data();
     void converterOutsideThePackageIsRefused();
     void machineFileOutsideIsRefused_data();
@@ -34,6 +39,12 @@ private slots:
     void refusedPackagesSayWhy_data();
     void refusedPackagesSayWhy();
     void leftoverUnpackFoldersAreRemoved();
+    void dataFilesBesideTheManifestStayData();
+    void packagesOfOneNameKeepTheirOwnFolders();
+    void reinstallWhileTheRemovedOneConverts();
+    void packageNamesAsUsersGiveThem_data();
+    void packageNamesAsUsersGiveThem();
+    void pluginPrinterIsCurrentAfterRestart();
 
 private:
     static bool catalogueHas(const QString& machineType);
@@ -54,6 +65,16 @@ void TestPluginManager::initTestCase()
     QVERIFY(QDir().mkpath(home.filePath("tmp")));
     qputenv("TMPDIR", home.filePath("tmp").toUtf8());
     QDir().mkpath(ConfigSet::getInstance()->getPath(9, QString()));
+    // The user's printers follow the plug-ins, as at start-up.
+    PluginManager::getInstance()->connectPrinterList(MachineListModel::getInstance());
+}
+
+// A test that failed midway leaves no plug-in to the next.
+void TestPluginManager::cleanup()
+{
+    PluginManager* manager = PluginManager::getInstance().data();
+    for (PluginBase* p : manager->pluginMap())
+        manager->removePlugin(p, true);
 }
 
 bool TestPluginManager::catalogueHas(const QString& machineType)
@@ -85,15 +106,11 @@ QString TestPluginManager::packed(const QString& folder)
 void TestPluginManager::machinePluginAddsAndRemovesItsPrinters()
 {
     const QString folder = work.filePath("acme-printers");
-    QJsonObject machine{{"producer", "Acme"},
-                        {"machineCfg", QJsonArray{"Acme One:cfg/one.cfg", "Acme Two:cfg/two.cfg"}},
-                        {"machinePicture", QJsonArray{"Acme One:one.png"}}};
-    QVERIFY(PluginFolders::writeManifest(folder, QJsonObject{{"pluginType", "SliceNotExecutable"},
-                                                             {"pluginVersion", 1},
-                                                             {"uuid", "acme-printers-1"},
-                                                             {"info", QJsonObject{{"name", "Acme printers"},
-                                                                                  {"requireVersion", "v1.9.0"}}},
-                                                             {"machine", machine}}));
+    QJsonObject manifest = PluginFolders::printersManifest(
+        "acme-printers-1", "Acme printers",
+        PluginFolders::machineList("Acme", {"Acme One:cfg/one.cfg", "Acme Two:cfg/two.cfg"}, {"Acme One:one.png"}));
+    manifest.insert("pluginVersion", 1);
+    QVERIFY(PluginFolders::writeManifest(folder, manifest));
     const QByteArray rest = "__inherit:@default\nresolutionX:2560\nresolutionY:1440\n";
     QVERIFY(PluginFolders::writeFile(folder + "/cfg/one.cfg", "machineType:Acme One\n" + rest));
     QVERIFY(PluginFolders::writeFile(folder + "/cfg/two.cfg", "machineType:Acme Two\n" + rest));
@@ -137,7 +154,8 @@ void TestPluginManager::deviceKindBringsOnePrinter()
     info.insert("vender", "Orbit Labs");
     m.insert("info", info);
     QVERIFY(PluginFolders::writeManifest(folder, m));
-    QVERIFY(PluginFolders::writeFile(folder + "/device.cfg", "machineType:Orbit X1\r\nresolutionX:2560\n"));
+    // Written by an editor that starts the file with a byte order mark.
+    QVERIFY(PluginFolders::writeFile(folder + "/device.cfg", "\xEF\xBB\xBFmachineType:Orbit X1\r\nresolutionX:2560\n"));
     PluginManager* manager = PluginManager::getInstance().data();
 
     // Without its picture the package is incomplete.
@@ -151,9 +169,46 @@ void TestPluginManager::deviceKindBringsOnePrinter()
     QCOMPARE(manager->pluginMap().value(id)->type, int(PluginTypeOrdinaryExecAddMachine));
     QVERIFY(catalogueHas("Orbit X1"));
     QVERIFY(settingsHave("Orbit X1"));
+
+    // The user's printer of that type is current when the plug-in goes: it
+    // goes too, rather than stay without its definition, and comes back
+    // with the plug-in.
+    MachineListModel* printers = MachineListModel::getInstance();
+    const int before = printers->getCount();
+    printers->addNewMachine("My orbit", "Orbit X1");
+    QCOMPARE(printers->getCurrentMachineName(), QString("My orbit"));
     manager->removePlugin(manager->pluginMap().value(id), true);
     QVERIFY(!catalogueHas("Orbit X1"));
     QVERIFY(!settingsHave("Orbit X1"));
+    QCOMPARE(printers->getCount(), before);
+    QVERIFY(printers->getCurrentMachineName() != QString("My orbit"));
+    QVERIFY(ConfigSet::getInstance()->currentMachineConf->values.value("machineType") != QString("Orbit X1"));
+    QVERIFY(manager->loadPlugin(packed(folder), ExecutablePlugin::ProgressCallback()));
+    QCOMPARE(printers->getCount(), before + 1);
+    QCOMPARE(printers->getCurrentMachineName(), QString("My orbit"));
+    QCOMPARE(ConfigSet::getInstance()->currentMachineConf->values.value("resolutionX"), QString("2560"));
+    printers->deleteMachineByUniqueName("My orbit", true);
+    manager->removePlugin(manager->pluginMap().value(id), true);
+}
+
+void TestPluginManager::machineTypeAsEditorsWriteIt_data()
+{
+    QTest::addColumn<QByteArray>("cfg");
+    QTest::addColumn<QString>("machineType");
+    QTest::newRow("plain") << QByteArray("machineType:Orbit X1\nresolutionX:2560\n") << "Orbit X1";
+    QTest::newRow("CRLF") << QByteArray("resolutionX:2560\r\nmachineType:Orbit X1\r\n") << "Orbit X1";
+    QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBFmachineType:Orbit X1\r\n") << "Orbit X1";
+    QTest::newRow("key in other case") << QByteArray("MACHINETYPE:Orbit X1") << "Orbit X1";
+    QTest::newRow("none") << QByteArray("resolutionX:2560\n") << "";
+}
+
+void TestPluginManager::machineTypeAsEditorsWriteIt()
+{
+    QFETCH(QByteArray, cfg);
+    QFETCH(QString, machineType);
+    const QString path = work.filePath("types/device.cfg");
+    QVERIFY(PluginFolders::writeFile(path, cfg));
+    QCOMPARE(AddMachinePlugin::readMachineType(path), machineType);
 }
 
 void TestPluginManager::converterOutsideThePackageIsRefused_data()
@@ -195,14 +250,9 @@ void TestPluginManager::machineFileOutsideIsRefused()
     QFETCH(QString, pictureEntry);
     static int round = 0;
     const QString folder = work.filePath(QString("evil-%1").arg(++round));
-    QJsonObject machine{{"producer", "Evil"},
-                        {"machineCfg", QJsonArray{cfgEntry}},
-                        {"machinePicture", QJsonArray{pictureEntry}}};
-    QVERIFY(PluginFolders::writeManifest(folder, QJsonObject{{"pluginType", "SliceNotExecutable"},
-                                                             {"uuid", "evil-machines"},
-                                                             {"info", QJsonObject{{"name", "Evil"},
-                                                                                  {"requireVersion", "v1.9.0"}}},
-                                                             {"machine", machine}}));
+    QVERIFY(PluginFolders::writeManifest(
+        folder, PluginFolders::printersManifest("evil-machines", "Evil",
+                                                PluginFolders::machineList("Evil", {cfgEntry}, {pictureEntry}))));
     QVERIFY(PluginFolders::writeFile(folder + "/m.cfg", "machineType:EvilM\nresolutionX:2560\n"));
     QVERIFY(PluginFolders::writeFile(folder + "/m.png", "png"));
     QVERIFY(QFile::link("/etc/passwd", folder + "/link.cfg"));
@@ -259,10 +309,7 @@ void TestPluginManager::sameIdentifierAsksBeforeReplacing()
     QStringList installed;
     for (const QString& name : {QString("first"), QString("second")}) {
         const QString folder = work.filePath("same-" + name);
-        QJsonObject m{{"pluginType", "SliceNotExecutable"},
-                      {"uuid", "shared-id"},
-                      {"info", QJsonObject{{"name", name}, {"requireVersion", "v1.9.0"}}}};
-        QVERIFY(PluginFolders::writeManifest(folder, m));
+        QVERIFY(PluginFolders::writeManifest(folder, PluginFolders::printersManifest("shared-id", name)));
         QVERIFY(manager->loadPlugin(packed(folder), ExecutablePlugin::ProgressCallback()));
     }
     // The second waits for the user's answer; the first stays meanwhile.
@@ -287,9 +334,7 @@ void TestPluginManager::refusedPackagesSayWhy_data()
     const QString noManifest = work.filePath("no-manifest.VXplugin");
     PluginFolders::writePackage(noManifest, {{"readme.txt"}});
     const QString folder = work.filePath("dots");
-    PluginFolders::writeManifest(folder, QJsonObject{{"pluginType", "SliceNotExecutable"},
-                                                     {"uuid", "dots-id"},
-                                                     {"info", QJsonObject{{"name", "dots"}, {"requireVersion", "v1.9.0"}}}});
+    PluginFolders::writeManifest(folder, PluginFolders::printersManifest("dots-id", "dots"));
     packPluginFolder(folder);
     const QString dots = work.filePath("..VXplugin");
     QFile::copy(folder + ".VXplugin", dots);
@@ -340,6 +385,148 @@ void TestPluginManager::leftoverUnpackFoldersAreRemoved()
     running.unlock();
     QVERIFY(temp.rmdir("volmirax-plugin-Busy01"));
     QVERIFY(QFile::remove(temp.filePath("volmirax-plugin-Busy01.lock")));
+}
+
+// A plug-in that carries JSON data of its own beside its manifest installs
+// from the manifest, in the unpacked package and in its installed copy.
+void TestPluginManager::dataFilesBesideTheManifestStayData()
+{
+    const QString folder = work.filePath("with-data");
+    QVERIFY(PluginFolders::writeManifest(folder, PluginFolders::converterManifest("data_plugin", "qdj", QString())));
+    for (const char* name : {"a", "printers", "resin", "settings", "zz"})
+        QVERIFY(PluginFolders::writeFile(folder + "/" + name + ".json", R"({"data":[1,2,3]})"));
+    PluginManager* manager = PluginManager::getInstance().data();
+    QSignalSpy failed(manager, &PluginManager::applyPluginFailureSig);
+    QVERIFY(manager->loadPlugin(packed(folder), ExecutablePlugin::ProgressCallback()));
+    QCOMPARE(failed.count(), 0);
+    const QString id = producerIdentifier("data");
+    QVERIFY(manager->pluginMap().contains(id));
+    QCOMPARE(manager->pluginMap().value(id)->name, QString("data_plugin"));
+    QCOMPARE(locateManifest(manager->pluginMap().value(id)->pluginPath),
+             manager->pluginMap().value(id)->pluginPath + "/plugin.json");
+    manager->removePlugin(manager->pluginMap().value(id), true);
+}
+
+// Two vendors' packages of one file name: both plug-ins stay installed, each
+// in a folder of its own, also after a restart.
+void TestPluginManager::packagesOfOneNameKeepTheirOwnFolders()
+{
+    PluginManager* manager = PluginManager::getInstance().data();
+    const QStringList vendors{"north", "south"};
+    for (const QString& vendor : vendors) {
+        const QString folder = work.filePath("download-" + vendor + "/printers");
+        QVERIFY(PluginFolders::writeManifest(folder, PluginFolders::printersManifest(vendor + "-printers", vendor)));
+        QVERIFY(PluginFolders::writeFile(folder + "/" + vendor + ".txt", vendor.toUtf8()));
+        QVERIFY(manager->loadPlugin(packed(folder), ExecutablePlugin::ProgressCallback()));
+    }
+    const auto checkBoth = [&]() {
+        QCOMPARE(manager->pluginMap().keys(), QStringList({"north-printers", "south-printers"}));
+        QStringList folders;
+        for (const QString& vendor : vendors) {
+            const PluginBase* plugin = manager->pluginMap().value(vendor + "-printers");
+            QVERIFY(plugin);
+            QCOMPARE(plugin->name, vendor);
+            QCOMPARE(readManifest(locateManifest(plugin->pluginPath)).value("uuid").toString(), vendor + "-printers");
+            QVERIFY(QFileInfo::exists(plugin->pluginPath + "/" + vendor + ".txt"));
+            folders << plugin->pluginPath;
+        }
+        QVERIFY(folders.first() != folders.last());
+    };
+    checkBoth();
+    if (QTest::currentTestFailed())
+        return;
+    manager->scanPluginFolders({ConfigSet::getInstance()->getPath(8, QString()),
+                                ConfigSet::getInstance()->getPath(9, QString())});
+    checkBoth();
+    if (QTest::currentTestFailed())
+        return;
+    // Deleting one leaves the other's folder.
+    const QString south = manager->pluginMap().value("south-printers")->pluginPath;
+    manager->removePlugin(manager->pluginMap().value("north-printers"), true);
+    QVERIFY(QFileInfo::exists(south + "/plugin.json"));
+    manager->removePlugin(manager->pluginMap().value("south-printers"), true);
+}
+
+// The user removes a plug-in while a file is being converted through it and
+// installs it again: the new one does not move into the folder that goes to
+// the trash when that conversion ends.
+void TestPluginManager::reinstallWhileTheRemovedOneConverts()
+{
+    const QString folder = work.filePath("reinstall/lively");
+    QVERIFY(PluginFolders::writeManifest(folder, PluginFolders::converterManifest("lively_plugin", "qlv", QString())));
+    PluginManager* manager = PluginManager::getInstance().data();
+    QVERIFY(manager->loadPlugin(packed(folder), ExecutablePlugin::ProgressCallback()));
+    QSharedPointer<PluginBase> converting = manager->findPlugin(PluginManager::CommandSave, "/out/part.qlv");
+    QVERIFY(converting);
+    manager->removePlugin(converting.data(), true);
+    QVERIFY(manager->loadPlugin(packed(folder), ExecutablePlugin::ProgressCallback()));
+    const QString id = producerIdentifier("lively");
+    const QString installed = manager->pluginMap().value(id)->pluginPath;
+    QVERIFY(installed != converting->pluginPath);
+    converting.reset(); // the conversion ends
+    QVERIFY(QFileInfo::exists(installed + "/plugin.json"));
+    manager->scanPluginFolders({ConfigSet::getInstance()->getPath(8, QString()),
+                                ConfigSet::getInstance()->getPath(9, QString())});
+    QVERIFY(manager->pluginMap().contains(id));
+    QVERIFY(manager->findPlugin(PluginManager::CommandSave, "/out/part.qlv"));
+}
+
+void TestPluginManager::packageNamesAsUsersGiveThem_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("blanks") << "acme printers v2";
+    QTest::newRow("hash") << "acme #2";
+    QTest::newRow("percent") << "acme 100%25 ok";
+    QTest::newRow("question mark") << "acme?";
+    QTest::newRow("non-ASCII") << QStringLiteral("Drucker für \u6a21\u578b");
+}
+
+// A package named as a user saved it installs under that name, and the
+// printer it brings shows its picture.
+void TestPluginManager::packageNamesAsUsersGiveThem()
+{
+    QFETCH(QString, name);
+    const QString folder = work.filePath("named/" + name);
+    QVERIFY(PluginFolders::writePrinterPlugin(folder, "acme-named", "Acme Named", "one.cfg", "pictures/one.png",
+                                              "resolutionX:2560\n"));
+    PluginManager* manager = PluginManager::getInstance().data();
+    QVERIFY(manager->loadPlugin(packed(folder), ExecutablePlugin::ProgressCallback()));
+    const PluginBase* plugin = manager->pluginMap().value("acme-named");
+    QVERIFY(plugin);
+    QCOMPARE(plugin->pluginPath, QDir(ConfigSet::getInstance()->getPath(9, QString())).absoluteFilePath(name));
+    QVERIFY(settingsHave("Acme Named"));
+    const QUrl picture(VendorListModel::getInstance()->machineImageUrl("Acme Named"));
+    QCOMPARE(QFileInfo(picture.toLocalFile()).canonicalFilePath(),
+             QFileInfo(plugin->pluginPath + "/pictures/one.png").canonicalFilePath());
+    manager->removePlugin(manager->pluginMap().value("acme-named"), true);
+    QVERIFY(!QFileInfo::exists(QDir(ConfigSet::getInstance()->getPath(9, QString())).absoluteFilePath(name)));
+}
+
+// The user's printer of a plug-in's type, current when the program ends, is
+// current again at the next start, with the plug-in's settings under it.
+void TestPluginManager::pluginPrinterIsCurrentAfterRestart()
+{
+    const QString folder = work.filePath("restart-printers");
+    QVERIFY(PluginFolders::writePrinterPlugin(folder, "restart-printers", "Restart R1", "r1.cfg", "r1.png",
+                                              "resolutionX:3840\n"));
+    PluginManager* manager = PluginManager::getInstance().data();
+    PluginCatalogPort::install(manager);
+    QVERIFY(manager->loadPlugin(packed(folder), ExecutablePlugin::ProgressCallback()));
+    MachineListModel* printers = MachineListModel::getInstance();
+    printers->addNewMachine("My R1", "Restart R1");
+    ConfigSet* store = ConfigSet::getInstance();
+    QCOMPARE(store->getMachineConfParaS("resolutionX"), QString("3840"));
+    store->tryToAutoSave();
+
+    store->clearAll();
+    store->init();
+    QVERIFY(manager->pluginMap().contains("restart-printers"));
+    QCOMPARE(printers->getCurrentMachineName(), QString("My R1"));
+    QCOMPARE(store->currentMachineConf->machineName(), QString("My R1"));
+    QCOMPARE(store->getMachineConfParaS("machineType"), QString("Restart R1"));
+    QCOMPARE(store->getMachineConfParaS("resolutionX"), QString("3840"));
+    QVERIFY(catalogueHas("Restart R1"));
+    printers->deleteMachineByUniqueName("My R1", true);
 }
 
 QTEST_MAIN(TestPluginManager)

@@ -126,6 +126,10 @@ void TestPluginManifest::packedFolderUnpacksTheSame()
     QCOMPARE(program.readAll(), QByteArray("program"));
     QCOMPARE(locateManifest(target), target + "/plugin.json");
     QCOMPARE(locateManifest(target + "/bin"), QString());
+    // Without a "plugin.json" the first by name, whatever the listing order.
+    for (const char* name : {"zz.json", "b.json", "a.json", "m.json"})
+        QVERIFY(PluginFolders::writeFile(target + "/bin/" + name, "{}"));
+    QCOMPARE(locateManifest(target + "/bin"), target + "/bin/a.json");
 }
 
 void TestPluginManifest::entryLeavingTheFolderRefusesThePackage_data()

@@ -42,6 +42,7 @@ private slots:
     void saveAndOpenGoThroughTheConverter_data();
     void saveAndOpenGoThroughTheConverter();
     void exportDialogOffersThePluginFormats();
+    void suffixInCapitalsReachesThePlugin();
     void failingConverterSavesNothing_data();
     void failingConverterSavesNothing();
     void cancelStopsTheConverter();
@@ -346,6 +347,20 @@ void TestPluginSlicerDeal::exportDialogOffersThePluginFormats()
              QString("Slice files(*.vxr *.zeldlp *.qfs);;VXR(*.vxr);;kestrano_plugin files(*.qfs);;All files(*.*)"));
     QVERIFY(MyFileDialog::getInstance()->exportFilter().contains("kestrano_plugin files(*.qfs)"));
     m->bPluginSupport = false;
+}
+
+// A manifest that names its format in capitals: files of that format in
+// either case go through the plug-in, and saving one works.
+void TestPluginSlicerDeal::suffixInCapitalsReachesThePlugin()
+{
+    QVERIFY(installScript("QUP", "echo converted > \"$2\""));
+    MeshLoaderProxy* loaders = MeshLoaderProxy::getInstance();
+    QCOMPARE(loaders->loaderForPath("/out/part.qup"), PluginSlicerDeal::getInstance());
+    QCOMPARE(loaders->loaderForPath("/out/PART.QUP"), PluginSlicerDeal::getInstance());
+    const QString outDir = work.filePath("capitals");
+    QVERIFY(QDir().mkpath(outDir));
+    QCOMPARE(saveOnJobThread(outDir + "/part.qup"), 0);
+    QCOMPARE(SlicedScene::bytesOf(outDir + "/part.qup"), QByteArray("converted\n"));
 }
 
 void TestPluginSlicerDeal::failingConverterSavesNothing_data()

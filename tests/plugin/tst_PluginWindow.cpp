@@ -146,14 +146,9 @@ void TestPluginWindow::refusedPackageSaysWhy()
     QDir().mkpath(QFileInfo(package).absolutePath());
     if (trick == QLatin1String("machine")) {
         const QString folder = program.homePath("hostile/evil-machines");
-        QJsonObject machine{{"producer", "Evil"},
-                            {"machineCfg", QJsonArray{"EvilM:/etc/passwd"}},
-                            {"machinePicture", QJsonArray{"EvilM:m.png"}}};
-        QVERIFY(PluginFolders::writeManifest(folder, QJsonObject{{"pluginType", "SliceNotExecutable"},
-                                                                 {"uuid", "evil-machines"},
-                                                                 {"info", QJsonObject{{"name", "Evil"},
-                                                                                      {"requireVersion", "v1.9.0"}}},
-                                                                 {"machine", machine}}));
+        QVERIFY(PluginFolders::writeManifest(
+            folder, PluginFolders::printersManifest(
+                        "evil-machines", "Evil", PluginFolders::machineList("Evil", {"EvilM:/etc/passwd"}, {"EvilM:m.png"}))));
         QVERIFY(PluginFolders::writeFile(folder + "/m.png", "png"));
         QVERIFY(packFolderInto(folder, package));
     } else {

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
@@ -40,6 +41,40 @@ inline QJsonObject converterManifest(const QString& name, const QString& suffix,
     if (!exec.isEmpty())
         info.insert("winExecPath", exec);
     return QJsonObject{{"info", info}};
+}
+
+// A "SliceNotExecutable" manifest: printers without a converter, listed in
+// `machine` (none when empty).
+inline QJsonObject printersManifest(const QString& uuid, const QString& name, const QJsonObject& machine = {})
+{
+    QJsonObject manifest{{"pluginType", "SliceNotExecutable"},
+                         {"uuid", uuid},
+                         {"info", QJsonObject{{"name", name}, {"requireVersion", "v1.9.0"}}}};
+    if (!machine.isEmpty())
+        manifest.insert("machine", machine);
+    return manifest;
+}
+
+// The printers of a manifest: "type:path" entries of settings files and
+// pictures.
+inline QJsonObject machineList(const QString& producer, const QStringList& cfgs, const QStringList& pictures)
+{
+    return QJsonObject{{"producer", producer},
+                       {"machineCfg", QJsonArray::fromStringList(cfgs)},
+                       {"machinePicture", QJsonArray::fromStringList(pictures)}};
+}
+
+// A printers plug-in of one printer: its manifest, its settings file (the
+// printer type and `settings`) and its picture, at the paths given.
+inline bool writePrinterPlugin(const QString& folder, const QString& uuid, const QString& machineType,
+                               const QString& cfg, const QString& picture, const QByteArray& settings)
+{
+    const QJsonObject manifest = printersManifest(
+        uuid, machineType + QStringLiteral(" printers"),
+        machineList(machineType.section(' ', 0, 0), {machineType + ':' + cfg}, {machineType + ':' + picture}));
+    return writeManifest(folder, manifest)
+           && writeFile(folder + '/' + cfg, "machineType:" + machineType.toUtf8() + '\n' + settings)
+           && writeFile(folder + '/' + picture, "png");
 }
 
 // A converter of a few shell lines.
