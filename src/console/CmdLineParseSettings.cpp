@@ -18,15 +18,29 @@ namespace {
 using KeyValue = QPair<QString, QString>;
 
 // "a=1,b=2": only parts of exactly one "=" count; "a=" sets an empty value.
-QList<KeyValue> keyValueParts(const QString& value)
+// A list that mixes such parts with others is refused whole, with nothing
+// in parts: "layerHeight=0,05", typed with a decimal comma, would otherwise
+// set the layer height to 0 and drop the "05" unseen. Empty parts (a comma
+// at the end) are no value and are passed over.
+bool keyValueParts(const QString& command, const QString& value, QList<KeyValue>& parts)
 {
-    QList<KeyValue> parts;
+    parts.clear();
+    QStringList unusable;
     for (const QString& part : value.split(QLatin1Char(','))) {
         const QStringList pieces = part.split(QLatin1Char('='));
         if (pieces.size() == 2)
             parts.append({pieces.at(0), pieces.at(1)});
+        else if (!part.isEmpty())
+            unusable << part;
     }
-    return parts;
+    if (parts.isEmpty() || unusable.isEmpty())
+        return true;
+    parts.clear();
+    qCWarning(consoleLog).noquote()
+        << QStringLiteral("   Error: %1: \"%2\" is no key=value pair; nothing changed. A number takes a decimal "
+                          "point (0.05), and a value holds no \",\" or \"=\".")
+               .arg(command, unusable.first());
+    return false;
 }
 
 void listKeys(QStringList keys)
@@ -121,8 +135,11 @@ void CmdLineParse::setMachineCfg_(const QString& value)
 {
     ConfigSet* store = ConfigSet::getInstance();
     CurrentMachinePara* machine = CurrentMachinePara::getInstance();
+    QList<KeyValue> parts;
+    if (!keyValueParts(QStringLiteral("@setMachineCfg"), value, parts))
+        return;
     int written = 0;
-    for (const KeyValue& part : keyValueParts(value)) {
+    for (const KeyValue& part : qAsConst(parts)) {
         if (!machine->profileParaKeys.contains(part.first))
             continue;
         store->setMachineConfParaS(QStringLiteral("@@%1@@%2").arg(machine->currProfile, part.first), part.first,
@@ -141,8 +158,10 @@ void CmdLineParse::setSupportCfg_(const QString& value)
 {
     SupportPara* para = SupportPara::getInstance();
     ConfigSet* store = ConfigSet::getInstance();
-    const QList<KeyValue> parts = keyValueParts(value);
-    for (const KeyValue& part : parts) {
+    QList<KeyValue> parts;
+    if (!keyValueParts(QStringLiteral("@setSupportCfg"), value, parts))
+        return;
+    for (const KeyValue& part : qAsConst(parts)) {
         const QString name = supportParameterOf(para, part.first);
         if (name.isEmpty()) {
             qCWarning(consoleLog) << "   Error: @setSupportCfg:" << part.first
@@ -179,8 +198,11 @@ void CmdLineParse::setSupportCfg_(const QString& value)
 void CmdLineParse::setGlobalCfg_(const QString& value)
 {
     ConfigSet* store = ConfigSet::getInstance();
+    QList<KeyValue> parts;
+    if (!keyValueParts(QStringLiteral("@setGlobalCfg"), value, parts))
+        return;
     int written = 0;
-    for (const KeyValue& part : keyValueParts(value)) {
+    for (const KeyValue& part : qAsConst(parts)) {
         store->setGlobalConfParaS(part.first, part.second);
         ++written;
     }

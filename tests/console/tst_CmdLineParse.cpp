@@ -153,6 +153,15 @@ void tst_CmdLineParse::printerParameters()
     QCOMPARE(store->getMachineConfParaS("layerHeight", QString()), QString("0.05"));
     QCOMPARE(store->getMachineConfParaS(QString("@@%1@@layerHeight").arg(profile), QString()), QString("0.05"));
     QCOMPARE(store->getMachineConfParaS("a", QString()), QString());
+
+    // A layer height typed with a decimal comma keeps the one there was,
+    // rather than becoming 0 and slicing nothing.
+    log.clear();
+    run("--@setMachineCfg layerHeight=0,1");
+    QVERIFY2(log.contains("@setMachineCfg: \"1\" is no key=value pair; nothing changed"),
+             qPrintable(log.lines().join('\n')));
+    QCOMPARE(store->getMachineConfParaS("layerHeight", QString()), QString("0.05"));
+    QCOMPARE(store->getMachineConfParaS(QString("@@%1@@layerHeight").arg(profile), QString()), QString("0.05"));
 }
 
 void tst_CmdLineParse::globalSettings_data()
@@ -161,9 +170,18 @@ void tst_CmdLineParse::globalSettings_data()
     QTest::addColumn<QStringList>("keys");
     QTest::addColumn<QStringList>("values");
     QTest::addColumn<bool>("listed");
-    QTest::newRow("two keys") << "g1=1,g2=two" << QStringList{"g1", "g2"} << QStringList{"1", "two"} << false;
-    QTest::newRow("empty value") << "g3=" << QStringList{"g3"} << QStringList{""} << false;
-    QTest::newRow("no usable part") << "g4=1=2,g5" << QStringList{"g4", "g5"} << QStringList{"", ""} << true;
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("two keys") << "g1=1,g2=two" << QStringList{"g1", "g2"} << QStringList{"1", "two"} << false
+                              << QString();
+    QTest::newRow("empty value") << "g3=" << QStringList{"g3"} << QStringList{""} << false << QString();
+    QTest::newRow("no usable part") << "g4=1=2,g5" << QStringList{"g4", "g5"} << QStringList{"", ""} << true
+                                    << QString();
+    QTest::newRow("a comma at the end") << "g6=6," << QStringList{"g6"} << QStringList{"6"} << false << QString();
+    // Typed with a decimal comma: neither "g7=0" nor anything else is kept.
+    QTest::newRow("a decimal comma") << "g7=0,05,g8=1" << QStringList{"g7", "g8"} << QStringList{"", ""} << false
+                                     << "@setGlobalCfg: \"05\" is no key=value pair; nothing changed";
+    QTest::newRow("a pair with two signs among pairs") << "g9=1,g10=a=b" << QStringList{"g9", "g10"}
+                                                       << QStringList{"", ""} << false << "\"g10=a=b\" is no key=value pair";
 }
 
 void tst_CmdLineParse::globalSettings()
@@ -172,12 +190,17 @@ void tst_CmdLineParse::globalSettings()
     QFETCH(QStringList, keys);
     QFETCH(QStringList, values);
     QFETCH(bool, listed);
+    QFETCH(QString, logged);
     store->setGlobalConfParaS("g3", "before");
     ConsoleLog log;
     run("--@setGlobalCfg " + quoted(value));
     for (int i = 0; i < keys.size(); ++i)
         QCOMPARE(global_(keys[i]), values[i]);
     QCOMPARE(log.contains("global parameter key:"), listed);
+    if (logged.isEmpty())
+        QVERIFY2(!log.contains("Error"), qPrintable(log.lines().join('\n')));
+    else
+        QVERIFY2(log.contains(logged), qPrintable(log.lines().join('\n')));
 }
 
 void tst_CmdLineParse::readingSettings_data()
@@ -228,6 +251,8 @@ void tst_CmdLineParse::supportSettings_data()
                                    << "must be greater than 0";
     QTest::newRow("unknown shape") << "middle_supportTipShape=Star" << QStringList{"middle_supportTipShape"}
                                    << QStringList{""} << "no such shape";
+    QTest::newRow("a decimal comma") << "supportCrossWidth=2,5" << QStringList{"supportCrossWidth"} << QStringList{""}
+                                     << "@setSupportCfg: \"5\" is no key=value pair; nothing changed";
     QTest::newRow("one good, one refused") << "supportCrossWidth=3,foo=1" << QStringList{"supportCrossWidth", "foo"}
                                            << QStringList{"3", ""} << "\"foo\" is not a support parameter key";
 }
