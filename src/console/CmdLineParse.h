@@ -17,6 +17,7 @@
 #include "console/CmdOptionParser.h"
 
 class QTcpSocket;
+struct FileRequestOutcome;
 
 // The command console: drives the program without the mouse through a fixed
 // table of named commands (open, transform, slice, save, settings, counts),
@@ -131,6 +132,8 @@ private:
     bool waitForJobs_(const QString& what);
     // Keeps events flowing for that long.
     void pause_(int ms);
+    // The completion of "@saveFile": a failed save is logged.
+    static void logFailedSave_(const FileRequestOutcome& outcome);
     // A user operation of ToolsProxy, entered in the undo list.
     void runOperation_(const QString& name, const QString& type, const QString& value);
     // Logs a clear message unless the value has count comma-separated parts

@@ -4,6 +4,8 @@
 #include "console/ConsoleLog.h"
 
 #include "core/Model.h"
+#include "io/FileRequestOutcome.h"
+#include "io/MeshLoaderBase.h"
 #include "jobs/TimingLog.h"
 #include "picture/PreviewPaiter.h"
 #include "scene/CurrentModelPara.h"
@@ -142,7 +144,8 @@ void CmdLineParse::registerOperationCommands_()
     }, QString(), QStringLiteral("获取切片后的打印时间"));
     addCommand(QStringLiteral("@saveFile"), [this](const QString& value) {
         timed_(QStringLiteral("saveFile"),
-               [value] { WindowOpHub::getInstance()->saveFile(value, nullptr, nullptr, true, false); }, true);
+               [value] { WindowOpHub::getInstance()->saveFile(value, &CmdLineParse::logFailedSave_, nullptr, true, false); },
+               true);
     }, QStringLiteral("fileName"), QStringLiteral("保存文件"));
     addCommand(QStringLiteral("@transform"), [this](const QString& value) {
         if (expectParts_(QStringLiteral("@transform"), value, 3, false, QStringLiteral("x,y,z")))
@@ -196,6 +199,20 @@ void CmdLineParse::registerOperationCommands_()
                QStringLiteral("重做"));
     addCommand(QStringLiteral("undo"), [](const QString&) { ToolsProxy::getInstance()->undoOperation(); }, QString(),
                QStringLiteral("撤销"));
+}
+
+// The message box tells the user at the window; a script or a client of the
+// port hears it only through the log.
+void CmdLineParse::logFailedSave_(const FileRequestOutcome& outcome)
+{
+    // As the message box judges it: a note beside a written file is no failure.
+    if (!outcome.cancelled && outcome.resultCode >= 0)
+        return;
+    const QString reason = outcome.cancelled          ? QStringLiteral("the save was cancelled")
+                           : !outcome.errorText.isEmpty() ? outcome.errorText
+                                                          : MeshLoaderBase::resultText(outcome.resultCode);
+    qCWarning(consoleLog).noquote()
+        << QStringLiteral("   Error: @saveFile: %1 was not saved: %2").arg(outcome.path, reason);
 }
 
 void CmdLineParse::runOperation_(const QString& name, const QString& type, const QString& value)

@@ -78,6 +78,8 @@ private slots:
     void selectingOrCreatingAPrinter();
     void blankOrUnusableNamesChangeNothing_data();
     void blankOrUnusableNamesChangeNothing();
+    void failedSavesAreLogged_data();
+    void failedSavesAreLogged();
     // Last: ending the event loop keeps later nested waits from running.
     void runExecutesTheArguments();
 
@@ -545,6 +547,38 @@ void tst_CmdLineParse::blankOrUnusableNamesChangeNothing()
     QCOMPARE(store->currentMachineConf, printer);
     QCOMPARE(store->getGlobalConfParaS("unsavedChange"), line);
     QCOMPARE(SettingsFixture::readFile(printer->filePath), printerFile);
+}
+
+void tst_CmdLineParse::failedSavesAreLogged_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a folder") << "a folder.stl" << "is a folder";
+    QTest::newRow("in a folder not there") << "gone/part.stl" << "does not exist";
+    QTest::newRow("a slice file before slicing") << "job.vxr" << "no sliced layers";
+    QTest::newRow("written") << "part.STL" << QString();
+}
+
+// A script or a client of the port learns from the log whether its save
+// was written; the message box is only for the window.
+void tst_CmdLineParse::failedSavesAreLogged()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, reason);
+    QVERIFY(QDir(dir.path()).mkpath("a folder.stl"));
+    run("--@removeFile all --@openFile " + quoted(VOLMIRAX_FIXTURES "/sample.stl"));
+    QTRY_COMPARE(ModelSet::getInstance()->count(), 1);
+    ConsoleLog log;
+    run("--@saveFile " + quoted(dir.filePath(target)));
+    const QString text = log.lines().join('\n');
+    if (reason.isEmpty()) {
+        QVERIFY2(!log.contains("Error"), qPrintable(text));
+        QVERIFY(QFileInfo(dir.filePath(target)).size() > 84);
+    } else {
+        QVERIFY2(log.contains("Error: @saveFile: " + dir.filePath(target) + " was not saved:"), qPrintable(text));
+        QVERIFY2(log.contains(reason), qPrintable(text));
+    }
+    run("--@removeFile all");
 }
 
 QTEST_MAIN(tst_CmdLineParse)
