@@ -141,6 +141,7 @@ private:
     bool expectParts_(const QString& command, const QString& value, int count, bool orMore, const QString& form);
 
     // Commands with more than a line of work.
+    void setLogFile_(const QString& value);
     void setConfigDir_(const QString& value);
     void exportMachinePara_(const QString& value);
     void setMachineCfg_(const QString& value);

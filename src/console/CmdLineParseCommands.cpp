@@ -33,10 +33,8 @@ void CmdLineParse::registerCommands_()
 
 void CmdLineParse::registerSettingsCommands_()
 {
-    addCommand(QStringLiteral("@setLogFile"), [this](const QString& value) {
-        installConsoleHandler_();
-        setConsoleLogPath_(value);
-    }, QStringLiteral("logFile"), QStringLiteral("设置日志文件路径"));
+    addCommand(QStringLiteral("@setLogFile"), [this](const QString& value) { setLogFile_(value); },
+               QStringLiteral("logFile"), QStringLiteral("设置日志文件路径"));
     addCommand(QStringLiteral("@setSocketPort"), [this](const QString& value) { openSocket_(value); },
                QStringLiteral("tcpPort"), QStringLiteral("设置tcp命令监听端口"));
     addCommand(QStringLiteral("@setConfigDir"), [this](const QString& value) { setConfigDir_(value); },

@@ -9,6 +9,7 @@
 #include "settings/MachineListModel.h"
 #include "support/SupportPara.h"
 
+#include <QFile>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -105,6 +106,23 @@ bool isBlankArgument(const QString& command, const QString& value, const char* e
 }
 
 } // namespace
+
+// A file that cannot be opened would lose every later message, each one
+// retrying it with a complaint of its own: the log stays where it was.
+void CmdLineParse::setLogFile_(const QString& value)
+{
+    if (!value.isEmpty()) {
+        QFile file(value);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            qCWarning(consoleLog).noquote()
+                << QStringLiteral("   Error: @setLogFile: %1 cannot be written (%2); the log stays where it was")
+                       .arg(value, file.errorString());
+            return;
+        }
+    }
+    installConsoleHandler_();
+    setConsoleLogPath_(value);
+}
 
 // A missing or blank folder name would end in the fatal message (the
 // program ends when it is acknowledged) or in a folder of blanks next to the

@@ -75,6 +75,8 @@ private slots:
     void waitGivesUpAndSkipsTheRestOfTheLine();
     void lineArrivingDuringAWaitRunsAfterIt();
     void logFileOfTheConsole();
+    void logFileThatCannotBeWrittenIsRefused_data();
+    void logFileThatCannotBeWrittenIsRefused();
     void selectingOrCreatingAPrinter();
     void blankOrUnusableNamesChangeNothing_data();
     void blankOrUnusableNamesChangeNothing();
@@ -501,6 +503,32 @@ void tst_CmdLineParse::logFileOfTheConsole()
     QVERIFY(QRegularExpression("\\d{4}/\\d\\d/\\d\\d-\\d\\d:\\d\\d:\\d\\d:  hello console\n")
                 .match(QString::fromUtf8(content))
                 .hasMatch());
+}
+
+void tst_CmdLineParse::logFileThatCannotBeWrittenIsRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("a folder") << "log folder";
+    QTest::newRow("in a folder not there") << "gone/console.log";
+}
+
+// The log keeps going to the file it went to, and nothing is lost.
+void tst_CmdLineParse::logFileThatCannotBeWrittenIsRefused()
+{
+    QFETCH(QString, name);
+    QVERIFY(QDir(dir.path()).mkpath("log folder"));
+    const QString kept = dir.filePath("kept.log");
+    {
+        ConsoleLog restoresTheHandler;
+        run("--@setLogFile " + quoted(kept));
+    }
+    QCOMPARE(CmdLineParse::consoleLogPath(), kept);
+    ConsoleLog log;
+    run("--@setLogFile " + quoted(dir.filePath(name)));
+    QVERIFY2(log.contains("Error: @setLogFile: " + dir.filePath(name) + " cannot be written"),
+             qPrintable(log.lines().join('\n')));
+    QCOMPARE(CmdLineParse::consoleLogPath(), kept);
+    QVERIFY(!QFileInfo(dir.filePath("gone")).exists());
 }
 
 void tst_CmdLineParse::selectingOrCreatingAPrinter()
