@@ -18,6 +18,23 @@
 #include "supportmode/SupportSet.h"
 #include "tools/ToolsProxy.h"
 
+#include <QFileInfo>
+
+namespace {
+
+// A name relative to the program's folder, made absolute: the model keeps
+// it as its path, and the recent-file list and a saved project must find
+// the file again from wherever the program is started next. A "file:" URL
+// is left to the loader.
+QString absoluteFileName(const QString& name)
+{
+    if (name.isEmpty() || name.startsWith(QLatin1String("file:")) || !QFileInfo(name).isRelative())
+        return name;
+    return QFileInfo(name).absoluteFilePath();
+}
+
+} // namespace
+
 void CmdLineParse::registerCommands_()
 {
     addCommand(QStringLiteral("@help"), [this](const QString& value) { parser.printHelp(value); },
@@ -84,7 +101,8 @@ void CmdLineParse::registerSettingsCommands_()
 void CmdLineParse::registerSceneCommands_()
 {
     addCommand(QStringLiteral("@openFile"), [this](const QString& value) {
-        timed_(QStringLiteral("openFile"), [value] { WindowOpHub::getInstance()->loadFile(value); }, true);
+        const QString path = absoluteFileName(value);
+        timed_(QStringLiteral("openFile"), [path] { WindowOpHub::getInstance()->loadFile(path); }, true);
     }, QStringLiteral("fileName"), QStringLiteral("打开文件"));
     addCommand(QStringLiteral("@removeFile"), [this](const QString& value) { removeFile_(value); },
                QStringLiteral("index/all"), QStringLiteral("移除文件,后面接索引0,1,2或者all"));

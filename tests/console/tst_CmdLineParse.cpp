@@ -332,6 +332,15 @@ void tst_CmdLineParse::modelCommands()
         QVERIFY(log.contains("invalid index 3   current model number 1"));
         QVERIFY(log.contains("invalid index -1   current model number 1"));
     }
+    // Named relative to the program's folder, a model keeps the whole path.
+    const QString home = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(VOLMIRAX_FIXTURES));
+    run("--@openFile sample.stl");
+    QVERIFY(QDir::setCurrent(home));
+    QCOMPARE(ModelSet::getInstance()->count(), 2);
+    QCOMPARE(ModelSet::getInstance()->modelAt(1)->_m_name, QFileInfo(VOLMIRAX_FIXTURES "/sample.stl").absoluteFilePath());
+    run("--@removeFile 1");
+    QCOMPARE(ModelSet::getInstance()->count(), 1);
     WindowOpPara* view = WindowOpPara::getInstance();
     view->currentModel = nullptr;
     run("--@selectModel 1 --@selectModel -1");
