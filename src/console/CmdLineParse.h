@@ -144,6 +144,8 @@ private:
     void setLogFile_(const QString& value);
     void setConfigDir_(const QString& value);
     void exportMachinePara_(const QString& value);
+    void importSettings_(const QString& command, const QString& value, const QHash<QString, int>* keys,
+                         const QString& mode);
     void setMachineCfg_(const QString& value);
     void setSupportCfg_(const QString& value);
     void setGlobalCfg_(const QString& value);

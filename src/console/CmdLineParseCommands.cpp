@@ -9,7 +9,6 @@
 #include "jobs/TimingLog.h"
 #include "picture/PreviewPaiter.h"
 #include "scene/CurrentModelPara.h"
-#include "scene/ModelFileService.h"
 #include "scene/WindowOpHub.h"
 #include "settings/ConfigSet.h"
 #include "settings/CurrentMachinePara.h"
@@ -84,17 +83,19 @@ void CmdLineParse::registerSettingsCommands_()
                QStringLiteral("复位当前机器参数"));
     addCommand(QStringLiteral("@exportMachinePara"), [this](const QString& value) { exportMachinePara_(value); },
                QStringLiteral("confName"), QStringLiteral("导出机器参数"));
-    addCommand(QStringLiteral("@loadMachinePara"), [](const QString& value) {
-        ModelFileService::getInstance()->importMachineConfig(
-            value, &CurrentMachinePara::getInstance()->profileParaKeys, QStringLiteral("add_new_profile"));
+    addCommand(QStringLiteral("@loadMachinePara"), [this](const QString& value) {
+        importSettings_(QStringLiteral("@loadMachinePara"), value, &CurrentMachinePara::getInstance()->profileParaKeys,
+                        QStringLiteral("add_new_profile"));
     }, QStringLiteral("confName"), QStringLiteral("导入机器参数"));
-    addCommand(QStringLiteral("@loadSupportConfig"), [](const QString& value) {
-        ModelFileService::getInstance()->importMachineConfig(value, &SupportPara::getInstance()->weightConfKeys,
-                                                             QString());
+    // Registered without a value, as they always were: the parser hands them
+    // none, so they can only say that a file is expected.
+    addCommand(QStringLiteral("@loadSupportConfig"), [this](const QString& value) {
+        importSettings_(QStringLiteral("@loadSupportConfig"), value, &SupportPara::getInstance()->weightConfKeys,
+                        QString());
     }, QString(), QStringLiteral("载入支撑配置"));
-    addCommand(QStringLiteral("@loadAutoSupportConfig"), [](const QString& value) {
-        ModelFileService::getInstance()->importMachineConfig(value, &SupportPara::getInstance()->autoSupportConfKeys,
-                                                             QString());
+    addCommand(QStringLiteral("@loadAutoSupportConfig"), [this](const QString& value) {
+        importSettings_(QStringLiteral("@loadAutoSupportConfig"), value,
+                        &SupportPara::getInstance()->autoSupportConfKeys, QString());
     }, QString(), QStringLiteral("载入自动支撑配置"));
 }
 

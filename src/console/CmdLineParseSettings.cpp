@@ -2,6 +2,7 @@
 #include "console/CmdLineParse.h"
 #include "console/ConsoleLog.h"
 
+#include "scene/ModelFileService.h"
 #include "settings/ConfigSet.h"
 #include "settings/Configuration.h"
 #include "settings/CurrentMachinePara.h"
@@ -10,6 +11,7 @@
 #include "support/SupportPara.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -136,6 +138,26 @@ void CmdLineParse::setConfigDir_(const QString& value)
         return;
     closeSettingsLog_();
     store->init();
+}
+
+// The import reads nothing from a name that is no file, and then tells the
+// window it merged the settings: such a name is refused first.
+void CmdLineParse::importSettings_(const QString& command, const QString& value, const QHash<QString, int>* keys,
+                                   const QString& mode)
+{
+    if (isBlankArgument(command, value, "a settings file"))
+        return;
+    const QFileInfo file(value);
+    if (!file.isFile() || !file.isReadable()) {
+        const QString why = !file.exists() ? QStringLiteral("does not exist")
+                            : file.isDir() ? QStringLiteral("is a folder")
+                            : !file.isFile() ? QStringLiteral("is no regular file")
+                                             : QStringLiteral("cannot be read");
+        qCWarning(consoleLog).noquote()
+            << QStringLiteral("   Error: %1: %2 %3; nothing changed").arg(command, value, why);
+        return;
+    }
+    ModelFileService::getInstance()->importMachineConfig(value, keys, mode);
 }
 
 // Without a file name the printer would be written over its own settings

@@ -562,6 +562,14 @@ void tst_CmdLineParse::blankOrUnusableNamesChangeNothing_data()
                                           << "config directory";
     QTest::newRow("export without a file") << "--@exportMachinePara" << "a file name is expected";
     QTest::newRow("export to a blank file") << "--@exportMachinePara \" \"" << "a file name is expected";
+    // These two take no value on the command line.
+    QTest::newRow("support settings") << "--@loadSupportConfig" << "@loadSupportConfig: a settings file is expected";
+    QTest::newRow("automatic support settings")
+        << "--@loadAutoSupportConfig " + quoted(dir.filePath("a file")) << "a settings file is expected";
+    QTest::newRow("printer settings not there") << "--@loadMachinePara " + quoted(dir.filePath("gone.cfg"))
+                                                << "gone.cfg does not exist; nothing changed";
+    QTest::newRow("printer settings in a folder") << "--@loadMachinePara " + quoted(dir.path())
+                                                  << " is a folder; nothing changed";
 }
 
 // A change not yet saved stays, and so do the folder, the current printer
@@ -577,9 +585,12 @@ void tst_CmdLineParse::blankOrUnusableNamesChangeNothing()
     const QByteArray printerFile = SettingsFixture::readFile(printer->filePath);
     QVERIFY(printerFile.contains("__inherit"));
     store->setGlobalConfParaS("unsavedChange", line);
+    WindowOpPara::getInstance()->setProgressText(QString());
     ConsoleLog log;
     run(line);
     QVERIFY2(log.contains(message), qPrintable(log.lines().join('\n')));
+    // Nor does the window claim that settings were merged.
+    QCOMPARE(WindowOpPara::getInstance()->getProgressText(), QString());
     QCOMPARE(store->configDir, folder);
     QCOMPARE(store->currentMachineConf, printer);
     QCOMPARE(store->getGlobalConfParaS("unsavedChange"), line);
