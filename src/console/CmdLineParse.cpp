@@ -22,6 +22,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -107,6 +108,10 @@ void CmdLineParse::exec(const QStringList& tokens)
         runTokens_(queuedLines.takeFirst());
     }
     busy = false;
+    const QList<QPointer<QTcpSocket>> released = std::exchange(socketsToRelease, {});
+    for (const QPointer<QTcpSocket>& socket : released)
+        if (socket)
+            socket->deleteLater();
     if (quitWhenDone && !server.isListening()) {
         quitWhenDone = false;
         QCoreApplication::quit();
@@ -322,7 +327,18 @@ void CmdLineParse::dropConnection_(QTcpSocket* socket)
     connections.remove(socket);
     if (client == socket)
         setClient_(nullptr);
-    socket->deleteLater();
+    releaseSocket_(socket);
+}
+
+// A line that waits runs an event loop inside the socket's own ready-read
+// signal: deleted there, the socket would be gone when that signal returns
+// into it. It goes once no line runs.
+void CmdLineParse::releaseSocket_(QTcpSocket* socket)
+{
+    if (busy)
+        socketsToRelease.append(socket);
+    else
+        socket->deleteLater();
 }
 
 void CmdLineParse::setClient_(QTcpSocket* socket)
@@ -399,7 +415,7 @@ void CmdLineParse::clientDisconnected()
     setClient_(nullptr);
     connections.remove(socket);
     socket->disconnectFromHost();
-    socket->deleteLater();
+    releaseSocket_(socket);
 }
 
 void CmdLineParse::displayServerError(QAbstractSocket::SocketError error)

@@ -116,6 +116,8 @@ private:
     void runTokens_(const QStringList& tokens);
     void receiveLine_(QTcpSocket* socket, const QByteArray& line);
     void dropConnection_(QTcpSocket* socket);
+    // Deletes the socket later, once no command line runs.
+    void releaseSocket_(QTcpSocket* socket);
     void closeIfNoToken_(QTcpSocket* socket);
     void makeRoomForWaiting_();
     int countConnections_(bool authenticated) const;
@@ -167,6 +169,8 @@ private:
     // A wait gave up: the rest of the current line (and script) is skipped.
     bool lineAborted = false;
     QList<QStringList> queuedLines;
+    // Sockets closed while a line ran, deleted when it has ended.
+    QList<QPointer<QTcpSocket>> socketsToRelease;
     // Script files being run, so that a script cannot run itself forever.
     QSet<QString> runningScripts;
 };

@@ -2,6 +2,8 @@
 #include "common/PatientWaits.h"
 #include "console/CmdLineParse.h"
 #include "settings/ConfigSet.h"
+#include "jobs/JobSequence.h"
+#include "support/BlockingJob.h"
 #include "support/ConsoleLog.h"
 #include "ui/MyMessageDialog.h"
 
@@ -32,6 +34,8 @@ private slots:
     void clientWithoutTokenIsRefused();
     void linesRunOnlyOnceComplete();
     void clientReceivesTheLog();
+    void clientClosingWhileItsLineWaits_data();
+    void clientClosingWhileItsLineWaits();
     void overlongLineClosesTheClient();
     void silentClientIsClosed();
     void connectionsAreCapped();
@@ -142,6 +146,53 @@ void tst_ConsoleSocket::clientReceivesTheLog()
     // A connection that has not shown the token hears nothing.
     QVERIFY(stranger->readAll().isEmpty());
     QVERIFY(!received.contains(console->socketToken().toLatin1()));
+}
+
+void tst_ConsoleSocket::clientClosingWhileItsLineWaits_data()
+{
+    QTest::addColumn<bool>("aborts");
+    QTest::newRow("closes") << false;
+    QTest::newRow("aborts") << true;
+}
+
+// The line runs inside its socket's ready-read signal, and its wait lets the
+// close through: the socket must outlive that signal, and the rest of the
+// line still runs.
+void tst_ConsoleSocket::clientClosingWhileItsLineWaits()
+{
+    QFETCH(bool, aborts);
+    auto socket = authenticated_();
+    QVERIFY(socket);
+    QTRY_VERIFY(console->client);
+    BlockingJob busy;
+    JobSequence::getInstance()->addJob(&busy);
+    QVERIFY(busy.waitStarted());
+    const QString key = QStringLiteral("afterClose%1").arg(aborts);
+    log->clear();
+    socket->write(("--@openFile /no/such/model.stl --@setGlobalCfg " + key + "=1\n").toUtf8());
+    QVERIFY(socket->waitForBytesWritten(kPatientWaitMs));
+    // Only timers reach the test while the console waits: one closes the
+    // client once its line waits, and lets the job end once the console
+    // has let go of the client.
+    QTimer step;
+    step.setInterval(10);
+    bool closed = false;
+    connect(&step, &QTimer::timeout, [&] {
+        if (!closed && log->contains("exec  \"@openFile\"")) {
+            closed = true;
+            if (aborts)
+                socket->abort();
+            else
+                socket->disconnectFromHost();
+        } else if (closed && !console->client) {
+            busy.release();
+            step.stop();
+        }
+    });
+    step.start();
+    QTRY_COMPARE(global_(key), QString("1"));
+    QVERIFY(closed);
+    QTRY_VERIFY(!step.isActive());
 }
 
 void tst_ConsoleSocket::overlongLineClosesTheClient()
