@@ -352,24 +352,35 @@ void CmdLineParse::readyRead()
     auto* socket = qobject_cast<QTcpSocket*>(sender());
     if (!socket || !connections.contains(socket))
         return;
-    connections[socket].pending += socket->readAll();
+    // What arrives while one of its lines runs is read here as well: the
+    // socket does not signal again from inside its own signal.
+    do {
+        connections[socket].pending += socket->readAll();
+        if (!runCompleteLines_(socket))
+            return;
+        if (lineTooLong_(socket)) {
+            qCWarning(consoleLog) << "   Error: console client sent an overlong line; connection closed";
+            connections.remove(socket);
+            socket->abort();
+            return;
+        }
+    } while (socket->bytesAvailable() > 0);
+}
+
+bool CmdLineParse::runCompleteLines_(QTcpSocket* socket)
+{
     for (;;) {
         auto found = connections.find(socket);
         if (found == connections.end())
-            return;
+            return false;
         const int end = found->pending.indexOf('\n');
         if (end < 0)
-            break;
+            return true;
         QByteArray line = found->pending.left(end);
         found->pending.remove(0, end + 1);
         if (line.endsWith('\r'))
             line.chop(1);
         receiveLine_(socket, line);
-    }
-    if (lineTooLong_(socket)) {
-        qCWarning(consoleLog) << "   Error: console client sent an overlong line; connection closed";
-        connections.remove(socket);
-        socket->abort();
     }
 }
 

@@ -114,6 +114,8 @@ private:
     void registerOperationCommands_();
 
     void runTokens_(const QStringList& tokens);
+    // Runs the lines the connection has sent in full; false once it is gone.
+    bool runCompleteLines_(QTcpSocket* socket);
     void receiveLine_(QTcpSocket* socket, const QByteArray& line);
     void dropConnection_(QTcpSocket* socket);
     // Deletes the socket later, once no command line runs.

@@ -34,6 +34,7 @@ private slots:
     void clientWithoutTokenIsRefused();
     void linesRunOnlyOnceComplete();
     void clientReceivesTheLog();
+    void lineSentWhileTheLastOneWaitsRuns();
     void clientClosingWhileItsLineWaits_data();
     void clientClosingWhileItsLineWaits();
     void overlongLineClosesTheClient();
@@ -146,6 +147,42 @@ void tst_ConsoleSocket::clientReceivesTheLog()
     // A connection that has not shown the token hears nothing.
     QVERIFY(stranger->readAll().isEmpty());
     QVERIFY(!received.contains(console->socketToken().toLatin1()));
+}
+
+// The socket does not signal what arrives while a line of its own runs:
+// the next line must not wait for the client to send more.
+void tst_ConsoleSocket::lineSentWhileTheLastOneWaitsRuns()
+{
+    auto socket = authenticated_();
+    QVERIFY(socket);
+    QTRY_VERIFY(console->client);
+    BlockingJob busy;
+    JobSequence::getInstance()->addJob(&busy);
+    QVERIFY(busy.waitStarted());
+    log->clear();
+    socket->write("--@openFile /no/such/model.stl --@setGlobalCfg waited=1\n");
+    QVERIFY(socket->waitForBytesWritten(kPatientWaitMs));
+    // Timers only reach the test while the console waits: one sends the
+    // next line once the first waits, and ends the job once the console's
+    // side of the connection holds that line.
+    QTimer step;
+    step.setInterval(10);
+    bool sent = false;
+    connect(&step, &QTimer::timeout, [&] {
+        if (!sent && log->contains("exec  \"@openFile\"")) {
+            sent = true;
+            socket->write("--@setGlobalCfg sentDuringTheWait=1\n");
+        } else if (sent && console->client && console->client->bytesAvailable() > 0) {
+            busy.release();
+            step.stop();
+        }
+    });
+    step.start();
+    QTRY_COMPARE(global_("waited"), QString("1"));
+    QVERIFY(!step.isActive());
+    // Run in the same turn as the line before it, which the test sees only
+    // once the console has returned to the event loop.
+    QCOMPARE(global_("sentDuringTheWait"), QString("1"));
 }
 
 void tst_ConsoleSocket::clientClosingWhileItsLineWaits_data()
