@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -48,6 +49,8 @@ private slots:
 private:
     std::unique_ptr<QTcpSocket> connect_();
     std::unique_ptr<QTcpSocket> authenticated_();
+    bool runWaitingLine_(QTcpSocket& socket, const QString& key, const std::function<void()>& duringWait,
+                         const std::function<bool()>& mayEnd);
     QString global_(const QString& key) const { return store->getGlobalConfParaS(key); }
 
     SettingsFixture fixture;
@@ -149,6 +152,37 @@ void tst_ConsoleSocket::clientReceivesTheLog()
     QVERIFY(!received.contains(console->socketToken().toLatin1()));
 }
 
+// Sends a line whose first command waits for a busy job queue and whose
+// second sets key to 1. Only timers reach the test while the console waits:
+// duringWait runs once the line waits, and the job ends once mayEnd holds.
+// True when the line has run to its end.
+bool tst_ConsoleSocket::runWaitingLine_(QTcpSocket& socket, const QString& key, const std::function<void()>& duringWait,
+                                        const std::function<bool()>& mayEnd)
+{
+    BlockingJob busy;
+    JobSequence::getInstance()->addJob(&busy);
+    if (!busy.waitStarted())
+        return false;
+    log->clear();
+    socket.write(("--@openFile /no/such/model.stl --@setGlobalCfg " + key + "=1\n").toUtf8());
+    if (!socket.waitForBytesWritten(kPatientWaitMs))
+        return false;
+    QTimer step;
+    step.setInterval(10);
+    bool waited = false;
+    connect(&step, &QTimer::timeout, [&] {
+        if (!waited && log->contains("exec  \"@openFile\"")) {
+            waited = true;
+            duringWait();
+        } else if (waited && mayEnd()) {
+            busy.release();
+            step.stop();
+        }
+    });
+    step.start();
+    return QTest::qWaitFor([&] { return global_(key) == QLatin1String("1"); }, kPatientWaitMs) && waited;
+}
+
 // The socket does not signal what arrives while a line of its own runs:
 // the next line must not wait for the client to send more.
 void tst_ConsoleSocket::lineSentWhileTheLastOneWaitsRuns()
@@ -156,30 +190,10 @@ void tst_ConsoleSocket::lineSentWhileTheLastOneWaitsRuns()
     auto socket = authenticated_();
     QVERIFY(socket);
     QTRY_VERIFY(console->client);
-    BlockingJob busy;
-    JobSequence::getInstance()->addJob(&busy);
-    QVERIFY(busy.waitStarted());
-    log->clear();
-    socket->write("--@openFile /no/such/model.stl --@setGlobalCfg waited=1\n");
-    QVERIFY(socket->waitForBytesWritten(kPatientWaitMs));
-    // Timers only reach the test while the console waits: one sends the
-    // next line once the first waits, and ends the job once the console's
-    // side of the connection holds that line.
-    QTimer step;
-    step.setInterval(10);
-    bool sent = false;
-    connect(&step, &QTimer::timeout, [&] {
-        if (!sent && log->contains("exec  \"@openFile\"")) {
-            sent = true;
-            socket->write("--@setGlobalCfg sentDuringTheWait=1\n");
-        } else if (sent && console->client && console->client->bytesAvailable() > 0) {
-            busy.release();
-            step.stop();
-        }
-    });
-    step.start();
-    QTRY_COMPARE(global_("waited"), QString("1"));
-    QVERIFY(!step.isActive());
+    QVERIFY(runWaitingLine_(
+        *socket, QStringLiteral("waited"), [&] { socket->write("--@setGlobalCfg sentDuringTheWait=1\n"); },
+        // The console's side of the connection holds the line.
+        [&] { return console->client && console->client->bytesAvailable() > 0; }));
     // Run in the same turn as the line before it, which the test sees only
     // once the console has returned to the event loop.
     QCOMPARE(global_("sentDuringTheWait"), QString("1"));
@@ -201,35 +215,15 @@ void tst_ConsoleSocket::clientClosingWhileItsLineWaits()
     auto socket = authenticated_();
     QVERIFY(socket);
     QTRY_VERIFY(console->client);
-    BlockingJob busy;
-    JobSequence::getInstance()->addJob(&busy);
-    QVERIFY(busy.waitStarted());
-    const QString key = QStringLiteral("afterClose%1").arg(aborts);
-    log->clear();
-    socket->write(("--@openFile /no/such/model.stl --@setGlobalCfg " + key + "=1\n").toUtf8());
-    QVERIFY(socket->waitForBytesWritten(kPatientWaitMs));
-    // Only timers reach the test while the console waits: one closes the
-    // client once its line waits, and lets the job end once the console
-    // has let go of the client.
-    QTimer step;
-    step.setInterval(10);
-    bool closed = false;
-    connect(&step, &QTimer::timeout, [&] {
-        if (!closed && log->contains("exec  \"@openFile\"")) {
-            closed = true;
+    QVERIFY(runWaitingLine_(
+        *socket, QStringLiteral("afterClose%1").arg(aborts),
+        [&] {
             if (aborts)
                 socket->abort();
             else
                 socket->disconnectFromHost();
-        } else if (closed && !console->client) {
-            busy.release();
-            step.stop();
-        }
-    });
-    step.start();
-    QTRY_COMPARE(global_(key), QString("1"));
-    QVERIFY(closed);
-    QTRY_VERIFY(!step.isActive());
+        },
+        [&] { return !console->client; }));
 }
 
 void tst_ConsoleSocket::overlongLineClosesTheClient()
