@@ -22,6 +22,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -107,6 +108,10 @@ void CmdLineParse::exec(const QStringList& tokens)
         runTokens_(queuedLines.takeFirst());
     }
     busy = false;
+    const QList<QPointer<QTcpSocket>> released = std::exchange(socketsToRelease, {});
+    for (const QPointer<QTcpSocket>& socket : released)
+        if (socket)
+            socket->deleteLater();
     if (quitWhenDone && !server.isListening()) {
         quitWhenDone = false;
         QCoreApplication::quit();
@@ -322,7 +327,18 @@ void CmdLineParse::dropConnection_(QTcpSocket* socket)
     connections.remove(socket);
     if (client == socket)
         setClient_(nullptr);
-    socket->deleteLater();
+    releaseSocket_(socket);
+}
+
+// A line that waits runs an event loop inside the socket's own ready-read
+// signal: deleted there, the socket would be gone when that signal returns
+// into it. It goes once no line runs.
+void CmdLineParse::releaseSocket_(QTcpSocket* socket)
+{
+    if (busy)
+        socketsToRelease.append(socket);
+    else
+        socket->deleteLater();
 }
 
 void CmdLineParse::setClient_(QTcpSocket* socket)
@@ -336,24 +352,35 @@ void CmdLineParse::readyRead()
     auto* socket = qobject_cast<QTcpSocket*>(sender());
     if (!socket || !connections.contains(socket))
         return;
-    connections[socket].pending += socket->readAll();
+    // What arrives while one of its lines runs is read here as well: the
+    // socket does not signal again from inside its own signal.
+    do {
+        connections[socket].pending += socket->readAll();
+        if (!runCompleteLines_(socket))
+            return;
+        if (lineTooLong_(socket)) {
+            qCWarning(consoleLog) << "   Error: console client sent an overlong line; connection closed";
+            connections.remove(socket);
+            socket->abort();
+            return;
+        }
+    } while (socket->bytesAvailable() > 0);
+}
+
+bool CmdLineParse::runCompleteLines_(QTcpSocket* socket)
+{
     for (;;) {
         auto found = connections.find(socket);
         if (found == connections.end())
-            return;
+            return false;
         const int end = found->pending.indexOf('\n');
         if (end < 0)
-            break;
+            return true;
         QByteArray line = found->pending.left(end);
         found->pending.remove(0, end + 1);
         if (line.endsWith('\r'))
             line.chop(1);
         receiveLine_(socket, line);
-    }
-    if (lineTooLong_(socket)) {
-        qCWarning(consoleLog) << "   Error: console client sent an overlong line; connection closed";
-        connections.remove(socket);
-        socket->abort();
     }
 }
 
@@ -399,7 +426,7 @@ void CmdLineParse::clientDisconnected()
     setClient_(nullptr);
     connections.remove(socket);
     socket->disconnectFromHost();
-    socket->deleteLater();
+    releaseSocket_(socket);
 }
 
 void CmdLineParse::displayServerError(QAbstractSocket::SocketError error)

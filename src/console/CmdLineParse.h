@@ -17,6 +17,7 @@
 #include "console/CmdOptionParser.h"
 
 class QTcpSocket;
+struct FileRequestOutcome;
 
 // The command console: drives the program without the mouse through a fixed
 // table of named commands (open, transform, slice, save, settings, counts),
@@ -113,8 +114,12 @@ private:
     void registerOperationCommands_();
 
     void runTokens_(const QStringList& tokens);
+    // Runs the lines the connection has sent in full; false once it is gone.
+    bool runCompleteLines_(QTcpSocket* socket);
     void receiveLine_(QTcpSocket* socket, const QByteArray& line);
     void dropConnection_(QTcpSocket* socket);
+    // Deletes the socket later, once no command line runs.
+    void releaseSocket_(QTcpSocket* socket);
     void closeIfNoToken_(QTcpSocket* socket);
     void makeRoomForWaiting_();
     int countConnections_(bool authenticated) const;
@@ -131,6 +136,8 @@ private:
     bool waitForJobs_(const QString& what);
     // Keeps events flowing for that long.
     void pause_(int ms);
+    // The completion of "@saveFile": a failed save is logged.
+    static void logFailedSave_(const FileRequestOutcome& outcome);
     // A user operation of ToolsProxy, entered in the undo list.
     void runOperation_(const QString& name, const QString& type, const QString& value);
     // Logs a clear message unless the value has count comma-separated parts
@@ -138,8 +145,11 @@ private:
     bool expectParts_(const QString& command, const QString& value, int count, bool orMore, const QString& form);
 
     // Commands with more than a line of work.
+    void setLogFile_(const QString& value);
     void setConfigDir_(const QString& value);
     void exportMachinePara_(const QString& value);
+    void importSettings_(const QString& command, const QString& value, const QHash<QString, int>* keys,
+                         const QString& mode);
     void setMachineCfg_(const QString& value);
     void setSupportCfg_(const QString& value);
     void setGlobalCfg_(const QString& value);
@@ -161,6 +171,8 @@ private:
     // A wait gave up: the rest of the current line (and script) is skipped.
     bool lineAborted = false;
     QList<QStringList> queuedLines;
+    // Sockets closed while a line ran, deleted when it has ended.
+    QList<QPointer<QTcpSocket>> socketsToRelease;
     // Script files being run, so that a script cannot run itself forever.
     QSet<QString> runningScripts;
 };

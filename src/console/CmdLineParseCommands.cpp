@@ -4,10 +4,11 @@
 #include "console/ConsoleLog.h"
 
 #include "core/Model.h"
+#include "io/FileRequestOutcome.h"
+#include "io/MeshLoaderBase.h"
 #include "jobs/TimingLog.h"
 #include "picture/PreviewPaiter.h"
 #include "scene/CurrentModelPara.h"
-#include "scene/ModelFileService.h"
 #include "scene/WindowOpHub.h"
 #include "settings/ConfigSet.h"
 #include "settings/CurrentMachinePara.h"
@@ -15,6 +16,23 @@
 #include "support/SupportPara.h"
 #include "supportmode/SupportSet.h"
 #include "tools/ToolsProxy.h"
+
+#include <QFileInfo>
+
+namespace {
+
+// A name relative to the program's folder, made absolute: the model keeps
+// it as its path, and the recent-file list and a saved project must find
+// the file again from wherever the program is started next. A "file:" URL
+// is left to the loader.
+QString absoluteFileName(const QString& name)
+{
+    if (name.isEmpty() || name.startsWith(QLatin1String("file:")) || !QFileInfo(name).isRelative())
+        return name;
+    return QFileInfo(name).absoluteFilePath();
+}
+
+} // namespace
 
 void CmdLineParse::registerCommands_()
 {
@@ -31,10 +49,8 @@ void CmdLineParse::registerCommands_()
 
 void CmdLineParse::registerSettingsCommands_()
 {
-    addCommand(QStringLiteral("@setLogFile"), [this](const QString& value) {
-        installConsoleHandler_();
-        setConsoleLogPath_(value);
-    }, QStringLiteral("logFile"), QStringLiteral("设置日志文件路径"));
+    addCommand(QStringLiteral("@setLogFile"), [this](const QString& value) { setLogFile_(value); },
+               QStringLiteral("logFile"), QStringLiteral("设置日志文件路径"));
     addCommand(QStringLiteral("@setSocketPort"), [this](const QString& value) { openSocket_(value); },
                QStringLiteral("tcpPort"), QStringLiteral("设置tcp命令监听端口"));
     addCommand(QStringLiteral("@setConfigDir"), [this](const QString& value) { setConfigDir_(value); },
@@ -67,24 +83,27 @@ void CmdLineParse::registerSettingsCommands_()
                QStringLiteral("复位当前机器参数"));
     addCommand(QStringLiteral("@exportMachinePara"), [this](const QString& value) { exportMachinePara_(value); },
                QStringLiteral("confName"), QStringLiteral("导出机器参数"));
-    addCommand(QStringLiteral("@loadMachinePara"), [](const QString& value) {
-        ModelFileService::getInstance()->importMachineConfig(
-            value, &CurrentMachinePara::getInstance()->profileParaKeys, QStringLiteral("add_new_profile"));
+    addCommand(QStringLiteral("@loadMachinePara"), [this](const QString& value) {
+        importSettings_(QStringLiteral("@loadMachinePara"), value, &CurrentMachinePara::getInstance()->profileParaKeys,
+                        QStringLiteral("add_new_profile"));
     }, QStringLiteral("confName"), QStringLiteral("导入机器参数"));
-    addCommand(QStringLiteral("@loadSupportConfig"), [](const QString& value) {
-        ModelFileService::getInstance()->importMachineConfig(value, &SupportPara::getInstance()->weightConfKeys,
-                                                             QString());
+    // Registered without a value, as they always were: the parser hands them
+    // none, so they can only say that a file is expected.
+    addCommand(QStringLiteral("@loadSupportConfig"), [this](const QString& value) {
+        importSettings_(QStringLiteral("@loadSupportConfig"), value, &SupportPara::getInstance()->weightConfKeys,
+                        QString());
     }, QString(), QStringLiteral("载入支撑配置"));
-    addCommand(QStringLiteral("@loadAutoSupportConfig"), [](const QString& value) {
-        ModelFileService::getInstance()->importMachineConfig(value, &SupportPara::getInstance()->autoSupportConfKeys,
-                                                             QString());
+    addCommand(QStringLiteral("@loadAutoSupportConfig"), [this](const QString& value) {
+        importSettings_(QStringLiteral("@loadAutoSupportConfig"), value,
+                        &SupportPara::getInstance()->autoSupportConfKeys, QString());
     }, QString(), QStringLiteral("载入自动支撑配置"));
 }
 
 void CmdLineParse::registerSceneCommands_()
 {
     addCommand(QStringLiteral("@openFile"), [this](const QString& value) {
-        timed_(QStringLiteral("openFile"), [value] { WindowOpHub::getInstance()->loadFile(value); }, true);
+        const QString path = absoluteFileName(value);
+        timed_(QStringLiteral("openFile"), [path] { WindowOpHub::getInstance()->loadFile(path); }, true);
     }, QStringLiteral("fileName"), QStringLiteral("打开文件"));
     addCommand(QStringLiteral("@removeFile"), [this](const QString& value) { removeFile_(value); },
                QStringLiteral("index/all"), QStringLiteral("移除文件,后面接索引0,1,2或者all"));
@@ -142,7 +161,8 @@ void CmdLineParse::registerOperationCommands_()
     }, QString(), QStringLiteral("获取切片后的打印时间"));
     addCommand(QStringLiteral("@saveFile"), [this](const QString& value) {
         timed_(QStringLiteral("saveFile"),
-               [value] { WindowOpHub::getInstance()->saveFile(value, nullptr, nullptr, true, false); }, true);
+               [value] { WindowOpHub::getInstance()->saveFile(value, &CmdLineParse::logFailedSave_, nullptr, true, false); },
+               true);
     }, QStringLiteral("fileName"), QStringLiteral("保存文件"));
     addCommand(QStringLiteral("@transform"), [this](const QString& value) {
         if (expectParts_(QStringLiteral("@transform"), value, 3, false, QStringLiteral("x,y,z")))
@@ -196,6 +216,20 @@ void CmdLineParse::registerOperationCommands_()
                QStringLiteral("重做"));
     addCommand(QStringLiteral("undo"), [](const QString&) { ToolsProxy::getInstance()->undoOperation(); }, QString(),
                QStringLiteral("撤销"));
+}
+
+// The message box tells the user at the window; a script or a client of the
+// port hears it only through the log.
+void CmdLineParse::logFailedSave_(const FileRequestOutcome& outcome)
+{
+    // As the message box judges it: a note beside a written file is no failure.
+    if (!outcome.cancelled && outcome.resultCode >= 0)
+        return;
+    const QString reason = outcome.cancelled          ? QStringLiteral("the save was cancelled")
+                           : !outcome.errorText.isEmpty() ? outcome.errorText
+                                                          : MeshLoaderBase::resultText(outcome.resultCode);
+    qCWarning(consoleLog).noquote()
+        << QStringLiteral("   Error: @saveFile: %1 was not saved: %2").arg(outcome.path, reason);
 }
 
 void CmdLineParse::runOperation_(const QString& name, const QString& type, const QString& value)

@@ -2,6 +2,7 @@
 #include "console/CmdLineParse.h"
 #include "console/ConsoleLog.h"
 
+#include "scene/ModelFileService.h"
 #include "settings/ConfigSet.h"
 #include "settings/Configuration.h"
 #include "settings/CurrentMachinePara.h"
@@ -9,6 +10,8 @@
 #include "settings/MachineListModel.h"
 #include "support/SupportPara.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -18,15 +21,29 @@ namespace {
 using KeyValue = QPair<QString, QString>;
 
 // "a=1,b=2": only parts of exactly one "=" count; "a=" sets an empty value.
-QList<KeyValue> keyValueParts(const QString& value)
+// A list that mixes such parts with others is refused whole, with nothing
+// in parts: "layerHeight=0,05", typed with a decimal comma, would otherwise
+// set the layer height to 0 and drop the "05" unseen. Empty parts (a comma
+// at the end) are no value and are passed over.
+bool keyValueParts(const QString& command, const QString& value, QList<KeyValue>& parts)
 {
-    QList<KeyValue> parts;
+    parts.clear();
+    QStringList unusable;
     for (const QString& part : value.split(QLatin1Char(','))) {
         const QStringList pieces = part.split(QLatin1Char('='));
         if (pieces.size() == 2)
             parts.append({pieces.at(0), pieces.at(1)});
+        else if (!part.isEmpty())
+            unusable << part;
     }
-    return parts;
+    if (parts.isEmpty() || unusable.isEmpty())
+        return true;
+    parts.clear();
+    qCWarning(consoleLog).noquote()
+        << QStringLiteral("   Error: %1: \"%2\" is no key=value pair; nothing changed. A number takes a decimal "
+                          "point (0.05), and a value holds no \",\" or \"=\".")
+               .arg(command, unusable.first());
+    return false;
 }
 
 void listKeys(QStringList keys)
@@ -92,6 +109,23 @@ bool isBlankArgument(const QString& command, const QString& value, const char* e
 
 } // namespace
 
+// A file that cannot be opened would lose every later message, each one
+// retrying it with a complaint of its own: the log stays where it was.
+void CmdLineParse::setLogFile_(const QString& value)
+{
+    if (!value.isEmpty()) {
+        QFile file(value);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            qCWarning(consoleLog).noquote()
+                << QStringLiteral("   Error: @setLogFile: %1 cannot be written (%2); the log stays where it was")
+                       .arg(value, file.errorString());
+            return;
+        }
+    }
+    installConsoleHandler_();
+    setConsoleLogPath_(value);
+}
+
 // A missing or blank folder name would end in the fatal message (the
 // program ends when it is acknowledged) or in a folder of blanks next to the
 // program; a folder that cannot be made leaves the settings as they were.
@@ -104,6 +138,26 @@ void CmdLineParse::setConfigDir_(const QString& value)
         return;
     closeSettingsLog_();
     store->init();
+}
+
+// The import reads nothing from a name that is no file, and then tells the
+// window it merged the settings: such a name is refused first.
+void CmdLineParse::importSettings_(const QString& command, const QString& value, const QHash<QString, int>* keys,
+                                   const QString& mode)
+{
+    if (isBlankArgument(command, value, "a settings file"))
+        return;
+    const QFileInfo file(value);
+    if (!file.isFile() || !file.isReadable()) {
+        const QString why = !file.exists() ? QStringLiteral("does not exist")
+                            : file.isDir() ? QStringLiteral("is a folder")
+                            : !file.isFile() ? QStringLiteral("is no regular file")
+                                             : QStringLiteral("cannot be read");
+        qCWarning(consoleLog).noquote()
+            << QStringLiteral("   Error: %1: %2 %3; nothing changed").arg(command, value, why);
+        return;
+    }
+    ModelFileService::getInstance()->importMachineConfig(value, keys, mode);
 }
 
 // Without a file name the printer would be written over its own settings
@@ -121,8 +175,11 @@ void CmdLineParse::setMachineCfg_(const QString& value)
 {
     ConfigSet* store = ConfigSet::getInstance();
     CurrentMachinePara* machine = CurrentMachinePara::getInstance();
+    QList<KeyValue> parts;
+    if (!keyValueParts(QStringLiteral("@setMachineCfg"), value, parts))
+        return;
     int written = 0;
-    for (const KeyValue& part : keyValueParts(value)) {
+    for (const KeyValue& part : qAsConst(parts)) {
         if (!machine->profileParaKeys.contains(part.first))
             continue;
         store->setMachineConfParaS(QStringLiteral("@@%1@@%2").arg(machine->currProfile, part.first), part.first,
@@ -141,8 +198,10 @@ void CmdLineParse::setSupportCfg_(const QString& value)
 {
     SupportPara* para = SupportPara::getInstance();
     ConfigSet* store = ConfigSet::getInstance();
-    const QList<KeyValue> parts = keyValueParts(value);
-    for (const KeyValue& part : parts) {
+    QList<KeyValue> parts;
+    if (!keyValueParts(QStringLiteral("@setSupportCfg"), value, parts))
+        return;
+    for (const KeyValue& part : qAsConst(parts)) {
         const QString name = supportParameterOf(para, part.first);
         if (name.isEmpty()) {
             qCWarning(consoleLog) << "   Error: @setSupportCfg:" << part.first
@@ -179,8 +238,11 @@ void CmdLineParse::setSupportCfg_(const QString& value)
 void CmdLineParse::setGlobalCfg_(const QString& value)
 {
     ConfigSet* store = ConfigSet::getInstance();
+    QList<KeyValue> parts;
+    if (!keyValueParts(QStringLiteral("@setGlobalCfg"), value, parts))
+        return;
     int written = 0;
-    for (const KeyValue& part : keyValueParts(value)) {
+    for (const KeyValue& part : qAsConst(parts)) {
         store->setGlobalConfParaS(part.first, part.second);
         ++written;
     }

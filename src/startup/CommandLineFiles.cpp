@@ -22,17 +22,26 @@ CommandLineFiles::CommandLineFiles(int argc, char** argv)
         Argument argument{bytes, {}};
         argument.decodings << QFile::decodeName(bytes) << QString::fromUtf8(bytes) << QString::fromLocal8Bit(bytes);
         argument.decodings << (gbk ? gbk->toUnicode(bytes) : QString::fromLocal8Bit(bytes));
+        // A name relative to the folder the program was started in must
+        // still find its file when the recent-file list or the next
+        // start-up reads it back.
+        for (QString& text : argument.decodings)
+            text = QFileInfo(text).absoluteFilePath();
         arguments_.push_back(argument);
     }
 }
 
 QStringList CommandLineFiles::texts() const
 {
-    QSet<QString> distinct;
+    QStringList distinct;
+    QSet<QString> seen;
     for (const Argument& argument : arguments_)
         for (const QString& text : argument.decodings)
-            distinct.insert(text);
-    return QStringList(distinct.cbegin(), distinct.cend());
+            if (!seen.contains(text)) {
+                seen.insert(text);
+                distinct << text;
+            }
+    return distinct;
 }
 
 void CommandLineFiles::handTo(MyFileDialog* dialogs) const
@@ -58,6 +67,6 @@ void CommandLineFiles::handTo(MyFileDialog* dialogs) const
         // decoding of it reaches the file.
         struct stat status;
         const bool there = ::stat(argument.bytes.constData(), &status) == 0;
-        dialogs->unopenedArguments.push_back({QFileInfo(argument.decodings.first()).absoluteFilePath(), there});
+        dialogs->unopenedArguments.push_back({argument.decodings.first(), there});
     }
 }

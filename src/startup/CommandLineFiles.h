@@ -10,14 +10,16 @@ class MyFileDialog;
 // The files named on the program's command line. Every argument is kept in
 // the four ways its bytes may be meant (local file name, UTF-8, local 8-bit
 // text, GBK), because a name may come from a shell of any of those code
-// pages; the ones that name a file are opened once the window is loaded.
+// pages, each made absolute against the folder the program started in; the
+// ones that name a file are opened once the window is loaded, in the order
+// of the command line.
 class CommandLineFiles
 {
 public:
     // The arguments after the program path; empty ones are skipped.
     explicit CommandLineFiles(int argc, char** argv);
 
-    // The distinct decodings, in no particular order.
+    // The distinct decodings, in the order of the arguments.
     QStringList texts() const;
     // Hands the list to the file dialogs and remembers the last entry that
     // names an existing file as "lastFileName", which then is opened too.

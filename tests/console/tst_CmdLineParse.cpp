@@ -75,9 +75,13 @@ private slots:
     void waitGivesUpAndSkipsTheRestOfTheLine();
     void lineArrivingDuringAWaitRunsAfterIt();
     void logFileOfTheConsole();
+    void logFileThatCannotBeWrittenIsRefused_data();
+    void logFileThatCannotBeWrittenIsRefused();
     void selectingOrCreatingAPrinter();
     void blankOrUnusableNamesChangeNothing_data();
     void blankOrUnusableNamesChangeNothing();
+    void failedSavesAreLogged_data();
+    void failedSavesAreLogged();
     // Last: ending the event loop keeps later nested waits from running.
     void runExecutesTheArguments();
 
@@ -153,6 +157,15 @@ void tst_CmdLineParse::printerParameters()
     QCOMPARE(store->getMachineConfParaS("layerHeight", QString()), QString("0.05"));
     QCOMPARE(store->getMachineConfParaS(QString("@@%1@@layerHeight").arg(profile), QString()), QString("0.05"));
     QCOMPARE(store->getMachineConfParaS("a", QString()), QString());
+
+    // A layer height typed with a decimal comma keeps the one there was,
+    // rather than becoming 0 and slicing nothing.
+    log.clear();
+    run("--@setMachineCfg layerHeight=0,1");
+    QVERIFY2(log.contains("@setMachineCfg: \"1\" is no key=value pair; nothing changed"),
+             qPrintable(log.lines().join('\n')));
+    QCOMPARE(store->getMachineConfParaS("layerHeight", QString()), QString("0.05"));
+    QCOMPARE(store->getMachineConfParaS(QString("@@%1@@layerHeight").arg(profile), QString()), QString("0.05"));
 }
 
 void tst_CmdLineParse::globalSettings_data()
@@ -161,9 +174,18 @@ void tst_CmdLineParse::globalSettings_data()
     QTest::addColumn<QStringList>("keys");
     QTest::addColumn<QStringList>("values");
     QTest::addColumn<bool>("listed");
-    QTest::newRow("two keys") << "g1=1,g2=two" << QStringList{"g1", "g2"} << QStringList{"1", "two"} << false;
-    QTest::newRow("empty value") << "g3=" << QStringList{"g3"} << QStringList{""} << false;
-    QTest::newRow("no usable part") << "g4=1=2,g5" << QStringList{"g4", "g5"} << QStringList{"", ""} << true;
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("two keys") << "g1=1,g2=two" << QStringList{"g1", "g2"} << QStringList{"1", "two"} << false
+                              << QString();
+    QTest::newRow("empty value") << "g3=" << QStringList{"g3"} << QStringList{""} << false << QString();
+    QTest::newRow("no usable part") << "g4=1=2,g5" << QStringList{"g4", "g5"} << QStringList{"", ""} << true
+                                    << QString();
+    QTest::newRow("a comma at the end") << "g6=6," << QStringList{"g6"} << QStringList{"6"} << false << QString();
+    // Typed with a decimal comma: neither "g7=0" nor anything else is kept.
+    QTest::newRow("a decimal comma") << "g7=0,05,g8=1" << QStringList{"g7", "g8"} << QStringList{"", ""} << false
+                                     << "@setGlobalCfg: \"05\" is no key=value pair; nothing changed";
+    QTest::newRow("a pair with two signs among pairs") << "g9=1,g10=a=b" << QStringList{"g9", "g10"}
+                                                       << QStringList{"", ""} << false << "\"g10=a=b\" is no key=value pair";
 }
 
 void tst_CmdLineParse::globalSettings()
@@ -172,12 +194,17 @@ void tst_CmdLineParse::globalSettings()
     QFETCH(QStringList, keys);
     QFETCH(QStringList, values);
     QFETCH(bool, listed);
+    QFETCH(QString, logged);
     store->setGlobalConfParaS("g3", "before");
     ConsoleLog log;
     run("--@setGlobalCfg " + quoted(value));
     for (int i = 0; i < keys.size(); ++i)
         QCOMPARE(global_(keys[i]), values[i]);
     QCOMPARE(log.contains("global parameter key:"), listed);
+    if (logged.isEmpty())
+        QVERIFY2(!log.contains("Error"), qPrintable(log.lines().join('\n')));
+    else
+        QVERIFY2(log.contains(logged), qPrintable(log.lines().join('\n')));
 }
 
 void tst_CmdLineParse::readingSettings_data()
@@ -228,6 +255,8 @@ void tst_CmdLineParse::supportSettings_data()
                                    << "must be greater than 0";
     QTest::newRow("unknown shape") << "middle_supportTipShape=Star" << QStringList{"middle_supportTipShape"}
                                    << QStringList{""} << "no such shape";
+    QTest::newRow("a decimal comma") << "supportCrossWidth=2,5" << QStringList{"supportCrossWidth"} << QStringList{""}
+                                     << "@setSupportCfg: \"5\" is no key=value pair; nothing changed";
     QTest::newRow("one good, one refused") << "supportCrossWidth=3,foo=1" << QStringList{"supportCrossWidth", "foo"}
                                            << QStringList{"3", ""} << "\"foo\" is not a support parameter key";
 }
@@ -303,6 +332,15 @@ void tst_CmdLineParse::modelCommands()
         QVERIFY(log.contains("invalid index 3   current model number 1"));
         QVERIFY(log.contains("invalid index -1   current model number 1"));
     }
+    // Named relative to the program's folder, a model keeps the whole path.
+    const QString home = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(VOLMIRAX_FIXTURES));
+    run("--@openFile sample.stl");
+    QVERIFY(QDir::setCurrent(home));
+    QCOMPARE(ModelSet::getInstance()->count(), 2);
+    QCOMPARE(ModelSet::getInstance()->modelAt(1)->_m_name, QFileInfo(VOLMIRAX_FIXTURES "/sample.stl").absoluteFilePath());
+    run("--@removeFile 1");
+    QCOMPARE(ModelSet::getInstance()->count(), 1);
     WindowOpPara* view = WindowOpPara::getInstance();
     view->currentModel = nullptr;
     run("--@selectModel 1 --@selectModel -1");
@@ -476,6 +514,32 @@ void tst_CmdLineParse::logFileOfTheConsole()
                 .hasMatch());
 }
 
+void tst_CmdLineParse::logFileThatCannotBeWrittenIsRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("a folder") << "log folder";
+    QTest::newRow("in a folder not there") << "gone/console.log";
+}
+
+// The log keeps going to the file it went to, and nothing is lost.
+void tst_CmdLineParse::logFileThatCannotBeWrittenIsRefused()
+{
+    QFETCH(QString, name);
+    QVERIFY(QDir(dir.path()).mkpath("log folder"));
+    const QString kept = dir.filePath("kept.log");
+    {
+        ConsoleLog restoresTheHandler;
+        run("--@setLogFile " + quoted(kept));
+    }
+    QCOMPARE(CmdLineParse::consoleLogPath(), kept);
+    ConsoleLog log;
+    run("--@setLogFile " + quoted(dir.filePath(name)));
+    QVERIFY2(log.contains("Error: @setLogFile: " + dir.filePath(name) + " cannot be written"),
+             qPrintable(log.lines().join('\n')));
+    QCOMPARE(CmdLineParse::consoleLogPath(), kept);
+    QVERIFY(!QFileInfo(dir.filePath("gone")).exists());
+}
+
 void tst_CmdLineParse::selectingOrCreatingAPrinter()
 {
     const QString bench = store->currentMachineConf->values.value("__name");
@@ -498,6 +562,14 @@ void tst_CmdLineParse::blankOrUnusableNamesChangeNothing_data()
                                           << "config directory";
     QTest::newRow("export without a file") << "--@exportMachinePara" << "a file name is expected";
     QTest::newRow("export to a blank file") << "--@exportMachinePara \" \"" << "a file name is expected";
+    // These two take no value on the command line.
+    QTest::newRow("support settings") << "--@loadSupportConfig" << "@loadSupportConfig: a settings file is expected";
+    QTest::newRow("automatic support settings")
+        << "--@loadAutoSupportConfig " + quoted(dir.filePath("a file")) << "a settings file is expected";
+    QTest::newRow("printer settings not there") << "--@loadMachinePara " + quoted(dir.filePath("gone.cfg"))
+                                                << "gone.cfg does not exist; nothing changed";
+    QTest::newRow("printer settings in a folder") << "--@loadMachinePara " + quoted(dir.path())
+                                                  << " is a folder; nothing changed";
 }
 
 // A change not yet saved stays, and so do the folder, the current printer
@@ -513,13 +585,48 @@ void tst_CmdLineParse::blankOrUnusableNamesChangeNothing()
     const QByteArray printerFile = SettingsFixture::readFile(printer->filePath);
     QVERIFY(printerFile.contains("__inherit"));
     store->setGlobalConfParaS("unsavedChange", line);
+    WindowOpPara::getInstance()->setProgressText(QString());
     ConsoleLog log;
     run(line);
     QVERIFY2(log.contains(message), qPrintable(log.lines().join('\n')));
+    // Nor does the window claim that settings were merged.
+    QCOMPARE(WindowOpPara::getInstance()->getProgressText(), QString());
     QCOMPARE(store->configDir, folder);
     QCOMPARE(store->currentMachineConf, printer);
     QCOMPARE(store->getGlobalConfParaS("unsavedChange"), line);
     QCOMPARE(SettingsFixture::readFile(printer->filePath), printerFile);
+}
+
+void tst_CmdLineParse::failedSavesAreLogged_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a folder") << "a folder.stl" << "is a folder";
+    QTest::newRow("in a folder not there") << "gone/part.stl" << "does not exist";
+    QTest::newRow("a slice file before slicing") << "job.vxr" << "no sliced layers";
+    QTest::newRow("written") << "part.STL" << QString();
+}
+
+// A script or a client of the port learns from the log whether its save
+// was written; the message box is only for the window.
+void tst_CmdLineParse::failedSavesAreLogged()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, reason);
+    QVERIFY(QDir(dir.path()).mkpath("a folder.stl"));
+    run("--@removeFile all --@openFile " + quoted(VOLMIRAX_FIXTURES "/sample.stl"));
+    QTRY_COMPARE(ModelSet::getInstance()->count(), 1);
+    ConsoleLog log;
+    run("--@saveFile " + quoted(dir.filePath(target)));
+    const QString text = log.lines().join('\n');
+    if (reason.isEmpty()) {
+        QVERIFY2(!log.contains("Error"), qPrintable(text));
+        QVERIFY(QFileInfo(dir.filePath(target)).size() > 84);
+    } else {
+        QVERIFY2(log.contains("Error: @saveFile: " + dir.filePath(target) + " was not saved:"), qPrintable(text));
+        QVERIFY2(log.contains(reason), qPrintable(text));
+    }
+    run("--@removeFile all");
 }
 
 QTEST_MAIN(tst_CmdLineParse)

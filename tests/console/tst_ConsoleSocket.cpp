@@ -2,6 +2,8 @@
 #include "common/PatientWaits.h"
 #include "console/CmdLineParse.h"
 #include "settings/ConfigSet.h"
+#include "jobs/JobSequence.h"
+#include "support/BlockingJob.h"
 #include "support/ConsoleLog.h"
 #include "ui/MyMessageDialog.h"
 
@@ -10,6 +12,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -32,6 +35,9 @@ private slots:
     void clientWithoutTokenIsRefused();
     void linesRunOnlyOnceComplete();
     void clientReceivesTheLog();
+    void lineSentWhileTheLastOneWaitsRuns();
+    void clientClosingWhileItsLineWaits_data();
+    void clientClosingWhileItsLineWaits();
     void overlongLineClosesTheClient();
     void silentClientIsClosed();
     void connectionsAreCapped();
@@ -43,6 +49,8 @@ private slots:
 private:
     std::unique_ptr<QTcpSocket> connect_();
     std::unique_ptr<QTcpSocket> authenticated_();
+    bool runWaitingLine_(QTcpSocket& socket, const QString& key, const std::function<void()>& duringWait,
+                         const std::function<bool()>& mayEnd);
     QString global_(const QString& key) const { return store->getGlobalConfParaS(key); }
 
     SettingsFixture fixture;
@@ -142,6 +150,80 @@ void tst_ConsoleSocket::clientReceivesTheLog()
     // A connection that has not shown the token hears nothing.
     QVERIFY(stranger->readAll().isEmpty());
     QVERIFY(!received.contains(console->socketToken().toLatin1()));
+}
+
+// Sends a line whose first command waits for a busy job queue and whose
+// second sets key to 1. Only timers reach the test while the console waits:
+// duringWait runs once the line waits, and the job ends once mayEnd holds.
+// True when the line has run to its end.
+bool tst_ConsoleSocket::runWaitingLine_(QTcpSocket& socket, const QString& key, const std::function<void()>& duringWait,
+                                        const std::function<bool()>& mayEnd)
+{
+    BlockingJob busy;
+    JobSequence::getInstance()->addJob(&busy);
+    if (!busy.waitStarted())
+        return false;
+    log->clear();
+    socket.write(("--@openFile /no/such/model.stl --@setGlobalCfg " + key + "=1\n").toUtf8());
+    if (!socket.waitForBytesWritten(kPatientWaitMs))
+        return false;
+    QTimer step;
+    step.setInterval(10);
+    bool waited = false;
+    connect(&step, &QTimer::timeout, [&] {
+        if (!waited && log->contains("exec  \"@openFile\"")) {
+            waited = true;
+            duringWait();
+        } else if (waited && mayEnd()) {
+            busy.release();
+            step.stop();
+        }
+    });
+    step.start();
+    return QTest::qWaitFor([&] { return global_(key) == QLatin1String("1"); }, kPatientWaitMs) && waited;
+}
+
+// The socket does not signal what arrives while a line of its own runs:
+// the next line must not wait for the client to send more.
+void tst_ConsoleSocket::lineSentWhileTheLastOneWaitsRuns()
+{
+    auto socket = authenticated_();
+    QVERIFY(socket);
+    QTRY_VERIFY(console->client);
+    QVERIFY(runWaitingLine_(
+        *socket, QStringLiteral("waited"), [&] { socket->write("--@setGlobalCfg sentDuringTheWait=1\n"); },
+        // The console's side of the connection holds the line.
+        [&] { return console->client && console->client->bytesAvailable() > 0; }));
+    // Run in the same turn as the line before it, which the test sees only
+    // once the console has returned to the event loop.
+    QCOMPARE(global_("sentDuringTheWait"), QString("1"));
+}
+
+void tst_ConsoleSocket::clientClosingWhileItsLineWaits_data()
+{
+    QTest::addColumn<bool>("aborts");
+    QTest::newRow("closes") << false;
+    QTest::newRow("aborts") << true;
+}
+
+// The line runs inside its socket's ready-read signal, and its wait lets the
+// close through: the socket must outlive that signal, and the rest of the
+// line still runs.
+void tst_ConsoleSocket::clientClosingWhileItsLineWaits()
+{
+    QFETCH(bool, aborts);
+    auto socket = authenticated_();
+    QVERIFY(socket);
+    QTRY_VERIFY(console->client);
+    QVERIFY(runWaitingLine_(
+        *socket, QStringLiteral("afterClose%1").arg(aborts),
+        [&] {
+            if (aborts)
+                socket->abort();
+            else
+                socket->disconnectFromHost();
+        },
+        [&] { return !console->client; }));
 }
 
 void tst_ConsoleSocket::overlongLineClosesTheClient()

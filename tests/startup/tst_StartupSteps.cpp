@@ -25,6 +25,7 @@ private slots:
     void commandLineKeepsEachArgumentOnce_data();
     void commandLineKeepsEachArgumentOnce();
     void commandLineNamesTheLastExistingFile();
+    void commandLineFilesKeepTheirOrderAndFolder();
     void commandLineTellsOfNamesThatOpenNothing_data();
     void commandLineTellsOfNamesThatOpenNothing();
     void commandLineTellsOfUnreachableNames();
@@ -103,6 +104,40 @@ void TestStartupSteps::commandLineNamesTheLastExistingFile()
     QCOMPARE(dialogs->argumentFiles.size(), 2);
     QVERIFY(dialogs->argumentFileGiven);
     QCOMPARE(settings->getGlobalConfParaS(QStringLiteral("lastFileName")), existing);
+}
+
+// Files named relative to the folder the program starts in are opened, and
+// remembered, by their absolute paths, in the order they were named: the
+// same command line gives the same plate every time.
+void TestStartupSteps::commandLineFilesKeepTheirOrderAndFolder()
+{
+    const QString home = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    QVERIFY(QDir().mkpath(QStringLiteral("order/sub dir")));
+    const QStringList made{"b.stl", "A.STL", "sub dir/c.obj", "z model.stl", QStringLiteral("\u00e9t\u00e9.stl"), "d.obj"};
+    std::vector<QByteArray> named;
+    for (const QString& name : made) {
+        QFile file(QStringLiteral("order/") + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        named.push_back(QFile::encodeName(QStringLiteral("order/") + name));
+    }
+    // The last one named another way, through the sub folder.
+    named.back() = "order/sub dir/../d.obj";
+    Argv argv(named);
+    MyFileDialog* dialogs = MyFileDialog::getInstance();
+    CommandLineFiles(argv.count(), argv.values()).handTo(dialogs);
+    QVERIFY(QDir::setCurrent(home));
+
+    QStringList opened;
+    for (const QString& text : qAsConst(dialogs->argumentFiles))
+        if (QFileInfo(text).isFile())
+            opened << text;
+    QStringList expected;
+    for (const QString& name : made)
+        expected << dir.filePath(QStringLiteral("order/") + name);
+    QCOMPARE(opened, expected);
+    QCOMPARE(ConfigSet::getInstance()->getGlobalConfParaS(QStringLiteral("lastFileName")), expected.last());
+    QVERIFY(dialogs->unopenedArguments.isEmpty());
 }
 
 void TestStartupSteps::commandLineTellsOfNamesThatOpenNothing_data()
