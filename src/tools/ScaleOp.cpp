@@ -66,7 +66,9 @@ bool ScaleOp::newFactor_(const QString& type, double value, int* axis, double* f
         if (*axis < 0 || std::fabs(factorOf(panelFactor, *axis) * 100 - value) < 0.01)
             return false;
         *factor = value / 100;
-        return true;
+        // 0 % would flatten the mesh at the next bake and a negative percent
+        // would turn it inside out: the mirror tool is the way to flip it.
+        return *factor > 0.0;
     }
     *axis = type.isEmpty() ? -1 : axes.indexOf(type.at(0));
     if (*axis < 0)

@@ -41,6 +41,8 @@ private slots:
     void unknownTypeRefusedEvenWhenLocked();
     void factorsThatAreNoNumberAreRefused_data();
     void factorsThatAreNoNumberAreRefused();
+    void percentsOfNoSizeAreRefused_data();
+    void percentsOfNoSizeAreRefused();
     void sizeAddStopsAtMinimum();
     void dragStepsMergeIntoOneRecord();
     void diagonalDragChangesNothing();
@@ -115,6 +117,31 @@ void TestScaleOp::factorsThatAreNoNumberAreRefused()
     QFETCH(QString, value);
     QVERIFY(refusedWithWarning("scale", type, value,
                                QString(R"(scale not run: "%1" is not a number ("%2"))").arg(type, value)));
+    QCOMPARE(box->_m_scale, Vec3d(1, 0.5, 2));
+}
+
+void TestScaleOp::percentsOfNoSizeAreRefused_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("locked");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("zero") << "xratio" << false << "0";
+    QTest::newRow("zero locked") << "yratio" << true << "0";
+    QTest::newRow("negative") << "zratio" << false << "-100";
+    QTest::newRow("all axes negative") << "xyzratio" << false << "-50";
+}
+
+// A percent that leaves no size, or a negative one, must leave the model and
+// the undo list as they were.
+void TestScaleOp::percentsOfNoSizeAreRefused()
+{
+    QFETCH(QString, type);
+    QFETCH(bool, locked);
+    QFETCH(QString, value);
+    CurrentModelPara::getInstance()->setScaleLock(locked);
+    const int records = ToolsProxy::getInstance()->historyCursor();
+    ToolsProxy::getInstance()->doOperation("scale", type, value);
+    QCOMPARE(ToolsProxy::getInstance()->historyCursor(), records);
     QCOMPARE(box->_m_scale, Vec3d(1, 0.5, 2));
 }
 
