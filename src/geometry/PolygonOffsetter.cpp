@@ -114,8 +114,12 @@ void PolygonOffsetter::regularizeIntPaths(const std::vector<IntPath>& paths, int
     // Freshly traced contours are nearly always simple and apart: told so
     // by the check alone, they skip the intake, whose segments would only
     // stand as they are.
+    chainMarksKnown_ = false;
     shortcutTaken_ = shortcutAllowed_ && !flag_ && pathsSimpleAndApart_(paths);
     if (!shortcutTaken_) {
+        // The chains met every pair: the intake need not meet them again.
+        if (chainMarksKnown_)
+            triangulator_->takeSplitCheck(chainOutcome_, chainMarks_);
         triangulator_->preprocessIntPaths(paths, true);
         shortcutTaken_ = shortcutAllowed_ && triangulator_->intakeKeptSimpleLoops();
     }
@@ -128,16 +132,13 @@ void PolygonOffsetter::regularizeIntPaths(const std::vector<IntPath>& paths, int
 }
 
 // What the integer intake's own check would find of the paths; the chains
-// mostly tell it at a fraction of the cost.
+// mostly tell it at a fraction of the cost, and mark what the intake is to
+// split while they are at it.
 bool PolygonOffsetter::pathsSimpleAndApart_(const std::vector<IntPath>& paths)
 {
-    switch (chainCheck_->run(paths)) {
-    case MonotoneChainApartCheck::Verdict::apartDistinct:
-        return true;
-    case MonotoneChainApartCheck::Verdict::notApartDistinct:
-        return false;
-    case MonotoneChainApartCheck::Verdict::undecided:
-        break;
+    if (chainCheck_->runMarking(paths, chainMarks_, chainOutcome_)) {
+        chainMarksKnown_ = true;
+        return chainOutcome_ == SegmentSplitCheck::Outcome::apartDistinct;
     }
     splitCheck_->clear();
     splitCheck_->addClosedPaths(paths);

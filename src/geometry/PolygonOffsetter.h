@@ -9,11 +9,11 @@
 
 #include "core/Vec2i.h"
 #include "geometry/PolygonEdgeNodePool.h"
+#include "geometry/SegmentSplitCheck.h"
 
 class DelaunayTriangulate;
 class LoopNestingEngine;
 class MonotoneChainApartCheck;
-class SegmentSplitCheck;
 class Triangulate;
 
 // The kernel's own tool for closed outlines on the integer grid: booleans by
@@ -172,6 +172,10 @@ private:
     std::vector<int> entries_;
     std::vector<Vec2i> directions_;
     std::vector<bool> onPath_;
+    // The chains' marks of the last paths checked, when they decided.
+    std::vector<uint8_t> chainMarks_;
+    bool chainMarksKnown_ = false;
+    SegmentSplitCheck::Outcome chainOutcome_{};
     bool shortcutAllowed_ = true;
     bool shortcutTaken_ = false;
 };

@@ -72,6 +72,7 @@ Triangulate::~Triangulate()
 void Triangulate::clear()
 {
     simpleLoops_ = false;
+    splitCheckKnown_ = false;
     constraintEdges.clear();
     triangles_.clear();
     delaunay->clear();
@@ -410,8 +411,10 @@ void Triangulate::preprocessIntPaths(const std::vector<std::vector<Vec2i>>& path
 {
     simpleLoops_ = false;
     paths_ = paths;
-    if (raw_)
+    if (raw_) {
+        splitCheckKnown_ = false;
         return;
+    }
     if (computeRange || !rangeSet_)
         computeRange_(true, nullptr);
     // Freshly traced outlines rarely touch or cross: when nothing would be
@@ -424,6 +427,7 @@ void Triangulate::preprocessIntPaths(const std::vector<std::vector<Vec2i>>& path
     bool distinct = false;
     if (fresh && !recordSplit_ && !intakeNeedsSplit_(distinct)) {
         simpleLoops_ = distinct;
+        splitCheckKnown_ = false;
         // What the splitter's one pass over whole segments leaves behind.
         if (!passLists_[passIndex_].empty())
             passIndex_ = nextList_();
@@ -434,8 +438,16 @@ void Triangulate::preprocessIntPaths(const std::vector<std::vector<Vec2i>>& path
     }
     if (fresh && !recordSplit_)
         markSegsToSearch_();
+    splitCheckKnown_ = false;
     splitSegs_();
     markingCandidates_ = false;
+}
+
+void Triangulate::takeSplitCheck(SegmentSplitCheck::Outcome outcome, std::vector<uint8_t>& marks)
+{
+    splitMarks_.swap(marks);
+    knownOutcome_ = outcome;
+    splitCheckKnown_ = true;
 }
 
 void Triangulate::preprocessPaths(const std::vector<std::vector<QVector2D>>& paths, bool computeRange)
@@ -587,6 +599,11 @@ void Triangulate::indexWorkItems_()
 // find nothing.
 bool Triangulate::intakeNeedsSplit_(bool& pointsDistinct)
 {
+    if (splitCheckKnown_) {
+        splitCheckKnown_ = false;
+        pointsDistinct = knownOutcome_ == SegmentSplitCheck::Outcome::apartDistinct;
+        return knownOutcome_ == SegmentSplitCheck::Outcome::needsSplit;
+    }
     // A fresh intake's segments and points are those the paths make, in
     // the same order.
     splitCheck_.clear();

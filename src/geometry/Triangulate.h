@@ -83,6 +83,10 @@ public:
     void preprocessPaths(const std::vector<std::vector<QVector2D>>& paths, bool computeRange);
     void setRange(int xmin, int xmax, int ymin, int ymax);
     void setRecordSplitPnts(bool on) { recordSplit_ = on; }
+    // The split check's answer and marks for the paths of the next integer
+    // intake, found by the caller: the intake takes them instead of checking
+    // again. Dropped by that intake and by clear().
+    void takeSplitCheck(SegmentSplitCheck::Outcome outcome, std::vector<uint8_t>& marks);
     // Whether the last integer intake found its paths already simple and
     // apart: nothing split, no point shared by two edges' starts. The cleaned
     // segments are then exactly the paths' own edges.
@@ -178,6 +182,10 @@ private:
     // Scratch of intakeNeedsSplit_, kept for the next intake.
     SegmentSplitCheck splitCheck_;
     std::vector<uint8_t> splitMarks_;
+    // Whether splitMarks_ and knownOutcome_ are the caller's answer for the
+    // paths of the next intake.
+    bool splitCheckKnown_ = false;
+    SegmentSplitCheck::Outcome knownOutcome_ = SegmentSplitCheck::Outcome::needsSplit;
     // While a marked intake splits: every piece made may cross segments
     // that crossed nothing before, so their searches are due again.
     bool markingCandidates_ = false;

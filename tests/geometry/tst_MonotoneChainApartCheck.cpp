@@ -47,6 +47,23 @@ Verdict quickVerdict(const IntPaths& paths)
     return check.run(paths);
 }
 
+// The marks the intake's splitter goes by must be the full check's to the
+// last segment, numbered as it numbers them, whatever the chains decide.
+void compareMarksWithTheFullCheck(const IntPaths& paths)
+{
+    SegmentSplitCheck full;
+    full.addClosedPaths(paths);
+    std::vector<uint8_t> fullMarks, quickMarks{7};
+    const SegmentSplitCheck::Outcome fullOutcome = full.runMarking(fullMarks);
+    MonotoneChainApartCheck quick;
+    SegmentSplitCheck::Outcome quickOutcome = SegmentSplitCheck::Outcome::needsSplit;
+    // Left to the full check, as crowded chains are.
+    if (!quick.runMarking(paths, quickMarks, quickOutcome))
+        return;
+    QCOMPARE(quickOutcome, fullOutcome);
+    QCOMPARE(quickMarks, fullMarks);
+}
+
 } // namespace
 
 void TestMonotoneChainApartCheck::decidesLikeTheFullCheck_data()
@@ -102,6 +119,7 @@ void TestMonotoneChainApartCheck::decidesLikeTheFullCheck()
     QFETCH(bool, apartDistinct);
     QCOMPARE(fullCheckApartDistinct(paths), apartDistinct);
     QCOMPARE(quickVerdict(paths), apartDistinct ? Verdict::apartDistinct : Verdict::notApartDistinct);
+    compareMarksWithTheFullCheck(paths);
 }
 
 // Loops of random corners snapped to a coarse grid meet in every
@@ -151,6 +169,7 @@ void TestMonotoneChainApartCheck::neverContradictsTheFullCheck()
     const Verdict quick = quickVerdict(paths);
     if (quick != Verdict::undecided)
         QCOMPARE(quick == Verdict::apartDistinct, full);
+    compareMarksWithTheFullCheck(paths);
 }
 
 // Long slivers stacked close: every chain's extent in x meets every other's,
