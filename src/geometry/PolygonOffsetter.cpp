@@ -413,14 +413,12 @@ void PolygonOffsetter::traceLoops()
 {
     buildAdjacency_();
     const int pointCount = int(adjacencyStart_.size()) - 1;
-    std::vector<int> current(static_cast<size_t>(pointCount));
+    std::vector<int>& current = walkStarts_;
+    std::vector<int>& next = nextWalkStarts_;
+    current.resize(static_cast<size_t>(pointCount));
     std::iota(current.begin(), current.end(), 0);
-    std::vector<int> next;
-    long totalCount = 0;
-    for (const auto& entry : edgeTable)
-        totalCount += std::max(0, entry.second);
     // Every pass closes a loop and so consumes an edge; the limit is a guard.
-    const long passLimit = totalCount + 2;
+    const long passLimit = edgeCountTotal_ + 2;
     for (long pass = 0; !current.empty(); ++pass) {
         if (pass > passLimit) {
             KernelLog::errorLine(__LINE__, "..\\vexilUtils\\PolygonOffsetter", "PolygonOffsetter::traceLoops");
@@ -446,9 +444,13 @@ void PolygonOffsetter::buildAdjacency_()
     // Counted, then laid out in the table's order: each point's edges keep
     // the order they are met in.
     adjacencyStart_.assign(pointCount + 1, 0);
-    for (const auto& entry : edgeTable)
+    // The trace's guard counts every edge of the table, usable or not.
+    edgeCountTotal_ = 0;
+    for (const auto& entry : edgeTable) {
+        edgeCountTotal_ += std::max(0, entry.second);
         if (usable(entry.first))
             ++adjacencyStart_[size_t(entry.first >> 32) + 1];
+    }
     for (size_t p = 0; p < pointCount; ++p)
         adjacencyStart_[p + 1] += adjacencyStart_[p];
     adjacentEdges_.resize(adjacencyStart_[pointCount]);

@@ -168,6 +168,11 @@ private:
     std::vector<uint32_t> adjacencyStart_;
     // Where each point's next edge goes while the list is laid out.
     std::vector<uint32_t> adjacencyFill_;
+    // The counts of every edge in the table, as the adjacency was laid out.
+    long edgeCountTotal_ = 0;
+    // The points the trace walks from in this pass and in the next.
+    std::vector<int> walkStarts_;
+    std::vector<int> nextWalkStarts_;
     std::vector<int> path_;
     std::vector<int> entries_;
     std::vector<Vec2i> directions_;

@@ -705,7 +705,8 @@ bool Triangulate::splitSegAtPnts_(int seg)
     if (pathPointsUnindexed_ && !markingCandidates_)
         indexAllPoints_();
     pntTree_->search(xmin, xmax, ymin, ymax);
-    std::vector<Vec2i> kept;
+    std::vector<Vec2i>& kept = splitPoints_;
+    kept.clear();
     for (QuadTreeIntDataBase* item : pntTree_->searchResult()) {
         const Vec2i q = static_cast<TriangulatePathPnt*>(item)->point;
         if (splitsSegment(q, p1, p2))

@@ -191,6 +191,8 @@ private:
     bool markingCandidates_ = false;
     std::vector<const QuadTreeIntBase::Bucket*> candidateBuckets_;
     std::vector<const QuadTreeIntBase::Bucket*> pathPointBuckets_;
+    // The points one segment is split at, kept for the next segment.
+    std::vector<Vec2i> splitPoints_;
     // The point tree lacks the paths' points of a marked intake; any other
     // search of it puts every point back first.
     bool pathPointsUnindexed_ = false;
