@@ -67,21 +67,25 @@ MonotoneChainApartCheck::Verdict MonotoneChainApartCheck::run(const std::vector<
 }
 
 bool MonotoneChainApartCheck::runMarking(const std::vector<std::vector<Vec2i>>& paths, std::vector<uint8_t>& marks,
-                                         SegmentSplitCheck::Outcome& outcome)
+                                         SegmentSplitCheck::Outcome& outcome, std::vector<uint8_t>& sharedStarts)
 {
     size_t segments = 0;
     for (const std::vector<Vec2i>& path : paths)
         segments += path.size();
     // Sized for every edge a path could have; cut to those it has below.
     marks.assign(segments, 0);
+    sharedStarts.assign(segments, 0);
     marks_ = marks.data();
+    sharedStarts_ = sharedStarts.data();
     marked_ = false;
     repeated_ = false;
     const Verdict verdict = run(paths);
     marks_ = nullptr;
+    sharedStarts_ = nullptr;
     if (verdict == Verdict::undecided)
         return false;
     marks.resize(points_.size() - pathRanges_.size());
+    sharedStarts.resize(marks.size());
     outcome = marked_ ? SegmentSplitCheck::Outcome::needsSplit
               : repeated_ ? SegmentSplitCheck::Outcome::apart
                           : SegmentSplitCheck::Outcome::apartDistinct;
@@ -234,7 +238,11 @@ bool MonotoneChainApartCheck::segmentsFail_(uint32_t s, uint32_t t, uint32_t pat
         return SegmentSplitCheck::pairSpoilsApartDistinct(points_[s], points_[s + 1], points_[t], points_[t + 1]);
     const SegmentSplitCheck::PairMarks pair =
         SegmentSplitCheck::marksOfPair(points_[s], points_[s + 1], points_[t], points_[t + 1]);
-    repeated_ = repeated_ || pair.sameStart;
+    if (pair.sameStart) {
+        repeated_ = true;
+        sharedStarts_[s - pathOfS] = 1;
+        sharedStarts_[t - pathOfT] = 1;
+    }
     if (pair.first | pair.second) {
         marks_[s - pathOfS] |= pair.first;
         marks_[t - pathOfT] |= pair.second;

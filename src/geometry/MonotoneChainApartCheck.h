@@ -28,8 +28,10 @@ public:
     // marks gets, per segment in the intake's order, what SegmentSplitCheck's
     // marking run would mark, and outcome its answer. False, with neither
     // set, where the chains crowd so that the answer is left to it.
+    // sharedStarts gets, per segment, whether another segment starts where
+    // it does.
     bool runMarking(const std::vector<std::vector<Vec2i>>& paths, std::vector<uint8_t>& marks,
-                    SegmentSplitCheck::Outcome& outcome);
+                    SegmentSplitCheck::Outcome& outcome, std::vector<uint8_t>& sharedStarts);
 
 private:
     struct Chain
@@ -66,6 +68,7 @@ private:
     // Set during runMarking() only: the marks, whether any was set and
     // whether two segments start at one point.
     uint8_t* marks_ = nullptr;
+    uint8_t* sharedStarts_ = nullptr;
     bool marked_ = false;
     bool repeated_ = false;
 };

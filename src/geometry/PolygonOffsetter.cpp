@@ -119,7 +119,7 @@ void PolygonOffsetter::regularizeIntPaths(const std::vector<IntPath>& paths, int
     if (!shortcutTaken_) {
         // The chains met every pair: the intake need not meet them again.
         if (chainMarksKnown_)
-            triangulator_->takeSplitCheck(chainOutcome_, chainMarks_);
+            triangulator_->takeSplitCheck(chainOutcome_, chainMarks_, chainSharedStarts_);
         triangulator_->preprocessIntPaths(paths, true);
         shortcutTaken_ = shortcutAllowed_ && triangulator_->intakeKeptSimpleLoops();
     }
@@ -136,7 +136,7 @@ void PolygonOffsetter::regularizeIntPaths(const std::vector<IntPath>& paths, int
 // split while they are at it.
 bool PolygonOffsetter::pathsSimpleAndApart_(const std::vector<IntPath>& paths)
 {
-    if (chainCheck_->runMarking(paths, chainMarks_, chainOutcome_)) {
+    if (chainCheck_->runMarking(paths, chainMarks_, chainOutcome_, chainSharedStarts_)) {
         chainMarksKnown_ = true;
         return chainOutcome_ == SegmentSplitCheck::Outcome::apartDistinct;
     }
@@ -270,10 +270,28 @@ void PolygonOffsetter::clearResults_()
     resultSources.clear();
 }
 
+// Segments the intake numbered are counted by their numbers, as the table
+// would have numbered their points.
 void PolygonOffsetter::traceSegments_(const std::vector<Vec2i>& segmentPoints)
 {
+    if (&segmentPoints == &triangulator_->segPnts && triangulator_->numberedSegPnts()) {
+        countNumberedSegments_(triangulator_->segPntNumbers);
+        traceLoops_(triangulator_->numberedPnts);
+        return;
+    }
     countSegments_(segmentPoints);
     traceLoops();
+}
+
+void PolygonOffsetter::countNumberedSegments_(const std::vector<int>& numbers)
+{
+    pointTable_->clear();
+    edgeTable.clear();
+    for (size_t k = 0; k + 1 < numbers.size(); k += 2) {
+        const int i = numbers[k], j = numbers[k + 1];
+        if (i != j)
+            ++edgeTable[(uint64_t(uint32_t(i)) << 32) | uint32_t(j)];
+    }
 }
 
 void PolygonOffsetter::countSegments_(const std::vector<Vec2i>& seg)
@@ -411,6 +429,12 @@ PolygonOffsetter::IntPath PolygonOffsetter::rawOutline_(const IntPath& loop, dou
 
 void PolygonOffsetter::traceLoops()
 {
+    traceLoops_(pointTable_->points);
+}
+
+void PolygonOffsetter::traceLoops_(const std::vector<Vec2i>& points)
+{
+    tracePoints_ = &points;
     buildAdjacency_();
     const int pointCount = int(adjacencyStart_.size()) - 1;
     std::vector<int>& current = walkStarts_;
@@ -436,7 +460,7 @@ void PolygonOffsetter::traceLoops()
 
 void PolygonOffsetter::buildAdjacency_()
 {
-    const size_t pointCount = pointTable_->points.size();
+    const size_t pointCount = tracePoints_->size();
     const auto usable = [pointCount](uint64_t key) {
         const int to = int(uint32_t(key));
         return size_t(key >> 32) < pointCount && to >= 0 && size_t(to) < pointCount;
@@ -486,7 +510,7 @@ bool PolygonOffsetter::walkFrom_(int start, std::vector<int>& next)
     }
     if (out[size_t(first)].count > 1)
         next.push_back(start);
-    const std::vector<Vec2i>& pts = pointTable_->points;
+    const std::vector<Vec2i>& pts = *tracePoints_;
     const int n0 = out[size_t(first)].to;
     path_ = {start, n0};
     entries_ = {first};
@@ -544,7 +568,7 @@ int PolygonOffsetter::chooseEdge_(int q, int before, const Vec2i& incoming) cons
         return first;
     if (back >= 0)
         return back;
-    const std::vector<Vec2i>& pts = pointTable_->points;
+    const std::vector<Vec2i>& pts = *tracePoints_;
     int bestLeft = -1;
     int bestOther = -1;
     Vec2i leftDir;
@@ -588,7 +612,7 @@ void PolygonOffsetter::extractLoop_(int c)
 {
     if (path_.size() < 3)
         KernelLog::message("ERROR LEFT 2");
-    const std::vector<Vec2i>& pts = pointTable_->points;
+    const std::vector<Vec2i>& pts = *tracePoints_;
     IntPath loop{pts[size_t(c)]};
     auto consumeLastEdge = [this]() {
         const int from = path_[path_.size() - 2];

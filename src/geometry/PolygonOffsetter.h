@@ -138,6 +138,7 @@ private:
     void clearResults_();
     void traceSegments_(const std::vector<Vec2i>& segmentPoints);
     void countSegments_(const std::vector<Vec2i>& segmentPoints);
+    void countNumberedSegments_(const std::vector<int>& numbers);
     bool pathsSimpleAndApart_(const std::vector<IntPath>& paths);
     void takeSimpleLoops_(const std::vector<IntPath>& paths);
     void applyOperation_(int op, bool clean, double tol, bool dropOrphanHoles);
@@ -148,6 +149,7 @@ private:
     QVector2D toFloat_(const Vec2i& p) const;
 
     // Loop tracing.
+    void traceLoops_(const std::vector<Vec2i>& points);
     void buildAdjacency_();
     bool walkFrom_(int start, std::vector<int>& next);
     int chooseEdge_(int q, int before, const Vec2i& incoming) const;
@@ -177,8 +179,11 @@ private:
     std::vector<int> entries_;
     std::vector<Vec2i> directions_;
     std::vector<bool> onPath_;
+    // The points of the running trace, by number.
+    const std::vector<Vec2i>* tracePoints_ = nullptr;
     // The chains' marks of the last paths checked, when they decided.
     std::vector<uint8_t> chainMarks_;
+    std::vector<uint8_t> chainSharedStarts_;
     bool chainMarksKnown_ = false;
     SegmentSplitCheck::Outcome chainOutcome_{};
     bool shortcutAllowed_ = true;

@@ -57,11 +57,24 @@ void compareMarksWithTheFullCheck(const IntPaths& paths)
     const SegmentSplitCheck::Outcome fullOutcome = full.runMarking(fullMarks);
     MonotoneChainApartCheck quick;
     SegmentSplitCheck::Outcome quickOutcome = SegmentSplitCheck::Outcome::needsSplit;
+    std::vector<uint8_t> shared;
     // Left to the full check, as crowded chains are.
-    if (!quick.runMarking(paths, quickMarks, quickOutcome))
+    if (!quick.runMarking(paths, quickMarks, quickOutcome, shared))
         return;
     QCOMPARE(quickOutcome, fullOutcome);
     QCOMPARE(quickMarks, fullMarks);
+    // Every edge whose start starts another edge, by every pair.
+    std::vector<Vec2i> starts;
+    for (const IntPath& path : paths)
+        for (size_t k = 0; k < path.size(); ++k)
+            if (path[(k + 1) % path.size()] != path[k])
+                starts.push_back(path[k]);
+    std::vector<uint8_t> expectedShared(starts.size(), 0);
+    for (size_t i = 0; i < starts.size(); ++i)
+        for (size_t j = 0; j < starts.size(); ++j)
+            if (i != j && starts[i] == starts[j])
+                expectedShared[i] = 1;
+    QCOMPARE(shared, expectedShared);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include <QVector2D>
 
 #include <cmath>
+#include <random>
 
 #include "core/PathUtils.h"
 #include "core/printerHelper.h"
@@ -90,6 +91,8 @@ private slots:
     void regularizeNumbersInNestingOrder();
     void regularizeShortcutMatchesFullPath_data();
     void regularizeShortcutMatchesFullPath();
+    void regularizeCrowdedLoopsMatchFullPath_data();
+    void regularizeCrowdedLoopsMatchFullPath();
 };
 
 void TestPolygonOffsetter::squareGrowsWithRoundCorners()
@@ -448,6 +451,58 @@ void TestPolygonOffsetter::regularizeShortcutMatchesFullPath()
     QVERIFY(!full.tookSimpleLoopShortcut());
     QCOMPARE(fast.results, full.results);
     QCOMPARE(fast.resultNumbers, full.resultNumbers);
+}
+
+// Loops of random corners on a coarse grid share corners, run along each
+// other and cross; jittered rings close together cross now and then, and
+// their crossing points land on other loops' corners. Whatever the quick
+// ways take (the chains' marks, the intake's numbering of points) must
+// trace as the full way does.
+void TestPolygonOffsetter::regularizeCrowdedLoopsMatchFullPath_data()
+{
+    QTest::addColumn<int>("seed");
+    QTest::addColumn<int>("snap");
+    for (int seed = 1; seed <= 40; ++seed)
+        for (int snap : {1, 5, 0})
+            QTest::newRow(qPrintable(QStringLiteral("seed %1 snap %2").arg(seed).arg(snap))) << seed << snap;
+}
+
+void TestPolygonOffsetter::regularizeCrowdedLoopsMatchFullPath()
+{
+    QFETCH(int, seed);
+    QFETCH(int, snap);
+    std::mt19937 random{uint32_t(seed)};
+    IntPaths paths;
+    if (snap == 0) {
+        std::uniform_int_distribution<int> jitter(-6, 6);
+        for (int loop = 0; loop < 5; ++loop) {
+            IntPath path = TestShapes::regularPolygon(60 + 13 * loop, 400 - (loop % 3) * (8 + seed % 9),
+                                                      {(loop / 3) * 500, 0}, 0.1 * loop);
+            for (Vec2i& p : path)
+                p = Vec2i(p.x + jitter(random), p.y + jitter(random));
+            paths.push_back(path);
+        }
+        // A loop through corners of the others.
+        paths.push_back(IntPath{paths[0][3], paths[1][10], paths[2][20], paths[0][30]});
+    } else {
+        std::uniform_int_distribution<int> corner(0, 10);
+        std::uniform_int_distribution<int> corners(2, 9);
+        for (int loop = 0; loop < 5; ++loop) {
+            IntPath path;
+            const int n = corners(random);
+            for (int k = 0; k < n; ++k)
+                path.push_back(Vec2i(snap * corner(random) + loop * snap * 3, snap * corner(random)));
+            paths.push_back(path);
+        }
+    }
+    for (int mode : {0, 2}) {
+        PolygonOffsetter fast(1.0), full(1.0);
+        full.setSimpleLoopShortcut(false);
+        fast.regularizeIntPaths(paths, mode, false, 0.05);
+        full.regularizeIntPaths(paths, mode, false, 0.05);
+        QCOMPARE(fast.results, full.results);
+        QCOMPARE(fast.resultNumbers, full.resultNumbers);
+    }
 }
 
 QTEST_APPLESS_MAIN(TestPolygonOffsetter)
