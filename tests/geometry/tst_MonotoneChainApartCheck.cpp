@@ -7,6 +7,7 @@
 
 #include "geometry/MonotoneChainApartCheck.h"
 #include "geometry/SegmentSplitCheck.h"
+#include "support/CrowdedLoops.h"
 #include "support/IntPathMetaType.h"
 #include "support/TestShapes.h"
 
@@ -158,25 +159,15 @@ void TestMonotoneChainApartCheck::neverContradictsTheFullCheck()
     if (snap == 1000) {
         // Nested rings whose jitter comes near their spacing: crossings now
         // and then.
-        std::uniform_int_distribution<int> jitter(-10, 10);
-        const int gap = 20 + seed % 40;
-        for (int loop = 0; loop < 6; ++loop) {
-            IntPath path = TestShapes::regularPolygon(200 + 37 * loop, 3000 - (loop % 3) * gap,
-                                       {offset + (loop / 3) * 7000, offset}, 0.1 * loop);
-            for (Vec2i& p : path)
-                p = Vec2i(p.x + jitter(random), p.y + jitter(random));
-            paths.push_back(path);
-        }
+        CrowdedLoops::JitteredRings rings;
+        rings.gap = 20 + seed % 40;
+        rings.offset = offset;
+        paths = CrowdedLoops::jittered(random, rings);
     } else {
-        std::uniform_int_distribution<int> corner(0, 12);
-        std::uniform_int_distribution<int> corners(1, 9);
-        for (int loop = 0; loop < 3; ++loop) {
-            IntPath path;
-            const int n = corners(random);
-            for (int k = 0; k < n; ++k)
-                path.push_back(Vec2i(offset + snap * corner(random) + loop * snap * 5, offset + snap * corner(random)));
-            paths.push_back(path);
-        }
+        CrowdedLoops::SnappedLoops loops;
+        loops.snap = snap;
+        loops.offset = offset;
+        paths = CrowdedLoops::snapped(random, loops);
     }
     const bool full = fullCheckApartDistinct(paths);
     const Verdict quick = quickVerdict(paths);

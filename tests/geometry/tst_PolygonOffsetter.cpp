@@ -11,6 +11,7 @@
 #include "geometry/Triangulate.h"
 #include "support/TestShapes.h"
 #include "support/ClipperReference.h"
+#include "support/CrowdedLoops.h"
 #include "support/IntPathMetaType.h"
 #include "support/LogCapture.h"
 
@@ -474,26 +475,25 @@ void TestPolygonOffsetter::regularizeCrowdedLoopsMatchFullPath()
     std::mt19937 random{uint32_t(seed)};
     IntPaths paths;
     if (snap == 0) {
-        std::uniform_int_distribution<int> jitter(-6, 6);
-        for (int loop = 0; loop < 5; ++loop) {
-            IntPath path = TestShapes::regularPolygon(60 + 13 * loop, 400 - (loop % 3) * (8 + seed % 9),
-                                                      {(loop / 3) * 500, 0}, 0.1 * loop);
-            for (Vec2i& p : path)
-                p = Vec2i(p.x + jitter(random), p.y + jitter(random));
-            paths.push_back(path);
-        }
+        CrowdedLoops::JitteredRings rings;
+        rings.rings = 5;
+        rings.sides = 60;
+        rings.sidesStep = 13;
+        rings.radius = 400;
+        rings.gap = 8 + seed % 9;
+        rings.spacing = 500;
+        rings.jitter = 6;
+        paths = CrowdedLoops::jittered(random, rings);
         // A loop through corners of the others.
         paths.push_back(IntPath{paths[0][3], paths[1][10], paths[2][20], paths[0][30]});
     } else {
-        std::uniform_int_distribution<int> corner(0, 10);
-        std::uniform_int_distribution<int> corners(2, 9);
-        for (int loop = 0; loop < 5; ++loop) {
-            IntPath path;
-            const int n = corners(random);
-            for (int k = 0; k < n; ++k)
-                path.push_back(Vec2i(snap * corner(random) + loop * snap * 3, snap * corner(random)));
-            paths.push_back(path);
-        }
+        CrowdedLoops::SnappedLoops loops;
+        loops.loops = 5;
+        loops.snap = snap;
+        loops.cornerMax = 10;
+        loops.minCorners = 2;
+        loops.shiftSteps = 3;
+        paths = CrowdedLoops::snapped(random, loops);
     }
     for (int mode : {0, 2}) {
         PolygonOffsetter fast(1.0), full(1.0);
