@@ -482,7 +482,7 @@ void PolygonOffsetter::buildAdjacency_()
     for (const auto& entry : edgeTable)
         if (usable(entry.first))
             adjacentEdges_[adjacencyFill_[size_t(entry.first >> 32)]++] = {int(uint32_t(entry.first)), entry.second};
-    onPath_.assign(pointCount, false);
+    onPath_.assign(pointCount, 0);
     path_.clear();
     entries_.clear();
     directions_.clear();
@@ -515,8 +515,8 @@ bool PolygonOffsetter::walkFrom_(int start, std::vector<int>& next)
     path_ = {start, n0};
     entries_ = {first};
     directions_ = {minus(pts[size_t(n0)], pts[size_t(start)])};
-    onPath_[size_t(start)] = true;
-    onPath_[size_t(n0)] = true;
+    onPath_[size_t(start)] = 1;
+    onPath_[size_t(n0)] = 1;
     bool found = false;
     for (;;) {
         const int q = path_.back();
@@ -531,13 +531,13 @@ bool PolygonOffsetter::walkFrom_(int start, std::vector<int>& next)
         entries_.push_back(e);
         if (!onPath_[size_t(c)]) {
             directions_.push_back(minus(pts[size_t(c)], pts[size_t(q)]));
-            onPath_[size_t(c)] = true;
+            onPath_[size_t(c)] = 1;
             continue;
         }
         found = true;
         extractLoop_(c);
         if (path_.size() == 1) {
-            onPath_[size_t(path_[0])] = false;
+            onPath_[size_t(path_[0])] = 0;
             path_.clear();
             return true;
         }
@@ -624,7 +624,7 @@ void PolygonOffsetter::extractLoop_(int c)
     while (path_.back() != c) {
         const int v = path_.back();
         loop.push_back(pts[size_t(v)]);
-        onPath_[size_t(v)] = false;
+        onPath_[size_t(v)] = 0;
         directions_.pop_back();
         consumeLastEdge();
     }
@@ -635,7 +635,7 @@ void PolygonOffsetter::extractLoop_(int c)
 void PolygonOffsetter::dropPath_()
 {
     for (int v : path_)
-        onPath_[size_t(v)] = false;
+        onPath_[size_t(v)] = 0;
     path_.clear();
     entries_.clear();
     directions_.clear();

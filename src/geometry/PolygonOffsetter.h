@@ -178,7 +178,8 @@ private:
     std::vector<int> path_;
     std::vector<int> entries_;
     std::vector<Vec2i> directions_;
-    std::vector<bool> onPath_;
+    // Bytes, not bits: set and cleared at every step of every walk.
+    std::vector<uint8_t> onPath_;
     // The points of the running trace, by number.
     const std::vector<Vec2i>* tracePoints_ = nullptr;
     // The chains' marks of the last paths checked, when they decided.
