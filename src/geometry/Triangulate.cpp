@@ -434,8 +434,9 @@ void Triangulate::preprocessIntPaths(const std::vector<std::vector<Vec2i>>& path
     }
     pathEdgeBegin_.push_back(segs_.size());
     // Numbering needs the path edges to be the first segments and, where a
-    // split follows, every one of them in the segment tree.
-    if (!fresh || recordSplit_ || !splitCheckKnown_ || sharedStarts_.size() != segs_.size())
+    // split follows, every one of them in the segment tree with its number.
+    if (!fresh || recordSplit_ || !splitCheckKnown_ || sharedStarts_.size() != segs_.size()
+        || splitMarks_.size() != segs_.size())
         sharedStarts_.clear();
     bool distinct = false;
     if (fresh && !recordSplit_ && !intakeNeedsSplit_(distinct)) {
