@@ -92,26 +92,34 @@ bool MonotoneChainApartCheck::runMarking(const std::vector<std::vector<Vec2i>>& 
     return true;
 }
 
+// Written in place and cut to what was written: no check of the capacity
+// for every point.
 size_t MonotoneChainApartCheck::listPoints_(const std::vector<std::vector<Vec2i>>& paths)
 {
-    points_.clear();
     pathRanges_.clear();
-    size_t segments = 0;
+    size_t most = 0;
+    for (const std::vector<Vec2i>& path : paths)
+        most += path.size() + 1;
+    points_.resize(most);
+    Vec2i* const out = points_.data();
+    size_t count = 0, segments = 0;
     for (const std::vector<Vec2i>& path : paths) {
-        const uint32_t first = uint32_t(points_.size());
+        const size_t first = count;
         for (const Vec2i& p : path)
-            if (points_.size() == first || points_.back() != p)
-                points_.push_back(p);
-        if (points_.size() > first + 1 && points_.back() == points_[first])
-            points_.pop_back();
-        if (points_.size() < first + 2) {
-            points_.resize(first);
+            if (count == first || out[count - 1] != p)
+                out[count++] = p;
+        if (count > first + 1 && out[count - 1] == out[first])
+            --count;
+        if (count < first + 2) {
+            count = first;
             continue;
         }
-        segments += points_.size() - first;
-        points_.push_back(points_[first]);
-        pathRanges_.emplace_back(first, uint32_t(points_.size() - 1));
+        segments += count - first;
+        out[count] = out[first];
+        pathRanges_.emplace_back(uint32_t(first), uint32_t(count));
+        ++count;
     }
+    points_.resize(count);
     return segments;
 }
 
