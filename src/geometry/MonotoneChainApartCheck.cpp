@@ -66,26 +66,60 @@ MonotoneChainApartCheck::Verdict MonotoneChainApartCheck::run(const std::vector<
     return Verdict::apartDistinct;
 }
 
+bool MonotoneChainApartCheck::runMarking(const std::vector<std::vector<Vec2i>>& paths, std::vector<uint8_t>& marks,
+                                         SegmentSplitCheck::Outcome& outcome, std::vector<uint8_t>& sharedStarts)
+{
+    size_t segments = 0;
+    for (const std::vector<Vec2i>& path : paths)
+        segments += path.size();
+    // Sized for every edge a path could have; cut to those it has below.
+    marks.assign(segments, 0);
+    sharedStarts.assign(segments, 0);
+    marks_ = marks.data();
+    sharedStarts_ = sharedStarts.data();
+    marked_ = false;
+    repeated_ = false;
+    const Verdict verdict = run(paths);
+    marks_ = nullptr;
+    sharedStarts_ = nullptr;
+    if (verdict == Verdict::undecided)
+        return false;
+    marks.resize(points_.size() - pathRanges_.size());
+    sharedStarts.resize(marks.size());
+    outcome = marked_ ? SegmentSplitCheck::Outcome::needsSplit
+              : repeated_ ? SegmentSplitCheck::Outcome::apart
+                          : SegmentSplitCheck::Outcome::apartDistinct;
+    return true;
+}
+
+// Written in place and cut to what was written: no check of the capacity
+// for every point.
 size_t MonotoneChainApartCheck::listPoints_(const std::vector<std::vector<Vec2i>>& paths)
 {
-    points_.clear();
     pathRanges_.clear();
-    size_t segments = 0;
+    size_t most = 0;
+    for (const std::vector<Vec2i>& path : paths)
+        most += path.size() + 1;
+    points_.resize(most);
+    Vec2i* const out = points_.data();
+    size_t count = 0, segments = 0;
     for (const std::vector<Vec2i>& path : paths) {
-        const uint32_t first = uint32_t(points_.size());
+        const size_t first = count;
         for (const Vec2i& p : path)
-            if (points_.size() == first || points_.back() != p)
-                points_.push_back(p);
-        if (points_.size() > first + 1 && points_.back() == points_[first])
-            points_.pop_back();
-        if (points_.size() < first + 2) {
-            points_.resize(first);
+            if (count == first || out[count - 1] != p)
+                out[count++] = p;
+        if (count > first + 1 && out[count - 1] == out[first])
+            --count;
+        if (count < first + 2) {
+            count = first;
             continue;
         }
-        segments += points_.size() - first;
-        points_.push_back(points_[first]);
-        pathRanges_.emplace_back(first, uint32_t(points_.size() - 1));
+        segments += count - first;
+        out[count] = out[first];
+        pathRanges_.emplace_back(uint32_t(first), uint32_t(count));
+        ++count;
     }
+    points_.resize(count);
     return segments;
 }
 
@@ -98,8 +132,8 @@ void MonotoneChainApartCheck::cutChains_()
     // Read through locals: the chains growing could otherwise, for all the
     // compiler knows, move the points.
     const Vec2i* const points = points_.data();
-    for (const std::pair<uint32_t, uint32_t>& range : pathRanges_) {
-        const uint32_t begin = range.first, end = range.second;
+    for (uint32_t path = 0; path < pathRanges_.size(); ++path) {
+        const uint32_t begin = pathRanges_[path].first, end = pathRanges_[path].second;
         uint32_t first = begin;
         unsigned directions = upX | downX | upY | downY;
         int xmin = points[begin].x, xmax = xmin, ymin = points[begin].y, ymax = ymin;
@@ -108,7 +142,7 @@ void MonotoneChainApartCheck::cutChains_()
             const Vec2i& q = points[k + 1];
             const unsigned own = directionsOf(p, q);
             if ((directions & own) == 0 || k - first == chainLength) {
-                closeChain_(Chain{first, k - first, xmin, xmax, ymin, ymax}, directions);
+                closeChain_(Chain{first, k - first, path, xmin, xmax, ymin, ymax}, directions);
                 first = k;
                 directions = own;
                 xmin = xmax = p.x;
@@ -121,7 +155,7 @@ void MonotoneChainApartCheck::cutChains_()
             ymin = std::min(ymin, q.y);
             ymax = std::max(ymax, q.y);
         }
-        closeChain_(Chain{first, end - first, xmin, xmax, ymin, ymax}, directions);
+        closeChain_(Chain{first, end - first, path, xmin, xmax, ymin, ymax}, directions);
     }
 }
 
@@ -145,7 +179,7 @@ bool MonotoneChainApartCheck::chainsFail_(const Chain& a, const Chain& b)
     if (common < 0) {
         for (const uint32_t s : reachA_)
             for (const uint32_t t : reachB_)
-                if (segmentsFail_(s, t))
+                if (segmentsFail_(s, t, a.path, b.path))
                     return true;
         return false;
     }
@@ -161,7 +195,7 @@ bool MonotoneChainApartCheck::chainsFail_(const Chain& a, const Chain& b)
         while (from < reachB_.size() && high(reachB_[from]) < low(s))
             ++from;
         for (size_t j = from; j < reachB_.size() && low(reachB_[j]) <= high(s); ++j)
-            if (segmentsFail_(s, reachB_[j]))
+            if (segmentsFail_(s, reachB_[j], a.path, b.path))
                 return true;
     }
     return false;
@@ -204,8 +238,23 @@ void MonotoneChainApartCheck::reachingInto_(const Chain& chain, const Chain& oth
     }
 }
 
-bool MonotoneChainApartCheck::segmentsFail_(uint32_t s, uint32_t t)
+// While marking, a pair only leaves its marks: the search goes on.
+bool MonotoneChainApartCheck::segmentsFail_(uint32_t s, uint32_t t, uint32_t pathOfS, uint32_t pathOfT)
 {
     ++work_;
-    return SegmentSplitCheck::pairSpoilsApartDistinct(points_[s], points_[s + 1], points_[t], points_[t + 1]);
+    if (!marks_)
+        return SegmentSplitCheck::pairSpoilsApartDistinct(points_[s], points_[s + 1], points_[t], points_[t + 1]);
+    const SegmentSplitCheck::PairMarks pair =
+        SegmentSplitCheck::marksOfPair(points_[s], points_[s + 1], points_[t], points_[t + 1]);
+    if (pair.sameStart) {
+        repeated_ = true;
+        sharedStarts_[s - pathOfS] = 1;
+        sharedStarts_[t - pathOfT] = 1;
+    }
+    if (pair.first | pair.second) {
+        marks_[s - pathOfS] |= pair.first;
+        marks_[t - pathOfT] |= pair.second;
+        marked_ = true;
+    }
+    return false;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/Vec2i.h"
+#include "geometry/SegmentSplitCheck.h"
 
 // A quick way to the answer SegmentSplitCheck gives as apartDistinct (closed
 // paths simple and apart, no point given twice) without sorting every
@@ -23,12 +24,22 @@ public:
     // The paths as the integer intake takes them: every edge of non-zero
     // length, from each point to the next and from the last to the first.
     Verdict run(const std::vector<std::vector<Vec2i>>& paths);
+    // The same pairs met to the end rather than to the first that fails:
+    // marks gets, per segment in the intake's order, what SegmentSplitCheck's
+    // marking run would mark, and outcome its answer. False, with neither
+    // set, where the chains crowd so that the answer is left to it.
+    // sharedStarts gets, per segment, whether another segment starts where
+    // it does.
+    bool runMarking(const std::vector<std::vector<Vec2i>>& paths, std::vector<uint8_t>& marks,
+                    SegmentSplitCheck::Outcome& outcome, std::vector<uint8_t>& sharedStarts);
 
 private:
     struct Chain
     {
         // Segment k runs from point k to point k + 1.
         uint32_t first, count;
+        // The paths before its own: segment k is the intake's k - path.
+        uint32_t path;
         int xmin, xmax, ymin, ymax;
         // The axes along which its points run strictly one way, and whether
         // upwards.
@@ -42,7 +53,7 @@ private:
     // The chain's segments whose boxes meet the other chain's box, in
     // rising order along the axis, which the chain runs along.
     void reachingInto_(const Chain& chain, const Chain& other, int axis, std::vector<uint32_t>& out);
-    bool segmentsFail_(uint32_t s, uint32_t t);
+    bool segmentsFail_(uint32_t s, uint32_t t, uint32_t pathOfS, uint32_t pathOfT);
 
     // Every path's points without repeats in a row, its first point again
     // after its last; a path on one point leaves none.
@@ -54,4 +65,10 @@ private:
     std::vector<uint64_t> byLeft_;
     std::vector<uint32_t> reachA_, reachB_;
     size_t work_ = 0;
+    // Set during runMarking() only: the marks, whether any was set and
+    // whether two segments start at one point.
+    uint8_t* marks_ = nullptr;
+    uint8_t* sharedStarts_ = nullptr;
+    bool marked_ = false;
+    bool repeated_ = false;
 };

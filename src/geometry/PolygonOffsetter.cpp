@@ -114,8 +114,12 @@ void PolygonOffsetter::regularizeIntPaths(const std::vector<IntPath>& paths, int
     // Freshly traced contours are nearly always simple and apart: told so
     // by the check alone, they skip the intake, whose segments would only
     // stand as they are.
+    chainMarksKnown_ = false;
     shortcutTaken_ = shortcutAllowed_ && !flag_ && pathsSimpleAndApart_(paths);
     if (!shortcutTaken_) {
+        // The chains met every pair: the intake need not meet them again.
+        if (chainMarksKnown_)
+            triangulator_->takeSplitCheck(chainOutcome_, chainMarks_, chainSharedStarts_);
         triangulator_->preprocessIntPaths(paths, true);
         shortcutTaken_ = shortcutAllowed_ && triangulator_->intakeKeptSimpleLoops();
     }
@@ -128,16 +132,13 @@ void PolygonOffsetter::regularizeIntPaths(const std::vector<IntPath>& paths, int
 }
 
 // What the integer intake's own check would find of the paths; the chains
-// mostly tell it at a fraction of the cost.
+// mostly tell it at a fraction of the cost, and mark what the intake is to
+// split while they are at it.
 bool PolygonOffsetter::pathsSimpleAndApart_(const std::vector<IntPath>& paths)
 {
-    switch (chainCheck_->run(paths)) {
-    case MonotoneChainApartCheck::Verdict::apartDistinct:
-        return true;
-    case MonotoneChainApartCheck::Verdict::notApartDistinct:
-        return false;
-    case MonotoneChainApartCheck::Verdict::undecided:
-        break;
+    if (chainCheck_->runMarking(paths, chainMarks_, chainOutcome_, chainSharedStarts_)) {
+        chainMarksKnown_ = true;
+        return chainOutcome_ == SegmentSplitCheck::Outcome::apartDistinct;
     }
     splitCheck_->clear();
     splitCheck_->addClosedPaths(paths);
@@ -269,10 +270,28 @@ void PolygonOffsetter::clearResults_()
     resultSources.clear();
 }
 
+// Segments the intake numbered are counted by their numbers, as the table
+// would have numbered their points.
 void PolygonOffsetter::traceSegments_(const std::vector<Vec2i>& segmentPoints)
 {
+    if (&segmentPoints == &triangulator_->segPnts && triangulator_->numberedSegPnts()) {
+        countNumberedSegments_(triangulator_->segPntNumbers);
+        traceLoops_(triangulator_->numberedPnts);
+        return;
+    }
     countSegments_(segmentPoints);
     traceLoops();
+}
+
+void PolygonOffsetter::countNumberedSegments_(const std::vector<int>& numbers)
+{
+    pointTable_->clear();
+    edgeTable.clear();
+    for (size_t k = 0; k + 1 < numbers.size(); k += 2) {
+        const int i = numbers[k], j = numbers[k + 1];
+        if (i != j)
+            ++edgeTable[(uint64_t(uint32_t(i)) << 32) | uint32_t(j)];
+    }
 }
 
 void PolygonOffsetter::countSegments_(const std::vector<Vec2i>& seg)
@@ -410,16 +429,20 @@ PolygonOffsetter::IntPath PolygonOffsetter::rawOutline_(const IntPath& loop, dou
 
 void PolygonOffsetter::traceLoops()
 {
+    traceLoops_(pointTable_->points);
+}
+
+void PolygonOffsetter::traceLoops_(const std::vector<Vec2i>& points)
+{
+    tracePoints_ = &points;
     buildAdjacency_();
     const int pointCount = int(adjacencyStart_.size()) - 1;
-    std::vector<int> current(static_cast<size_t>(pointCount));
+    std::vector<int>& current = walkStarts_;
+    std::vector<int>& next = nextWalkStarts_;
+    current.resize(static_cast<size_t>(pointCount));
     std::iota(current.begin(), current.end(), 0);
-    std::vector<int> next;
-    long totalCount = 0;
-    for (const auto& entry : edgeTable)
-        totalCount += std::max(0, entry.second);
     // Every pass closes a loop and so consumes an edge; the limit is a guard.
-    const long passLimit = totalCount + 2;
+    const long passLimit = edgeCountTotal_ + 2;
     for (long pass = 0; !current.empty(); ++pass) {
         if (pass > passLimit) {
             KernelLog::errorLine(__LINE__, "..\\vexilUtils\\PolygonOffsetter", "PolygonOffsetter::traceLoops");
@@ -437,7 +460,7 @@ void PolygonOffsetter::traceLoops()
 
 void PolygonOffsetter::buildAdjacency_()
 {
-    const size_t pointCount = pointTable_->points.size();
+    const size_t pointCount = tracePoints_->size();
     const auto usable = [pointCount](uint64_t key) {
         const int to = int(uint32_t(key));
         return size_t(key >> 32) < pointCount && to >= 0 && size_t(to) < pointCount;
@@ -445,9 +468,13 @@ void PolygonOffsetter::buildAdjacency_()
     // Counted, then laid out in the table's order: each point's edges keep
     // the order they are met in.
     adjacencyStart_.assign(pointCount + 1, 0);
-    for (const auto& entry : edgeTable)
+    // The trace's guard counts every edge of the table, usable or not.
+    edgeCountTotal_ = 0;
+    for (const auto& entry : edgeTable) {
+        edgeCountTotal_ += std::max(0, entry.second);
         if (usable(entry.first))
             ++adjacencyStart_[size_t(entry.first >> 32) + 1];
+    }
     for (size_t p = 0; p < pointCount; ++p)
         adjacencyStart_[p + 1] += adjacencyStart_[p];
     adjacentEdges_.resize(adjacencyStart_[pointCount]);
@@ -455,7 +482,7 @@ void PolygonOffsetter::buildAdjacency_()
     for (const auto& entry : edgeTable)
         if (usable(entry.first))
             adjacentEdges_[adjacencyFill_[size_t(entry.first >> 32)]++] = {int(uint32_t(entry.first)), entry.second};
-    onPath_.assign(pointCount, false);
+    onPath_.assign(pointCount, 0);
     path_.clear();
     entries_.clear();
     directions_.clear();
@@ -483,13 +510,13 @@ bool PolygonOffsetter::walkFrom_(int start, std::vector<int>& next)
     }
     if (out[size_t(first)].count > 1)
         next.push_back(start);
-    const std::vector<Vec2i>& pts = pointTable_->points;
+    const std::vector<Vec2i>& pts = *tracePoints_;
     const int n0 = out[size_t(first)].to;
     path_ = {start, n0};
     entries_ = {first};
     directions_ = {minus(pts[size_t(n0)], pts[size_t(start)])};
-    onPath_[size_t(start)] = true;
-    onPath_[size_t(n0)] = true;
+    onPath_[size_t(start)] = 1;
+    onPath_[size_t(n0)] = 1;
     bool found = false;
     for (;;) {
         const int q = path_.back();
@@ -504,13 +531,13 @@ bool PolygonOffsetter::walkFrom_(int start, std::vector<int>& next)
         entries_.push_back(e);
         if (!onPath_[size_t(c)]) {
             directions_.push_back(minus(pts[size_t(c)], pts[size_t(q)]));
-            onPath_[size_t(c)] = true;
+            onPath_[size_t(c)] = 1;
             continue;
         }
         found = true;
         extractLoop_(c);
         if (path_.size() == 1) {
-            onPath_[size_t(path_[0])] = false;
+            onPath_[size_t(path_[0])] = 0;
             path_.clear();
             return true;
         }
@@ -541,7 +568,7 @@ int PolygonOffsetter::chooseEdge_(int q, int before, const Vec2i& incoming) cons
         return first;
     if (back >= 0)
         return back;
-    const std::vector<Vec2i>& pts = pointTable_->points;
+    const std::vector<Vec2i>& pts = *tracePoints_;
     int bestLeft = -1;
     int bestOther = -1;
     Vec2i leftDir;
@@ -585,7 +612,7 @@ void PolygonOffsetter::extractLoop_(int c)
 {
     if (path_.size() < 3)
         KernelLog::message("ERROR LEFT 2");
-    const std::vector<Vec2i>& pts = pointTable_->points;
+    const std::vector<Vec2i>& pts = *tracePoints_;
     IntPath loop{pts[size_t(c)]};
     auto consumeLastEdge = [this]() {
         const int from = path_[path_.size() - 2];
@@ -597,7 +624,7 @@ void PolygonOffsetter::extractLoop_(int c)
     while (path_.back() != c) {
         const int v = path_.back();
         loop.push_back(pts[size_t(v)]);
-        onPath_[size_t(v)] = false;
+        onPath_[size_t(v)] = 0;
         directions_.pop_back();
         consumeLastEdge();
     }
@@ -608,7 +635,7 @@ void PolygonOffsetter::extractLoop_(int c)
 void PolygonOffsetter::dropPath_()
 {
     for (int v : path_)
-        onPath_[size_t(v)] = false;
+        onPath_[size_t(v)] = 0;
     path_.clear();
     entries_.clear();
     directions_.clear();

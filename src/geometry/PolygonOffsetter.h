@@ -9,11 +9,11 @@
 
 #include "core/Vec2i.h"
 #include "geometry/PolygonEdgeNodePool.h"
+#include "geometry/SegmentSplitCheck.h"
 
 class DelaunayTriangulate;
 class LoopNestingEngine;
 class MonotoneChainApartCheck;
-class SegmentSplitCheck;
 class Triangulate;
 
 // The kernel's own tool for closed outlines on the integer grid: booleans by
@@ -138,6 +138,7 @@ private:
     void clearResults_();
     void traceSegments_(const std::vector<Vec2i>& segmentPoints);
     void countSegments_(const std::vector<Vec2i>& segmentPoints);
+    void countNumberedSegments_(const std::vector<int>& numbers);
     bool pathsSimpleAndApart_(const std::vector<IntPath>& paths);
     void takeSimpleLoops_(const std::vector<IntPath>& paths);
     void applyOperation_(int op, bool clean, double tol, bool dropOrphanHoles);
@@ -148,6 +149,7 @@ private:
     QVector2D toFloat_(const Vec2i& p) const;
 
     // Loop tracing.
+    void traceLoops_(const std::vector<Vec2i>& points);
     void buildAdjacency_();
     bool walkFrom_(int start, std::vector<int>& next);
     int chooseEdge_(int q, int before, const Vec2i& incoming) const;
@@ -168,10 +170,23 @@ private:
     std::vector<uint32_t> adjacencyStart_;
     // Where each point's next edge goes while the list is laid out.
     std::vector<uint32_t> adjacencyFill_;
+    // The counts of every edge in the table, as the adjacency was laid out.
+    long edgeCountTotal_ = 0;
+    // The points the trace walks from in this pass and in the next.
+    std::vector<int> walkStarts_;
+    std::vector<int> nextWalkStarts_;
     std::vector<int> path_;
     std::vector<int> entries_;
     std::vector<Vec2i> directions_;
-    std::vector<bool> onPath_;
+    // Bytes, not bits: set and cleared at every step of every walk.
+    std::vector<uint8_t> onPath_;
+    // The points of the running trace, by number.
+    const std::vector<Vec2i>* tracePoints_ = nullptr;
+    // The chains' marks of the last paths checked, when they decided.
+    std::vector<uint8_t> chainMarks_;
+    std::vector<uint8_t> chainSharedStarts_;
+    bool chainMarksKnown_ = false;
+    SegmentSplitCheck::Outcome chainOutcome_{};
     bool shortcutAllowed_ = true;
     bool shortcutTaken_ = false;
 };

@@ -151,6 +151,25 @@ bool SegmentSplitCheck::pairSpoilsApartDistinct(const Vec2i& a1, const Vec2i& a2
     return s.p1 == t.p1 || splits_(s.p1, t) || splits_(t.p1, s) || meet_(s, t);
 }
 
+SegmentSplitCheck::PairMarks SegmentSplitCheck::marksOfPair(const Vec2i& a1, const Vec2i& a2, const Vec2i& b1,
+                                                             const Vec2i& b2)
+{
+    PairMarks marks;
+    const Segment s = segmentOf_(a1, a2), t = segmentOf_(b1, b2);
+    if (s.xmax < t.xmin || t.xmax < s.xmin || s.ymax < t.ymin || t.ymax < s.ymin)
+        return marks;
+    marks.sameStart = s.p1 == t.p1;
+    if (splits_(t.p1, s))
+        marks.first |= holdsPoint;
+    if (splits_(s.p1, t))
+        marks.second |= holdsPoint;
+    if (meet_(s, t)) {
+        marks.first |= meetsSegment;
+        marks.second |= meetsSegment;
+    }
+    return marks;
+}
+
 bool SegmentSplitCheck::cross_(const Segment& s, const Segment& t)
 {
     Vec2i crossing;

@@ -43,6 +43,14 @@ public:
     // boxes that meet with the same start, a start strictly inside the
     // other segment, or a meeting away from common end points.
     static bool pairSpoilsApartDistinct(const Vec2i& a1, const Vec2i& a2, const Vec2i& b1, const Vec2i& b2);
+    // What a pair of segments leaves in the marking run: the marks of each
+    // and whether they start at one point. Nothing for boxes apart.
+    struct PairMarks
+    {
+        uint8_t first = 0, second = 0;
+        bool sameStart = false;
+    };
+    static PairMarks marksOfPair(const Vec2i& a1, const Vec2i& a2, const Vec2i& b1, const Vec2i& b2);
 
 private:
     struct Segment

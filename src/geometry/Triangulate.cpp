@@ -72,6 +72,11 @@ Triangulate::~Triangulate()
 void Triangulate::clear()
 {
     simpleLoops_ = false;
+    splitCheckKnown_ = false;
+    sharedStarts_.clear();
+    numbered_ = false;
+    segPntNumbers.clear();
+    numberedPnts.clear();
     constraintEdges.clear();
     triangles_.clear();
     delaunay->clear();
@@ -410,8 +415,11 @@ void Triangulate::preprocessIntPaths(const std::vector<std::vector<Vec2i>>& path
 {
     simpleLoops_ = false;
     paths_ = paths;
-    if (raw_)
+    if (raw_) {
+        splitCheckKnown_ = false;
+        sharedStarts_.clear();
         return;
+    }
     if (computeRange || !rangeSet_)
         computeRange_(true, nullptr);
     // Freshly traced outlines rarely touch or cross: when nothing would be
@@ -419,11 +427,21 @@ void Triangulate::preprocessIntPaths(const std::vector<std::vector<Vec2i>>& path
     const bool fresh = segs_.empty() && pntItems_.empty();
     if (fresh)
         treesBehind_ = true;
-    for (const std::vector<Vec2i>& path : paths_)
+    pathEdgeBegin_.clear();
+    for (const std::vector<Vec2i>& path : paths_) {
+        pathEdgeBegin_.push_back(segs_.size());
         makePathSegs_(path);
+    }
+    pathEdgeBegin_.push_back(segs_.size());
+    // Numbering needs the path edges to be the first segments and, where a
+    // split follows, every one of them in the segment tree with its number.
+    if (!fresh || recordSplit_ || !splitCheckKnown_ || sharedStarts_.size() != segs_.size()
+        || splitMarks_.size() != segs_.size())
+        sharedStarts_.clear();
     bool distinct = false;
     if (fresh && !recordSplit_ && !intakeNeedsSplit_(distinct)) {
         simpleLoops_ = distinct;
+        splitCheckKnown_ = false;
         // What the splitter's one pass over whole segments leaves behind.
         if (!passLists_[passIndex_].empty())
             passIndex_ = nextList_();
@@ -434,8 +452,18 @@ void Triangulate::preprocessIntPaths(const std::vector<std::vector<Vec2i>>& path
     }
     if (fresh && !recordSplit_)
         markSegsToSearch_();
+    splitCheckKnown_ = false;
     splitSegs_();
     markingCandidates_ = false;
+}
+
+void Triangulate::takeSplitCheck(SegmentSplitCheck::Outcome outcome, std::vector<uint8_t>& marks,
+                                 std::vector<uint8_t>& sharedStarts)
+{
+    splitMarks_.swap(marks);
+    sharedStarts_.swap(sharedStarts);
+    knownOutcome_ = outcome;
+    splitCheckKnown_ = true;
 }
 
 void Triangulate::preprocessPaths(const std::vector<std::vector<QVector2D>>& paths, bool computeRange)
@@ -587,6 +615,11 @@ void Triangulate::indexWorkItems_()
 // find nothing.
 bool Triangulate::intakeNeedsSplit_(bool& pointsDistinct)
 {
+    if (splitCheckKnown_) {
+        splitCheckKnown_ = false;
+        pointsDistinct = knownOutcome_ == SegmentSplitCheck::Outcome::apartDistinct;
+        return knownOutcome_ == SegmentSplitCheck::Outcome::needsSplit;
+    }
     // A fresh intake's segments and points are those the paths make, in
     // the same order.
     splitCheck_.clear();
@@ -604,6 +637,7 @@ void Triangulate::markSegsToSearch_()
         segs_[i].mayHoldPoint = (splitMarks_[i] & SegmentSplitCheck::holdsPoint) != 0;
         segs_[i].mayCross = (splitMarks_[i] & SegmentSplitCheck::meetsSegment) != 0;
         segs_[i].pathEdge = true;
+        segs_[i].pathEdgeNumber = int32_t(i);
     }
     markingCandidates_ = true;
 }
@@ -666,12 +700,90 @@ void Triangulate::splitSegs_()
 
 void Triangulate::emitSegPnts_()
 {
+    numbered_ = false;
+    segPntNumbers.clear();
+    numberedPnts.clear();
+    if (!sharedStarts_.empty()) {
+        emitNumberedSegPnts_();
+        return;
+    }
     for (const TriangulatePathSeg& s : segs_) {
         if (s.dead || s.p1 == s.p2)
             continue;
         segPnts.push_back(s.p1);
         segPnts.push_back(s.p2);
     }
+}
+
+// The same segments, their points numbered without a table for most of
+// them. A path edge's start that starts no other edge is met among the path
+// edges only as the start of its own edge and the end of the one before it,
+// which comes just before it; its number is then known or new. Shared
+// starts, and the ends of the pieces that come after the path edges, are
+// looked up: a piece's end that is a path edge's start is found by that
+// edge in the segment tree.
+void Triangulate::emitNumberedSegPnts_()
+{
+    numbered_ = true;
+    numberByPoint_.clear();
+    const size_t pathEdges = pathEdgeBegin_.back();
+    startNumbers_.assign(pathEdges, -1);
+    const auto startNumber = [this](size_t edge, const Vec2i& p) {
+        int& number = startNumbers_[edge];
+        if (number < 0)
+            number = sharedStarts_[edge] ? *numberByPoint_.emplace(intPointKey(p), int(numberedPnts.size())).first
+                                         : int(numberedPnts.size());
+        if (size_t(number) == numberedPnts.size())
+            numberedPnts.push_back(p);
+        return number;
+    };
+    for (size_t path = 0; path + 1 < pathEdgeBegin_.size(); ++path) {
+        const size_t begin = pathEdgeBegin_[path], end = pathEdgeBegin_[path + 1];
+        for (size_t edge = begin; edge < end; ++edge) {
+            const TriangulatePathSeg& s = segs_[edge];
+            if (s.dead)
+                continue;
+            segPnts.push_back(s.p1);
+            segPnts.push_back(s.p2);
+            segPntNumbers.push_back(startNumber(edge, s.p1));
+            segPntNumbers.push_back(startNumber(edge + 1 < end ? edge + 1 : begin, s.p2));
+        }
+    }
+    for (size_t i = pathEdges; i < segs_.size(); ++i) {
+        const TriangulatePathSeg& s = segs_[i];
+        if (s.dead || s.p1 == s.p2)
+            continue;
+        segPnts.push_back(s.p1);
+        segPnts.push_back(s.p2);
+        segPntNumbers.push_back(numberOfPieceEnd_(s.p1));
+        segPntNumbers.push_back(numberOfPieceEnd_(s.p2));
+    }
+    sharedStarts_.clear();
+}
+
+int Triangulate::numberOfPieceEnd_(const Vec2i& p)
+{
+    if (const int* known = numberByPoint_.find(intPointKey(p)))
+        return *known;
+    int number = -1;
+    if (treesAtRange_) {
+        const auto startsHere = [&](QuadTreeIntDataBase* item) {
+            const TriangulatePathSeg* s = static_cast<const TriangulatePathSeg*>(item);
+            return s->pathEdgeNumber >= 0 && s->p1 == p && startNumbers_[size_t(s->pathEdgeNumber)] >= 0;
+        };
+        if (const auto* edge = static_cast<const TriangulatePathSeg*>(segTree_->findFirst(p.x, p.x, p.y, p.y, startsHere)))
+            number = startNumbers_[size_t(edge->pathEdgeNumber)];
+    }
+    if (number < 0)
+        number = newNumber_(p);
+    numberByPoint_.emplace(intPointKey(p), number);
+    return number;
+}
+
+int Triangulate::newNumber_(const Vec2i& p)
+{
+    numberedPnts.push_back(p);
+    return int(numberedPnts.size()) - 1;
 }
 
 bool Triangulate::splitSegAtPnts_(int seg)
@@ -688,7 +800,8 @@ bool Triangulate::splitSegAtPnts_(int seg)
     if (pathPointsUnindexed_ && !markingCandidates_)
         indexAllPoints_();
     pntTree_->search(xmin, xmax, ymin, ymax);
-    std::vector<Vec2i> kept;
+    std::vector<Vec2i>& kept = splitPoints_;
+    kept.clear();
     for (QuadTreeIntDataBase* item : pntTree_->searchResult()) {
         const Vec2i q = static_cast<TriangulatePathPnt*>(item)->point;
         if (splitsSegment(q, p1, p2))

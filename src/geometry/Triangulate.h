@@ -47,6 +47,8 @@ public:
     bool mayCross = true;
     // An edge of the paths taken in, whose start is one of their points.
     bool pathEdge = false;
+    // An edge of the paths taken in: its number among them; -1 for a piece.
+    int32_t pathEdgeNumber = -1;
 };
 
 class TriangulatePathPntTree : public QuadTreeIntBase
@@ -83,6 +85,19 @@ public:
     void preprocessPaths(const std::vector<std::vector<QVector2D>>& paths, bool computeRange);
     void setRange(int xmin, int xmax, int ymin, int ymax);
     void setRecordSplitPnts(bool on) { recordSplit_ = on; }
+    // The split check's answer and marks for the paths of the next integer
+    // intake, found by the caller: the intake takes them instead of checking
+    // again. Dropped by that intake and by clear().
+    // sharedStarts tells, per edge, whether another edge starts at its start
+    // (at least every such edge); given, the intake numbers the points of
+    // segPnts as well.
+    void takeSplitCheck(SegmentSplitCheck::Outcome outcome, std::vector<uint8_t>& marks,
+                        std::vector<uint8_t>& sharedStarts);
+    // Whether the last intake numbered its segments' points: segPntNumbers
+    // has one number per entry of segPnts, given in the order a table of
+    // distinct points would give them as it met the entries, and
+    // numberedPnts the points by their numbers.
+    bool numberedSegPnts() const { return numbered_; }
     // Whether the last integer intake found its paths already simple and
     // apart: nothing split, no point shared by two edges' starts. The cleaned
     // segments are then exactly the paths' own edges.
@@ -105,6 +120,8 @@ public:
     std::unique_ptr<DelaunayTriangulate> delaunay;
     // Two points per cleaned segment.
     std::vector<Vec2i> segPnts;
+    std::vector<int> segPntNumbers;
+    std::vector<Vec2i> numberedPnts;
     // Points at which segments were split, in split order, when recording.
     std::vector<Vec2i> splitPnts;
 
@@ -136,6 +153,9 @@ private:
     void indexAllPoints_();
     void indexWorkItems_();
     void emitSegPnts_();
+    void emitNumberedSegPnts_();
+    int numberOfPieceEnd_(const Vec2i& p);
+    int newNumber_(const Vec2i& p);
     void addPathPnt_(const Vec2i& p);
     void addPntItem_(const Vec2i& p);
     int addSeg_(int list, const Vec2i& a, const Vec2i& b);
@@ -178,11 +198,27 @@ private:
     // Scratch of intakeNeedsSplit_, kept for the next intake.
     SegmentSplitCheck splitCheck_;
     std::vector<uint8_t> splitMarks_;
+    // Whether splitMarks_ and knownOutcome_ are the caller's answer for the
+    // paths of the next intake.
+    bool splitCheckKnown_ = false;
+    SegmentSplitCheck::Outcome knownOutcome_ = SegmentSplitCheck::Outcome::needsSplit;
+    // Per path edge, whether another edge starts where it does; empty when
+    // the caller did not tell. The edges of path k are those numbered from
+    // pathEdgeBegin_[k] up to pathEdgeBegin_[k + 1].
+    std::vector<uint8_t> sharedStarts_;
+    std::vector<size_t> pathEdgeBegin_;
+    bool numbered_ = false;
+    // While numbering: the number of every path edge's start once given,
+    // and the numbers of the points that may be met again by coordinates.
+    std::vector<int> startNumbers_;
+    PointKeyTable<int> numberByPoint_;
     // While a marked intake splits: every piece made may cross segments
     // that crossed nothing before, so their searches are due again.
     bool markingCandidates_ = false;
     std::vector<const QuadTreeIntBase::Bucket*> candidateBuckets_;
     std::vector<const QuadTreeIntBase::Bucket*> pathPointBuckets_;
+    // The points one segment is split at, kept for the next segment.
+    std::vector<Vec2i> splitPoints_;
     // The point tree lacks the paths' points of a marked intake; any other
     // search of it puts every point back first.
     bool pathPointsUnindexed_ = false;

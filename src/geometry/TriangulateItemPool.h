@@ -61,11 +61,13 @@ public:
     Iterator<const TriangulateItemPool, const Item> begin() const { return {this, 0}; }
     Iterator<const TriangulateItemPool, const Item> end() const { return {this, count_}; }
 
-    // Ends every item; the blocks stay for the next ones.
+    // Ends every item; the blocks stay for the next ones. Every item is an
+    // Item itself, so its destructor is called as Item's, not through its
+    // table: an empty one then costs nothing.
     void clear()
     {
         for (size_t i = 0; i < count_; ++i)
-            at_(i)->~Item();
+            at_(i)->Item::~Item();
         count_ = 0;
     }
 

@@ -7,6 +7,7 @@
 
 #include "geometry/MonotoneChainApartCheck.h"
 #include "geometry/SegmentSplitCheck.h"
+#include "support/CrowdedLoops.h"
 #include "support/IntPathMetaType.h"
 #include "support/TestShapes.h"
 
@@ -45,6 +46,36 @@ Verdict quickVerdict(const IntPaths& paths)
 {
     MonotoneChainApartCheck check;
     return check.run(paths);
+}
+
+// The marks the intake's splitter goes by must be the full check's to the
+// last segment, numbered as it numbers them, whatever the chains decide.
+void compareMarksWithTheFullCheck(const IntPaths& paths)
+{
+    SegmentSplitCheck full;
+    full.addClosedPaths(paths);
+    std::vector<uint8_t> fullMarks, quickMarks{7};
+    const SegmentSplitCheck::Outcome fullOutcome = full.runMarking(fullMarks);
+    MonotoneChainApartCheck quick;
+    SegmentSplitCheck::Outcome quickOutcome = SegmentSplitCheck::Outcome::needsSplit;
+    std::vector<uint8_t> shared;
+    // Left to the full check, as crowded chains are.
+    if (!quick.runMarking(paths, quickMarks, quickOutcome, shared))
+        return;
+    QCOMPARE(quickOutcome, fullOutcome);
+    QCOMPARE(quickMarks, fullMarks);
+    // Every edge whose start starts another edge, by every pair.
+    std::vector<Vec2i> starts;
+    for (const IntPath& path : paths)
+        for (size_t k = 0; k < path.size(); ++k)
+            if (path[(k + 1) % path.size()] != path[k])
+                starts.push_back(path[k]);
+    std::vector<uint8_t> expectedShared(starts.size(), 0);
+    for (size_t i = 0; i < starts.size(); ++i)
+        for (size_t j = 0; j < starts.size(); ++j)
+            if (i != j && starts[i] == starts[j])
+                expectedShared[i] = 1;
+    QCOMPARE(shared, expectedShared);
 }
 
 } // namespace
@@ -102,6 +133,7 @@ void TestMonotoneChainApartCheck::decidesLikeTheFullCheck()
     QFETCH(bool, apartDistinct);
     QCOMPARE(fullCheckApartDistinct(paths), apartDistinct);
     QCOMPARE(quickVerdict(paths), apartDistinct ? Verdict::apartDistinct : Verdict::notApartDistinct);
+    compareMarksWithTheFullCheck(paths);
 }
 
 // Loops of random corners snapped to a coarse grid meet in every
@@ -127,30 +159,21 @@ void TestMonotoneChainApartCheck::neverContradictsTheFullCheck()
     if (snap == 1000) {
         // Nested rings whose jitter comes near their spacing: crossings now
         // and then.
-        std::uniform_int_distribution<int> jitter(-10, 10);
-        const int gap = 20 + seed % 40;
-        for (int loop = 0; loop < 6; ++loop) {
-            IntPath path = TestShapes::regularPolygon(200 + 37 * loop, 3000 - (loop % 3) * gap,
-                                       {offset + (loop / 3) * 7000, offset}, 0.1 * loop);
-            for (Vec2i& p : path)
-                p = Vec2i(p.x + jitter(random), p.y + jitter(random));
-            paths.push_back(path);
-        }
+        CrowdedLoops::JitteredRings rings;
+        rings.gap = 20 + seed % 40;
+        rings.offset = offset;
+        paths = CrowdedLoops::jittered(random, rings);
     } else {
-        std::uniform_int_distribution<int> corner(0, 12);
-        std::uniform_int_distribution<int> corners(1, 9);
-        for (int loop = 0; loop < 3; ++loop) {
-            IntPath path;
-            const int n = corners(random);
-            for (int k = 0; k < n; ++k)
-                path.push_back(Vec2i(offset + snap * corner(random) + loop * snap * 5, offset + snap * corner(random)));
-            paths.push_back(path);
-        }
+        CrowdedLoops::SnappedLoops loops;
+        loops.snap = snap;
+        loops.offset = offset;
+        paths = CrowdedLoops::snapped(random, loops);
     }
     const bool full = fullCheckApartDistinct(paths);
     const Verdict quick = quickVerdict(paths);
     if (quick != Verdict::undecided)
         QCOMPARE(quick == Verdict::apartDistinct, full);
+    compareMarksWithTheFullCheck(paths);
 }
 
 // Long slivers stacked close: every chain's extent in x meets every other's,

@@ -2,6 +2,7 @@
 #include <QVector2D>
 
 #include <cmath>
+#include <random>
 
 #include "core/PathUtils.h"
 #include "core/printerHelper.h"
@@ -10,6 +11,7 @@
 #include "geometry/Triangulate.h"
 #include "support/TestShapes.h"
 #include "support/ClipperReference.h"
+#include "support/CrowdedLoops.h"
 #include "support/IntPathMetaType.h"
 #include "support/LogCapture.h"
 
@@ -90,6 +92,8 @@ private slots:
     void regularizeNumbersInNestingOrder();
     void regularizeShortcutMatchesFullPath_data();
     void regularizeShortcutMatchesFullPath();
+    void regularizeCrowdedLoopsMatchFullPath_data();
+    void regularizeCrowdedLoopsMatchFullPath();
 };
 
 void TestPolygonOffsetter::squareGrowsWithRoundCorners()
@@ -448,6 +452,57 @@ void TestPolygonOffsetter::regularizeShortcutMatchesFullPath()
     QVERIFY(!full.tookSimpleLoopShortcut());
     QCOMPARE(fast.results, full.results);
     QCOMPARE(fast.resultNumbers, full.resultNumbers);
+}
+
+// Loops of random corners on a coarse grid share corners, run along each
+// other and cross; jittered rings close together cross now and then, and
+// their crossing points land on other loops' corners. Whatever the quick
+// ways take (the chains' marks, the intake's numbering of points) must
+// trace as the full way does.
+void TestPolygonOffsetter::regularizeCrowdedLoopsMatchFullPath_data()
+{
+    QTest::addColumn<int>("seed");
+    QTest::addColumn<int>("snap");
+    for (int seed = 1; seed <= 40; ++seed)
+        for (int snap : {1, 5, 0})
+            QTest::newRow(qPrintable(QStringLiteral("seed %1 snap %2").arg(seed).arg(snap))) << seed << snap;
+}
+
+void TestPolygonOffsetter::regularizeCrowdedLoopsMatchFullPath()
+{
+    QFETCH(int, seed);
+    QFETCH(int, snap);
+    std::mt19937 random{uint32_t(seed)};
+    IntPaths paths;
+    if (snap == 0) {
+        CrowdedLoops::JitteredRings rings;
+        rings.rings = 5;
+        rings.sides = 60;
+        rings.sidesStep = 13;
+        rings.radius = 400;
+        rings.gap = 8 + seed % 9;
+        rings.spacing = 500;
+        rings.jitter = 6;
+        paths = CrowdedLoops::jittered(random, rings);
+        // A loop through corners of the others.
+        paths.push_back(IntPath{paths[0][3], paths[1][10], paths[2][20], paths[0][30]});
+    } else {
+        CrowdedLoops::SnappedLoops loops;
+        loops.loops = 5;
+        loops.snap = snap;
+        loops.cornerMax = 10;
+        loops.minCorners = 2;
+        loops.shiftSteps = 3;
+        paths = CrowdedLoops::snapped(random, loops);
+    }
+    for (int mode : {0, 2}) {
+        PolygonOffsetter fast(1.0), full(1.0);
+        full.setSimpleLoopShortcut(false);
+        fast.regularizeIntPaths(paths, mode, false, 0.05);
+        full.regularizeIntPaths(paths, mode, false, 0.05);
+        QCOMPARE(fast.results, full.results);
+        QCOMPARE(fast.resultNumbers, full.resultNumbers);
+    }
 }
 
 QTEST_APPLESS_MAIN(TestPolygonOffsetter)

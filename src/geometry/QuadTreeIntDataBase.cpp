@@ -1,3 +1,0 @@
-#include "geometry/QuadTreeIntDataBase.h"
-
-QuadTreeIntDataBase::~QuadTreeIntDataBase() = default;
