@@ -51,6 +51,9 @@ void SupportGroup::clearParts()
     QMutexLocker lock(&mutex);
     qDeleteAll(parts);
     parts.clear();
+    // A preview that followed the mouse went with the rest: its addresses
+    // may come back as new parts, which the next preview would then take.
+    pendingAdded.clear();
     raftOutlines.clear();
     raftPolygons.clear();
     raftPolygonBoxes.clear();

@@ -72,6 +72,7 @@ private slots:
     void cleanup();
     void editsUndoToTheStartAndRedo_data();
     void editsUndoToTheStartAndRedo();
+    void previewBeforeRemoveAllLeavesLaterSupports();
 
 private:
     Model* addScan_(const TriangleList& loaded, float x, bool mirrored = false);
@@ -364,6 +365,47 @@ void TestScanSupportEdits::editsUndoToTheStartAndRedo()
     QList<QStringList> again;
     edit_(copy, ScannedMeshes::trianglesOf(copy->_m_mesh), deletions, again);
     QCOMPARE(again, steps);
+}
+
+// "Remove all supports" while a real-time preview follows the mouse: the
+// preview goes with the rest, and the next preview takes away nothing but
+// itself, however the new supports came to lie in memory.
+void TestScanSupportEdits::previewBeforeRemoveAllLeavesLaterSupports()
+{
+    const TriangleList loaded = ScannedMeshes::load(ScannedMeshes::scans()[0], 30.0f);
+    if (loaded.empty())
+        QSKIP("the scan is not installed (package assimp-testmodels)");
+    SupportSet* editor = SupportSet::getInstance();
+    Model* model = addScan_(loaded, 0.0f);
+    SupportGroup* group = editor->findSupportGroup(model->_m_id);
+    const TriangleList mesh = ScannedMeshes::trianglesOf(model->_m_mesh);
+    const std::vector<size_t> faces = downFaces(mesh, 3);
+    QCOMPARE(int(faces.size()), 3);
+    WindowOpPara* view = WindowOpPara::getInstance();
+    auto hoverWithPreview = [&](size_t f, int x) {
+        hoverFace_(model, mesh, f);
+        view->mousePos = QPointF(x, 100);
+        editor->OnLeftMouseReleaseMove_delay();
+    };
+    editor->mbRealTimeAddSup = true;
+    hoverWithPreview(faces[0], 10);
+    QVERIFY(!group->pendingAdded.empty());
+    editor->clearAll();
+    QVERIFY(group->parts.isEmpty());
+
+    // A support clicked with real-time adding off, then a preview elsewhere.
+    editor->mbRealTimeAddSup = false;
+    hoverFace_(model, mesh, faces[1]);
+    press_();
+    release_();
+    const QStringList clicked = PartSnapshot::of(group);
+    QVERIFY(!clicked.isEmpty());
+    editor->mbRealTimeAddSup = true;
+    hoverWithPreview(faces[2], 20);
+    QVERIFY(!group->pendingAdded.empty());
+    editor->flushPendingRemovals();
+    QCOMPARE(PartSnapshot::of(group), clicked);
+    editor->mbRealTimeAddSup = false;
 }
 
 QTEST_MAIN(TestScanSupportEdits)
