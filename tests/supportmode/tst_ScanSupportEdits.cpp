@@ -73,6 +73,7 @@ private slots:
     void editsUndoToTheStartAndRedo_data();
     void editsUndoToTheStartAndRedo();
     void previewBeforeRemoveAllLeavesLaterSupports();
+    void pickedSupportsGoWithRemoveAll();
 
 private:
     Model* addScan_(const TriangleList& loaded, float x, bool mirrored = false);
@@ -406,6 +407,61 @@ void TestScanSupportEdits::previewBeforeRemoveAllLeavesLaterSupports()
     editor->flushPendingRemovals();
     QCOMPARE(PartSnapshot::of(group), clicked);
     editor->mbRealTimeAddSup = false;
+}
+
+// Supports picked with Control in the edit state, then every support
+// removed and an automatic run made, still in the edit state: a new value
+// reaches no support, since none was picked since.
+void TestScanSupportEdits::pickedSupportsGoWithRemoveAll()
+{
+    const TriangleList loaded = ScannedMeshes::load(ScannedMeshes::scans()[0], 30.0f);
+    if (loaded.empty())
+        QSKIP("the scan is not installed (package assimp-testmodels)");
+    SupportSet* editor = SupportSet::getInstance();
+    Model* model = addScan_(loaded, 0.0f);
+    SupportGroup* group = editor->findSupportGroup(model->_m_id);
+    const TriangleList mesh = ScannedMeshes::trianglesOf(model->_m_mesh);
+    for (size_t f : downFaces(mesh, 3)) {
+        hoverFace_(model, mesh, f);
+        press_();
+        release_();
+    }
+    editor->setCurrentSupportStatus("edit");
+    std::vector<SupportPart*> tips;
+    for (SupportPart* p : group->parts)
+        if (p->type == TopTip)
+            tips.push_back(p);
+    QVERIFY(tips.size() >= 2);
+    for (SupportPart* tip : tips) {
+        hoverPart_(model, tip);
+        editor->pressButton = int(Qt::LeftButton);
+        editor->mouseModifiers = int(Qt::ControlModifier);
+        editor->OnLeftMousePress_delay();
+        release_();
+    }
+    QVERIFY(!editor->multiSelectionOf(model->_m_id).empty());
+
+    editor->clearAll();
+    // What was picked is gone: nothing of it stays picked.
+    QVERIFY(editor->multiSelectionOf(model->_m_id).empty());
+    // The picks changed the panel's page, which stops a run of the group;
+    // the queue clears that as it starts the next.
+    group->cancelRequested = false;
+    AutoSupportScene::run(group, true);
+    QVERIFY(!group->parts.isEmpty());
+    const QStringList run = PartSnapshot::of(group);
+    SupportPara* para = SupportPara::getInstance();
+    for (double* field : {&para->supportTipUpDiameter, &para->supportMiddleDiameter, &para->supportBottomDiameter}) {
+        const double kept = *field;
+        *field = kept * 1.5;
+        const QString key = field == &para->supportTipUpDiameter ? QStringLiteral("supportTipUpDiameter")
+                            : field == &para->supportMiddleDiameter ? QStringLiteral("supportMiddleDiameter")
+                                                                   : QStringLiteral("supportBottomDiameter");
+        editor->onSupportParaChanged(key, QString::number(*field));
+        *field = kept;
+        QCOMPARE(PartSnapshot::of(group), run);
+    }
+    editor->setCurrentSupportStatus("add");
 }
 
 QTEST_MAIN(TestScanSupportEdits)
