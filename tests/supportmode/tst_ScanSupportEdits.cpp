@@ -77,6 +77,9 @@ private slots:
 
 private:
     Model* addScan_(const TriangleList& loaded, float x, bool mirrored = false);
+    // Wuson, 30 mm, in the middle of the plate, and its group; null
+    // without the scan.
+    SupportGroup* addWuson_(Model*& model, TriangleList& mesh);
     int indexOf_(Model* model) const;
     void hoverFace_(Model* model, const TriangleList& mesh, size_t f);
     void hoverPart_(Model* model, SupportPart* part);
@@ -136,6 +139,16 @@ Model* TestScanSupportEdits::addScan_(const TriangleList& loaded, float x, bool 
     group->platformLevel = -model->_m_position.z() - model->_m_lift;
     group->engine->preprocess(group->modelId, nullptr);
     return model;
+}
+
+SupportGroup* TestScanSupportEdits::addWuson_(Model*& model, TriangleList& mesh)
+{
+    const TriangleList loaded = ScannedMeshes::load(ScannedMeshes::scans()[0], 30.0f);
+    if (loaded.empty())
+        return nullptr;
+    model = addScan_(loaded, 0.0f);
+    mesh = ScannedMeshes::trianglesOf(model->_m_mesh);
+    return SupportSet::getInstance()->findSupportGroup(model->_m_id);
 }
 
 int TestScanSupportEdits::indexOf_(Model* model) const
@@ -373,13 +386,12 @@ void TestScanSupportEdits::editsUndoToTheStartAndRedo()
 // itself, however the new supports came to lie in memory.
 void TestScanSupportEdits::previewBeforeRemoveAllLeavesLaterSupports()
 {
-    const TriangleList loaded = ScannedMeshes::load(ScannedMeshes::scans()[0], 30.0f);
-    if (loaded.empty())
+    TriangleList mesh;
+    Model* model = nullptr;
+    SupportGroup* group = addWuson_(model, mesh);
+    if (!group)
         QSKIP("the scan is not installed (package assimp-testmodels)");
     SupportSet* editor = SupportSet::getInstance();
-    Model* model = addScan_(loaded, 0.0f);
-    SupportGroup* group = editor->findSupportGroup(model->_m_id);
-    const TriangleList mesh = ScannedMeshes::trianglesOf(model->_m_mesh);
     const std::vector<size_t> faces = downFaces(mesh, 3);
     QCOMPARE(int(faces.size()), 3);
     WindowOpPara* view = WindowOpPara::getInstance();
@@ -414,13 +426,12 @@ void TestScanSupportEdits::previewBeforeRemoveAllLeavesLaterSupports()
 // reaches no support, since none was picked since.
 void TestScanSupportEdits::pickedSupportsGoWithRemoveAll()
 {
-    const TriangleList loaded = ScannedMeshes::load(ScannedMeshes::scans()[0], 30.0f);
-    if (loaded.empty())
+    TriangleList mesh;
+    Model* model = nullptr;
+    SupportGroup* group = addWuson_(model, mesh);
+    if (!group)
         QSKIP("the scan is not installed (package assimp-testmodels)");
     SupportSet* editor = SupportSet::getInstance();
-    Model* model = addScan_(loaded, 0.0f);
-    SupportGroup* group = editor->findSupportGroup(model->_m_id);
-    const TriangleList mesh = ScannedMeshes::trianglesOf(model->_m_mesh);
     for (size_t f : downFaces(mesh, 3)) {
         hoverFace_(model, mesh, f);
         press_();
