@@ -19,6 +19,7 @@
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "jobs/JobSequence.h"
+#include "scene/MoveGizmoShow.h"
 #include "support/DragTestKit.h"
 #include "support/PartSnapshot.h"
 #include "support/SupportTestKit.h"
@@ -74,6 +75,7 @@ private slots:
     void editsUndoToTheStartAndRedo();
     void previewBeforeRemoveAllLeavesLaterSupports();
     void pickedSupportsGoWithRemoveAll();
+    void gizmoGoesWithRemoveAll();
 
 private:
     Model* addScan_(const TriangleList& loaded, float x, bool mirrored = false);
@@ -472,6 +474,43 @@ void TestScanSupportEdits::pickedSupportsGoWithRemoveAll()
         *field = kept;
         QCOMPARE(PartSnapshot::of(group), run);
     }
+    editor->setCurrentSupportStatus("add");
+}
+
+// The move gizmo on a joint in the edit state, then every support
+// removed: the gizmo goes with its joint, and the editor holds on to
+// nothing of what was removed.
+void TestScanSupportEdits::gizmoGoesWithRemoveAll()
+{
+    TriangleList mesh;
+    Model* model = nullptr;
+    SupportGroup* group = addWuson_(model, mesh);
+    if (!group)
+        QSKIP("the scan is not installed (package assimp-testmodels)");
+    SupportSet* editor = SupportSet::getInstance();
+    for (size_t f : downFaces(mesh, 3)) {
+        hoverFace_(model, mesh, f);
+        press_();
+        release_();
+    }
+    editor->setCurrentSupportStatus("edit");
+    SupportPart* joint = nullptr;
+    for (SupportPart* p : group->parts)
+        if (p->type == Joint)
+            joint = p;
+    QVERIFY(joint);
+    editor->setEditTarget(joint, group);
+    editor->showHoverRing(joint);
+    editor->leaveHubGizmoOn(joint, group);
+    QVERIFY(MoveGizmoShow::getInstance()->visible);
+
+    editor->clearAll();
+    QVERIFY(group->parts.isEmpty());
+    QVERIFY(!MoveGizmoShow::getInstance()->visible);
+    QVERIFY(!editor->editTargetActive);
+    QVERIFY(!editor->editTarget);
+    QVERIFY(!editor->gizmoPart);
+    QVERIFY(!editor->hintPart);
     editor->setCurrentSupportStatus("add");
 }
 
