@@ -82,6 +82,8 @@ private:
     // Wuson, 30 mm, in the middle of the plate, and its group; null
     // without the scan.
     SupportGroup* addWuson_(Model*& model, TriangleList& mesh);
+    // Clicks in the state "add" on three faces that look down.
+    void clickThreeSupports_(Model* model, const TriangleList& mesh);
     int indexOf_(Model* model) const;
     void hoverFace_(Model* model, const TriangleList& mesh, size_t f);
     void hoverPart_(Model* model, SupportPart* part);
@@ -151,6 +153,16 @@ SupportGroup* TestScanSupportEdits::addWuson_(Model*& model, TriangleList& mesh)
     model = addScan_(loaded, 0.0f);
     mesh = ScannedMeshes::trianglesOf(model->_m_mesh);
     return SupportSet::getInstance()->findSupportGroup(model->_m_id);
+}
+
+void TestScanSupportEdits::clickThreeSupports_(Model* model, const TriangleList& mesh)
+{
+    SupportSet::getInstance()->setCurrentSupportStatus("add");
+    for (size_t f : downFaces(mesh, 3)) {
+        hoverFace_(model, mesh, f);
+        press_();
+        release_();
+    }
 }
 
 int TestScanSupportEdits::indexOf_(Model* model) const
@@ -434,11 +446,7 @@ void TestScanSupportEdits::pickedSupportsGoWithRemoveAll()
     if (!group)
         QSKIP("the scan is not installed (package assimp-testmodels)");
     SupportSet* editor = SupportSet::getInstance();
-    for (size_t f : downFaces(mesh, 3)) {
-        hoverFace_(model, mesh, f);
-        press_();
-        release_();
-    }
+    clickThreeSupports_(model, mesh);
     editor->setCurrentSupportStatus("edit");
     std::vector<SupportPart*> tips;
     for (SupportPart* p : group->parts)
@@ -488,11 +496,7 @@ void TestScanSupportEdits::gizmoGoesWithRemoveAll()
     if (!group)
         QSKIP("the scan is not installed (package assimp-testmodels)");
     SupportSet* editor = SupportSet::getInstance();
-    for (size_t f : downFaces(mesh, 3)) {
-        hoverFace_(model, mesh, f);
-        press_();
-        release_();
-    }
+    clickThreeSupports_(model, mesh);
     editor->setCurrentSupportStatus("edit");
     SupportPart* joint = nullptr;
     for (SupportPart* p : group->parts)
