@@ -37,26 +37,35 @@ using MeshGenerators::TriangleList;
 constexpr float lift = 5.0f;
 
 // Faces one can click from below: looking down, big enough, nothing of the
-// mesh in front of them.
+// mesh in front of them; spread over the mesh.
+bool inSight(const TriangleList& mesh, size_t i)
+{
+    const QVector3D n = QVector3D::normal(mesh[i], mesh[i + 1], mesh[i + 2]);
+    const QVector3D c = (mesh[i] + mesh[i + 1] + mesh[i + 2]) / 3.0f;
+    for (size_t k = 0; k + 2 < mesh.size(); k += 3)
+        if (k != i && MeshDistances::segmentCrossesTriangle(c + 1e-3f * n, c + 1000.0f * n, &mesh[k]))
+            return false;
+    return true;
+}
+
 std::vector<size_t> downFaces(const TriangleList& mesh, int wanted)
 {
     std::vector<size_t> faces;
     for (size_t i = 0; i + 2 < mesh.size(); i += 3) {
         const QVector3D n = QVector3D::normal(mesh[i], mesh[i + 1], mesh[i + 2]);
         const QVector3D a = mesh[i + 1] - mesh[i], b = mesh[i + 2] - mesh[i];
-        if (n.z() < -0.7f && QVector3D::crossProduct(a, b).length() > 0.05f) {
-            const QVector3D c = (mesh[i] + mesh[i + 1] + mesh[i + 2]) / 3.0f;
-            bool clear = true;
-            for (size_t k = 0; k + 2 < mesh.size() && clear; k += 3)
-                clear = k == i || !MeshDistances::segmentCrossesTriangle(c + 1e-3f * n, c + 1000.0f * n, &mesh[k]);
-            if (clear)
-                faces.push_back(i / 3);
-        }
+        if (n.z() < -0.7f && QVector3D::crossProduct(a, b).length() > 0.05f)
+            faces.push_back(i);
     }
     std::vector<size_t> out;
     const size_t step = std::max<size_t>(1, faces.size() / size_t(wanted));
-    for (size_t i = step / 2; i < faces.size() && int(out.size()) < wanted; i += step)
-        out.push_back(faces[i]);
+    // From the middle of each stretch on, the first face in sight.
+    for (size_t from = step / 2; from < faces.size() && int(out.size()) < wanted; from += step)
+        for (size_t k = from; k < std::min(faces.size(), from + step); ++k)
+            if (inSight(mesh, faces[k])) {
+                out.push_back(faces[k] / 3);
+                break;
+            }
     return out;
 }
 
@@ -142,6 +151,9 @@ Model* TestScanSupportEdits::addScan_(const TriangleList& loaded, float x, bool 
     SupportGroup* group = SupportSet::getInstance()->getSupportGroup(model->_m_id);
     group->platformLevel = -model->_m_position.z() - model->_m_lift;
     group->engine->preprocess(group->modelId, nullptr);
+    // A model entering support mode without supports gets its raft alone.
+    if (SupportPara::getInstance()->raftShape != QLatin1String("None"))
+        group->buildRaftOnly();
     return model;
 }
 
@@ -220,6 +232,9 @@ QString TestScanSupportEdits::standing_(Model* model, const TriangleList& mesh) 
     const float contact = float(std::max(para->supportTipTouchDepth, para->supportTailTouchDepth)) + 0.05f;
     QMutexLocker lock(&group->mutex);
     for (const SupportPart* p : group->parts) {
+        // Raft pieces are their mesh alone; their end points mean nothing.
+        if (p->type == RaftPiece)
+            continue;
         const QString what = PartSnapshot::describe(p);
         if (std::min(p->start.z(), p->end.z()) < plate - 1e-3f)
             return QStringLiteral("below the plate: ") + what;
@@ -229,7 +244,8 @@ QString TestScanSupportEdits::standing_(Model* model, const TriangleList& mesh) 
         // A vertical pillar ends on the plate or on a joint of tail legs.
         if (p->type == Pillar && SupportEditPicking::manhattanXY(p->start, p->end) < 0.002f) {
             const float foot = std::min(p->start.z(), p->end.z());
-            if (foot < plate + 1e-3f)
+            const float floor = plate + (group->raftBox.isEmpty() ? 0.0f : group->raftThickness);
+            if (foot < floor + 1e-3f)
                 continue;
             bool held = false;
             for (const SupportPart* q : group->parts)
@@ -326,15 +342,21 @@ void TestScanSupportEdits::editsUndoToTheStartAndRedo_data()
     QTest::addColumn<int>("scan");
     QTest::addColumn<bool>("mirrored");
     QTest::addColumn<bool>("automatic");
+    QTest::addColumn<QString>("raft");
     const std::vector<ScannedMeshes::Scan> scans = ScannedMeshes::allScans();
+    const QString none = QStringLiteral("None");
     for (int s = 0; s < int(scans.size()); ++s) {
         const QString name = QString::fromLatin1(scans[size_t(s)].name);
         if (name == "wuson" || name == "3ds max export" || name == "duck refined" || name == "human") {
-            QTest::newRow(qPrintable(name)) << s << false << false;
-            QTest::newRow(qPrintable(name + QStringLiteral(", after an automatic run"))) << s << false << true;
+            QTest::newRow(qPrintable(name)) << s << false << false << none;
+            QTest::newRow(qPrintable(name + QStringLiteral(", after an automatic run"))) << s << false << true << none;
         }
-        if (name == "wuson")
-            QTest::newRow("wuson mirrored") << s << true << false;
+        if (name == "wuson") {
+            QTest::newRow("wuson mirrored") << s << true << false << none;
+            for (const char* raft : {"Skate", "Cross grid"})
+                QTest::newRow(qPrintable(QStringLiteral("wuson on a raft: ") + raft))
+                    << s << false << false << QString::fromLatin1(raft);
+        }
     }
 }
 
@@ -343,6 +365,8 @@ void TestScanSupportEdits::editsUndoToTheStartAndRedo()
     QFETCH(int, scan);
     QFETCH(bool, mirrored);
     QFETCH(bool, automatic);
+    QFETCH(QString, raft);
+    SupportPara::getInstance()->raftShape = raft;
     const TriangleList loaded = ScannedMeshes::load(ScannedMeshes::allScans()[size_t(scan)], 30.0f);
     if (loaded.empty())
         QSKIP("the scan is not installed (package assimp-testmodels)");
@@ -369,8 +393,10 @@ void TestScanSupportEdits::editsUndoToTheStartAndRedo()
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     QVERIFY2(steps.size() >= 7, qPrintable(QString::number(steps.size())));
     QCOMPARE(PartSnapshot::of(otherGroup), otherParts);
+    // Every support went; a raft stays for the next ones.
     if (!automatic)
-        QVERIFY(group->parts.isEmpty());
+        QVERIFY(std::all_of(group->parts.begin(), group->parts.end(),
+                            [](const SupportPart* p) { return p->type == RaftPiece; }));
 
     // Back to the empty model a step at a time, then forward again.
     editor->pressActive = false;
