@@ -69,6 +69,16 @@ std::vector<size_t> downFaces(const TriangleList& mesh, int wanted)
     return out;
 }
 
+// The group's parts of the type, in list order.
+std::vector<SupportPart*> partsOfType(const SupportGroup* group, int type)
+{
+    std::vector<SupportPart*> out;
+    for (SupportPart* p : group->parts)
+        if (p->type == type)
+            out.push_back(p);
+    return out;
+}
+
 } // namespace ScanSupportEdits
 
 using namespace ScanSupportEdits;
@@ -91,8 +101,9 @@ private:
     // Wuson, 30 mm, in the middle of the plate, and its group; null
     // without the scan.
     SupportGroup* addWuson_(Model*& model, TriangleList& mesh);
-    // Clicks in the state "add" on three faces that look down.
-    void clickThreeSupports_(Model* model, const TriangleList& mesh);
+    // Wuson with three supports clicked on faces that look down, the
+    // editor in the state "edit"; null without the scan.
+    SupportGroup* wusonInEditState_(Model*& model);
     int indexOf_(Model* model) const;
     void hoverFace_(Model* model, const TriangleList& mesh, size_t f);
     void hoverPart_(Model* model, SupportPart* part);
@@ -167,14 +178,21 @@ SupportGroup* TestScanSupportEdits::addWuson_(Model*& model, TriangleList& mesh)
     return SupportSet::getInstance()->findSupportGroup(model->_m_id);
 }
 
-void TestScanSupportEdits::clickThreeSupports_(Model* model, const TriangleList& mesh)
+SupportGroup* TestScanSupportEdits::wusonInEditState_(Model*& model)
 {
-    SupportSet::getInstance()->setCurrentSupportStatus("add");
+    TriangleList mesh;
+    SupportGroup* group = addWuson_(model, mesh);
+    if (!group)
+        return nullptr;
+    SupportSet* editor = SupportSet::getInstance();
+    editor->setCurrentSupportStatus("add");
     for (size_t f : downFaces(mesh, 3)) {
         hoverFace_(model, mesh, f);
         press_();
         release_();
     }
+    editor->setCurrentSupportStatus("edit");
+    return group;
 }
 
 int TestScanSupportEdits::indexOf_(Model* model) const
@@ -304,10 +322,8 @@ QStringList TestScanSupportEdits::edit_(Model* model, const TriangleList& mesh, 
         check(QStringLiteral("pillar drag"));
     }
     // A tip's contact slid to another face that looks down.
-    SupportPart* tip = nullptr;
-    for (SupportPart* p : group->parts)
-        if (p->type == TopTip)
-            tip = p;
+    const std::vector<SupportPart*> tips = partsOfType(group, TopTip);
+    SupportPart* tip = tips.empty() ? nullptr : tips.back();
     const std::vector<size_t> targets = downFaces(mesh, 7);
     if (tip && !targets.empty()) {
         hoverPart_(model, tip);
@@ -320,14 +336,10 @@ QStringList TestScanSupportEdits::edit_(Model* model, const TriangleList& mesh, 
     // Supports deleted one at a time, down to the last one where asked.
     editor->setCurrentSupportStatus("delete");
     for (int k = 0; k < deletions; ++k) {
-        SupportPart* tip = nullptr;
-        for (SupportPart* p : group->parts)
-            if (p->type == TopTip) {
-                tip = p;
-                break;
-            }
-        if (!tip)
+        const std::vector<SupportPart*> left = partsOfType(group, TopTip);
+        if (left.empty())
             break;
+        SupportPart* tip = left.front();
         hoverPart_(model, tip);
         press_();
         release_();
@@ -466,18 +478,12 @@ void TestScanSupportEdits::previewBeforeRemoveAllLeavesLaterSupports()
 // reaches no support, since none was picked since.
 void TestScanSupportEdits::pickedSupportsGoWithRemoveAll()
 {
-    TriangleList mesh;
     Model* model = nullptr;
-    SupportGroup* group = addWuson_(model, mesh);
+    SupportGroup* group = wusonInEditState_(model);
     if (!group)
         QSKIP("the scan is not installed (package assimp-testmodels)");
     SupportSet* editor = SupportSet::getInstance();
-    clickThreeSupports_(model, mesh);
-    editor->setCurrentSupportStatus("edit");
-    std::vector<SupportPart*> tips;
-    for (SupportPart* p : group->parts)
-        if (p->type == TopTip)
-            tips.push_back(p);
+    const std::vector<SupportPart*> tips = partsOfType(group, TopTip);
     QVERIFY(tips.size() >= 2);
     for (SupportPart* tip : tips) {
         hoverPart_(model, tip);
@@ -516,19 +522,14 @@ void TestScanSupportEdits::pickedSupportsGoWithRemoveAll()
 // nothing of what was removed.
 void TestScanSupportEdits::gizmoGoesWithRemoveAll()
 {
-    TriangleList mesh;
     Model* model = nullptr;
-    SupportGroup* group = addWuson_(model, mesh);
+    SupportGroup* group = wusonInEditState_(model);
     if (!group)
         QSKIP("the scan is not installed (package assimp-testmodels)");
     SupportSet* editor = SupportSet::getInstance();
-    clickThreeSupports_(model, mesh);
-    editor->setCurrentSupportStatus("edit");
-    SupportPart* joint = nullptr;
-    for (SupportPart* p : group->parts)
-        if (p->type == Joint)
-            joint = p;
-    QVERIFY(joint);
+    const std::vector<SupportPart*> joints = partsOfType(group, Joint);
+    QVERIFY(!joints.empty());
+    SupportPart* joint = joints.back();
     editor->setEditTarget(joint, group);
     editor->showHoverRing(joint);
     editor->leaveHubGizmoOn(joint, group);
