@@ -95,6 +95,7 @@ private slots:
     void previewBeforeRemoveAllLeavesLaterSupports();
     void pickedSupportsGoWithRemoveAll();
     void gizmoGoesWithRemoveAll();
+    void leavingAndComingBackKeepsTheSupports();
 
 private:
     Model* addScan_(const TriangleList& loaded, float x, bool mirrored = false);
@@ -543,6 +544,40 @@ void TestScanSupportEdits::gizmoGoesWithRemoveAll()
     QVERIFY(!editor->gizmoPart);
     QVERIFY(!editor->hintPart);
     editor->setCurrentSupportStatus("add");
+}
+
+// Out of support mode and back: the supports and the lift under them stay
+// as they were, and a click then adds to them.
+void TestScanSupportEdits::leavingAndComingBackKeepsTheSupports()
+{
+    Model* model = nullptr;
+    SupportGroup* group = wusonInEditState_(model);
+    if (!group)
+        QSKIP("the scan is not installed (package assimp-testmodels)");
+    SupportSet* editor = SupportSet::getInstance();
+    const QStringList before = PartSnapshot::of(group);
+    QVERIFY(!before.isEmpty());
+    const float lift = model->_m_lift;
+    editor->switchSupportMode_Slot(false);
+    QCOMPARE(PartSnapshot::of(group), before);
+    QCOMPARE(model->_m_lift, lift);
+    editor->switchSupportMode_Slot(true);
+    QTRY_VERIFY_WITH_TIMEOUT(JobSequence::getInstance()->isIdle(), kPatientWaitMs);
+    QCOMPARE(PartSnapshot::of(group), before);
+    QCOMPARE(model->_m_lift, lift);
+    const TriangleList mesh = ScannedMeshes::trianglesOf(model->_m_mesh);
+    QList<QStringList> steps;
+    const QStringList faults = edit_(model, mesh, 2, steps);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    QCOMPARE(steps.front(), before);
+    QVERIFY(steps.size() > 3);
+    // Undo reaches back to the supports as they came back, no further.
+    for (int i = steps.size() - 2; i >= 0; --i) {
+        editor->undo();
+        QCOMPARE(PartSnapshot::of(group), steps[i]);
+    }
+    editor->undo();
+    QCOMPARE(PartSnapshot::of(group), before);
 }
 
 QTEST_MAIN(TestScanSupportEdits)
