@@ -96,6 +96,7 @@ private slots:
     void pickedSupportsGoWithRemoveAll();
     void gizmoGoesWithRemoveAll();
     void leavingAndComingBackKeepsTheSupports();
+    void editsAfterANewLift();
 
 private:
     Model* addScan_(const TriangleList& loaded, float x, bool mirrored = false);
@@ -257,13 +258,16 @@ QString TestScanSupportEdits::standing_(Model* model, const TriangleList& mesh) 
         const QString what = PartSnapshot::describe(p);
         if (std::min(p->start.z(), p->end.z()) < plate - 1e-3f)
             return QStringLiteral("below the plate: ") + what;
+        // A foot or base stands on the plate, or on the raft's top.
+        const float floor = plate + (group->raftBox.isEmpty() ? 0.0f : group->raftThickness);
+        if ((p->type == PillarFoot || p->type == Base) && std::min(p->start.z(), p->end.z()) > floor + 1e-3f)
+            return QStringLiteral("foot above the plate: ") + what;
         if ((p->type == TopTip || p->type == TailTip)
             && MeshDistances::distanceToMesh(p->start, mesh) > contact)
             return QStringLiteral("tip off the surface: ") + what;
         // A vertical pillar ends on the plate or on a joint of tail legs.
         if (p->type == Pillar && SupportEditPicking::manhattanXY(p->start, p->end) < 0.002f) {
             const float foot = std::min(p->start.z(), p->end.z());
-            const float floor = plate + (group->raftBox.isEmpty() ? 0.0f : group->raftThickness);
             if (foot < floor + 1e-3f)
                 continue;
             bool held = false;
@@ -578,6 +582,32 @@ void TestScanSupportEdits::leavingAndComingBackKeepsTheSupports()
     }
     editor->undo();
     QCOMPARE(PartSnapshot::of(group), before);
+}
+
+// A new lift of support mode with a supported scan and a bare one chosen:
+// the supported one stays on its supports, the bare one rises, and both
+// are then edited with supports that stand on the plate.
+void TestScanSupportEdits::editsAfterANewLift()
+{
+    Model* model = nullptr;
+    SupportGroup* group = wusonInEditState_(model);
+    if (!group)
+        QSKIP("the scan is not installed (package assimp-testmodels)");
+    const float lifted = model->_m_lift;
+    Model* bare = addScan_(ScannedMeshes::load(ScannedMeshes::scans()[3], 20.0f), 26.0f);
+    SupportPara* para = SupportPara::getInstance();
+    const double kept = para->zLiftHeightInSupportMode;
+    para->set_zLiftHeightInSupportMode(lifted + 3.0);
+    para->zLiftHeightInSupportMode = kept;
+    QCOMPARE(model->_m_lift, lifted);
+    QCOMPARE(bare->_m_lift, lifted + 3.0f);
+    for (Model* edited : {model, bare}) {
+        QList<QStringList> steps;
+        const QStringList faults =
+            edit_(edited, ScannedMeshes::trianglesOf(edited->_m_mesh), 10, steps);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        QVERIFY(steps.size() > 3);
+    }
 }
 
 QTEST_MAIN(TestScanSupportEdits)
