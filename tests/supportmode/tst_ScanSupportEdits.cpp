@@ -5,6 +5,9 @@
 // support stands on the plate or the model with its tip on the surface;
 // undo walks back to the empty model and redo forward again, exactly; the
 // other scan's supports never change; the same steps give the same result.
+// Beside that road: removing every support while a preview, Control picks
+// or the move gizmo hold some of them; leaving support mode and coming
+// back; a new lift of support mode before the edits.
 #include <QMutexLocker>
 #include <QTemporaryDir>
 #include <QtTest>
