@@ -51,6 +51,9 @@ void SupportGroup::clearParts()
     QMutexLocker lock(&mutex);
     qDeleteAll(parts);
     parts.clear();
+    // A preview that followed the mouse went with the rest: its addresses
+    // may come back as new parts, which the next preview would then take.
+    pendingAdded.clear();
     raftOutlines.clear();
     raftPolygons.clear();
     raftPolygonBoxes.clear();
@@ -59,6 +62,14 @@ void SupportGroup::clearParts()
 
 void SupportGroup::clearSupports()
 {
+    // Supports picked with Control go too: their addresses may come back as
+    // new parts, which a parameter change would then rebuild.
+    std::vector<SupportPart*> all;
+    {
+        QMutexLocker lock(&mutex);
+        all.assign(parts.begin(), parts.end());
+    }
+    SupportSetPort::instance()->removeFromEditSelection(modelId, all);
     if (ViewStatePort::instance()->firstFramePainted)
         clearPending = true;
     else

@@ -325,6 +325,9 @@ private:
     bool anyModelChosen_() const;
     // Undo or redo could bring parts of the model back.
     bool undoListHolds_(int modelId) const;
+    // The gizmo, its joint and the hover ring let go of the group's parts,
+    // which are about to be freed.
+    void forgetEditHandlesIn_(SupportGroup* group);
     // Drops the area-selected points (any thread); the count follows on the
     // GUI thread.
     void clearAreaPoints_();

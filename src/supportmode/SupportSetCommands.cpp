@@ -42,9 +42,12 @@ void SupportSet::clearAll()
     CommandRecorderPort::instance()->record(QStringLiteral("removeAllSupport"), QString(), true);
     refreshAllGroups();
     const ModelSet* scene = ModelSet::getInstance();
-    for (SupportGroup* group : groupsSnapshot())
-        if (editable(scene->getModelById(group->modelId)))
-            group->clearSupports();
+    for (SupportGroup* group : groupsSnapshot()) {
+        if (!editable(scene->getModelById(group->modelId)))
+            continue;
+        forgetEditHandlesIn_(group);
+        group->clearSupports();
+    }
     clearUndoRedoList();
     emit WindowOpHub::getInstance()->updateRequestSig();
 }

@@ -127,6 +127,23 @@ void SupportSet::resetEditTarget()
     editTargetActive = false;
 }
 
+void SupportSet::forgetEditHandlesIn_(SupportGroup* group)
+{
+    auto holds = [group](SupportPart* part) {
+        QMutexLocker lock(&group->mutex);
+        return part && group->parts.contains(part);
+    };
+    const bool hubGizmoHere = holds(gizmoPart);
+    if (hubGizmoHere)
+        forgetHubGizmoJoint();
+    if (editTargetGroup == group || holds(editTarget))
+        resetEditTarget();
+    else if (hubGizmoHere && !editTargetActive)
+        MoveGizmoShow::getInstance()->hide();
+    if (holds(hintPart))
+        clearHoverHint();
+}
+
 void SupportSet::setEditTarget(SupportPart* joint, SupportGroup* group)
 {
     Model* model = group ? ModelSet::getInstance()->getModelById(group->modelId) : nullptr;

@@ -154,11 +154,14 @@ void SupportSet::deleteSelectedParts()
         records.push_back(record);
     }
     // One step for the user: every group's removal is kept, chained so that
-    // undo and redo take them together.
-    {
+    // undo and redo take them together. Only a removal that spans several
+    // groups starts a fresh list; one group's removal joins its history like
+    // any other edit.
+    if (records.size() == 1) {
+        pushUndoRecord(records.front());
+    } else if (!records.empty()) {
         std::lock_guard<std::recursive_mutex> lock(undoMutex);
-        if (!records.empty())
-            clearUndoRedoList();
+        clearUndoRedoList();
         for (size_t i = 0; i < records.size(); ++i) {
             records[i].pairedWithPrevious = i > 0;
             records[i].pairedWithNext = i + 1 < records.size();
