@@ -20,6 +20,7 @@
 #include <unordered_map>
 
 #include "common/PoolThreads.h"
+#include "common/ScanDamage.h"
 #include "common/ScannedMeshes.h"
 #include "core/Model.h"
 #include "geometry/MeshSealReport.h"
@@ -35,6 +36,10 @@
 using MeshGenerators::TriangleList;
 
 namespace damagedrepair {
+
+using ScanDamage::pinchedHoles;
+using ScanDamage::withFlatTrianglesOnRims;
+using ScanDamage::withoutBase;
 
 // A selected model of these triangles, settled as a loaded model is.
 Model* addModel(const TriangleList& triangles)
@@ -147,98 +152,11 @@ TriangleList scaled(TriangleList t, float f)
     return t;
 }
 
-TriangleList withoutBase(const TriangleList& t, float share)
-{
-    const HoledScans::Box b = HoledScans::boxOf(t);
-    const float z = b.lo.z() + share * (b.hi.z() - b.lo.z());
-    return HoledScans::without(t, [z](const QVector3D& c) { return c.z() < z; });
-}
-
-int sharedCorners(const QVector3D* a, const QVector3D* b)
-{
-    int shared = 0;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            shared += MeshChecks::pointOf(a[i]) == MeshChecks::pointOf(b[j]) ? 1 : 0;
-    return shared;
-}
-
-// At `count` corners spread through the mesh, two triangles of the corner's
-// fan that share no edge are taken out: each hole's rim passes that corner
-// twice. The holes keep clear of each other.
-TriangleList pinchedHoles(const TriangleList& t, int count)
-{
-    std::map<MeshChecks::Point, std::vector<size_t>> fans;
-    for (size_t i = 0; i + 2 < t.size(); i += 3)
-        for (size_t k = 0; k < 3; ++k)
-            fans[MeshChecks::pointOf(t[i + k])].push_back(i);
-    const size_t stride = fans.size() / size_t(count + 1);
-    std::set<size_t> out;
-    std::set<MeshChecks::Point> near;
-    size_t n = 0;
-    for (const auto& fan : fans) {
-        if (int(out.size()) >= 2 * count)
-            break;
-        if (n++ % stride != 0 || fan.second.size() < 5)
-            continue;
-        const size_t a = fan.second.front();
-        for (size_t b : fan.second) {
-            if (sharedCorners(&t[a], &t[b]) != 1)
-                continue;
-            bool clear = true;
-            for (size_t tri : {a, b})
-                for (size_t k = 0; k < 3; ++k)
-                    clear = clear && !near.count(MeshChecks::pointOf(t[tri + k]));
-            if (!clear)
-                break;
-            for (size_t tri : {a, b}) {
-                out.insert(tri);
-                for (size_t k = 0; k < 3; ++k)
-                    near.insert(MeshChecks::pointOf(t[tri + k]));
-            }
-            break;
-        }
-    }
-    TriangleList r;
-    for (size_t i = 0; i + 2 < t.size(); i += 3)
-        if (!out.count(i))
-            r.insert(r.end(), {t[i], t[i + 1], t[i + 2]});
-    return r;
-}
-
 TriangleList flippedNear(TriangleList t, const QVector3D& centre, float radius)
 {
     for (size_t i = 0; i + 2 < t.size(); i += 3)
         if (((t[i] + t[i + 1] + t[i + 2]) / 3 - centre).length() < radius)
             std::swap(t[i + 1], t[i + 2]);
-    return t;
-}
-
-// The open edges, each as its one triangle runs it, in a fixed order.
-std::vector<std::pair<QVector3D, QVector3D>> openEdges(const TriangleList& t)
-{
-    std::map<std::pair<MeshChecks::Point, MeshChecks::Point>, std::pair<QVector3D, QVector3D>> directed;
-    for (size_t i = 0; i + 2 < t.size(); i += 3)
-        for (size_t k = 0; k < 3; ++k)
-            directed[{MeshChecks::pointOf(t[i + k]), MeshChecks::pointOf(t[i + (k + 1) % 3])}] = {
-                t[i + k], t[i + (k + 1) % 3]};
-    std::vector<std::pair<QVector3D, QVector3D>> open;
-    for (const auto& e : directed)
-        if (!directed.count({e.first.second, e.first.first}))
-            open.push_back(e.second);
-    return open;
-}
-
-// Triangles without area laid against open edges of the holes, as exports
-// leave them: one on the edge's midpoint, or one with two equal corners.
-TriangleList withFlatTrianglesOnRims(TriangleList t, bool twoEqualCorners)
-{
-    const std::vector<std::pair<QVector3D, QVector3D>> open = openEdges(t);
-    for (size_t which : {size_t(0), open.size() / 3, 2 * open.size() / 3}) {
-        const auto& e = open[which];
-        const QVector3D third = twoEqualCorners ? e.first : (e.first + e.second) / 2;
-        t.insert(t.end(), {e.second, e.first, third});
-    }
     return t;
 }
 
@@ -250,6 +168,22 @@ TriangleList doubledNear(TriangleList t, const QVector3D& centre, float radius)
         if ((t[i] - centre).length() < radius)
             t.insert(t.end(), {t[i], t[i + 1], t[i + 2]});
     return t;
+}
+
+// A patch flipped, and a hole punched where its border runs: the rim's
+// triangles face both ways.
+TriangleList acrossFlipBorder(const TriangleList& t)
+{
+    const QVector3D centre = t[3000];
+    const float radius = 3.0f;
+    QVector3D onBorder;
+    for (const QVector3D& p : t)
+        if (std::fabs((p - centre).length() - radius) < 0.2f) {
+            onBorder = p;
+            break;
+        }
+    return HoledScans::without(flippedNear(t, centre, radius),
+                               [&](const QVector3D& c) { return (c - onBorder).length() < 1.2f; });
 }
 
 struct Row
@@ -281,6 +215,7 @@ std::vector<Row> rows()
         {"pebble, rims passing a corner twice", pinchedHoles(pebble, 5), v},
         {"pebble, a flipped patch and holes", HoledScans::roundHoles(flippedNear(pebble, pebble[3000], 3), 10, 0.02f), v},
         {"pebble, holes and a copy of a triangle", oneCopy, v},
+        {"pebble, a hole across the border of a flipped patch", acrossFlipBorder(pebble), v},
         {"pebble twice over", MeshGenerators::joined(pebble, pebble), 2 * v},
         {"pebble, a patch doubled", doubledNear(pebble, pebble[3000], 4), 0},
         {"pebble, holes with slivers on their rims", withFlatTrianglesOnRims(holed, false), v},
@@ -289,6 +224,8 @@ std::vector<Row> rows()
         {"pebble of 0.01 mm with holes", scaled(holed, 0.01f / 30), v * std::pow(0.01 / 30, 3)},
         {"pebble of 5 m with holes", scaled(holed, 5000.0f / 30), v * std::pow(5000.0 / 30, 3)},
         {"two open boxes meeting at a corner", cornerToCorner, 2000},
+        {"two boxes stacked on one face",
+         MeshGenerators::joined(MeshGenerators::cube({0, 0, 0}, 10), MeshGenerators::cube({0, 0, 10}, 10)), 2000},
         {"two boxes along an edge",
          MeshGenerators::joined(MeshGenerators::cube({0, 0, 0}, 10), MeshGenerators::cube({10, 10, 0}, 10)), 2000},
     };
