@@ -229,7 +229,7 @@ std::vector<Row> rows()
         {"two boxes along an edge",
          MeshGenerators::joined(MeshGenerators::cube({0, 0, 0}, 10), MeshGenerators::cube({10, 10, 0}, 10)), 2000},
     };
-    for (const char* name : {"wuson", "duck refined", "human"}) {
+    for (const char* name : {"wuson", "duck refined", "human", "spider", "3ds max export"}) {
         for (const ScannedMeshes::Scan& s : ScannedMeshes::allScans())
             if (s.name == QLatin1String(name)) {
                 const TriangleList t = ScannedMeshes::load(s, 50);
