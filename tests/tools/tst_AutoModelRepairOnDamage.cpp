@@ -282,6 +282,7 @@ private slots:
     void repairOfADamagedScanIsSteady_data() { damagedrepair::addRows(); }
     void repairOfADamagedScanIsSteady();
     void placementNotYetBakedIsKept();
+    void modelDeletedWhileRepairedIsLeftAlone();
     void copyOfATriangleFacesAsItsTwin_data();
     void copyOfATriangleFacesAsItsTwin();
 };
@@ -351,6 +352,38 @@ void TestAutoModelRepairOnDamage::placementNotYetBakedIsKept()
     const MeshSealReport after = MeshSealReport::of(&model->_m_mesh);
     QVERIFY2(after.sealed(), qPrintable(damagedrepair::reportOf(after)));
     QVERIFY2(std::fabs(after.volume - 0.5 * volume) < 0.01 * volume, qPrintable(damagedrepair::reportOf(after)));
+}
+
+// The Delete key's calls while the repair of a large scan is queued or
+// running: the run ends, the other selected model is repaired, and undo and
+// redo pass over the deleted one.
+// The Delete key's calls while a repair of two models is queued or running:
+// the run ends, and undo and redo then repair and restore the model left.
+// Redo once did nothing at all, and the undo after it took back an earlier
+// repair of the model left, which the history still held as done.
+void TestAutoModelRepairOnDamage::modelDeletedWhileRepairedIsLeftAlone()
+{
+    const TriangleList pebble = ScannedMeshes::load(ScannedMeshes::scans().back(), 30);
+    Model* kept = damagedrepair::addModel(HoledScans::roundHoles(pebble, 5, 0.02f));
+    damagedrepair::repair(kept);
+    const auto afterFirst = damagedrepair::asSet(damagedrepair::live(kept));
+    Model* doomed = damagedrepair::addModel(ScannedMeshes::refined(HoledScans::roundHoles(pebble, 20, 0.02f)));
+    ToolsProxy* tools = ToolsProxy::getInstance();
+    tools->doOperation("autoModelRepair", "", "");
+    doomed->markDeleted();
+    ModelSet* scene = ModelSet::getInstance();
+    scene->deleteMarkedModels();
+    QTRY_VERIFY(JobSequence::getInstance()->isIdle() && damagedrepair::backupCount(kept) == 2);
+    QTRY_VERIFY(!scene->contains(doomed));
+    tools->undoOperation();
+    QVERIFY(damagedrepair::asSet(damagedrepair::live(kept)) == afterFirst);
+    damagedrepair::runToItsEnd(kept, 2, [tools] { tools->redoOperation(); });
+    QCOMPARE(damagedrepair::backupCount(kept), 2);
+    tools->undoOperation();
+    QVERIFY2(damagedrepair::asSet(damagedrepair::live(kept)) == afterFirst, "the earlier repair was taken back");
+    tools->undoOperation();
+    QCOMPARE(damagedrepair::backupCount(kept), 0);
+    QVERIFY(MeshSealReport::of(&kept->_m_mesh).open > 0);
 }
 
 void TestAutoModelRepairOnDamage::copyOfATriangleFacesAsItsTwin_data()
