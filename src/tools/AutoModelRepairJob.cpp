@@ -2,6 +2,7 @@
 
 #include <QMutexLocker>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -100,10 +101,19 @@ void AutoModelRepairJob::repairModel_(Model* model, float progressFrom, float pr
 
 // MeshTopology::build keeps removed slots; here they must not count, or a
 // repaired mesh not yet finalized would show every reversed triangle twice.
+// A triangle with two equal corners is left out too (and left in the mesh as
+// it is): it has no area and no side, yet would stand twice on its one real
+// edge, which then looked non-manifold and kept the hole along it open.
 void AutoModelRepairJob::buildTopology_(ElementMesh& mesh)
 {
     topology->buildLive(&mesh);
     topology->vertexIndex = QHash<VertexKey, int>();
+    std::vector<TopologyTriangle>& triangles = topology->triangles;
+    triangles.erase(std::remove_if(triangles.begin(), triangles.end(),
+                                   [](const TopologyTriangle& t) {
+                                       return t.v[0] == t.v[1] || t.v[1] == t.v[2] || t.v[2] == t.v[0];
+                                   }),
+                    triangles.end());
 }
 
 // Triangles joined by edges that only two of them share make patches whose
@@ -195,9 +205,23 @@ void AutoModelRepairJob::joinPatches_(OrientationPlan& plan) const
                         const int other = plan.patch[size_t(w)];
                         if (plan.piece[size_t(other)] >= 0)
                             continue;
-                        const QVector3D nw = normalOf(w);
-                        const QVector3D& b = pos[size_t(edge->opposite[j])];
-                        const bool alike = nw.isNull() || orientationConsistent(p, e, nu, nw, a, b);
+                        // Two bodies that meet along the edge, each closed
+                        // there on its own, tell nothing of how the other
+                        // faces: side by side, the outer faces of both lie
+                        // in one plane facing opposite ways.
+                        if (closedAlong_(plan, *edge, plan.patch[size_t(u)], v[d], v[(d + 1) % 3])
+                            && closedAlong_(plan, *edge, other, v[d], v[(d + 1) % 3]))
+                            continue;
+                        bool alike = false;
+                        if (edge->opposite[j] == v[(d + 2) % 3]) {
+                            // A copy of u, lying in its plane where the
+                            // normals tell nothing: it faces as u when it
+                            // runs their edge the same way.
+                            alike = runsForward_(w, v[d], v[(d + 1) % 3]);
+                        } else {
+                            const QVector3D nw = normalOf(w);
+                            alike = nw.isNull() || orientationConsistent(p, e, nu, nw, a, pos[size_t(edge->opposite[j])]);
+                        }
                         const bool wAgainst = alike ? uAgainst : !uAgainst;
                         plan.piece[size_t(other)] = pieces;
                         plan.patchFlipped[size_t(other)] = wAgainst != plan.flipped[size_t(w)];
@@ -209,6 +233,20 @@ void AutoModelRepairJob::joinPatches_(OrientationPlan& plan) const
         ++pieces;
     }
     plan.pieces = pieces;
+}
+
+// Whether the patch holds exactly two triangles of the edge, running it
+// opposite ways as the patch faces: the patch closes up along the edge.
+bool AutoModelRepairJob::closedAlong_(const OrientationPlan& plan, const EdgeRecord& edge, int patch, int from,
+                                      int to) const
+{
+    int forward = 0, backward = 0;
+    for (const int t : edge.triangles) {
+        if (plan.patch[size_t(t)] != patch)
+            continue;
+        (runsForward_(t, from, to) != plan.flipped[size_t(t)] ? forward : backward) += 1;
+    }
+    return forward == 1 && backward == 1;
 }
 
 std::vector<bool> AutoModelRepairJob::reversalsOf_(const OrientationPlan& plan) const

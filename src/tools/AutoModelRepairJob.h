@@ -86,5 +86,6 @@ private:
     void joinPatches_(OrientationPlan& plan) const;
     std::vector<bool> reversalsOf_(const OrientationPlan& plan) const;
     const EdgeRecord* edgeOf_(int triangle, int side) const;
+    bool closedAlong_(const OrientationPlan& plan, const EdgeRecord& edge, int patch, int from, int to) const;
     void reverseTriangles_(ElementMesh& mesh, const std::vector<bool>& reversed);
 };

@@ -24,6 +24,32 @@ quint64 keyOf(int a, int b)
     return quint64(printerHelper::edgeKey(a, b));
 }
 
+// Per rim vertex, its hole as the repair check lists it: open edges that
+// meet at a vertex belong to one hole, though a rim that passes a corner
+// twice is closed as two loops.
+std::unordered_map<int, int> holeOfRimVertex(const std::map<int, std::vector<int>>& leaving)
+{
+    std::unordered_map<int, std::vector<int>> around;
+    for (const auto& from : leaving)
+        for (int to : from.second) {
+            around[from.first].push_back(to);
+            around[to].push_back(from.first);
+        }
+    std::unordered_map<int, int> hole;
+    int holes = 0;
+    for (const auto& from : leaving) {
+        if (!hole.emplace(from.first, holes).second)
+            continue;
+        std::vector<int> reached{from.first};
+        for (size_t next = 0; next < reached.size(); ++next)
+            for (int w : around[reached[next]])
+                if (hole.emplace(w, holes).second)
+                    reached.push_back(w);
+        ++holes;
+    }
+    return hole;
+}
+
 } // namespace
 
 bool AutoModelRepairJob::runsForward_(int triangle, int from, int to) const
@@ -258,8 +284,10 @@ void AutoModelRepairJob::fillHoles_(ElementMesh& mesh, const std::vector<bool>& 
     std::map<int, std::vector<int>> leaving = holeEdges_(reversed);
     // The user is told of the holes the check showed: bridging a slit joins
     // two of them into one loop, yet both are closed.
-    const int holesShown = int(traceHoleLoops_(leaving).size());
-    int leftOpen = 0;
+    const std::unordered_map<int, int> holeOf = holeOfRimVertex(leaving);
+    std::set<int> holes, leftOpen;
+    for (const std::vector<int>& loop : traceHoleLoops_(leaving))
+        holes.insert(holeOf.at(loop.front()));
     const AutoModelRepairCrossings body(pos, bodyTriangles_());
     const TrianglesAt trianglesAt = trianglesAtRims_(leaving);
     AutoModelRepairSlits slits(pos, [this](int a, int b) { return besideCorner_(a, b); }, taken);
@@ -314,7 +342,8 @@ void AutoModelRepairJob::fillHoles_(ElementMesh& mesh, const std::vector<bool>& 
             crosses);
         const AutoModelRepairHoleFill::Patch patch = filler.fill();
         if (patch.triangles.empty())
-            ++leftOpen;
+            for (int v : vertices)
+                leftOpen.insert(holeOf.at(v));
         auto point = [&](int i) {
             return i < int(n) ? loop.points[size_t(i)] : patch.extraPoints[size_t(i) - n];
         };
@@ -325,5 +354,6 @@ void AutoModelRepairJob::fillHoles_(ElementMesh& mesh, const std::vector<bool>& 
                     added.insert(keyOf(vertices[size_t(t[size_t(k)])], vertices[size_t(t[size_t((k + 1) % 3)])]));
         }
     }
-    closedHoles += std::max(0, holesShown - leftOpen);
+    for (int hole : holes)
+        closedHoles += leftOpen.count(hole) ? 0 : 1;
 }

@@ -32,12 +32,16 @@ bool AutoModelRepairOp::gatherOperation(OperationRecord& record, QString type, Q
     return !record.models.isEmpty();
 }
 
+// A model deleted since the record was made is passed over, as undo passes
+// over it: were the others left unrepaired, their next undo would take back
+// an earlier repair of theirs.
 void AutoModelRepairOp::redo(OperationRecord& record)
 {
-    for (int i = 0; i < record.models.size(); ++i) {
-        if (!isLive(record, i))
-            return;
-    }
+    bool anyLive = false;
+    for (int i = 0; i < record.models.size(); ++i)
+        anyLive = anyLive || isLive(record, i);
+    if (!anyLive)
+        return;
     auto* job = new AutoModelRepairJob(this, record);
     job->start();
 }

@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "common/ScanDamage.h"
 #include "common/ScannedMeshes.h"
 #include "core/Model.h"
 #include "geometry/ModelStruct.h"
@@ -141,7 +142,7 @@ QVector3D extreme(const TriangleList& t, int axis, bool highest)
     return best;
 }
 
-enum class Damage { none, twoHoles, duplicates, flippedPatch, slivers, overlappingCopy };
+enum class Damage { none, twoHoles, duplicates, flippedPatch, slivers, overlappingCopy, baseCut, pinchedRims, collapsedOnRims };
 
 TriangleList damaged(TriangleList t, Damage how)
 {
@@ -164,6 +165,16 @@ TriangleList damaged(TriangleList t, Damage how)
         // A triangle of no area on an edge (a third face there) and one on a
         // single corner (two equal corners: left out).
         t.insert(t.end(), {t[0], t[1], (t[0] + t[1]) / 2.0f, t[3], t[3], t[4]});
+        break;
+    case Damage::baseCut:
+        t = ScanDamage::withoutBase(t, 0.1f);
+        break;
+    case Damage::pinchedRims:
+        // Each rim passes a corner twice: one hole for the check.
+        t = ScanDamage::pinchedHoles(t, 5);
+        break;
+    case Damage::collapsedOnRims:
+        t = ScanDamage::withFlatTrianglesOnRims(ScanDamage::withoutBase(t, 0.1f), true);
         break;
     case Damage::overlappingCopy: {
         const TriangleList copy = t;
@@ -201,7 +212,11 @@ void TestRepairFindingsOnScans::findingsAgreeWithACount_data()
                                                             {"duplicates", Damage::duplicates, 0},
                                                             {"flipped patch", Damage::flippedPatch, 0},
                                                             {"slivers", Damage::slivers, 1},
-                                                            {"overlapping copy", Damage::overlappingCopy, 0}};
+                                                            {"overlapping copy", Damage::overlappingCopy, 0},
+                                                            {"base cut off", Damage::baseCut, 1},
+                                                            {"rims passing a corner twice", Damage::pinchedRims, 5},
+                                                            {"collapsed triangles on the cut base's rim",
+                                                             Damage::collapsedOnRims, 1}};
     for (const auto& d : damages) {
         QTest::addRow("pebble, %s", std::get<0>(d)) << QString("pebble") << std::get<1>(d) << std::get<2>(d);
         QTest::addRow("wuson, %s", std::get<0>(d)) << QString("wuson") << std::get<1>(d) << -1;

@@ -144,7 +144,7 @@ void TestRepairWindow::closeAllHolesClosesEveryHole_data()
     QTest::addColumn<QString>("said");
     QTest::newRow("cube with two holes") << QString() << "2 hole(s) closed.";
     QTest::newRow("scanned sphere with a hole") << QString::fromLatin1(kScanWithHole) << "hole(s) closed.";
-    QTest::newRow("scan with many holes") << QString::fromLatin1(kScanWithManyHoles) << "55 hole(s) closed.";
+    QTest::newRow("scan with many holes") << QString::fromLatin1(kScanWithManyHoles) << "52 hole(s) closed.";
 }
 
 // The holes close, the progress line says how many, and Undo opens them again.

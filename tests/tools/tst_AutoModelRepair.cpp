@@ -16,6 +16,7 @@
 #include "tools/ToolsProxy.h"
 #include "tools/support/HoledScans.h"
 #include "tools/support/PatchCrossings.h"
+#include "tools/support/RepairTargets.h"
 #include "tools/support/Scene.h"
 #include "support/MeshChecks.h"
 #include "support/MeshGenerators.h"
@@ -39,24 +40,10 @@ TriangleList reversedAt(TriangleList t, int triangle)
     return t;
 }
 
-// A selected, visible model of exactly these triangles (left where they are).
-Model* addModel(const TriangleList& triangles)
-{
-    auto* model = new Model("mesh.stl");
-    MeshGenerators::addTo(model->_m_mesh, triangles);
-    model->_m_selected = true;
-    ModelSet::getInstance()->addModel(model);
-    return model;
-}
+using RepairTargets::addModel;
+using RepairTargets::backupCount;
 
 // Runs the operation and waits until its job is done and applied.
-// The repair job appends its undo backup under the model's lock.
-int backupCount(Model* model)
-{
-    QMutexLocker lock(&model->_m_mutex);
-    return model->_m_autoRepairBackups.size();
-}
-
 void repair(const QVector<Model*>& models)
 {
     QVector<int> before;

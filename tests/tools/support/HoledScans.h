@@ -145,19 +145,24 @@ inline TriangleList wrappedBand(const TriangleList& t, float level, float share)
 
 // Open edges (welded by equal coordinates) on no closed loop of open
 // edges: chains that run out where the scan's surface goes on through a
-// non-manifold edge. No patch can close them.
+// non-manifold edge. No patch can close them. A triangle with two equal
+// corners has no area and makes no edge non-manifold.
 inline int openEdgesClosingNothing(const TriangleList& t)
 {
     using Point = std::tuple<float, float, float>;
     auto pointOf = [](const QVector3D& v) { return Point{v.x(), v.y(), v.z()}; };
     std::map<std::pair<Point, Point>, int> uses;
-    for (size_t i = 0; i + 2 < t.size(); i += 3)
+    for (size_t i = 0; i + 2 < t.size(); i += 3) {
+        const Point c0 = pointOf(t[i]), c1 = pointOf(t[i + 1]), c2 = pointOf(t[i + 2]);
+        if (c0 == c1 || c1 == c2 || c2 == c0)
+            continue;
         for (size_t k = 0; k < 3; ++k) {
             Point a = pointOf(t[i + k]), b = pointOf(t[i + (k + 1) % 3]);
             if (b < a)
                 std::swap(a, b);
             ++uses[{a, b}];
         }
+    }
     std::map<Point, std::set<Point>> open;
     for (const auto& e : uses)
         if (e.second == 1) {
