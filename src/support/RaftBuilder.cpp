@@ -26,13 +26,19 @@ RaftBuilder::~RaftBuilder() = default;
 
 void RaftBuilder::build(Model* target, bool connectedMarker, int footprintCells)
 {
+    if (target)
+        build(target, connectedMarker, footprintCells, -target->_m_position.z() - target->_m_lift);
+}
+
+void RaftBuilder::build(Model* target, bool connectedMarker, int footprintCells, float platformLevel)
+{
     model = target;
     if (!model)
         return;
     group = SupportSetPort::instance()->getSupportGroup(model->_m_id);
     if (!group)
         return;
-    baseHeight = -model->_m_position.z() - model->_m_lift;
+    baseHeight = platformLevel;
 
     ModelFootprint footprint;
     footprint.compute(model, footprintCells);

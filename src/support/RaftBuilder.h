@@ -31,6 +31,9 @@ public:
     // piece that marks a connected raft before its pillars exist.
     // footprintCells: the resolution of the model's footprint.
     void build(Model* model, bool connectedMarker, int footprintCells);
+    // The same at a platform level the caller read (a job reads it where the
+    // GUI thread cannot move the model meanwhile).
+    void build(Model* model, bool connectedMarker, int footprintCells, float platformLevel);
 
     Model* model = nullptr;
     SupportGroup* group = nullptr;

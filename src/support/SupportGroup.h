@@ -168,6 +168,8 @@ public:
     void boundingBox3D(QVector3D& min, QVector3D& max);
     // The outlines of the raft foot at platform level, from the raft pieces.
     void collectRaftOutlines();
+    // The same at a platform level the caller read (see RaftBuilder::build).
+    void collectRaftOutlines(float platformLevel);
     void collectTipContacts(QVector<ModelContact>& out) const;
     // The raft record of a project file (five floats, size 20 bytes).
     std::unique_ptr<float[]> projectParamBlock(int& size);

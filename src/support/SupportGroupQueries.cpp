@@ -246,11 +246,16 @@ void SupportGroup::boundingBox3D(QVector3D& min, QVector3D& max)
 
 void SupportGroup::collectRaftOutlines()
 {
-    raftOutlines.clear();
     const Model* owner = model();
-    if (!owner)
+    collectRaftOutlines(owner ? -owner->_m_position.z() - owner->_m_lift : 0.0f);
+}
+
+void SupportGroup::collectRaftOutlines(float platformLevel)
+{
+    raftOutlines.clear();
+    if (!model())
         return;
-    const float level = -owner->_m_position.z() - owner->_m_lift + 0.01f;
+    const float level = platformLevel + 0.01f;
     ElementMesh foot;
     for (const SupportPart* part : qAsConst(parts)) {
         if (part->type != RaftPiece)

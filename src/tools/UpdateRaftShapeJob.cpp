@@ -50,6 +50,14 @@ void UpdateRaftShapeJob::exec()
 
 void UpdateRaftShapeJob::rebuild_(Model* model, SupportGroup* group)
 {
+    float platform;
+    {
+        // The user may move the model while the raft is rebuilt; the GUI
+        // thread does so under the render mutex. The raft and the pillars'
+        // feet take the one level read here.
+        QMutexLocker frame(&ViewStatePort::renderMutex());
+        platform = -model->_m_position.z() - model->_m_lift;
+    }
     {
         QMutexLocker lock(&group->mutex);
         for (int i = group->parts.size() - 1; i >= 0; --i)
@@ -66,13 +74,12 @@ void UpdateRaftShapeJob::rebuild_(Model* model, SupportGroup* group)
         group->raftPolygonBoxes.clear();
         group->raftBox.setEmpty();
     } else {
-        RaftBuilder().build(model, false, 10000);
+        RaftBuilder().build(model, false, 10000, platform);
         if (shape == QLatin1String("Bottom connected"))
             group->raftOutlines.clear();
         else
-            group->collectRaftOutlines();
+            group->collectRaftOutlines(platform);
     }
-    const float platform = -model->_m_position.z() - model->_m_lift;
     if (!noRaft)
         group->platformLevel = platform;
     reseatPillars_(group, platform);

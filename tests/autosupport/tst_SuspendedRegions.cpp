@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/TypedMoves.h"
 #include "autosupport/DetectSuspendJob.h"
 #include "autosupport/DetectSuspendOp.h"
 #include "autosupport/DetermineSupPnt.h"
@@ -230,14 +231,9 @@ void TestSuspendedRegions::typedMoveWhileTheDetectionRuns()
                                          QVector3D(20, 10, 0));
     WindowOpPara::getInstance()->currentModel = moved;
     CurrentModelPara::getInstance()->updateCurrentModel(moved);
-    int moves = 0;
-    QTimer typing;
-    typing.setInterval(0);
     // The moves go on through the layout that the detection's outcome starts,
     // a job of its own that reads the models' places too.
-    connect(&typing, &QTimer::timeout, this, [&moves] {
-        ToolsProxy::getInstance()->doOperation("transform", "x", QString::number(++moves % 2 ? 20 : 25), false);
-    });
+    TypedMoves typing("x", 20, 25);
     ToolsProxy::getInstance()->doOperation("detectSuspend", "detect", QString(), false);
     typing.start();
     QVERIFY(SceneJobs::settle());
@@ -245,7 +241,7 @@ void TestSuspendedRegions::typedMoveWhileTheDetectionRuns()
     CurrentModelPara::getInstance()->forgetShownModel();
     WindowOpPara::getInstance()->currentModel = nullptr;
     SceneJobs::clearScene();
-    if (moves == 0)
+    if (typing.count() == 0)
         QSKIP("No move came while the detection ran");
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "common/TypedMoves.h"
 #include "common/MeshCorners.h"
 #include "core/DebugLineList.h"
 #include "core/Model.h"
@@ -357,18 +358,13 @@ void TestGenTeethLineJob::typedMoveWhileTheLineIsTraced()
 {
     Model* arch = archmodels::addToothedArch(archRadius, archArm);
     CurrentModelPara::getInstance()->updateCurrentModel(arch);
-    int moves = 0;
-    QTimer typing;
-    typing.setInterval(0);
-    connect(&typing, &QTimer::timeout, this, [&moves] {
-        ToolsProxy::getInstance()->doOperation("transform", "x", QString::number(++moves % 2 ? 10 : 20), false);
-    });
+    TypedMoves typing("x", 10, 20);
     typing.start();
     runTeethLine(arch);
     typing.stop();
     QCOMPARE(DebugLineList::getInstance()->strips().size(), 1);
     CurrentModelPara::getInstance()->forgetShownModel();
-    if (moves == 0)
+    if (typing.count() == 0)
         QSKIP("No move came while the line was traced");
 }
 

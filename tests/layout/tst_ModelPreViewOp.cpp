@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "common/TypedMoves.h"
 #include "core/MeshIterator.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
@@ -303,19 +304,14 @@ void TestModelPreViewOp::typedMoveWhileTheSectionIsTaken()
     Model* sphere = modelscene::addSphere(10.0f, 12.0f, -7.0f);
     WindowOpPara::getInstance()->currentModel = sphere;
     CurrentModelPara::getInstance()->updateCurrentModel(sphere);
-    int moves = 0;
-    QTimer typing;
-    typing.setInterval(0);
-    connect(&typing, &QTimer::timeout, this, [&moves] {
-        ToolsProxy::getInstance()->doOperation("transform", "y", QString::number(++moves % 2 ? -7.0 : -7.5), false);
-    });
+    TypedMoves typing("y", -7.0, -7.5);
     typing.start();
     runPreview(2, centreOf(sphere).z(), 2);
     typing.stop();
     QVERIFY(!hatch(sphere, 2).isEmpty());
     CurrentModelPara::getInstance()->forgetShownModel();
     WindowOpPara::getInstance()->currentModel = nullptr;
-    if (moves == 0)
+    if (typing.count() == 0)
         QSKIP("No move came while the section was taken");
 }
 

@@ -1,9 +1,11 @@
 #include <QTest>
 
+#include "common/TypedMoves.h"
 #include "common/PatientWaits.h"
 
 #include "core/Model.h"
 #include "jobs/JobSequence.h"
+#include "scene/CurrentModelPara.h"
 #include "scene/ModelHintData.h"
 #include "support/AutoSupportPort.h"
 #include "support/CrossingGrid.h"
@@ -33,6 +35,7 @@ private slots:
     void raftShapeRebuildsOrRemovesTheRaft();
     void raftShapeReseatsPillarsStandingOnTheGround_data();
     void raftShapeReseatsPillarsStandingOnTheGround();
+    void raftShapeRebuildsWhileTheHeightIsTyped();
     void supplementTakesContactsOfExistingTips_data();
     void supplementTakesContactsOfExistingTips();
     void supplementDeterminesAroundExistingContacts();
@@ -203,6 +206,27 @@ void TestSupportModeOps::raftShapeReseatsPillarsStandingOnTheGround()
     for (const SupportPart* part : group->parts)
         rebuiltFromTop = rebuiltFromTop || (part->type == Pillar && part->start == top);
     QVERIFY(rebuiltFromTop);
+}
+
+// The user may type a new height for the model while its raft is rebuilt;
+// the job reads the model's place to set the raft and the pillars' feet.
+void TestSupportModeOps::raftShapeRebuildsWhileTheHeightIsTyped()
+{
+    SupportGroup* group = SupportSet::getInstance()->getSupportGroup(box->_m_id);
+    scene::addSupport(box);
+    WindowOpPara::getInstance()->currentModel = box;
+    CurrentModelPara::getInstance()->updateCurrentModel(box);
+    TypedMoves typing("z", 3, 4);
+    SupportPara::getInstance()->raftShape = "Skate";
+    ToolsProxy::getInstance()->doOperation("updateRaftShape", "", "", true);
+    typing.start();
+    QTRY_VERIFY(JobSequence::getInstance()->isIdle());
+    typing.stop();
+    CurrentModelPara::getInstance()->forgetShownModel();
+    WindowOpPara::getInstance()->currentModel = nullptr;
+    QCOMPARE(raftPieces_(group), 1);
+    if (typing.count() == 0)
+        QSKIP("No move came while the raft was rebuilt");
 }
 
 void TestSupportModeOps::supplementTakesContactsOfExistingTips_data()
