@@ -1,3 +1,4 @@
+#include <QMutexLocker>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -11,6 +12,7 @@
 #include "common/JobThreadGate.h"
 #include "common/PatientWaits.h"
 #include "common/ProgramUnderTest.h"
+#include "core/MeshElement.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "geometry/PatchCutter.h"
@@ -44,6 +46,7 @@ private slots:
     void extractionSplitsOffTheHoveredShell();
     void extractionIgnoresAnotherModelsHover();
     void extractionTakesThePieceUnderThePointerWhenAsked();
+    void extractionTakesTheHighlightedShellUnderThePointer();
     void hiddenPointsFollowTheGridLinks_data();
     void hiddenPointsFollowTheGridLinks();
 };
@@ -387,6 +390,87 @@ void TestSelectionEdits::extractionTakesThePieceUnderThePointerWhenAsked()
     QVERIFY(ProgramUnderTest::waitIdle(kPatientWaitMs));
     QCOMPARE(ModelSet::getInstance()->count(), 2);
     QCOMPARE(editscene::corners(source).size(), size_t(36));
+}
+
+namespace {
+
+// The global slot of the live triangle with these corners, as the pick
+// reports it for the mesh as drawn; -1 when there is none.
+int slotOfTriangle(Model* model, const QVector3D* corners)
+{
+    constexpr int removed = int(MeshElement::removedFlag >> 28);
+    const int count = int(model->_m_mesh.triangleCount());
+    for (int i = 0; i < count; ++i) {
+        QVector3D c[3];
+        QVector3D normal;
+        int flags = 0;
+        model->_m_mesh.triangleAt(i, c, &normal, &flags);
+        if (flags != removed && c[0] == corners[0] && c[1] == corners[1] && c[2] == corners[2])
+            return i;
+    }
+    return -1;
+}
+
+float widthAlongX(const std::vector<QVector3D>& corners)
+{
+    const auto [left, right] = std::minmax_element(corners.begin(), corners.end(), [](const QVector3D& a,
+                                                                                      const QVector3D& b) {
+        return a.x() < b.x();
+    });
+    return right->x() - left->x();
+}
+
+} // namespace
+
+// A model whose mesh has a second element (as a hollowed model keeps its
+// cavity) and an area selection highlighted on its first: the pointer rests
+// on a highlighted shell when the user clicks. The click must split off that
+// shell, though the selection's highlight leaves the mesh before the job.
+void TestSelectionEdits::extractionTakesTheHighlightedShellUnderThePointer()
+{
+    editscene::clear();
+    const TriangleList shellA = MeshGenerators::cube(QVector3D(0, 0, 0), 10);
+    const TriangleList shellB = MeshGenerators::cube(QVector3D(20, 0, 0), 10);
+    const TriangleList shellC = MeshGenerators::cube(QVector3D(40, 0, 0), 10);
+    TriangleList first = shellA;
+    first.insert(first.end(), shellB.begin(), shellB.end());
+    Model* source = editscene::addModel(first);
+    {
+        QMutexLocker lock(&source->_m_mutex);
+        source->_m_mesh.switchToNewElement();
+        MeshGenerators::addTo(source->_m_mesh, shellC);
+        source->_m_mesh.finalizeVertices();
+    }
+    source->finishMeshUpdate(false, true);
+    editscene::runAndWait("extractConnTris", "", "");
+    QCOMPARE(source->_m_mesh.elements.size(), 2);
+    // Shell B as the mesh holds it, about the model's centre.
+    const std::vector<QVector3D> prepared = editscene::corners(source);
+    const std::vector<QVector3D> placedB(prepared.begin() + 12 * 3, prepared.begin() + 24 * 3);
+
+    AreaSelectData* selection = AreaSelectData::getInstance();
+    selection->currentModel = source;
+    selection->faceMask = QVector<char>(36, 0);
+    for (int f = 12; f < 24; ++f)
+        selection->faceMask[f] = 1; // shell B
+    selection->applySelectionHighlight(true);
+    WindowOpPara* view = WindowOpPara::getInstance();
+    view->hoveredModel = source;
+    view->hoveredFaceIndex = slotOfTriangle(source, &placedB[0]);
+    QVERIFY(view->hoveredFaceIndex >= 0);
+    editscene::runAndWait("extractConnTris", "", "");
+    view->hoveredModel = nullptr;
+    view->hoveredFaceIndex = -1;
+
+    ModelSet* scene = ModelSet::getInstance();
+    QCOMPARE(scene->count(), 2);
+    // The source keeps shells A and C, centred again: the same width as they had.
+    std::vector<QVector3D> shellsAC(prepared.begin(), prepared.begin() + 12 * 3);
+    shellsAC.insert(shellsAC.end(), prepared.begin() + 24 * 3, prepared.end());
+    const std::vector<QVector3D> rest = editscene::corners(source);
+    QCOMPARE(rest.size(), size_t(24 * 3));
+    QCOMPARE(widthAlongX(rest), widthAlongX(shellsAC));
+    QVERIFY(!selection->currentModel);
 }
 
 void TestSelectionEdits::hiddenPointsFollowTheGridLinks_data()
