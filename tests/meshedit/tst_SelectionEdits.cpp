@@ -41,6 +41,8 @@ private slots:
     void cutOutGivesClosedPieceAndPocket_data();
     void cutOutGivesClosedPieceAndPocket();
     void cutOutThroughTheSelection();
+    void cutOutOfAScanGivesClosedPieces_data();
+    void cutOutOfAScanGivesClosedPieces();
     void hiddenCornerTestUsesTheMask_data();
     void hiddenCornerTestUsesTheMask();
     void extractionSplitsOffTheHoveredShell();
@@ -245,6 +247,89 @@ void TestSelectionEdits::cutOutGivesClosedPieceAndPocket()
     QVERIFY2(std::fabs(total - pieceVolume) < 1e-3, qPrintable(QString::number(total)));
     QVERIFY(closedSoup(rest));
     QVERIFY(std::fabs(volumeOf(rest) - (1000 - pieceVolume)) < 1e-3);
+}
+
+namespace {
+
+enum class Patch { disc, ring, twoDiscs, everything };
+
+// The triangles around the scan's highest corner (and, for two discs, its
+// lowest too), by the distance of their centroid from it in units of the
+// scan's size.
+std::vector<bool> patchOn(const std::vector<Triangle>& scan, Patch how)
+{
+    QVector3D top = scan[0][0], bottom = scan[0][0];
+    for (const Triangle& t : scan)
+        for (const QVector3D& c : t) {
+            if (c.z() > top.z())
+                top = c;
+            if (c.z() < bottom.z())
+                bottom = c;
+        }
+    const float size = top.z() - bottom.z();
+    std::vector<bool> selected(scan.size());
+    for (size_t i = 0; i < scan.size(); ++i) {
+        const QVector3D centroid = (scan[i][0] + scan[i][1] + scan[i][2]) / 3.0f;
+        const float fromTop = centroid.distanceToPoint(top) / size;
+        const float fromBottom = centroid.distanceToPoint(bottom) / size;
+        switch (how) {
+        case Patch::disc: selected[i] = fromTop < 0.15f; break;
+        case Patch::ring: selected[i] = fromTop > 0.08f && fromTop < 0.16f; break;
+        case Patch::twoDiscs: selected[i] = fromTop < 0.1f || fromBottom < 0.1f; break;
+        case Patch::everything: selected[i] = true; break;
+        }
+    }
+    return selected;
+}
+
+} // namespace
+
+void TestSelectionEdits::cutOutOfAScanGivesClosedPieces_data()
+{
+    QTest::addColumn<QString>("scan");
+    QTest::addColumn<int>("patch");
+    QTest::addColumn<int>("pieces");
+    QTest::newRow("pebble, disc") << "pebble" << int(Patch::disc) << 1;
+    QTest::newRow("pebble, ring") << "pebble" << int(Patch::ring) << 1;
+    QTest::newRow("pebble, two discs") << "pebble" << int(Patch::twoDiscs) << 2;
+    QTest::newRow("pebble, everything") << "pebble" << int(Patch::everything) << 1;
+    QTest::newRow("duck refined, disc") << "duck refined" << int(Patch::disc) << 1;
+    QTest::newRow("duck refined, ring") << "duck refined" << int(Patch::ring) << 1;
+    QTest::newRow("duck refined, two discs") << "duck refined" << int(Patch::twoDiscs) << 2;
+}
+
+// A patch of a closed scan cut 1 deep: each piece is closed, the scan keeps
+// a closed pocket, and what the pieces take the scan loses.
+void TestSelectionEdits::cutOutOfAScanGivesClosedPieces()
+{
+    QFETCH(QString, scan);
+    QFETCH(int, patch);
+    QFETCH(int, pieces);
+    const ScannedMeshes::Scan* source = editscene::scanNamed(qPrintable(scan));
+    QVERIFY(source);
+    const std::vector<Triangle> input = asTriangles(ScannedMeshes::load(*source, 30));
+    if (input.empty())
+        QSKIP("the scan is not installed");
+    const std::vector<bool> selected = patchOn(input, Patch(patch));
+    std::vector<std::vector<Triangle>> out;
+    std::vector<Triangle> rest;
+    PatchCutter::cut(input, selected, 1.0f, out, rest);
+    QCOMPARE(int(out.size()), pieces);
+    // Near the pebble's top three border points nearly in a line come out of
+    // the cap's grid snapping as a triangle turned over; the cutter turns
+    // that one triangle back on its own, against its neighbours, and both
+    // the piece and the pocket get three edges run twice the same way.
+    if (scan == QLatin1String("pebble") && (Patch(patch) == Patch::disc || Patch(patch) == Patch::ring))
+        QEXPECT_FAIL("", "a cap triangle the snapping turns over is flipped alone", Abort);
+    double taken = 0;
+    for (size_t p = 0; p < out.size(); ++p) {
+        QVERIFY2(closedSoup(out[p]), qPrintable(QString("piece %1 is open").arg(p)));
+        taken += volumeOf(out[p]);
+    }
+    QVERIFY(closedSoup(rest));
+    const double whole = volumeOf(input);
+    QVERIFY2(std::fabs(volumeOf(rest) + taken - whole) < 1e-4 * whole,
+             qPrintable(QString("%1 + %2 != %3").arg(volumeOf(rest)).arg(taken).arg(whole)));
 }
 
 // The top face selected in the view: the cut makes one new model named after
