@@ -41,6 +41,8 @@ private slots:
     void cutOutGivesClosedPieceAndPocket_data();
     void cutOutGivesClosedPieceAndPocket();
     void cutOutThroughTheSelection();
+    void selectionEditOfAScanUndoesAndRedoesExactly_data();
+    void selectionEditOfAScanUndoesAndRedoesExactly();
     void cutOutOfAScanGivesClosedPieces_data();
     void cutOutOfAScanGivesClosedPieces();
     void hiddenCornerTestUsesTheMask_data();
@@ -330,6 +332,75 @@ void TestSelectionEdits::cutOutOfAScanGivesClosedPieces()
     const double whole = volumeOf(input);
     QVERIFY2(std::fabs(volumeOf(rest) + taken - whole) < 1e-4 * whole,
              qPrintable(QString("%1 + %2 != %3").arg(volumeOf(rest)).arg(taken).arg(whole)));
+}
+
+void TestSelectionEdits::selectionEditOfAScanUndoesAndRedoesExactly_data()
+{
+    QTest::addColumn<QString>("scan");
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<int>("patch");
+    QTest::newRow("refine, wuson refined, open") << "wuson refined" << "selTrisTess" << "0.3" << int(Patch::disc);
+    QTest::newRow("refine, human, open, ring") << "human" << "selTrisTess" << "0.1" << int(Patch::ring);
+    QTest::newRow("refine, duck, every face") << "duck refined" << "selTrisTess" << "0.5" << int(Patch::everything);
+    QTest::newRow("cut out, duck") << "duck refined" << "selTrisDigOut" << "1,0,0" << int(Patch::disc);
+    QTest::newRow("cut out, duck, two discs") << "duck refined" << "selTrisDigOut" << "0.5,0,0" << int(Patch::twoDiscs);
+    QTest::newRow("cut out, ogre thing") << "ogre thing refined" << "selTrisDigOut" << "0.5,0,0" << int(Patch::disc);
+}
+
+// A patch of a scan selected (its faces last in the mesh, where the
+// highlight leaves them) and edited in the view: the mesh is as sound as it
+// was, the selection lets go of the model, undo gives back the very mesh and
+// redo the very result, twice over.
+void TestSelectionEdits::selectionEditOfAScanUndoesAndRedoesExactly()
+{
+    QFETCH(QString, scan);
+    QFETCH(QString, operation);
+    QFETCH(QString, type);
+    QFETCH(int, patch);
+    editscene::clear();
+    const ScannedMeshes::Scan* source = editscene::scanNamed(qPrintable(scan));
+    QVERIFY(source);
+    const std::vector<Triangle> loaded = asTriangles(ScannedMeshes::load(*source, 40));
+    if (loaded.empty())
+        QSKIP("the scan is not installed");
+    const std::vector<bool> inPatch = patchOn(loaded, Patch(patch));
+    TriangleList triangles;
+    int selectedCount = 0;
+    for (bool last : {false, true})
+        for (size_t i = 0; i < loaded.size(); ++i)
+            if (inPatch[i] == last) {
+                triangles.insert(triangles.end(), loaded[i].begin(), loaded[i].end());
+                selectedCount += last;
+            }
+    Model* model = editscene::addModel(triangles);
+    const auto before = editscene::corners(model);
+    const MeshChecks::EdgeReport was = MeshChecks::edgeReport(model->_m_mesh);
+    const int faces = int(model->_m_mesh.triangleCount());
+    AreaSelectData* selection = AreaSelectData::getInstance();
+    selection->currentModel = model;
+    selection->faceMask = QVector<char>(faces, 0);
+    selection->elementCounts[selection->elementBuffer] = {selectedCount};
+    editscene::runAndWait(operation, type, "");
+    QVERIFY(!selection->currentModel);
+    QVERIFY(selection->faceMask.isEmpty());
+    const auto after = editscene::corners(model);
+    QVERIFY(after != before);
+    const MeshChecks::EdgeReport is = MeshChecks::edgeReport(model->_m_mesh);
+    QCOMPARE(is.nonManifold, was.nonManifold);
+    QCOMPARE(is.misoriented, was.misoriented);
+    if (was.closedAndOriented())
+        QVERIFY(is.closedAndOriented());
+    ModelSet* scene = ModelSet::getInstance();
+    const int models = scene->count();
+    for (int round = 0; round < 2; ++round) {
+        editscene::undoAndWait();
+        QCOMPARE(scene->count(), 1);
+        QVERIFY(editscene::corners(model) == before);
+        editscene::redoAndWait();
+        QCOMPARE(scene->count(), models);
+        QVERIFY(editscene::corners(model) == after);
+    }
 }
 
 // The top face selected in the view: the cut makes one new model named after
