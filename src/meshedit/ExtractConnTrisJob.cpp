@@ -148,8 +148,10 @@ void ExtractConnTrisJob::extract_()
 
 void ExtractConnTrisJob::finish(SceneEdit& edit)
 {
-    if (!changed_ || !isLiveModel(model_))
+    if (!changed_ || !isLiveModel(model_)) {
+        delete extracted_; // never joined the scene
         return;
+    }
     // The rest is centred on its own box and stands on the plate again.
     settleEditedPlacement(model_, false);
     edit.addChange(model_, before_);

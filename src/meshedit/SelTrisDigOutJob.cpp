@@ -68,7 +68,11 @@ void SelTrisDigOutJob::exec()
 void SelTrisDigOutJob::finish(SceneEdit& edit)
 {
     AreaSelectData::getInstance()->reset();
-    if (pieces_.empty() || !isLiveModel(model_))
+    if (!isLiveModel(model_)) {
+        qDeleteAll(pieces_); // never joined the scene
+        return;
+    }
+    if (pieces_.empty())
         return;
     edit.addChange(model_, before_);
     ModelSet* scene = ModelSet::getInstance();

@@ -51,6 +51,8 @@ void SplitModelJob::exec()
     QVector<Model*> targets;
     collectTargetModels(model_, targets);
     for (int i = 0; i < targets.size() && !cancelRequested; ++i) {
+        if (!isLiveModel(targets[i]))
+            continue; // deleted by the user before the job ran
         Split split;
         split.source = targets[i];
         split.before = std::make_shared<MeshSnapshot>();
@@ -149,6 +151,11 @@ void SplitModelJob::finish(SceneEdit& edit)
     for (Split& split : splits_) {
         if (!split.before)
             continue;
+        if (!isLiveModel(split.source)) {
+            // Deleted while the job ran: its pieces must not bring it back.
+            qDeleteAll(split.pieces);
+            continue;
+        }
         edit.addChange(split.source, split.before);
         if (split.pieces.empty())
             continue;

@@ -22,6 +22,7 @@
 #include "meshedit/support/EditScene.h"
 #include "support/MeshChecks.h"
 #include "scene/AreaSelectData.h"
+#include "scene/LoadedFileListModel.h"
 #include "tools/ToolsProxy.h"
 #include "view/WindowOpPara.h"
 
@@ -41,6 +42,8 @@ private slots:
     void cutOutGivesClosedPieceAndPocket_data();
     void cutOutGivesClosedPieceAndPocket();
     void cutOutThroughTheSelection();
+    void modelDeletedWhileTheEditWaits_data();
+    void modelDeletedWhileTheEditWaits();
     void selectionEditOfAScanUndoesAndRedoesExactly_data();
     void selectionEditOfAScanUndoesAndRedoesExactly();
     void cutOutOfAScanGivesClosedPieces_data();
@@ -401,6 +404,68 @@ void TestSelectionEdits::selectionEditOfAScanUndoesAndRedoesExactly()
         QCOMPARE(scene->count(), models);
         QVERIFY(editscene::corners(model) == after);
     }
+}
+
+namespace {
+
+// The scene's models less those deleted, which a job may still hold.
+int liveModels()
+{
+    int count = 0;
+    for (Model* m : ModelSet::getInstance()->models())
+        count += m->_m_deleted ? 0 : 1;
+    return count;
+}
+
+} // namespace
+
+void TestSelectionEdits::modelDeletedWhileTheEditWaits_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("refine") << "selTrisTess" << "0.3" << "";
+    QTest::newRow("cut out") << "selTrisDigOut" << "1,0,0" << "";
+    QTest::newRow("extract") << "extractConnTris" << "" << "";
+    QTest::newRow("split") << "splitModel" << "" << "0,0";
+}
+
+// The user deletes the model while its edit waits behind a long job: the
+// edit finds it gone, adds nothing to the scene, and undo and redo of the
+// step pass over it.
+void TestSelectionEdits::modelDeletedWhileTheEditWaits()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, type);
+    QFETCH(QString, value);
+    editscene::clear();
+    const ScannedMeshes::Scan* source = editscene::scanNamed("pebble");
+    TriangleList triangles = ScannedMeshes::load(*source, 30);
+    const TriangleList apart = MeshGenerators::cube(QVector3D(40, 0, 0), 5);
+    triangles.insert(triangles.end(), apart.begin(), apart.end());
+    Model* model = editscene::addModel(triangles);
+    const int faces = int(model->_m_mesh.triangleCount());
+    AreaSelectData* selection = AreaSelectData::getInstance();
+    selection->currentModel = model;
+    selection->faceMask = QVector<char>(faces, 0);
+    selection->elementCounts[selection->elementBuffer] = {faces / 3};
+    WindowOpPara* view = WindowOpPara::getInstance();
+    view->hoveredModel = model;
+    view->hoveredFaceIndex = faces - 1;
+    if (operation == QLatin1String("extractConnTris"))
+        editscene::runAndWait(operation, type, value); // prepares the model
+    JobThreadGate gate;
+    QVERIFY(gate.close());
+    ToolsProxy::getInstance()->doOperation(operation, type, value);
+    view->hoveredModel = nullptr;
+    view->hoveredFaceIndex = -1;
+    LoadedFileListModel::getInstance()->deleteModelbyUniqueName(model->_m_displayName);
+    gate.open();
+    QVERIFY(ProgramUnderTest::waitIdle(kPatientWaitMs));
+    QCOMPARE(liveModels(), 0);
+    editscene::undoAndWait();
+    editscene::redoAndWait();
+    QCOMPARE(liveModels(), 0);
 }
 
 // The top face selected in the view: the cut makes one new model named after
