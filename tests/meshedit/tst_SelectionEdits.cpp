@@ -256,7 +256,7 @@ void TestSelectionEdits::cutOutGivesClosedPieceAndPocket()
 
 namespace {
 
-enum class Patch { disc, ring, twoDiscs, everything };
+enum class Patch { disc, ring, twoDiscs, everything, rim };
 
 // The triangles around the scan's highest corner (and, for two discs, its
 // lowest too), by the distance of their centroid from it in units of the
@@ -273,6 +273,23 @@ std::vector<bool> patchOn(const std::vector<Triangle>& scan, Patch how)
         }
     const float size = top.z() - bottom.z();
     std::vector<bool> selected(scan.size());
+    if (how == Patch::rim) {
+        // The faces with a corner on an open edge.
+        std::map<std::pair<Point, Point>, int> uses;
+        for (const Triangle& t : scan)
+            for (int k = 0; k < 3; ++k) {
+                const Point a = pointOf(t[size_t(k)]), b = pointOf(t[size_t((k + 1) % 3)]);
+                ++uses[a < b ? std::make_pair(a, b) : std::make_pair(b, a)];
+            }
+        std::set<Point> onRim;
+        for (const auto& e : uses)
+            if (e.second == 1)
+                onRim.insert({e.first.first, e.first.second});
+        for (size_t i = 0; i < scan.size(); ++i)
+            for (const QVector3D& c : scan[i])
+                selected[i] = selected[i] || onRim.count(pointOf(c)) != 0;
+        return selected;
+    }
     for (size_t i = 0; i < scan.size(); ++i) {
         const QVector3D centroid = (scan[i][0] + scan[i][1] + scan[i][2]) / 3.0f;
         const float fromTop = centroid.distanceToPoint(top) / size;
@@ -282,6 +299,7 @@ std::vector<bool> patchOn(const std::vector<Triangle>& scan, Patch how)
         case Patch::ring: selected[i] = fromTop > 0.08f && fromTop < 0.16f; break;
         case Patch::twoDiscs: selected[i] = fromTop < 0.1f || fromBottom < 0.1f; break;
         case Patch::everything: selected[i] = true; break;
+        case Patch::rim: break;
         }
     }
     return selected;
@@ -349,6 +367,10 @@ void TestSelectionEdits::selectionEditOfAScanUndoesAndRedoesExactly_data()
     QTest::newRow("cut out, duck") << "duck refined" << "selTrisDigOut" << "1,0,0" << int(Patch::disc);
     QTest::newRow("cut out, duck, two discs") << "duck refined" << "selTrisDigOut" << "0.5,0,0" << int(Patch::twoDiscs);
     QTest::newRow("cut out, ogre thing") << "ogre thing refined" << "selTrisDigOut" << "0.5,0,0" << int(Patch::disc);
+    QTest::newRow("refine, 3ds max export, non-manifold") << "3ds max export" << "selTrisTess" << "0.5" << int(Patch::disc);
+    QTest::newRow("refine, sphere with hole, along the rim") << "sphere with hole" << "selTrisTess" << "0.5" << int(Patch::rim);
+    QTest::newRow("refine, spider, along the rims") << "spider" << "selTrisTess" << "0.3" << int(Patch::rim);
+    QTest::newRow("cut out, sphere with hole, along the rim") << "sphere with hole" << "selTrisDigOut" << "1,0,0" << int(Patch::rim);
 }
 
 // A patch of a scan selected (its faces last in the mesh, where the
@@ -390,6 +412,11 @@ void TestSelectionEdits::selectionEditOfAScanUndoesAndRedoesExactly()
     const auto after = editscene::corners(model);
     QVERIFY(after != before);
     const MeshChecks::EdgeReport is = MeshChecks::edgeReport(model->_m_mesh);
+    // The faces around the sphere's hole make a patch whose border passes
+    // twice through one corner; the wall then stands four faces on the
+    // edge down from that corner.
+    if (QTest::currentDataTag() == QLatin1String("cut out, sphere with hole, along the rim"))
+        QEXPECT_FAIL("", "a border corner met twice gets one wall edge for both", Abort);
     QCOMPARE(is.nonManifold, was.nonManifold);
     QCOMPARE(is.misoriented, was.misoriented);
     if (was.closedAndOriented())
