@@ -108,6 +108,13 @@ void ExtractConnTrisJob::extract_()
     qCDebug(meshEditLog) << "extract from slot" << slot;
     if (slot < 0)
         return;
+    // The piece is a new model without the source's pending turn and scale:
+    // the source is baked first, so that the piece keeps the shape the user sees.
+    QVector3D position;
+    float lift = 0.0f;
+    std::shared_ptr<MeshSnapshot> before = bakeBeforeNewModels(model_, position, lift);
+    if (!before)
+        return;
     std::vector<TriangleAdjacency::Triangle> triangles;
     std::vector<int> placeOfSlot;
     {
@@ -136,20 +143,21 @@ void ExtractConnTrisJob::extract_()
         extracted_->_m_mesh.addTriangle(c[0], c[1], c[2]);
     }
     // It stays where it was on the plate.
-    extracted_->_m_position = model_->_m_position;
-    extracted_->_m_lift = model_->_m_lift;
+    extracted_->_m_position = position;
+    extracted_->_m_lift = lift;
     extracted_->finishMeshUpdate(false, true);
     extracted_->saveLoadedSize();
-    before_ = std::make_shared<MeshSnapshot>();
-    before_->take(model_);
+    before_ = std::move(before);
     replaceMesh(model_, triangles, keep);
     changed_ = true;
 }
 
 void ExtractConnTrisJob::finish(SceneEdit& edit)
 {
-    if (!changed_ || !isLiveModel(model_))
+    if (!changed_ || !isLiveModel(model_)) {
+        delete extracted_; // never joined the scene
         return;
+    }
     // The rest is centred on its own box and stands on the plate again.
     settleEditedPlacement(model_, false);
     edit.addChange(model_, before_);

@@ -28,4 +28,11 @@ public:
 private:
     ExtractConnTrisOp();
     void onMouseLeftPress(Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+    // The slot of the triangle under the pointer on this model (-1: none),
+    // in the mesh as it is once the area selection has let go of it.
+    static int pickedSlot_(Model* model);
+
+    static constexpr int noPress = -2;
+    // The pick of the press being handled, for both of its requests.
+    int pressedSlot_ = noPress;
 };

@@ -5,6 +5,7 @@
 #include "core/MeshElement.h"
 #include "core/Model.h"
 #include "core/SimpleVertexBackup.h"
+#include "jobs/GuiThreadBake.h"
 #include "meshedit/InnerShellKeeper.h"
 #include "meshedit/MeshEditOperation.h"
 #include "meshedit/MeshSnapshot.h"
@@ -35,6 +36,19 @@ void MeshEditJob::deselect(LoadedFileListModel* list, Model* model)
 {
     list->selectModel(model, false);
     model->_m_selected = model->_m_listSelected = false;
+}
+
+std::shared_ptr<MeshSnapshot> MeshEditJob::bakeBeforeNewModels(Model* model, QVector3D& position, float& lift)
+{
+    auto before = std::make_shared<MeshSnapshot>();
+    before->take(model);
+    const bool live = changeOnGuiThread(model, [&position, &lift](Model* m) {
+        m->applyTransform(false, nullptr, nullptr);
+        position = m->_m_position;
+        lift = m->_m_lift;
+        return true;
+    });
+    return live ? before : nullptr;
 }
 
 bool MeshEditJob::takeSelectedTriangles(Model* model, const QVector<char>& mask, std::vector<Triangle>& triangles,

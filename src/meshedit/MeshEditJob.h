@@ -56,6 +56,14 @@ protected:
     static std::shared_ptr<MeshSnapshot> replaceWholeMesh(Model* model, const std::vector<Triangle>& triangles,
                                                           std::shared_ptr<MeshSnapshot> before = {});
 
+    // Bakes the model's pending turn and scale on the GUI thread, where the
+    // window reads the placement, before new models are made of its
+    // triangles (the bake keeps every triangle in its slot, so a selection
+    // or a pick still names the same ones); gives the placement they start
+    // from, and the mesh the model had, for the undo step. Null when the
+    // model left the scene.
+    static std::shared_ptr<MeshSnapshot> bakeBeforeNewModels(Model* model, QVector3D& position, float& lift);
+
     OperationRecord record;
     QPointer<MeshEditOperation> op;
     qint64 runKey;

@@ -4,7 +4,6 @@
 #include "core/ModelSet.h"
 #include "core/ViewStatePort.h"
 #include "geometry/PatchCutter.h"
-#include "jobs/GuiThreadBake.h"
 #include "meshedit/MeshSnapshot.h"
 #include "meshedit/SelTrisDigOutOp.h"
 #include "scene/AreaSelectData.h"
@@ -28,20 +27,11 @@ void SelTrisDigOutJob::exec()
         return;
     // The pieces are new models of the cut triangles, without the source's
     // pending turn and scale: the source is baked first, so that they are
-    // cut from the shape the user sees (the bake keeps every triangle in its
-    // slot, so the selection still names the same ones). The bake and the
-    // placement the pieces start from are the GUI thread's.
-    auto before = std::make_shared<MeshSnapshot>();
-    before->take(model_);
+    // cut from the shape the user sees.
     QVector3D position;
     float lift = 0.0f;
-    const bool live = changeOnGuiThread(model_, [&position, &lift](Model* m) {
-        m->applyTransform(false, nullptr, nullptr);
-        position = m->_m_position;
-        lift = m->_m_lift;
-        return true;
-    });
-    if (!live)
+    std::shared_ptr<MeshSnapshot> before = bakeBeforeNewModels(model_, position, lift);
+    if (!before)
         return;
     std::vector<PatchCutter::Triangle> triangles;
     std::vector<bool> selected;
@@ -68,7 +58,11 @@ void SelTrisDigOutJob::exec()
 void SelTrisDigOutJob::finish(SceneEdit& edit)
 {
     AreaSelectData::getInstance()->reset();
-    if (pieces_.empty() || !isLiveModel(model_))
+    if (!isLiveModel(model_)) {
+        qDeleteAll(pieces_); // never joined the scene
+        return;
+    }
+    if (pieces_.empty())
         return;
     edit.addChange(model_, before_);
     ModelSet* scene = ModelSet::getInstance();

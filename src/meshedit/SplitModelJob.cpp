@@ -50,7 +50,9 @@ void SplitModelJob::exec()
     qCDebug(meshEditLog) << "split model run";
     QVector<Model*> targets;
     collectTargetModels(model_, targets);
-    for (int i = 0; i < targets.size(); ++i) {
+    for (int i = 0; i < targets.size() && !cancelRequested; ++i) {
+        if (!isLiveModel(targets[i]))
+            continue; // deleted by the user before the job ran
         Split split;
         split.source = targets[i];
         split.before = std::make_shared<MeshSnapshot>();
@@ -59,6 +61,8 @@ void SplitModelJob::exec()
             splitByGrid_(split);
         else
             splitByEdges_(split, i, targets.size());
+        if (!split.before)
+            break; // cancelled: the rest of the walk was never made
         splits_.push_back(std::move(split));
     }
     setProgress(0.0f);
@@ -93,6 +97,12 @@ void SplitModelJob::splitByEdges_(Split& split, int index, int count)
     mesh.build();
     ProgressScale scale{this, index, count};
     const auto pieces = MeshPieceFinder::byEdges(mesh, &cancelRequested, &reportEdgeProgress, &scale);
+    if (cancelRequested) {
+        // The pieces found so far are not the whole model: putting them in its
+        // place would lose the rest of it. The model stays as it is.
+        split.before.reset();
+        return;
+    }
     for (const std::vector<int>& piece : pieces) {
         Model* model = newPiece_(split.source);
         for (int t : piece) {
@@ -141,6 +151,11 @@ void SplitModelJob::finish(SceneEdit& edit)
     for (Split& split : splits_) {
         if (!split.before)
             continue;
+        if (!isLiveModel(split.source)) {
+            // Deleted while the job ran: its pieces must not bring it back.
+            qDeleteAll(split.pieces);
+            continue;
+        }
         edit.addChange(split.source, split.before);
         if (split.pieces.empty())
             continue;

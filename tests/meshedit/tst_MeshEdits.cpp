@@ -9,6 +9,7 @@
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "geometry/MeshPieceFinder.h"
+#include "jobs/JobSequence.h"
 #include "meshedit/MeshEditOperation.h"
 #include "meshedit/support/EditScene.h"
 #include "scene/LoadedFileListModel.h"
@@ -63,6 +64,7 @@ private slots:
     void splitGivesOneModelPerShell_data();
     void splitGivesOneModelPerShell();
     void splitUndoBringsTheSourceBack();
+    void cancelledSplitKeepsTheModel();
     void splitKeepsTheCavityMarked_data();
     void splitKeepsTheCavityMarked();
     void runsAreKeptOnlyWhileTheHistoryHoldsThem();
@@ -117,6 +119,36 @@ void TestMeshEdits::splitUndoBringsTheSourceBack()
     QVERIFY(editscene::corners(source) == before);
     editscene::redoAndWait();
     QCOMPARE(scene->count(), 2);
+}
+
+// The user cancels a split while it walks the model: the model stays as it
+// was, whole, and no piece of it is added. A split asked for next works.
+void TestMeshEdits::cancelledSplitKeepsTheModel()
+{
+    editscene::clear();
+    Model* source = editscene::addModel(twoCubes(2));
+    const auto before = editscene::corners(source);
+    // Cancelled on the worker once the walk has found the first shell, before the second.
+    const QMetaObject::Connection started = QObject::connect(
+        JobSequence::getInstance(), &JobSequence::jobStartedSig, [](Job* job) {
+            if (job->name != QLatin1String("splitModelJob"))
+                return;
+            QObject::connect(job, &Job::pogressSig, job, [job](float progress) {
+                if (progress > 0.2f)
+                    job->cancel();
+            }, Qt::DirectConnection);
+        });
+    editscene::runAndWait("splitModel", "", "0,0");
+    QObject::disconnect(started);
+    ModelSet* scene = ModelSet::getInstance();
+    QCOMPARE(scene->count(), 1);
+    QCOMPARE(scene->modelAt(0), source);
+    QVERIFY(editscene::corners(source) == before);
+
+    WindowOpPara::getInstance()->currentModel = source;
+    editscene::runAndWait("splitModel", "", "0,0");
+    QCOMPARE(scene->count(), 2);
+    QVERIFY(!scene->contains(source));
 }
 
 void TestMeshEdits::splitKeepsTheCavityMarked_data()

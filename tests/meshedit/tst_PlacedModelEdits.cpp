@@ -19,6 +19,7 @@
 #include "scene/AreaSelectData.h"
 #include "support/MeshChecks.h"
 #include "tools/ToolsProxy.h"
+#include "view/WindowOpPara.h"
 
 using editscene::TriangleList;
 
@@ -46,6 +47,14 @@ void place(Model* model, Placing how)
         model->mirror(0);
         break;
     }
+}
+
+double volumeOfCorners(const std::vector<QVector3D>& c)
+{
+    double v = 0;
+    for (size_t i = 0; i + 2 < c.size(); i += 3)
+        v += QVector3D::dotProduct(c[i], QVector3D::crossProduct(c[i + 1], c[i + 2])) / 6.0;
+    return v;
 }
 
 // The extent of the model's triangles as the view places them.
@@ -146,6 +155,8 @@ private slots:
     void cutOutOfAPlacedModel();
     void splitOfAPlacedScan_data();
     void splitOfAPlacedScan();
+    void extractionOfAPlacedModel_data();
+    void extractionOfAPlacedModel();
 };
 
 void TestPlacedModelEdits::blurOfAPlacedScan_data()
@@ -298,4 +309,48 @@ void TestPlacedModelEdits::splitOfAPlacedScan()
 }
 
 QTEST_MAIN(TestPlacedModelEdits)
+void TestPlacedModelEdits::extractionOfAPlacedModel_data()
+{
+    QTest::addColumn<Placing>("placing");
+    QTest::addColumn<float>("scale");
+    QTest::newRow("scaled twice") << Placing::scaledTwice << 2.0f;
+    QTest::newRow("turned and scaled") << Placing::turnedAndScaled << 1.5f;
+    QTest::newRow("mirrored") << Placing::mirrored << 1.0f;
+}
+
+// Two cubes of one model, turned or scaled and not baked: the cube split
+// off under the pointer and the one left both keep the size the user saw.
+void TestPlacedModelEdits::extractionOfAPlacedModel()
+{
+    QFETCH(Placing, placing);
+    QFETCH(float, scale);
+    TriangleList cubes = MeshGenerators::cube(QVector3D(0, 0, 0), 10);
+    const TriangleList second = MeshGenerators::cube(QVector3D(14, 0, 0), 10);
+    cubes.insert(cubes.end(), second.begin(), second.end());
+    Model* model = editscene::addModel(cubes);
+    editscene::runAndWait("extractConnTris", "", "");
+    place(model, placing);
+    const Placed before(model);
+    WindowOpPara* view = WindowOpPara::getInstance();
+    view->hoveredModel = model;
+    view->hoveredFaceIndex = 0;
+    editscene::runAndWait("extractConnTris", "", "");
+    view->hoveredModel = nullptr;
+    view->hoveredFaceIndex = -1;
+
+    ModelSet* scene = ModelSet::getInstance();
+    QCOMPARE(scene->count(), 2);
+    const double cube = 1000.0 * scale * scale * scale;
+    for (Model* m : {model, scene->modelAt(1)}) {
+        QVERIFY(editscene::closed(m));
+        std::vector<QVector3D> corners = editscene::corners(m);
+        m->mapPoints(corners.data(), int(corners.size()));
+        const double volume = std::fabs(volumeOfCorners(corners));
+        QVERIFY2(std::fabs(volume - cube) < 1e-4 * cube, qPrintable(QString::number(volume)));
+    }
+    editscene::undoAndWait();
+    QCOMPARE(scene->count(), 1);
+    QVERIFY(Placed(model) == before);
+}
+
 #include "tst_PlacedModelEdits.moc"

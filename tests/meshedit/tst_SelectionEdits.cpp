@@ -1,3 +1,4 @@
+#include <QMutexLocker>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -11,6 +12,7 @@
 #include "common/JobThreadGate.h"
 #include "common/PatientWaits.h"
 #include "common/ProgramUnderTest.h"
+#include "core/MeshElement.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
 #include "geometry/PatchCutter.h"
@@ -20,6 +22,7 @@
 #include "meshedit/support/EditScene.h"
 #include "support/MeshChecks.h"
 #include "scene/AreaSelectData.h"
+#include "scene/LoadedFileListModel.h"
 #include "tools/ToolsProxy.h"
 #include "view/WindowOpPara.h"
 
@@ -39,11 +42,18 @@ private slots:
     void cutOutGivesClosedPieceAndPocket_data();
     void cutOutGivesClosedPieceAndPocket();
     void cutOutThroughTheSelection();
+    void modelDeletedWhileTheEditWaits_data();
+    void modelDeletedWhileTheEditWaits();
+    void selectionEditOfAScanUndoesAndRedoesExactly_data();
+    void selectionEditOfAScanUndoesAndRedoesExactly();
+    void cutOutOfAScanGivesClosedPieces_data();
+    void cutOutOfAScanGivesClosedPieces();
     void hiddenCornerTestUsesTheMask_data();
     void hiddenCornerTestUsesTheMask();
     void extractionSplitsOffTheHoveredShell();
     void extractionIgnoresAnotherModelsHover();
     void extractionTakesThePieceUnderThePointerWhenAsked();
+    void extractionTakesTheHighlightedShellUnderThePointer();
     void hiddenPointsFollowTheGridLinks_data();
     void hiddenPointsFollowTheGridLinks();
 };
@@ -244,6 +254,247 @@ void TestSelectionEdits::cutOutGivesClosedPieceAndPocket()
     QVERIFY(std::fabs(volumeOf(rest) - (1000 - pieceVolume)) < 1e-3);
 }
 
+namespace {
+
+enum class Patch { disc, ring, twoDiscs, everything, rim };
+
+// The triangles around the scan's highest corner (and, for two discs, its
+// lowest too), by the distance of their centroid from it in units of the
+// scan's size.
+std::vector<bool> patchOn(const std::vector<Triangle>& scan, Patch how)
+{
+    QVector3D top = scan[0][0], bottom = scan[0][0];
+    for (const Triangle& t : scan)
+        for (const QVector3D& c : t) {
+            if (c.z() > top.z())
+                top = c;
+            if (c.z() < bottom.z())
+                bottom = c;
+        }
+    const float size = top.z() - bottom.z();
+    std::vector<bool> selected(scan.size());
+    if (how == Patch::rim) {
+        // The faces with a corner on an open edge.
+        std::map<std::pair<Point, Point>, int> uses;
+        for (const Triangle& t : scan)
+            for (int k = 0; k < 3; ++k) {
+                const Point a = pointOf(t[size_t(k)]), b = pointOf(t[size_t((k + 1) % 3)]);
+                ++uses[a < b ? std::make_pair(a, b) : std::make_pair(b, a)];
+            }
+        std::set<Point> onRim;
+        for (const auto& e : uses)
+            if (e.second == 1)
+                onRim.insert({e.first.first, e.first.second});
+        for (size_t i = 0; i < scan.size(); ++i)
+            for (const QVector3D& c : scan[i])
+                selected[i] = selected[i] || onRim.count(pointOf(c)) != 0;
+        return selected;
+    }
+    for (size_t i = 0; i < scan.size(); ++i) {
+        const QVector3D centroid = (scan[i][0] + scan[i][1] + scan[i][2]) / 3.0f;
+        const float fromTop = centroid.distanceToPoint(top) / size;
+        const float fromBottom = centroid.distanceToPoint(bottom) / size;
+        switch (how) {
+        case Patch::disc: selected[i] = fromTop < 0.15f; break;
+        case Patch::ring: selected[i] = fromTop > 0.08f && fromTop < 0.16f; break;
+        case Patch::twoDiscs: selected[i] = fromTop < 0.1f || fromBottom < 0.1f; break;
+        case Patch::everything: selected[i] = true; break;
+        case Patch::rim: break;
+        }
+    }
+    return selected;
+}
+
+} // namespace
+
+void TestSelectionEdits::cutOutOfAScanGivesClosedPieces_data()
+{
+    QTest::addColumn<QString>("scan");
+    QTest::addColumn<int>("patch");
+    QTest::addColumn<int>("pieces");
+    QTest::newRow("pebble, disc") << "pebble" << int(Patch::disc) << 1;
+    QTest::newRow("pebble, ring") << "pebble" << int(Patch::ring) << 1;
+    QTest::newRow("pebble, two discs") << "pebble" << int(Patch::twoDiscs) << 2;
+    QTest::newRow("pebble, everything") << "pebble" << int(Patch::everything) << 1;
+    QTest::newRow("duck refined, disc") << "duck refined" << int(Patch::disc) << 1;
+    QTest::newRow("duck refined, ring") << "duck refined" << int(Patch::ring) << 1;
+    QTest::newRow("duck refined, two discs") << "duck refined" << int(Patch::twoDiscs) << 2;
+}
+
+// A patch of a closed scan cut 1 deep: each piece is closed, the scan keeps
+// a closed pocket, and what the pieces take the scan loses.
+void TestSelectionEdits::cutOutOfAScanGivesClosedPieces()
+{
+    QFETCH(QString, scan);
+    QFETCH(int, patch);
+    QFETCH(int, pieces);
+    const ScannedMeshes::Scan* source = editscene::scanNamed(qPrintable(scan));
+    QVERIFY(source);
+    const std::vector<Triangle> input = asTriangles(ScannedMeshes::load(*source, 30));
+    if (input.empty())
+        QSKIP("the scan is not installed");
+    const std::vector<bool> selected = patchOn(input, Patch(patch));
+    std::vector<std::vector<Triangle>> out;
+    std::vector<Triangle> rest;
+    PatchCutter::cut(input, selected, 1.0f, out, rest);
+    QCOMPARE(int(out.size()), pieces);
+    // Near the pebble's top three border points nearly in a line come out of
+    // the cap's grid snapping as a triangle turned over; the cutter turns
+    // that one triangle back on its own, against its neighbours, and both
+    // the piece and the pocket get three edges run twice the same way.
+    if (scan == QLatin1String("pebble") && (Patch(patch) == Patch::disc || Patch(patch) == Patch::ring))
+        QEXPECT_FAIL("", "a cap triangle the snapping turns over is flipped alone", Abort);
+    double taken = 0;
+    for (size_t p = 0; p < out.size(); ++p) {
+        QVERIFY2(closedSoup(out[p]), qPrintable(QString("piece %1 is open").arg(p)));
+        taken += volumeOf(out[p]);
+    }
+    QVERIFY(closedSoup(rest));
+    const double whole = volumeOf(input);
+    QVERIFY2(std::fabs(volumeOf(rest) + taken - whole) < 1e-4 * whole,
+             qPrintable(QString("%1 + %2 != %3").arg(volumeOf(rest)).arg(taken).arg(whole)));
+}
+
+void TestSelectionEdits::selectionEditOfAScanUndoesAndRedoesExactly_data()
+{
+    QTest::addColumn<QString>("scan");
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<int>("patch");
+    QTest::newRow("refine, wuson refined, open") << "wuson refined" << "selTrisTess" << "0.3" << int(Patch::disc);
+    QTest::newRow("refine, human, open, ring") << "human" << "selTrisTess" << "0.1" << int(Patch::ring);
+    QTest::newRow("refine, duck, every face") << "duck refined" << "selTrisTess" << "0.5" << int(Patch::everything);
+    QTest::newRow("cut out, duck") << "duck refined" << "selTrisDigOut" << "1,0,0" << int(Patch::disc);
+    QTest::newRow("cut out, duck, two discs") << "duck refined" << "selTrisDigOut" << "0.5,0,0" << int(Patch::twoDiscs);
+    QTest::newRow("cut out, ogre thing") << "ogre thing refined" << "selTrisDigOut" << "0.5,0,0" << int(Patch::disc);
+    QTest::newRow("refine, 3ds max export, non-manifold") << "3ds max export" << "selTrisTess" << "0.5" << int(Patch::disc);
+    QTest::newRow("refine, sphere with hole, along the rim") << "sphere with hole" << "selTrisTess" << "0.5" << int(Patch::rim);
+    QTest::newRow("refine, spider, along the rims") << "spider" << "selTrisTess" << "0.3" << int(Patch::rim);
+    QTest::newRow("cut out, sphere with hole, along the rim") << "sphere with hole" << "selTrisDigOut" << "1,0,0" << int(Patch::rim);
+}
+
+// A patch of a scan selected (its faces last in the mesh, where the
+// highlight leaves them) and edited in the view: the mesh is as sound as it
+// was, the selection lets go of the model, undo gives back the very mesh and
+// redo the very result, twice over.
+void TestSelectionEdits::selectionEditOfAScanUndoesAndRedoesExactly()
+{
+    QFETCH(QString, scan);
+    QFETCH(QString, operation);
+    QFETCH(QString, type);
+    QFETCH(int, patch);
+    editscene::clear();
+    const ScannedMeshes::Scan* source = editscene::scanNamed(qPrintable(scan));
+    QVERIFY(source);
+    const std::vector<Triangle> loaded = asTriangles(ScannedMeshes::load(*source, 40));
+    if (loaded.empty())
+        QSKIP("the scan is not installed");
+    const std::vector<bool> inPatch = patchOn(loaded, Patch(patch));
+    TriangleList triangles;
+    int selectedCount = 0;
+    for (bool last : {false, true})
+        for (size_t i = 0; i < loaded.size(); ++i)
+            if (inPatch[i] == last) {
+                triangles.insert(triangles.end(), loaded[i].begin(), loaded[i].end());
+                selectedCount += last;
+            }
+    Model* model = editscene::addModel(triangles);
+    const auto before = editscene::corners(model);
+    const MeshChecks::EdgeReport was = MeshChecks::edgeReport(model->_m_mesh);
+    const int faces = int(model->_m_mesh.triangleCount());
+    AreaSelectData* selection = AreaSelectData::getInstance();
+    selection->currentModel = model;
+    selection->faceMask = QVector<char>(faces, 0);
+    selection->elementCounts[selection->elementBuffer] = {selectedCount};
+    editscene::runAndWait(operation, type, "");
+    QVERIFY(!selection->currentModel);
+    QVERIFY(selection->faceMask.isEmpty());
+    const auto after = editscene::corners(model);
+    QVERIFY(after != before);
+    const MeshChecks::EdgeReport is = MeshChecks::edgeReport(model->_m_mesh);
+    // The faces around the sphere's hole make a patch whose border passes
+    // twice through one corner; the wall then stands four faces on the
+    // edge down from that corner.
+    if (QTest::currentDataTag() == QLatin1String("cut out, sphere with hole, along the rim"))
+        QEXPECT_FAIL("", "a border corner met twice gets one wall edge for both", Abort);
+    QCOMPARE(is.nonManifold, was.nonManifold);
+    QCOMPARE(is.misoriented, was.misoriented);
+    if (was.closedAndOriented())
+        QVERIFY(is.closedAndOriented());
+    ModelSet* scene = ModelSet::getInstance();
+    const int models = scene->count();
+    for (int round = 0; round < 2; ++round) {
+        editscene::undoAndWait();
+        QCOMPARE(scene->count(), 1);
+        QVERIFY(editscene::corners(model) == before);
+        editscene::redoAndWait();
+        QCOMPARE(scene->count(), models);
+        QVERIFY(editscene::corners(model) == after);
+    }
+}
+
+namespace {
+
+// The scene's models less those deleted, which a job may still hold.
+int liveModels()
+{
+    int count = 0;
+    for (Model* m : ModelSet::getInstance()->models())
+        count += m->_m_deleted ? 0 : 1;
+    return count;
+}
+
+} // namespace
+
+void TestSelectionEdits::modelDeletedWhileTheEditWaits_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("refine") << "selTrisTess" << "0.3" << "";
+    QTest::newRow("cut out") << "selTrisDigOut" << "1,0,0" << "";
+    QTest::newRow("extract") << "extractConnTris" << "" << "";
+    QTest::newRow("split") << "splitModel" << "" << "0,0";
+}
+
+// The user deletes the model while its edit waits behind a long job: the
+// edit finds it gone, adds nothing to the scene, and undo and redo of the
+// step pass over it.
+void TestSelectionEdits::modelDeletedWhileTheEditWaits()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, type);
+    QFETCH(QString, value);
+    editscene::clear();
+    const ScannedMeshes::Scan* source = editscene::scanNamed("pebble");
+    TriangleList triangles = ScannedMeshes::load(*source, 30);
+    const TriangleList apart = MeshGenerators::cube(QVector3D(40, 0, 0), 5);
+    triangles.insert(triangles.end(), apart.begin(), apart.end());
+    Model* model = editscene::addModel(triangles);
+    const int faces = int(model->_m_mesh.triangleCount());
+    AreaSelectData* selection = AreaSelectData::getInstance();
+    selection->currentModel = model;
+    selection->faceMask = QVector<char>(faces, 0);
+    selection->elementCounts[selection->elementBuffer] = {faces / 3};
+    WindowOpPara* view = WindowOpPara::getInstance();
+    view->hoveredModel = model;
+    view->hoveredFaceIndex = faces - 1;
+    if (operation == QLatin1String("extractConnTris"))
+        editscene::runAndWait(operation, type, value); // prepares the model
+    JobThreadGate gate;
+    QVERIFY(gate.close());
+    ToolsProxy::getInstance()->doOperation(operation, type, value);
+    view->hoveredModel = nullptr;
+    view->hoveredFaceIndex = -1;
+    LoadedFileListModel::getInstance()->deleteModelbyUniqueName(model->_m_displayName);
+    gate.open();
+    QVERIFY(ProgramUnderTest::waitIdle(kPatientWaitMs));
+    QCOMPARE(liveModels(), 0);
+    editscene::undoAndWait();
+    editscene::redoAndWait();
+    QCOMPARE(liveModels(), 0);
+}
+
 // The top face selected in the view: the cut makes one new model named after
 // the source, and one undo removes it and restores the cube.
 void TestSelectionEdits::cutOutThroughTheSelection()
@@ -387,6 +638,87 @@ void TestSelectionEdits::extractionTakesThePieceUnderThePointerWhenAsked()
     QVERIFY(ProgramUnderTest::waitIdle(kPatientWaitMs));
     QCOMPARE(ModelSet::getInstance()->count(), 2);
     QCOMPARE(editscene::corners(source).size(), size_t(36));
+}
+
+namespace {
+
+// The global slot of the live triangle with these corners, as the pick
+// reports it for the mesh as drawn; -1 when there is none.
+int slotOfTriangle(Model* model, const QVector3D* corners)
+{
+    constexpr int removed = int(MeshElement::removedFlag >> 28);
+    const int count = int(model->_m_mesh.triangleCount());
+    for (int i = 0; i < count; ++i) {
+        QVector3D c[3];
+        QVector3D normal;
+        int flags = 0;
+        model->_m_mesh.triangleAt(i, c, &normal, &flags);
+        if (flags != removed && c[0] == corners[0] && c[1] == corners[1] && c[2] == corners[2])
+            return i;
+    }
+    return -1;
+}
+
+float widthAlongX(const std::vector<QVector3D>& corners)
+{
+    const auto [left, right] = std::minmax_element(corners.begin(), corners.end(), [](const QVector3D& a,
+                                                                                      const QVector3D& b) {
+        return a.x() < b.x();
+    });
+    return right->x() - left->x();
+}
+
+} // namespace
+
+// A model whose mesh has a second element (as a hollowed model keeps its
+// cavity) and an area selection highlighted on its first: the pointer rests
+// on a highlighted shell when the user clicks. The click must split off that
+// shell, though the selection's highlight leaves the mesh before the job.
+void TestSelectionEdits::extractionTakesTheHighlightedShellUnderThePointer()
+{
+    editscene::clear();
+    const TriangleList shellA = MeshGenerators::cube(QVector3D(0, 0, 0), 10);
+    const TriangleList shellB = MeshGenerators::cube(QVector3D(20, 0, 0), 10);
+    const TriangleList shellC = MeshGenerators::cube(QVector3D(40, 0, 0), 10);
+    TriangleList first = shellA;
+    first.insert(first.end(), shellB.begin(), shellB.end());
+    Model* source = editscene::addModel(first);
+    {
+        QMutexLocker lock(&source->_m_mutex);
+        source->_m_mesh.switchToNewElement();
+        MeshGenerators::addTo(source->_m_mesh, shellC);
+        source->_m_mesh.finalizeVertices();
+    }
+    source->finishMeshUpdate(false, true);
+    editscene::runAndWait("extractConnTris", "", "");
+    QCOMPARE(source->_m_mesh.elements.size(), 2);
+    // Shell B as the mesh holds it, about the model's centre.
+    const std::vector<QVector3D> prepared = editscene::corners(source);
+    const std::vector<QVector3D> placedB(prepared.begin() + 12 * 3, prepared.begin() + 24 * 3);
+
+    AreaSelectData* selection = AreaSelectData::getInstance();
+    selection->currentModel = source;
+    selection->faceMask = QVector<char>(36, 0);
+    for (int f = 12; f < 24; ++f)
+        selection->faceMask[f] = 1; // shell B
+    selection->applySelectionHighlight(true);
+    WindowOpPara* view = WindowOpPara::getInstance();
+    view->hoveredModel = source;
+    view->hoveredFaceIndex = slotOfTriangle(source, &placedB[0]);
+    QVERIFY(view->hoveredFaceIndex >= 0);
+    editscene::runAndWait("extractConnTris", "", "");
+    view->hoveredModel = nullptr;
+    view->hoveredFaceIndex = -1;
+
+    ModelSet* scene = ModelSet::getInstance();
+    QCOMPARE(scene->count(), 2);
+    // The source keeps shells A and C, centred again: the same width as they had.
+    std::vector<QVector3D> shellsAC(prepared.begin(), prepared.begin() + 12 * 3);
+    shellsAC.insert(shellsAC.end(), prepared.begin() + 24 * 3, prepared.end());
+    const std::vector<QVector3D> rest = editscene::corners(source);
+    QCOMPARE(rest.size(), size_t(24 * 3));
+    QCOMPARE(widthAlongX(rest), widthAlongX(shellsAC));
+    QVERIFY(!selection->currentModel);
 }
 
 void TestSelectionEdits::hiddenPointsFollowTheGridLinks_data()
