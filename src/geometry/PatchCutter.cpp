@@ -138,11 +138,17 @@ void PatchCutter::cut(const std::vector<Triangle>& triangles, const std::vector<
             cap.triangulate(flat, QVector3D(0, 0, 1), false);
             std::vector<QVector3D> corners;
             cap.getTriangles(corners, 4);
+            // One facing for the whole cap, from its summed area: snapping to
+            // the grid can turn a near-collinear triangle over, and flipping
+            // that one alone would run its edges the same way as its
+            // neighbours'.
+            double up = 0;
+            for (size_t i = 0; i + 2 < corners.size(); i += 3)
+                up += QVector3D::crossProduct(corners[i + 1] - corners[i], corners[i + 2] - corners[i]).z();
             for (size_t i = 0; i + 2 < corners.size(); i += 3) {
                 QVector3D c[3];
                 for (int k = 0; k < 3; ++k)
                     c[k] = bottomOf(borderAt[{corners[i + size_t(k)].x(), corners[i + size_t(k)].y()}]);
-                const float up = QVector3D::crossProduct(corners[i + 1] - corners[i], corners[i + 2] - corners[i]).z();
                 // The piece's cap faces away from the patch, the pocket's floor towards it.
                 if (up > 0) {
                     piece.push_back({c[2], c[1], c[0]});

@@ -338,12 +338,6 @@ void TestSelectionEdits::cutOutOfAScanGivesClosedPieces()
     std::vector<Triangle> rest;
     PatchCutter::cut(input, selected, 1.0f, out, rest);
     QCOMPARE(int(out.size()), pieces);
-    // Near the pebble's top three border points nearly in a line come out of
-    // the cap's grid snapping as a triangle turned over; the cutter turns
-    // that one triangle back on its own, against its neighbours, and both
-    // the piece and the pocket get three edges run twice the same way.
-    if (scan == QLatin1String("pebble") && (Patch(patch) == Patch::disc || Patch(patch) == Patch::ring))
-        QEXPECT_FAIL("", "a cap triangle the snapping turns over is flipped alone", Abort);
     double taken = 0;
     for (size_t p = 0; p < out.size(); ++p) {
         QVERIFY2(closedSoup(out[p]), qPrintable(QString("piece %1 is open").arg(p)));
