@@ -37,8 +37,10 @@ bool collectTargetModels(Model* model, QVector<Model*>& out)
     out.clear();
     const std::vector<Model*> scene = ModelSet::getInstance()->models();
     if (!model || (ModelSet::getInstance()->contains(model) && model->_m_selected)) {
+        // A deleted model stays in the set while a job holds it; it is no
+        // longer the user's to act on.
         for (Model* m : scene) {
-            if (m->_m_selected)
+            if (m->_m_selected && !m->_m_deleted)
                 out.append(m);
         }
     } else if (ModelSet::getInstance()->contains(model) && !model->_m_deleted) {
@@ -55,7 +57,7 @@ bool hasSeveralTargets()
         return false;
     int selected = 0;
     for (Model* m : scene)
-        selected += m->_m_selected ? 1 : 0;
+        selected += m->_m_selected && !m->_m_deleted ? 1 : 0;
     return selected > 1;
 }
 

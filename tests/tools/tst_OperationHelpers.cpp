@@ -40,6 +40,12 @@ void TestOperationHelpers::collectTargets()
     loose->_m_deleted = true;
     collectTargetModels(loose, out);
     QVERIFY(out.isEmpty());
+    // A selected model the user deleted while a job still holds it is no
+    // target any more.
+    b->_m_deleted = true;
+    collectTargetModels(a, out);
+    QCOMPARE(out, (QVector<Model*>{a, c}));
+    b->_m_deleted = false;
 }
 
 void TestOperationHelpers::parseIdList()
