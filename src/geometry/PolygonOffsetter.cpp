@@ -102,6 +102,15 @@ void PolygonOffsetter::combineSplitSegments(const std::vector<Vec2i>& segmentPoi
     applyOperation_(op, clean, tol, false);
 }
 
+void PolygonOffsetter::combineNumberedSegments(const std::vector<Vec2i>& points, const std::vector<int>& numbers,
+                                               int op, bool clean, double tol)
+{
+    clearResults_();
+    countNumberedSegments_(numbers);
+    traceLoops_(points);
+    applyOperation_(op, clean, tol, false);
+}
+
 void PolygonOffsetter::regularizeIntPaths(const std::vector<IntPath>& paths, int mode, bool clean, double tol)
 {
     if (&paths == &results) {

@@ -47,6 +47,11 @@ public:
     // traced and their loops selected by op as combineIntPaths selects
     // them: for callers that split their few crossings themselves.
     void combineSplitSegments(const std::vector<Vec2i>& segmentPoints, int op, bool clean, double tol);
+    // The same for segments whose points the caller numbered already, as
+    // the point table would have (each distinct point by first appearance):
+    // numbers in pairs, one per segment, into points.
+    void combineNumberedSegments(const std::vector<Vec2i>& points, const std::vector<int>& numbers, int op,
+                                 bool clean, double tol);
     // Cleans the nesting of freshly traced section contours. Every mode drops
     // a clockwise contour in no other one; mode 0 drops a contour running
     // like its container, mode 2 counts windings down the nesting (+1
