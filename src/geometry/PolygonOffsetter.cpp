@@ -102,6 +102,19 @@ void PolygonOffsetter::combineSplitSegments(const std::vector<Vec2i>& segmentPoi
     applyOperation_(op, clean, tol, false);
 }
 
+void PolygonOffsetter::combineNumberedSegments(const std::vector<Vec2i>& points, const std::vector<int>& numbers,
+                                               int op, bool clean, double tol)
+{
+    clearResults_();
+    pointTable_->clear();
+    if (!edgeTable.empty())
+        edgeTable.clear();
+    tracePoints_ = &points;
+    layOutNumberedSegments_(numbers);
+    walkAll_();
+    applyOperation_(op, clean, tol, false);
+}
+
 void PolygonOffsetter::regularizeIntPaths(const std::vector<IntPath>& paths, int mode, bool clean, double tol)
 {
     if (&paths == &results) {
@@ -436,6 +449,11 @@ void PolygonOffsetter::traceLoops_(const std::vector<Vec2i>& points)
 {
     tracePoints_ = &points;
     buildAdjacency_();
+    walkAll_();
+}
+
+void PolygonOffsetter::walkAll_()
+{
     const int pointCount = int(adjacencyStart_.size()) - 1;
     std::vector<int>& current = walkStarts_;
     std::vector<int>& next = nextWalkStarts_;
@@ -458,6 +476,22 @@ void PolygonOffsetter::traceLoops_(const std::vector<Vec2i>& points)
     }
 }
 
+// Counted, then laid out in the order forEachEdge gives them (it is run
+// twice): each point's edges keep the order they are met in.
+template <class ForEachEdge>
+void PolygonOffsetter::layOutAdjacency_(ForEachEdge forEachEdge)
+{
+    const size_t pointCount = tracePoints_->size();
+    adjacencyStart_.assign(pointCount + 1, 0);
+    forEachEdge([this](int from, int, int) { ++adjacencyStart_[size_t(from) + 1]; });
+    for (size_t p = 0; p < pointCount; ++p)
+        adjacencyStart_[p + 1] += adjacencyStart_[p];
+    adjacentEdges_.resize(adjacencyStart_[pointCount]);
+    adjacencyFill_.assign(adjacencyStart_.begin(), adjacencyStart_.end() - 1);
+    forEachEdge([this](int from, int to, int count) { adjacentEdges_[adjacencyFill_[size_t(from)]++] = {to, count}; });
+    resetWalks_();
+}
+
 void PolygonOffsetter::buildAdjacency_()
 {
     const size_t pointCount = tracePoints_->size();
@@ -465,24 +499,37 @@ void PolygonOffsetter::buildAdjacency_()
         const int to = int(uint32_t(key));
         return size_t(key >> 32) < pointCount && to >= 0 && size_t(to) < pointCount;
     };
-    // Counted, then laid out in the table's order: each point's edges keep
-    // the order they are met in.
-    adjacencyStart_.assign(pointCount + 1, 0);
     // The trace's guard counts every edge of the table, usable or not.
     edgeCountTotal_ = 0;
-    for (const auto& entry : edgeTable) {
-        edgeCountTotal_ += std::max(0, entry.second);
-        if (usable(entry.first))
-            ++adjacencyStart_[size_t(entry.first >> 32) + 1];
-    }
-    for (size_t p = 0; p < pointCount; ++p)
-        adjacencyStart_[p + 1] += adjacencyStart_[p];
-    adjacentEdges_.resize(adjacencyStart_[pointCount]);
-    adjacencyFill_.assign(adjacencyStart_.begin(), adjacencyStart_.end() - 1);
-    for (const auto& entry : edgeTable)
-        if (usable(entry.first))
-            adjacentEdges_[adjacencyFill_[size_t(entry.first >> 32)]++] = {int(uint32_t(entry.first)), entry.second};
-    onPath_.assign(pointCount, 0);
+    bool firstRun = true;
+    layOutAdjacency_([&](const auto& take) {
+        for (const auto& entry : edgeTable) {
+            if (firstRun)
+                edgeCountTotal_ += std::max(0, entry.second);
+            if (usable(entry.first))
+                take(int(entry.first >> 32), int(uint32_t(entry.first)), entry.second);
+        }
+        firstRun = false;
+    });
+}
+
+// The segments' ways out, each point's in the order given, each counted
+// once: the caller gives no segment twice.
+void PolygonOffsetter::layOutNumberedSegments_(const std::vector<int>& numbers)
+{
+    edgeCountTotal_ = 0;
+    for (size_t k = 0; k + 1 < numbers.size(); k += 2)
+        edgeCountTotal_ += numbers[k] != numbers[k + 1];
+    layOutAdjacency_([&numbers](const auto& take) {
+        for (size_t k = 0; k + 1 < numbers.size(); k += 2)
+            if (numbers[k] != numbers[k + 1])
+                take(numbers[k], numbers[k + 1], 1);
+    });
+}
+
+void PolygonOffsetter::resetWalks_()
+{
+    onPath_.assign(tracePoints_->size(), 0);
     path_.clear();
     entries_.clear();
     directions_.clear();

@@ -47,6 +47,16 @@ public:
     // traced and their loops selected by op as combineIntPaths selects
     // them: for callers that split their few crossings themselves.
     void combineSplitSegments(const std::vector<Vec2i>& segmentPoints, int op, bool clean, double tol);
+    // The same where the caller numbers the points as the point table
+    // would (each distinct point by first appearance); numbers come in
+    // pairs, one pair per segment running from its first point to its
+    // second, into points.
+    // No segment may be given twice, and no point may have more than two
+    // ways out nor two running the same way: the trace then does not
+    // depend on the order of a point's ways out, which are laid out as
+    // given, without the edge table (left empty).
+    void combineNumberedSegments(const std::vector<Vec2i>& points, const std::vector<int>& numbers, int op,
+                                 bool clean, double tol);
     // Cleans the nesting of freshly traced section contours. Every mode drops
     // a clockwise contour in no other one; mode 0 drops a contour running
     // like its container, mode 2 counts windings down the nesting (+1
@@ -151,6 +161,11 @@ private:
     // Loop tracing.
     void traceLoops_(const std::vector<Vec2i>& points);
     void buildAdjacency_();
+    template <class ForEachEdge>
+    void layOutAdjacency_(ForEachEdge forEachEdge);
+    void layOutNumberedSegments_(const std::vector<int>& numbers);
+    void resetWalks_();
+    void walkAll_();
     bool walkFrom_(int start, std::vector<int>& next);
     int chooseEdge_(int q, int before, const Vec2i& incoming) const;
     void extractLoop_(int closing);

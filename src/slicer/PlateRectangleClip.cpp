@@ -29,7 +29,7 @@ bool PlateRectangleClip::intersect(const Path& contour, const Box2f& plate, Poly
         return false;
     collectLivingSegments_();
     constexpr int intersection = 4;
-    offsetter.combineSplitSegments(livingPoints_, intersection, false, 0.0);
+    offsetter.combineNumberedSegments(livingPoints_, livingNumbers_, intersection, false, 0.0);
     return true;
 }
 
@@ -62,9 +62,12 @@ bool PlateRectangleClip::toGrid_(const Path& contour, const Box2f& plate)
     for (size_t k = 0; k < n; ++k) {
         const Vec2i& next = grid[k + 1 == n ? 0 : k + 1];
         if (next != grid[k])
-            segments_.push_back({grid[k], next});
+            segments_.push_back({grid[k], next, int(segments_.size()), int(segments_.size()) + 1});
     }
     contourEdges_ = segments_.size();
+    // Edge e starts at point e; the last edge ends where the first starts.
+    if (!segments_.empty())
+        segments_.back().to = 0;
     return contourEdges_ >= 3;
 }
 
@@ -110,12 +113,19 @@ bool PlateRectangleClip::contourApart_()
 // where they meet, the edge's pieces first, as the intake adds them.
 bool PlateRectangleClip::splitAtCrossings_()
 {
+    // Points are numbered by id: the contour's points first (its edges'
+    // starts), then the corners, then the crossings. No contour point lies
+    // on a side's line, where the corners and the crossings lie, and no two
+    // crossings share a point, so ids and points match one to one.
+    const int cornerIds = int(contourEdges_);
     for (int side = 0; side < 4; ++side) {
         sidePieces_[side].assign(1, segments_.size());
-        segments_.push_back({corners_[side], corners_[(side + 1) % 4]});
+        segments_.push_back({corners_[side], corners_[(side + 1) % 4], cornerIds + side, cornerIds + (side + 1) % 4});
     }
+    int crossingId = cornerIds + 4;
     for (Crossing& crossing : crossings_) {
         const Vec2i p1 = segments_[crossing.edge].p1, p2 = segments_[crossing.edge].p2;
+        const int p1Id = segments_[crossing.edge].from, p2Id = segments_[crossing.edge].to;
         std::vector<size_t>& pieces = sidePieces_[crossing.side];
         size_t met = pieces.size();
         Vec2i x;
@@ -136,17 +146,19 @@ bool PlateRectangleClip::splitAtCrossings_()
             return false;
         const size_t sideSegment = pieces[met];
         const Vec2i q1 = segments_[sideSegment].p1, q2 = segments_[sideSegment].p2;
+        const int q1Id = segments_[sideSegment].from, q2Id = segments_[sideSegment].to;
         if (x == p1 || x == p2 || x == q1 || x == q2)
             return false;
+        const int xId = crossingId++;
         segments_[crossing.edge].dead = true;
         segments_[sideSegment].dead = true;
         crossing.firstPiece = segments_.size();
-        segments_.push_back({p1, x});
-        segments_.push_back({x, p2});
+        segments_.push_back({p1, x, p1Id, xId});
+        segments_.push_back({x, p2, xId, p2Id});
         pieces[met] = segments_.size();
-        segments_.push_back({q1, x});
+        segments_.push_back({q1, x, q1Id, xId});
         pieces.push_back(segments_.size());
-        segments_.push_back({x, q2});
+        segments_.push_back({x, q2, xId, q2Id});
     }
     return true;
 }
@@ -188,13 +200,25 @@ bool PlateRectangleClip::piecesApart_() const
 }
 
 // The living segments in the order they were made, as the offsetter's
-// own intake would hand them on.
+// own intake would hand them on, their points numbered as its table would.
 void PlateRectangleClip::collectLivingSegments_()
 {
     livingPoints_.clear();
+    livingNumbers_.clear();
+    numberOfId_.assign(contourEdges_ + 4 + crossings_.size(), -1);
     for (const Segment& s : segments_)
         if (!s.dead) {
-            livingPoints_.push_back(s.p1);
-            livingPoints_.push_back(s.p2);
+            livingNumbers_.push_back(pointNumberOf_(s.from, s.p1));
+            livingNumbers_.push_back(pointNumberOf_(s.to, s.p2));
         }
+}
+
+int PlateRectangleClip::pointNumberOf_(int id, const Vec2i& p)
+{
+    int& number = numberOfId_[size_t(id)];
+    if (number < 0) {
+        number = int(livingPoints_.size());
+        livingPoints_.push_back(p);
+    }
+    return number;
 }

@@ -32,9 +32,13 @@ public:
     bool intersect(const Path& contour, const Box2f& plate, PolygonOffsetter& offsetter);
 
 private:
+    // A segment and the numbers of its two points: every point the clip
+    // makes is distinct, so a number stands for one point without the
+    // offsetter's table having to look it up.
     struct Segment
     {
         Vec2i p1, p2;
+        int from, to;
         bool dead = false;
     };
     // A contour edge that crosses a side, the side's index, and the two
@@ -52,6 +56,7 @@ private:
     bool splitAtCrossings_();
     bool piecesApart_() const;
     void collectLivingSegments_();
+    int pointNumberOf_(int id, const Vec2i& p);
 
     double scale_;
     // The contour on the grid, as the only path the apartness checks take.
@@ -62,7 +67,12 @@ private:
     std::vector<Crossing> crossings_;
     // The living pieces of each side, as indices into segments_.
     std::vector<size_t> sidePieces_[4];
-    // The living segments' points in pairs, as the offsetter takes them.
+    // The living segments' points, numbered as the offsetter's table would
+    // number them (in the order they are first met), and the numbers in
+    // pairs, one pair per segment.
     std::vector<Vec2i> livingPoints_;
+    std::vector<int> livingNumbers_;
+    // The number each point was given, by its id; -1 while unmet.
+    std::vector<int> numberOfId_;
     MonotoneChainApartCheck chainCheck_;
 };

@@ -2,6 +2,7 @@
 #include <QVector2D>
 
 #include <cmath>
+#include <map>
 #include <random>
 
 #include "core/PathUtils.h"
@@ -195,6 +196,20 @@ void TestPolygonOffsetter::nearSquaresMergeWhenOffsetBothSides()
 }
 
 // Two sets of outlines that cross, touch or share an edge.
+// Each distinct point numbered where it first appears, as the point table
+// numbers them.
+static void numberByFirstAppearance(const std::vector<Vec2i>& segmentPoints, std::vector<Vec2i>& points,
+                                    std::vector<int>& numbers)
+{
+    std::map<std::pair<int, int>, int> numberOf;
+    for (const Vec2i& p : segmentPoints) {
+        const auto [at, added] = numberOf.emplace(std::make_pair(p.x, p.y), int(points.size()));
+        if (added)
+            points.push_back(p);
+        numbers.push_back(at->second);
+    }
+}
+
 static void addOverlapCases()
 {
     QTest::addColumn<IntPaths>("a");
@@ -259,6 +274,14 @@ void TestPolygonOffsetter::splitSegmentsCombineAsTheirPaths()
         QCOMPARE(split.results, whole.results);
         QVERIFY(split.resultNumbers.empty());
         QVERIFY(split.resultSources.empty());
+        // Numbered by the caller, the segments trace without the edge
+        // table into the same loops.
+        std::vector<Vec2i> points;
+        std::vector<int> numbers;
+        numberByFirstAppearance(intake.segPnts, points, numbers);
+        split.combineNumberedSegments(points, numbers, op, false, 0.0);
+        QCOMPARE(split.results, whole.results);
+        QVERIFY(split.edgeTable.empty());
     }
 }
 

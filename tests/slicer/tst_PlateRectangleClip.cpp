@@ -97,6 +97,11 @@ void tst_PlateRectangleClip::sameLoopsAsTheOffsetter_data()
     // Holes reach the clip turned counter-clockwise; one that is not gives
     // what the offsetter gives.
     QTest::newRow("clockwise over the right side") << Contour{reversed(overRight)} << true;
+    // A point given twice in a row, on and off the plate, makes no edge.
+    QTest::newRow("a point repeated on either side")
+        << Contour{Path{{5.13f, -3.37f}, {17.71f, -2.91f}, {17.71f, -2.91f}, {16.9f, 4.43f}, {4.87f, 3.97f},
+                        {4.87f, 3.97f}}}
+        << true;
     QTest::newRow("teeth over the top side") << Contour{comb(7)} << true;
     QTest::newRow("a band across the plate")
         << Contour{Path{{-14.1f, -2.3f}, {0.3f, -2.6f}, {13.9f, -2.7f}, {14.3f, 3.1f}, {0.1f, 3.0f}, {-13.7f, 2.9f}, {-14.1f, -2.3f}}}
