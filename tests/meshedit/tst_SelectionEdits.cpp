@@ -41,6 +41,8 @@ private slots:
     void refinementOfAScanTouchesOnlyItsSelection();
     void cutOutGivesClosedPieceAndPocket_data();
     void cutOutGivesClosedPieceAndPocket();
+    void cutOutAroundACornerMetTwice_data();
+    void cutOutAroundACornerMetTwice();
     void cutOutThroughTheSelection();
     void modelDeletedWhileTheEditWaits_data();
     void modelDeletedWhileTheEditWaits();
@@ -256,6 +258,88 @@ void TestSelectionEdits::cutOutGivesClosedPieceAndPocket()
 
 namespace {
 
+constexpr int gridCells = 4;
+constexpr float gridCell = 10, boxHeight = 10;
+
+// A closed box whose top and bottom are grids of gridCells x gridCells
+// squares and whose sides are split where the grids meet them. Top cell
+// (x, y) is triangles 2 (y gridCells + x) and the one after.
+std::vector<Triangle> griddedBox()
+{
+    std::vector<Triangle> box;
+    auto at = [](int x, int y, float z) { return QVector3D(x * gridCell, y * gridCell, z); };
+    for (float z : {boxHeight, 0.0f})
+        for (int y = 0; y < gridCells; ++y)
+            for (int x = 0; x < gridCells; ++x) {
+                const QVector3D a = at(x, y, z), b = at(x + 1, y, z), c = at(x + 1, y + 1, z), d = at(x, y + 1, z);
+                if (z > 0) {
+                    box.push_back({a, b, c});
+                    box.push_back({a, c, d});
+                } else {
+                    box.push_back({a, c, b});
+                    box.push_back({a, d, c});
+                }
+            }
+    // The rim of the grid, counter-clockwise from above.
+    std::vector<std::pair<int, int>> rim;
+    for (int i = 0; i < gridCells; ++i)
+        rim.emplace_back(i, 0);
+    for (int i = 0; i < gridCells; ++i)
+        rim.emplace_back(gridCells, i);
+    for (int i = gridCells; i > 0; --i)
+        rim.emplace_back(i, gridCells);
+    for (int i = gridCells; i > 0; --i)
+        rim.emplace_back(0, i);
+    for (size_t i = 0; i < rim.size(); ++i) {
+        const auto p = rim[i], q = rim[(i + 1) % rim.size()];
+        const QVector3D p0 = at(p.first, p.second, 0), q0 = at(q.first, q.second, 0);
+        const QVector3D p1 = at(p.first, p.second, boxHeight), q1 = at(q.first, q.second, boxHeight);
+        box.push_back({p0, q0, q1});
+        box.push_back({p0, q1, p1});
+    }
+    return box;
+}
+
+} // namespace
+
+void TestSelectionEdits::cutOutAroundACornerMetTwice_data()
+{
+    // Top cells by y gridCells + x; the rest of the top is selected.
+    QTest::addColumn<std::vector<int>>("cellsLeftOut");
+    QTest::newRow("one inner cell left out") << std::vector<int>{5};
+    QTest::newRow("two cells meeting at a corner") << std::vector<int>{5, 10};
+    QTest::newRow("the other diagonal") << std::vector<int>{6, 9};
+    QTest::newRow("an inner cell and a corner cell") << std::vector<int>{0, 5};
+}
+
+// The top of a box less some cells cut 2 deep. Where two left-out cells meet
+// at a corner, the border passes through it twice: each pass still gets its
+// own wall, so piece and pocket are closed, and the piece is about the
+// prism under the selected area.
+void TestSelectionEdits::cutOutAroundACornerMetTwice()
+{
+    QFETCH(std::vector<int>, cellsLeftOut);
+    const std::vector<Triangle> box = griddedBox();
+    std::vector<bool> selected(box.size(), false);
+    for (int t = 0; t < 2 * gridCells * gridCells; ++t)
+        selected[size_t(t)] = std::find(cellsLeftOut.begin(), cellsLeftOut.end(), t / 2) == cellsLeftOut.end();
+    std::vector<std::vector<Triangle>> out;
+    std::vector<Triangle> rest;
+    const float depth = 2;
+    PatchCutter::cut(box, selected, depth, out, rest);
+    QCOMPARE(int(out.size()), 1);
+    QVERIFY(closedSoup(out[0]));
+    QVERIFY(closedSoup(rest));
+    const double prism = double(gridCells * gridCells - int(cellsLeftOut.size())) * gridCell * gridCell * depth;
+    const double piece = volumeOf(out[0]);
+    QVERIFY2(std::fabs(piece - prism) < 0.02 * prism, qPrintable(QString("%1 != %2").arg(piece).arg(prism)));
+    const double whole = volumeOf(box);
+    QVERIFY2(std::fabs(volumeOf(rest) + piece - whole) < 1e-4 * whole,
+             qPrintable(QString("%1 + %2 != %3").arg(volumeOf(rest)).arg(piece).arg(whole)));
+}
+
+namespace {
+
 enum class Patch { disc, ring, twoDiscs, everything, rim };
 
 // The triangles around the scan's highest corner (and, for two discs, its
@@ -406,11 +490,6 @@ void TestSelectionEdits::selectionEditOfAScanUndoesAndRedoesExactly()
     const auto after = editscene::corners(model);
     QVERIFY(after != before);
     const MeshChecks::EdgeReport is = MeshChecks::edgeReport(model->_m_mesh);
-    // The faces around the sphere's hole make a patch whose border passes
-    // twice through one corner; the wall then stands four faces on the
-    // edge down from that corner.
-    if (QTest::currentDataTag() == QLatin1String("cut out, sphere with hole, along the rim"))
-        QEXPECT_FAIL("", "a border corner met twice gets one wall edge for both", Abort);
     QCOMPARE(is.nonManifold, was.nonManifold);
     QCOMPARE(is.misoriented, was.misoriented);
     if (was.closedAndOriented())
