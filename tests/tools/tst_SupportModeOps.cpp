@@ -31,6 +31,7 @@ private slots:
     void switchLiftsAndPreparesSelectedModels();
     void switchBuildsSupportPointGridOfShownSelectedModels_data();
     void switchBuildsSupportPointGridOfShownSelectedModels();
+    void switchPreparesWhileTheHeightIsTyped();
     void raftShapeRebuildsOrRemovesTheRaft_data();
     void raftShapeRebuildsOrRemovesTheRaft();
     void raftShapeReseatsPillarsStandingOnTheGround_data();
@@ -129,6 +130,28 @@ void TestSupportModeOps::switchBuildsSupportPointGridOfShownSelectedModels()
     QCOMPARE(int(column[1].kind), 2);
     QVERIFY(qAbs(column[1].highZ - box->_m_boxMax.z()) < 0.01f);
     QVERIFY(!group->busy);
+}
+
+// The user may type a new height for the model while support mode is
+// entered; the job reads the model's place to prepare the engine, lifts the
+// model over its new raft and builds the raft at platform level.
+void TestSupportModeOps::switchPreparesWhileTheHeightIsTyped()
+{
+    SupportPara::getInstance()->raftShape = "Skate";
+    WindowOpPara::getInstance()->currentModel = box;
+    CurrentModelPara::getInstance()->updateCurrentModel(box);
+    TypedMoves typing("z", 3, 4);
+    ToolsProxy::getInstance()->doOperation("switchToSupMode", "", "", false);
+    typing.start();
+    QTRY_VERIFY(JobSequence::getInstance()->isIdle());
+    typing.stop();
+    CurrentModelPara::getInstance()->forgetShownModel();
+    WindowOpPara::getInstance()->currentModel = nullptr;
+    SupportGroup* group = SupportSet::getInstance()->findSupportGroup(box->_m_id);
+    QVERIFY(group && group->engine && group->engine->isPrepared());
+    QCOMPARE(raftPieces_(group), 1);
+    if (typing.count() == 0)
+        QSKIP("No move came while support mode was entered");
 }
 
 void TestSupportModeOps::raftShapeRebuildsOrRemovesTheRaft_data()
