@@ -44,6 +44,10 @@ private slots:
 
 private:
     int raftPieces_(SupportGroup* group) const;
+    // Runs the operation on the shown box while heights are typed for it
+    // until the jobs are done; the number of moves typed, or -1 when the jobs
+    // never ended.
+    int typeHeightsDuring_(const QString& operation, bool flag);
     Model* box = nullptr;
 };
 
@@ -78,6 +82,20 @@ int TestSupportModeOps::raftPieces_(SupportGroup* group) const
     for (const SupportPart* part : group->parts)
         count += part->type == RaftPiece ? 1 : 0;
     return count;
+}
+
+int TestSupportModeOps::typeHeightsDuring_(const QString& operation, bool flag)
+{
+    WindowOpPara::getInstance()->currentModel = box;
+    CurrentModelPara::getInstance()->updateCurrentModel(box);
+    TypedMoves typing("z", 3, 4);
+    ToolsProxy::getInstance()->doOperation(operation, "", "", flag);
+    typing.start();
+    const bool idle = QTest::qWaitFor([] { return JobSequence::getInstance()->isIdle(); }, kPatientWaitMs);
+    typing.stop();
+    CurrentModelPara::getInstance()->forgetShownModel();
+    WindowOpPara::getInstance()->currentModel = nullptr;
+    return idle ? typing.count() : -1;
 }
 
 void TestSupportModeOps::switchLiftsAndPreparesSelectedModels()
@@ -138,19 +156,12 @@ void TestSupportModeOps::switchBuildsSupportPointGridOfShownSelectedModels()
 void TestSupportModeOps::switchPreparesWhileTheHeightIsTyped()
 {
     SupportPara::getInstance()->raftShape = "Skate";
-    WindowOpPara::getInstance()->currentModel = box;
-    CurrentModelPara::getInstance()->updateCurrentModel(box);
-    TypedMoves typing("z", 3, 4);
-    ToolsProxy::getInstance()->doOperation("switchToSupMode", "", "", false);
-    typing.start();
-    QTRY_VERIFY(JobSequence::getInstance()->isIdle());
-    typing.stop();
-    CurrentModelPara::getInstance()->forgetShownModel();
-    WindowOpPara::getInstance()->currentModel = nullptr;
+    const int moves = typeHeightsDuring_("switchToSupMode", false);
+    QVERIFY(moves >= 0);
     SupportGroup* group = SupportSet::getInstance()->findSupportGroup(box->_m_id);
     QVERIFY(group && group->engine && group->engine->isPrepared());
     QCOMPARE(raftPieces_(group), 1);
-    if (typing.count() == 0)
+    if (moves == 0)
         QSKIP("No move came while support mode was entered");
 }
 
@@ -237,18 +248,11 @@ void TestSupportModeOps::raftShapeRebuildsWhileTheHeightIsTyped()
 {
     SupportGroup* group = SupportSet::getInstance()->getSupportGroup(box->_m_id);
     scene::addSupport(box);
-    WindowOpPara::getInstance()->currentModel = box;
-    CurrentModelPara::getInstance()->updateCurrentModel(box);
-    TypedMoves typing("z", 3, 4);
     SupportPara::getInstance()->raftShape = "Skate";
-    ToolsProxy::getInstance()->doOperation("updateRaftShape", "", "", true);
-    typing.start();
-    QTRY_VERIFY(JobSequence::getInstance()->isIdle());
-    typing.stop();
-    CurrentModelPara::getInstance()->forgetShownModel();
-    WindowOpPara::getInstance()->currentModel = nullptr;
+    const int moves = typeHeightsDuring_("updateRaftShape", true);
+    QVERIFY(moves >= 0);
     QCOMPARE(raftPieces_(group), 1);
-    if (typing.count() == 0)
+    if (moves == 0)
         QSKIP("No move came while the raft was rebuilt");
 }
 
