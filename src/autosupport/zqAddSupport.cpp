@@ -46,9 +46,15 @@ zqAddSupport::~zqAddSupport() = default;
 
 // --- preparation -------------------------------------------------------------
 
-float zqAddSupport::plateHeight_() const
+// The user may type a new place for the model while the engine is prepared
+// on the job thread; the place is read where it is written, with the bake.
+bool zqAddSupport::bakeReadingPlate_(Model* target, float& plate)
 {
-    return -(model->_m_position.z() + model->_m_lift);
+    return changeOnGuiThread(target, [&plate](Model* m) {
+        const bool baked = m->applyTransform(false, nullptr, nullptr);
+        plate = -(m->_m_position.z() + m->_m_lift);
+        return baked;
+    });
 }
 
 void zqAddSupport::updateClearances_()
@@ -105,14 +111,15 @@ bool zqAddSupport::preprocessModel(int modelId, Job* progressJob)
     if (progressJob)
         progressJob->setProgress(0.05f);
     SupportGroup* group = SupportSetPort::instance()->getSupportGroup(modelId);
+    float plate = 0.0f;
     if (isPrepared()) {
         // The transform is baked by the test itself.
-        if (!bakeOnGuiThread(found))
+        if (!bakeReadingPlate_(found, plate))
             return false;
         ctx->determination->freeGrid();
     } else {
         ctx->determination->freeGrid();
-        bakeOnGuiThread(found);
+        bakeReadingPlate_(found, plate);
     }
     if (progressJob)
         progressJob->setProgress(0.1f);
@@ -131,7 +138,7 @@ bool zqAddSupport::preprocessModel(int modelId, Job* progressJob)
     if (!group)
         return true;
     updateClearances_();
-    ctx->baseZ = plateHeight_();
+    ctx->baseZ = plate;
     resetContext_();
     if (progressJob)
         progressJob->setProgress(1.0f);
@@ -157,7 +164,8 @@ void zqAddSupport::refresh(int modelId)
         return;
     model = found;
     ctx->model = found;
-    bakeOnGuiThread(found);
+    float plate = 0.0f;
+    bakeReadingPlate_(found, plate);
     SupportGroup* group = SupportSetPort::instance()->getSupportGroup(modelId);
     if (!group)
         return;
@@ -170,7 +178,7 @@ void zqAddSupport::refresh(int modelId)
     if (reportingJob->reportProgress)
         emit reportingJob->infoSig(tr("Adding support......."));
     const SupportPara* para = SupportPara::getInstance();
-    ctx->baseZ = plateHeight_();
+    ctx->baseZ = plate;
     ctx->minPillarLength = float(std::max(2.0 * para->supportMiddleDiameter + 2.0 * para->supportTipLength,
                                           para->supportLengthMin));
     ctx->minLength = float(para->supportLengthMin);

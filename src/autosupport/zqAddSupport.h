@@ -123,8 +123,9 @@ private:
     static void offerForSuspendedAreaCheck_(const QString& modelName);
     // Clearance, collision radius and maximum connection angle.
     void updateClearances_();
-    // The plate under the model, in mesh coordinates.
-    float plateHeight_() const;
+    // Bakes the model's transform and reads the plate under it, in mesh
+    // coordinates; false as the bake, or for a model removed meanwhile.
+    static bool bakeReadingPlate_(Model* target, float& plate);
     void setupPointTree_();
     void resetContext_();
     bool cancelled_() const;

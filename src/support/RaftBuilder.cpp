@@ -206,7 +206,7 @@ void RaftBuilder::buildConnectedRaft()
 
     std::vector<QVector3D> positions, normals;
     for (const auto& edge : accepted) {
-        group->buildRaftStrip(feet[size_t(edge.first)], feet[size_t(edge.second)], positions, normals);
+        group->buildRaftStrip(feet[size_t(edge.first)], feet[size_t(edge.second)], baseHeight, positions, normals);
         addTrianglesToPart(positions);
     }
     for (const QVector2D& foot : feet) {

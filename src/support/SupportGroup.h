@@ -178,6 +178,9 @@ public:
     // The 36 vertices of one strip from foot a to foot b at platform level.
     void buildRaftStrip(const QVector2D& a, const QVector2D& b, std::vector<QVector3D>& positions,
                         std::vector<QVector3D>& normals);
+    // The same at a platform level the caller read (see RaftBuilder::build).
+    void buildRaftStrip(const QVector2D& a, const QVector2D& b, float level, std::vector<QVector3D>& positions,
+                        std::vector<QVector3D>& normals);
     // Appends one pad standing on z = 0 and centred on the origin.
     static void buildRaftPad(std::vector<QVector3D>& positions, std::vector<QVector3D>& normals);
 
@@ -418,6 +421,9 @@ private:
     std::optional<ModelSetHold> sceneHold_;
     // Tells the user how many points the finished run left without a tip.
     void reportPointsWithoutTip_();
+    // Lifts the model over a raft that thick at least; returns the platform
+    // level under it.
+    float raiseOverRaft_(Model* owner, float raftThickness);
     // The two connectivity walks share one visit; `collect` picks the filter
     // and the marking.
     void walk_(const QVector<SupportPart*>& from, QVector<SupportPart*>& out, bool collect);

@@ -11,6 +11,7 @@
 #include "core/SupportSetPort.h"
 #include "core/SupportUndoRecord.h"
 #include "core/ViewStatePort.h"
+#include "jobs/GuiThreadBake.h"
 #include "settings/MessagePort.h"
 #include "support/RaftBuilder.h"
 #include "support/SupportEngine.h"
@@ -118,6 +119,21 @@ void SupportGroup::reportPointsWithoutTip_()
         nullptr);
 }
 
+// The window draws the model at its lift and the user may move it meanwhile,
+// so the lift is raised, and the platform level read, where the window runs.
+float SupportGroup::raiseOverRaft_(Model* owner, float raftThickness)
+{
+    // A model removed meanwhile keeps the level last known.
+    float platform = platformLevel;
+    changeOnGuiThread(owner, [raftThickness, &platform](Model* m) {
+        if (raftThickness > m->_m_lift)
+            m->_m_lift = raftThickness;
+        platform = -m->_m_position.z() - m->_m_lift;
+        return true;
+    });
+    return platform;
+}
+
 void SupportGroup::buildRaftOnly()
 {
     {
@@ -137,10 +153,9 @@ void SupportGroup::buildRaftOnly()
                 parts.removeAt(i);
             }
         }
-        if (para->raftThickness > owner->_m_lift)
-            owner->_m_lift = float(para->raftThickness);
-        RaftBuilder().build(owner, false, 10000);
-        collectRaftOutlines();
+        const float platform = raiseOverRaft_(owner, float(para->raftThickness));
+        RaftBuilder().build(owner, false, 10000, platform);
+        collectRaftOutlines(platform);
     }
     emit ViewStatePort::instance()->updateRequestSig();
 }

@@ -21,10 +21,16 @@ void addTriangle(std::vector<QVector3D>& positions, std::vector<QVector3D>& norm
 void SupportGroup::buildRaftStrip(const QVector2D& a, const QVector2D& b, std::vector<QVector3D>& positions,
                                   std::vector<QVector3D>& normals)
 {
+    const Model* owner = model();
+    buildRaftStrip(a, b, owner ? -owner->_m_position.z() - owner->_m_lift : platformLevel, positions, normals);
+}
+
+void SupportGroup::buildRaftStrip(const QVector2D& a, const QVector2D& b, float level,
+                                  std::vector<QVector3D>& positions, std::vector<QVector3D>& normals)
+{
     positions.clear();
     normals.clear();
-    if (const Model* owner = model())
-        platformLevel = -owner->_m_position.z() - owner->_m_lift;
+    platformLevel = level;
     const SupportPara* para = SupportPara::getInstance();
     const float width = float(3.0 * para->supportMiddleDiameter);
     const float thickness = float(para->raftThickness);

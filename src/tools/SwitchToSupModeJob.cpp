@@ -50,6 +50,14 @@ void liftOffPlatform(Model* model, SupportGroup* group, float supportLift)
     });
 }
 
+// The GUI thread moves the model under the render mutex, for a height the
+// user types while the job runs.
+float platformLevelOf(const Model* model)
+{
+    QMutexLocker frame(&ViewStatePort::renderMutex());
+    return -model->_m_position.z() - model->_m_lift;
+}
+
 } // namespace
 
 SwitchToSupModeJob::SwitchToSupModeJob(SwitchToSupModeOp* owner) : op(owner)
@@ -118,7 +126,7 @@ void SwitchToSupModeJob::determineSupportPoints_(const std::vector<Model*>& mode
             continue;
         group->busy = true;
         AutoSupportPort::instance()->setupSupportPoints(group, model, true, this);
-        group->collectRaftOutlines();
+        group->collectRaftOutlines(platformLevelOf(model));
         group->busy = false;
         if (cancelRequested) {
             forgetPreparation();

@@ -31,6 +31,7 @@ private slots:
     void switchLiftsAndPreparesSelectedModels();
     void switchBuildsSupportPointGridOfShownSelectedModels_data();
     void switchBuildsSupportPointGridOfShownSelectedModels();
+    void switchPreparesWhileTheHeightIsTyped();
     void raftShapeRebuildsOrRemovesTheRaft_data();
     void raftShapeRebuildsOrRemovesTheRaft();
     void raftShapeReseatsPillarsStandingOnTheGround_data();
@@ -43,6 +44,10 @@ private slots:
 
 private:
     int raftPieces_(SupportGroup* group) const;
+    // Runs the operation on the shown box while heights are typed for it
+    // until the jobs are done; the number of moves typed, or -1 when the jobs
+    // never ended.
+    int typeHeightsDuring_(const QString& operation, bool flag);
     Model* box = nullptr;
 };
 
@@ -77,6 +82,20 @@ int TestSupportModeOps::raftPieces_(SupportGroup* group) const
     for (const SupportPart* part : group->parts)
         count += part->type == RaftPiece ? 1 : 0;
     return count;
+}
+
+int TestSupportModeOps::typeHeightsDuring_(const QString& operation, bool flag)
+{
+    WindowOpPara::getInstance()->currentModel = box;
+    CurrentModelPara::getInstance()->updateCurrentModel(box);
+    TypedMoves typing("z", 3, 4);
+    ToolsProxy::getInstance()->doOperation(operation, "", "", flag);
+    typing.start();
+    const bool idle = QTest::qWaitFor([] { return JobSequence::getInstance()->isIdle(); }, kPatientWaitMs);
+    typing.stop();
+    CurrentModelPara::getInstance()->forgetShownModel();
+    WindowOpPara::getInstance()->currentModel = nullptr;
+    return idle ? typing.count() : -1;
 }
 
 void TestSupportModeOps::switchLiftsAndPreparesSelectedModels()
@@ -129,6 +148,21 @@ void TestSupportModeOps::switchBuildsSupportPointGridOfShownSelectedModels()
     QCOMPARE(int(column[1].kind), 2);
     QVERIFY(qAbs(column[1].highZ - box->_m_boxMax.z()) < 0.01f);
     QVERIFY(!group->busy);
+}
+
+// The user may type a new height for the model while support mode is
+// entered; the job reads the model's place to prepare the engine, lifts the
+// model over its new raft and builds the raft at platform level.
+void TestSupportModeOps::switchPreparesWhileTheHeightIsTyped()
+{
+    SupportPara::getInstance()->raftShape = "Skate";
+    const int moves = typeHeightsDuring_("switchToSupMode", false);
+    QVERIFY(moves >= 0);
+    SupportGroup* group = SupportSet::getInstance()->findSupportGroup(box->_m_id);
+    QVERIFY(group && group->engine && group->engine->isPrepared());
+    QCOMPARE(raftPieces_(group), 1);
+    if (moves == 0)
+        QSKIP("No move came while support mode was entered");
 }
 
 void TestSupportModeOps::raftShapeRebuildsOrRemovesTheRaft_data()
@@ -214,18 +248,11 @@ void TestSupportModeOps::raftShapeRebuildsWhileTheHeightIsTyped()
 {
     SupportGroup* group = SupportSet::getInstance()->getSupportGroup(box->_m_id);
     scene::addSupport(box);
-    WindowOpPara::getInstance()->currentModel = box;
-    CurrentModelPara::getInstance()->updateCurrentModel(box);
-    TypedMoves typing("z", 3, 4);
     SupportPara::getInstance()->raftShape = "Skate";
-    ToolsProxy::getInstance()->doOperation("updateRaftShape", "", "", true);
-    typing.start();
-    QTRY_VERIFY(JobSequence::getInstance()->isIdle());
-    typing.stop();
-    CurrentModelPara::getInstance()->forgetShownModel();
-    WindowOpPara::getInstance()->currentModel = nullptr;
+    const int moves = typeHeightsDuring_("updateRaftShape", true);
+    QVERIFY(moves >= 0);
     QCOMPARE(raftPieces_(group), 1);
-    if (typing.count() == 0)
+    if (moves == 0)
         QSKIP("No move came while the raft was rebuilt");
 }
 
