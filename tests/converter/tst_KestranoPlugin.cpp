@@ -211,20 +211,29 @@ const int kNoUnprivilegedUser = 126;
 
 // The converter run as a user without the super-user's rights, who may
 // write only what the files' modes allow: the account "nobody" when the test
-// runs as root.
+// runs as root. That user must still reach the converter and its input: a
+// checkout inside a private folder (a clone under mktemp -d) keeps them out.
 class UnprivilegedConverter : public QProcess
 {
+public:
+    explicit UnprivilegedConverter(const QString& input) : input_(QFile::encodeName(input)) {}
+
 protected:
     void setupChildProcess() override
     {
         if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
             ::_exit(kNoUnprivilegedUser);
+        if (::access(KESTRANO_PLUGIN_PATH, X_OK) != 0 || ::access(input_.constData(), R_OK) != 0)
+            ::_exit(kNoUnprivilegedUser);
     }
+
+private:
+    const QByteArray input_;
 };
 
 Run runUnprivileged(const QStringList& arguments)
 {
-    UnprivilegedConverter process;
+    UnprivilegedConverter process(arguments.value(0));
     return runIn(process, arguments);
 }
 
