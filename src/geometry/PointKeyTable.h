@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SlotStamps.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -51,12 +53,7 @@ public:
     void clear()
     {
         count_ = 0;
-        if (++stamp_ != 0)
-            return;
-        // The stamp wrapped: mark every slot free once more.
-        for (Slot& slot : slots_)
-            slot.stamp = 0;
-        stamp_ = 1;
+        advanceSlotStamp(slots_, stamp_);
     }
 
     size_t size() const { return count_; }

@@ -1,5 +1,7 @@
 #include "slicer/SectionGraph.h"
 
+#include "core/SlotStamps.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -297,11 +299,7 @@ void SectionGraph::prepareCellSlots_(size_t count)
         cellSlots_.assign(size_t(1) << bits, CellSlot{0, 0});
         cellStamp_ = 0;
     }
-    if (++cellStamp_ != 0)
-        return;
-    for (CellSlot& slot : cellSlots_)
-        slot.stamp = 0;
-    cellStamp_ = 1;
+    advanceSlotStamp(cellSlots_, cellStamp_);
 }
 
 // The queued points in queue order, each given the index of the first
@@ -413,11 +411,7 @@ inline size_t SectionGraph::bucketOf_(uint64_t cell) const
 // current stamp.
 void SectionGraph::startRecentCells_()
 {
-    if (++recentStamp_ != 0)
-        return;
-    for (RecentCell& slot : recentCells_)
-        slot.stamp = 0;
-    recentStamp_ = 1;
+    advanceSlotStamp(recentCells_, recentStamp_);
 }
 
 inline void SectionGraph::linkCutPoints_(const int* raw, int count, const QVector3D& normal)

@@ -1,6 +1,7 @@
 #include "slicer/TracedPointTable.h"
 
 #include "core/ReleaseStorage.h"
+#include "core/SlotStamps.h"
 
 void TracedPointTable::startFill(size_t points)
 {
@@ -13,12 +14,7 @@ void TracedPointTable::startFill(size_t points)
         stamp_ = 0;
     }
     mask_ = range - 1;
-    if (++stamp_ != 0)
-        return;
-    // The stamp wrapped: every slot free once more.
-    for (Slot& slot : slots_)
-        slot.stamp = 0;
-    stamp_ = 1;
+    advanceSlotStamp(slots_, stamp_);
 }
 
 void TracedPointTable::release()
