@@ -95,13 +95,6 @@ void PolygonOffsetter::combineIntPathsDropOrphanHoles(const std::vector<IntPath>
     applyOperation_(op, clean, tol, true);
 }
 
-void PolygonOffsetter::combineSplitSegments(const std::vector<Vec2i>& segmentPoints, int op, bool clean, double tol)
-{
-    clearResults_();
-    traceSegments_(segmentPoints);
-    applyOperation_(op, clean, tol, false);
-}
-
 void PolygonOffsetter::combineNumberedSegments(const std::vector<Vec2i>& points, const std::vector<int>& numbers,
                                                int op, bool clean, double tol)
 {

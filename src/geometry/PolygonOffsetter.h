@@ -42,15 +42,12 @@ public:
     void combinePaths(const std::vector<Path>& paths, int op, bool clean, double tol);
     void combineIntPaths(const std::vector<IntPath>& paths, int op, bool clean, double tol);
     void combineIntPathsDropOrphanHoles(const std::vector<IntPath>& paths, int op, bool clean, double tol);
-    // Segments that already meet only at their ends, as the intake leaves
-    // them (pairs of points, each running from its first to its second),
-    // traced and their loops selected by op as combineIntPaths selects
-    // them: for callers that split their few crossings themselves.
-    void combineSplitSegments(const std::vector<Vec2i>& segmentPoints, int op, bool clean, double tol);
-    // The same where the caller numbers the points as the point table
-    // would (each distinct point by first appearance); numbers come in
-    // pairs, one pair per segment running from its first point to its
-    // second, into points.
+    // Segments that already meet only at their ends, traced and their loops
+    // selected by op as combineIntPaths selects them: for callers that split
+    // their few crossings themselves. The caller numbers the points as the
+    // point table would (each distinct point by first appearance); numbers
+    // come in pairs, one pair per segment running from its first point to
+    // its second, into points.
     // No segment may be given twice, and no point may have more than two
     // ways out nor two running the same way: the trace then does not
     // depend on the order of a point's ways out, which are laid out as

@@ -270,10 +270,6 @@ void TestPolygonOffsetter::splitSegmentsCombineAsTheirPaths()
         // A shortcut regularisation leaves numbers and sources.
         split.regularizeIntPaths({rect(0, 0, 10, 10)}, 0, false, 0.0);
         QVERIFY(split.tookSimpleLoopShortcut());
-        split.combineSplitSegments(intake.segPnts, op, false, 0.0);
-        QCOMPARE(split.results, whole.results);
-        QVERIFY(split.resultNumbers.empty());
-        QVERIFY(split.resultSources.empty());
         // Numbered by the caller, the segments trace without the edge
         // table into the same loops.
         std::vector<Vec2i> points;
@@ -281,6 +277,8 @@ void TestPolygonOffsetter::splitSegmentsCombineAsTheirPaths()
         numberByFirstAppearance(intake.segPnts, points, numbers);
         split.combineNumberedSegments(points, numbers, op, false, 0.0);
         QCOMPARE(split.results, whole.results);
+        QVERIFY(split.resultNumbers.empty());
+        QVERIFY(split.resultSources.empty());
         QVERIFY(split.edgeTable.empty());
     }
 }
