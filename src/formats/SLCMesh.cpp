@@ -9,6 +9,7 @@
 #include "formats/QdtLayout.h"
 #include "core/SliceFileOutput.h"
 #include "formats/SlcWriter.h"
+#include "io/SaveTargetProblem.h"
 #include "slicer/LayerPreviewPort.h"
 #include "slicer/LonelyIslandTools.h"
 #include "settings/CurrentMachinePara.h"
@@ -99,7 +100,10 @@ int SLCMesh::saveQdt_(const QString& path, const QString& slcPath, int layers, d
         return 0;
     if (cancelRequested)
         return 0;
-    return failWithText(converter.errorText());
+    // The library tells only "Unknown error" of a name the folder does not
+    // take.
+    const QString problem = SaveTargetProblem::of(path);
+    return failWithText(problem.isEmpty() ? converter.errorText() : problem);
 }
 
 // --- load ---------------------------------------------------------------------

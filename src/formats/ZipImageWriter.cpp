@@ -15,6 +15,7 @@
 #include "formats/ZipImageSvg.h"
 #include "formats/ZipSlicerImage.h"
 #include "io/MeshLoaderBase.h"
+#include "io/SaveTargetProblem.h"
 #include "jobs/TimingLog.h"
 
 #include <QCoreApplication>
@@ -140,9 +141,16 @@ QString ZipImageWriter::headerText(const SliceSaveInputs& in, const Extras& e, i
     return text;
 }
 
-int ZipImageWriter::failArchive_(const ZipArchiveStream& archive, const QString& folder)
+QString ZipImageWriter::archiveFailure_(const QString& path, const QString& why)
 {
-    error_ = ZipSlicerImage::tr("The archive could not be written: %1").arg(archive.errorText());
+    // "cannot replace NAME.zip" does not say that the name is too long.
+    const QString problem = SaveTargetProblem::of(path);
+    return problem.isEmpty() ? ZipSlicerImage::tr("The archive could not be written: %1").arg(why) : problem;
+}
+
+int ZipImageWriter::failArchive_(const ZipArchiveStream& archive, const QString& folder, const QString& path)
+{
+    error_ = archiveFailure_(path, archive.errorText());
     removeDirRecursively(folder);
     return MeshLoaderBase::errOwnMessage;
 }
@@ -231,7 +239,7 @@ int ZipImageWriter::writeSliced_(const QString& path, Variant variant, const QSt
         archive = std::make_unique<ZipArchiveStream>(path);
         const QStringList previews = {QStringLiteral("preview.png"), QStringLiteral("preview_cropping.png")};
         if (!archive->open() || !archive->addFiles(dir, previews, kArchiveLevel))
-            return failArchive_(*archive, folder);
+            return failArchive_(*archive, folder, path);
     }
 
     std::vector<int> flips;
@@ -326,7 +334,7 @@ int ZipImageWriter::writeSliced_(const QString& path, Variant variant, const QSt
     const bool cancelled = cancel_ && *cancel_;
     if (written != 0) {
         if (archive && !archive->errorText().isEmpty())
-            return failArchive_(*archive, folder);
+            return failArchive_(*archive, folder, path);
         if (error_.isEmpty())
             error_ = pictures.errorText();
         if (!isRaw(variant))
@@ -350,16 +358,16 @@ int ZipImageWriter::writeSliced_(const QString& path, Variant variant, const QSt
         // A cancelled save drops the archive unfinished: the target stays.
         if (!cancelled
             && !archive->add(QStringLiteral("run.gcode"), ZipArchiveStream::pack(textBytes_(gcode), kArchiveLevel)))
-            return failArchive_(*archive, folder);
+            return failArchive_(*archive, folder, path);
         // Gone already unless no layer came: removed after the commit, its
         // files waited for the disk's journal to take the archive in first.
         removeDirRecursively(folder);
         if (!cancelled && !archive->commit())
-            return failArchive_(*archive, folder);
+            return failArchive_(*archive, folder, path);
     } else {
         QString why;
         if (!cancelled && !ZipImageArchive::write(ZipImageArchive::folderEntries(folder), path, kArchiveLevel, &why)) {
-            error_ = ZipSlicerImage::tr("The archive could not be written: %1").arg(why);
+            error_ = archiveFailure_(path, why);
             result = MeshLoaderBase::errOwnMessage;
         }
         removeDirRecursively(folder);

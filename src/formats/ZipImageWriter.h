@@ -61,7 +61,9 @@ private:
     // The refusal of a save without layers.
     int noLayers_();
     // The archive's error as the save's, the working folder removed.
-    int failArchive_(const ZipArchiveStream& archive, const QString& folder);
+    int failArchive_(const ZipArchiveStream& archive, const QString& folder, const QString& path);
+    // What stands in the way of an archive at path, else why writing it failed.
+    static QString archiveFailure_(const QString& path, const QString& why);
     // Through a text stream of the codec, the locale's when null.
     bool writeText_(const QString& path, const QString& text, const char* codec = nullptr);
     // The bytes writeText_() writes for the text.

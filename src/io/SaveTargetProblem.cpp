@@ -1,13 +1,25 @@
 #include "io/SaveTargetProblem.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+
+#include <climits>
+#include <unistd.h>
 
 namespace {
 QString shown(const QString& path)
 {
     return QDir::toNativeSeparators(path);
+}
+
+// What the file system of the folder takes, or the system's own limit
+// where it does not say.
+long folderLimit(const QString& folder, int name, long fallback)
+{
+    const long limit = ::pathconf(QFile::encodeName(folder).constData(), name);
+    return limit > 0 ? limit : fallback;
 }
 } // namespace
 
@@ -22,6 +34,9 @@ QString SaveTargetProblem::of(const QString& path)
         return ofMissingFolder_(folder);
     if (!folderInfo.isDir())
         return tr("%1 is a file, not a folder.").arg(shown(folder));
+    const QString tooLong = ofLongName_(target, folder);
+    if (!tooLong.isEmpty())
+        return tooLong;
     const QString refused = ofFolder_(folder);
     if (!refused.isEmpty())
         return refused;
@@ -44,6 +59,30 @@ QString SaveTargetProblem::ofMissingFolder_(const QString& folder)
     if (QFileInfo(existing).isFile())
         return tr("%1 is a file, not a folder.").arg(shown(existing));
     return tr("The folder %1 does not exist.").arg(shown(folder));
+}
+
+// The limits count bytes, not letters: a name of 90 Chinese letters is
+// 270 bytes, over the 255 most folders take, though it looks short. The
+// suffix the dialog adds may be what tips it over.
+QString SaveTargetProblem::ofLongName_(const QFileInfo& target, const QString& folder)
+{
+    const qint64 nameBytes = QFile::encodeName(target.fileName()).size();
+    const long longestName = folderLimit(folder, _PC_NAME_MAX, NAME_MAX);
+    if (nameBytes > longestName)
+        return tr("The name %1 is too long: it takes %2 bytes, and the folder %3 takes names of at most %4 bytes.")
+            .arg(target.fileName())
+            .arg(nameBytes)
+            .arg(shown(folder))
+            .arg(longestName);
+    // The limit counts the closing zero byte.
+    const qint64 pathBytes = QFile::encodeName(target.absoluteFilePath()).size();
+    const long longestPath = folderLimit(folder, _PC_PATH_MAX, PATH_MAX);
+    if (pathBytes >= longestPath)
+        return tr("The path %1 is too long: it takes %2 bytes, and at most %3 are taken.")
+            .arg(shown(target.absoluteFilePath()))
+            .arg(pathBytes)
+            .arg(longestPath - 1);
+    return QString();
 }
 
 // Permissions alone do not tell (an administrator passes them, a read-only

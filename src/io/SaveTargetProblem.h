@@ -3,10 +3,12 @@
 #include <QCoreApplication>
 #include <QString>
 
+class QFileInfo;
+
 // Why nothing can be written at a path, told so that the user knows what to
 // change: a folder that is not there, a file standing where a folder of the
-// path should be, a folder that refuses new files, a name taken by a folder
-// or by a write-protected file. "Cannot write file" alone leaves the user
+// path should be, a folder that refuses new files, a name longer than the
+// folder takes, a name taken by a folder or by a write-protected file. "Cannot write file" alone leaves the user
 // guessing.
 class SaveTargetProblem
 {
@@ -17,5 +19,6 @@ public:
 
 private:
     static QString ofMissingFolder_(const QString& folder);
+    static QString ofLongName_(const QFileInfo& target, const QString& folder);
     static QString ofFolder_(const QString& folder);
 };

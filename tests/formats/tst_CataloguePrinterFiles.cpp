@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QSize>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,6 +21,7 @@
 #include "formats/SlicerScreenshots.h"
 #include "formats/ZelDlp.h"
 #include "formats/ZipSlicerImage.h"
+#include "io/FileRequestOutcome.h"
 #include "io/MeshLoaderProxy.h"
 #include "settings/ConfigSet.h"
 #include "settings/CurrentMachinePara.h"
@@ -29,11 +31,14 @@
 #include "support/SlicedScan.h"
 #include "support/ZipImageChecks.h"
 
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
+
+#include <unistd.h>
 
 using namespace slicedlayercheck;
 
@@ -213,6 +218,8 @@ private slots:
     void cancelledSaveLeavesNoFile();
     void targetsAsUsersPointThem_data();
     void targetsAsUsersPointThem();
+    void namesAsLongAsTheFolderTakes_data();
+    void namesAsLongAsTheFolderTakes();
 
 private:
     // Makes the catalogue's printer current, with the profile when one is
@@ -222,6 +229,8 @@ private:
     SlicedScan& slicedForPrinter_(const QString& scan = QStringLiteral("wuson"));
     // Saves with the writer the registry picks for the path.
     int save_(SlicedScan& s, const QString& path);
+    // Saves as the window and the console ask for it, through the registry.
+    FileRequestOutcome saveAsAsked_(SlicedScan& s, const QString& path);
     // Empty when the file opens with the sliced layers and print values.
     QString opensAsSliced_(SlicedScan& s, const QString& path, const QString& suffix);
     static QString printDiffers_(SlicedScan& s, const PrintSummary& sliced, const PrintSummary& opened,
@@ -702,6 +711,61 @@ void TestCataloguePrinterFiles::targetsAsUsersPointThem()
     }
 }
 
+void TestCataloguePrinterFiles::namesAsLongAsTheFolderTakes_data()
+{
+    QTest::addColumn<QString>("machineType");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QString>("stem");
+    QTest::addColumn<bool>("taken");
+    // The temporary folders' file system: most take names of 255 bytes.
+    long longest = ::pathconf(QFile::encodeName(QDir::tempPath()).constData(), _PC_NAME_MAX);
+    if (longest <= 0)
+        longest = NAME_MAX;
+    for (const QString& type : cataloguePrinters()) {
+        QVERIFY(selectPrinter_(type));
+        const CurrentMachinePara* m = CurrentMachinePara::getInstance();
+        for (const QString& suffix : suffixesOf(m->defaultSlicerExport + m->writeFileFormat)) {
+            const QString row = type + ' ' + suffix + ", ";
+            const int room = int(longest) - 1 - suffix.size();
+            QTest::newRow(qPrintable(row + "as long as the folder takes")) << type << suffix << QString(room, 'p') << true;
+            QTest::newRow(qPrintable(row + "a byte longer")) << type << suffix << QString(room + 1, 'p') << false;
+            // Three bytes a letter: a third as many letters as the folder
+            // takes bytes.
+            QTest::newRow(qPrintable(row + "a short name in many bytes"))
+                << type << suffix << QString(int(longest) / 3 + 1, QChar(0x6A21)) << false;
+        }
+    }
+}
+
+// A name the folder takes is written and opens; one longer than it takes
+// (in bytes, which the letters beyond ASCII count several of) fails with a
+// message that says so, and leaves nothing behind.
+void TestCataloguePrinterFiles::namesAsLongAsTheFolderTakes()
+{
+    QFETCH(QString, machineType);
+    QFETCH(QString, suffix);
+    QFETCH(QString, stem);
+    QFETCH(bool, taken);
+    QVERIFY(selectPrinter_(machineType));
+    SlicedScan& s = slicedForPrinter_();
+    if (!s.job)
+        QSKIP("the scan is not installed");
+    QTemporaryDir folder;
+    const QString path = folder.filePath(stem + '.' + suffix);
+    const FileRequestOutcome outcome = saveAsAsked_(s, path);
+    const QStringList left = QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    if (taken) {
+        QVERIFY2(outcome.succeeded(), qPrintable(outcome.errorText));
+        QCOMPARE(left, QStringList{QFileInfo(path).fileName()});
+        const QString wrong = opensAsSliced_(s, path, suffix);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        return;
+    }
+    QVERIFY(outcome.resultCode < 0);
+    QVERIFY2(outcome.errorText.contains(QStringLiteral("is too long")), qPrintable(outcome.errorText));
+    QCOMPARE(left, QStringList());
+}
+
 bool TestCataloguePrinterFiles::selectPrinter_(const QString& machineType, const QString& profile, bool coarse)
 {
     ConfigSet* store = ConfigSet::getInstance();
@@ -754,6 +818,22 @@ int TestCataloguePrinterFiles::save_(SlicedScan& s, const QString& path)
     if (saved != 0)
         qWarning("%s", qPrintable(loader->errorText));
     return saved;
+}
+
+FileRequestOutcome TestCataloguePrinterFiles::saveAsAsked_(SlicedScan& s, const QString& path)
+{
+    qRegisterMetaType<FileRequestOutcome>();
+    SliceFileFormat::setLayerSource(s.source.get());
+    const PrintSummary run = s.job->runSummary();
+    scene.preview->editPrintSummary([&run](PrintSummary& summary) { summary = run; });
+    SliceFileFormat::captureForSave(path);
+    MeshLoaderProxy* registry = MeshLoaderProxy::getInstance();
+    QSignalSpy finished(registry, &MeshLoaderProxy::requestFinished);
+    FileRequestOutcome outcome;
+    outcome.resultCode = MeshLoaderBase::errOpen;
+    if (registry->save(path, false, true, registry->newTicket()) >= 0 && !finished.isEmpty())
+        outcome = finished.last().at(0).value<FileRequestOutcome>();
+    return outcome;
 }
 
 QString TestCataloguePrinterFiles::opensAsSliced_(SlicedScan& s, const QString& path, const QString& suffix)

@@ -13,6 +13,10 @@
 #include "support/IoScene.h"
 #include "support/MeshGenerators.h"
 
+#include <climits>
+
+#include <unistd.h>
+
 // A project saved where the user typed it: written there when it can be,
 // and otherwise a message that says what stands in the way, with whatever
 // was there before left as it was.
@@ -65,6 +69,17 @@ void TestProjectSaveTargets::refusedTargetSaysWhy_data()
     QTest::newRow("a file where the folder would be") << "taken/plate.volmirax" << "is a file, not a folder";
     QTest::newRow("the name of a folder") << "ok/folder.volmirax" << "is a folder";
     QTest::newRow("a folder that takes no file") << "locked/plate.volmirax" << "does not take new files";
+    // Names count bytes (most folders take 255): a Chinese letter is three.
+    long longest = ::pathconf(QFile::encodeName(QDir::tempPath()).constData(), _PC_NAME_MAX);
+    if (longest <= 0)
+        longest = NAME_MAX;
+    const QString suffix = QStringLiteral(".volmirax");
+    QTest::newRow("a name as long as the folder takes")
+        << "ok/" + QString(int(longest) - suffix.size(), 'n') + suffix << "";
+    QTest::newRow("a name one byte longer") << "ok/" + QString(int(longest) + 1 - suffix.size(), 'n') + suffix
+                                            << "is too long";
+    QTest::newRow("a short name in many bytes")
+        << "ok/" + QString(int(longest) / 3, QChar(0x6A21)) + suffix << "is too long";
 }
 
 void TestProjectSaveTargets::refusedTargetSaysWhy()
