@@ -218,8 +218,8 @@ private slots:
     void cancelledSaveLeavesNoFile();
     void targetsAsUsersPointThem_data();
     void targetsAsUsersPointThem();
-    void namesAsLongAsTheFolderTakes_data();
-    void namesAsLongAsTheFolderTakes();
+    void refusedTargetsSayWhy_data();
+    void refusedTargetsSayWhy();
 
 private:
     // Makes the catalogue's printer current, with the profile when one is
@@ -711,12 +711,15 @@ void TestCataloguePrinterFiles::targetsAsUsersPointThem()
     }
 }
 
-void TestCataloguePrinterFiles::namesAsLongAsTheFolderTakes_data()
+void TestCataloguePrinterFiles::refusedTargetsSayWhy_data()
 {
     QTest::addColumn<QString>("machineType");
     QTest::addColumn<QString>("suffix");
-    QTest::addColumn<QString>("stem");
-    QTest::addColumn<bool>("taken");
+    // Inside a fresh folder that holds a folder "taken.SUFFIX" and a file
+    // "plain".
+    QTest::addColumn<QString>("target");
+    // Empty when the file is written.
+    QTest::addColumn<QString>("reason");
     // The temporary folders' file system: most take names of 255 bytes.
     long longest = ::pathconf(QFile::encodeName(QDir::tempPath()).constData(), _PC_NAME_MAX);
     if (longest <= 0)
@@ -726,44 +729,64 @@ void TestCataloguePrinterFiles::namesAsLongAsTheFolderTakes_data()
         const CurrentMachinePara* m = CurrentMachinePara::getInstance();
         for (const QString& suffix : suffixesOf(m->defaultSlicerExport + m->writeFileFormat)) {
             const QString row = type + ' ' + suffix + ", ";
-            const int room = int(longest) - 1 - suffix.size();
-            QTest::newRow(qPrintable(row + "as long as the folder takes")) << type << suffix << QString(room, 'p') << true;
-            QTest::newRow(qPrintable(row + "a byte longer")) << type << suffix << QString(room + 1, 'p') << false;
+            const QString dotted = '.' + suffix;
+            const QString longestName = QString(int(longest) - dotted.size(), 'p') + dotted;
+            QTest::newRow(qPrintable(row + "a name as long as the folder takes")) << type << suffix << longestName
+                                                                                 << QString();
+            QTest::newRow(qPrintable(row + "a byte longer")) << type << suffix << 'p' + longestName << "is too long";
             // Three bytes a letter: a third as many letters as the folder
             // takes bytes.
             QTest::newRow(qPrintable(row + "a short name in many bytes"))
-                << type << suffix << QString(int(longest) / 3 + 1, QChar(0x6A21)) << false;
+                << type << suffix << QString(int(longest) / 3 + 1, QChar(0x6A21)) + dotted << "is too long";
+            QTest::newRow(qPrintable(row + "the name of a folder")) << type << suffix << "taken" + dotted
+                                                                   << "is a folder";
+            QTest::newRow(qPrintable(row + "a file where the folder would be"))
+                << type << suffix << "plain/plate" + dotted << "is a file, not a folder";
+            // A zip image makes the folder it is written to.
+            if (suffix != QLatin1String("zip"))
+                QTest::newRow(qPrintable(row + "a folder that is not there"))
+                    << type << suffix << "gone/plate" + dotted << "does not exist";
         }
     }
 }
 
-// A name the folder takes is written and opens; one longer than it takes
-// (in bytes, which the letters beyond ASCII count several of) fails with a
-// message that says so, and leaves nothing behind.
-void TestCataloguePrinterFiles::namesAsLongAsTheFolderTakes()
+// Saved as the window and the console ask for it: a target the folder
+// takes is written and opens; one that cannot be written fails with a
+// message that says what stands in the way (a name longer than the folder
+// takes, counted in bytes as the file system counts them, a folder of the
+// name, a missing folder) and leaves the folder as it was.
+void TestCataloguePrinterFiles::refusedTargetsSayWhy()
 {
     QFETCH(QString, machineType);
     QFETCH(QString, suffix);
-    QFETCH(QString, stem);
-    QFETCH(bool, taken);
+    QFETCH(QString, target);
+    QFETCH(QString, reason);
     QVERIFY(selectPrinter_(machineType));
     SlicedScan& s = slicedForPrinter_();
     if (!s.job)
         QSKIP("the scan is not installed");
     QTemporaryDir folder;
-    const QString path = folder.filePath(stem + '.' + suffix);
+    const QString taken = QStringLiteral("taken.") + suffix;
+    QVERIFY(QDir(folder.path()).mkdir(taken));
+    QVERIFY(writeFile(folder.filePath(QStringLiteral("plain")), "a note"));
+    const QStringList before = QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    const QString path = folder.filePath(target);
     const FileRequestOutcome outcome = saveAsAsked_(s, path);
     const QStringList left = QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-    if (taken) {
+    if (reason.isEmpty()) {
         QVERIFY2(outcome.succeeded(), qPrintable(outcome.errorText));
-        QCOMPARE(left, QStringList{QFileInfo(path).fileName()});
+        QStringList expected = QStringList(before) << QFileInfo(path).fileName();
+        expected.sort();
+        QCOMPARE(left, expected);
         const QString wrong = opensAsSliced_(s, path, suffix);
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
         return;
     }
     QVERIFY(outcome.resultCode < 0);
-    QVERIFY2(outcome.errorText.contains(QStringLiteral("is too long")), qPrintable(outcome.errorText));
-    QCOMPARE(left, QStringList());
+    QVERIFY2(outcome.errorText.contains(reason), qPrintable(outcome.errorText));
+    QCOMPARE(left, before);
+    QVERIFY(QDir(folder.filePath(taken)).isEmpty());
+    QCOMPARE(readFile(folder.filePath(QStringLiteral("plain"))), QByteArray("a note"));
 }
 
 bool TestCataloguePrinterFiles::selectPrinter_(const QString& machineType, const QString& profile, bool coarse)
