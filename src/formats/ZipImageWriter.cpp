@@ -72,19 +72,24 @@ ZipImageWriter::ZipImageWriter(SliceLayerSource& source, const SliceSaveInputs& 
 {
 }
 
+// The registry picks this writer whatever the case of the suffix, so the
+// variant is read the same way: "PART.SVG.ZIP" is the SVG archive.
 ZipImageWriter::Variant ZipImageWriter::variantForPath(const QString& path, const QString& zipExportFormat)
 {
-    if (path.endsWith(QLatin1String("zip_raw_png")))
+    const auto endsWith = [&path](const char* suffix) {
+        return path.endsWith(QLatin1String(suffix), Qt::CaseInsensitive);
+    };
+    if (endsWith("zip_raw_png"))
         return Variant::RawPng;
-    if (path.endsWith(QLatin1String("zip_raw_png_32b")))
+    if (endsWith("zip_raw_png_32b"))
         return Variant::RawPng32;
-    if (path.endsWith(QLatin1String("zip_raw_svg")))
+    if (endsWith("zip_raw_svg"))
         return Variant::RawSvg;
-    if (path.endsWith(QLatin1String("zip_raw_svg_png")))
+    if (endsWith("zip_raw_svg_png"))
         return Variant::RawSvgPng;
-    if (path.endsWith(QLatin1String("zip_raw_area_png")))
+    if (endsWith("zip_raw_area_png"))
         return Variant::RawAreaPng;
-    if (zipExportFormat == QLatin1String("svg") || path.endsWith(QLatin1String(".svg.zip")))
+    if (zipExportFormat == QLatin1String("svg") || endsWith(".svg.zip"))
         return Variant::SvgArchive;
     return Variant::PngArchive;
 }

@@ -423,11 +423,33 @@ void ModelFileService::saveFile(const QString& file, MeshHandleDoneCallBack_pf p
         QMutexLocker lock(&ownRequestsMutex_);
         ownSaves_.insert(ticket, SaveRequest{pf, private_dat});
     }
-    // Refused at once (no writer for the suffix): the registry said why.
-    if (registry->save(path, verbose, isBlock, ticket) < 0) {
+    const int refused = registry->save(path, verbose, isBlock, ticket);
+    if (refused < 0)
+        answerRefusedSave_(ticket, path, refused);
+}
+
+// Refused at once (no writer for the suffix): the registry has told the user
+// why, and the caller still learns that nothing was written (a script's log
+// says so, as for any failed save).
+void ModelFileService::answerRefusedSave_(quint64 ticket, const QString& path, int resultCode)
+{
+    SaveRequest request;
+    {
         QMutexLocker lock(&ownRequestsMutex_);
-        ownSaves_.remove(ticket);
+        request = ownSaves_.take(ticket);
     }
+    if (!request.callerCallback)
+        return;
+    FileRequestOutcome told;
+    told.ticket = ticket;
+    told.kind = FileRequestOutcome::Kind::Save;
+    told.path = path;
+    told.resultCode = resultCode;
+    const QString suffix = MeshLoaderProxy::formatSuffix(path);
+    told.errorText = suffix.isEmpty() ? tr("the name has no suffix, such as .stl, that names its format")
+                                      : tr("no format this program writes has the suffix .%1").arg(suffix);
+    told.callerData = request.callerData;
+    request.callerCallback(told);
 }
 
 // A failed or cancelled save has left the file that was at the target

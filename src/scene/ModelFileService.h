@@ -61,6 +61,7 @@ private:
     bool reportModelSize_(const LoadOutcome& outcome);
     MeshLoaderProxy* registry_();
     void takeOutcome_(const FileRequestOutcome& outcome);
+    void answerRefusedSave_(quint64 ticket, const QString& path, int resultCode);
     void reportSave_(const FileRequestOutcome& outcome);
 
     // A save request the service waits for: its caller's completion.

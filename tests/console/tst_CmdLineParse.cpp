@@ -604,6 +604,8 @@ void tst_CmdLineParse::failedSavesAreLogged_data()
     QTest::newRow("a folder") << "a folder.stl" << "is a folder";
     QTest::newRow("in a folder not there") << "gone/part.stl" << "does not exist";
     QTest::newRow("a slice file before slicing") << "job.vxr" << "no sliced layers";
+    QTest::newRow("a suffix no format has") << "part.xyz" << "no format this program writes has the suffix .xyz";
+    QTest::newRow("no suffix") << "part" << "has no suffix";
     QTest::newRow("written") << "part.STL" << QString();
 }
 

@@ -417,6 +417,7 @@ void TestZipSlicerImage::rawFolderIsHandedBack_data()
     QTest::newRow("grey") << "part.zip_raw_png" << int(QImage::Format_Grayscale8) << false;
     QTest::newRow("argb") << "part.zip_raw_png_32b" << int(QImage::Format_ARGB32) << false;
     QTest::newRow("area") << "part.zip_raw_area_png" << int(QImage::Format_Grayscale8) << true;
+    QTest::newRow("argb, typed in capitals") << "PART.ZIP_RAW_PNG_32B" << int(QImage::Format_ARGB32) << false;
 }
 
 void TestZipSlicerImage::rawFolderIsHandedBack()
@@ -459,6 +460,7 @@ void TestZipSlicerImage::svgVariantsSaveAndOpen_data()
     QTest::newRow("mirrored archive") << "mirror.svg.zip" << true << false << false;
     QTest::newRow("raw") << "part.zip_raw_svg" << false << true << false;
     QTest::newRow("raw with png") << "part.zip_raw_svg_png" << false << true << true;
+    QTest::newRow("archive typed in capitals") << "PART.SVG.ZIP" << false << false << false;
 }
 
 void TestZipSlicerImage::svgVariantsSaveAndOpen()
