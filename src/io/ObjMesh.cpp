@@ -77,6 +77,10 @@ int ObjMesh::writeScene_(const QString& path)
         file.cancelWriting();
         return 0;
     }
+    if (written && triangles == 0) {
+        file.cancelWriting();
+        return ModelFileHelper::refuseNothingToSave(this, false);
+    }
     if (!DiskSpace::finishSave(file, written))
         return errWrite;
     sendInfo(QString());
@@ -90,8 +94,11 @@ int ObjMesh::exportParts(const QString& path)
     QString suffix;
     ModelFileHelper::splitSuffix(path, &base, &suffix);
     const QString ext = suffix.isEmpty() ? QString() : '.' + suffix;
+    const std::vector<Model*> models = ModelFileHelper::exportedModels();
+    if (models.empty())
+        return ModelFileHelper::refuseNothingToSave(this, true);
     int index = 0;
-    for (Model* model : ModelFileHelper::exportedModels()) {
+    for (Model* model : models) {
         const int code = writeModelFile_(QStringLiteral("%1_%2%3").arg(base).arg(index++).arg(ext), model);
         if (code != 0)
             return code;
