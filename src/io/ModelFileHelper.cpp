@@ -11,6 +11,7 @@
 #include "core/SupportSetPort.h"
 #include "slicer/SignalHubPort.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -110,6 +111,16 @@ void ModelFileHelper::clearSelectionRequests(bool notify)
     else
         proxy->saveSelectModelFlag = false;
     MyFileDialog::getInstance()->saveSelectedOnly = false;
+}
+
+int ModelFileHelper::refuseNothingToSave(Job* job, bool exportingParts)
+{
+    const char* const why = exportingParts ? QT_TRANSLATE_NOOP("ModelFileHelper", "No visible model is selected to export.")
+                            : selectionSaveRequested()
+                                ? QT_TRANSLATE_NOOP("ModelFileHelper", "No visible model is selected to save.")
+                                : QT_TRANSLATE_NOOP("ModelFileHelper", "There is no visible model on the plate to save.");
+    job->errorText = QCoreApplication::translate("ModelFileHelper", why);
+    return MeshLoaderBase::errOwnMessage;
 }
 
 std::vector<Model*> ModelFileHelper::exportedModels()

@@ -41,6 +41,10 @@ public:
     static bool selectionSaveRequested();
     // Both requests are one-shot: the writer that ran clears them.
     static void clearSelectionRequests(bool notify);
+    // A save that found no triangle to write refuses, saying why: an empty
+    // file in place of the one at the target lost the user's model and told
+    // them nothing. Sets the job's errorText; gives errOwnMessage.
+    static int refuseNothingToSave(Job* job, bool exportingParts);
     // The models a per-model export writes: visible and selected.
     static std::vector<Model*> exportedModels();
     // "<base>_<infix>_<index>.<suffix>" style names: the path up to its last

@@ -77,6 +77,10 @@ int ObjMesh::writeScene_(const QString& path)
         file.cancelWriting();
         return 0;
     }
+    if (written && triangles == 0) {
+        file.cancelWriting();
+        return ModelFileHelper::refuseNothingToSave(this, false);
+    }
     if (!DiskSpace::finishSave(file, written))
         return errWrite;
     sendInfo(QString());
@@ -90,8 +94,11 @@ int ObjMesh::exportParts(const QString& path)
     QString suffix;
     ModelFileHelper::splitSuffix(path, &base, &suffix);
     const QString ext = suffix.isEmpty() ? QString() : '.' + suffix;
+    const std::vector<Model*> models = ModelFileHelper::exportedModels();
+    if (models.empty())
+        return ModelFileHelper::refuseNothingToSave(this, true);
     int index = 0;
-    for (Model* model : ModelFileHelper::exportedModels()) {
+    for (Model* model : models) {
         const int code = writeModelFile_(QStringLiteral("%1_%2%3").arg(base).arg(index++).arg(ext), model);
         if (code != 0)
             return code;
@@ -239,11 +246,15 @@ void ObjMesh::readFace_(const char* text, const QVector<QVector3D>& vertices, st
 // into ears instead, in the file's winding.
 void ObjMesh::addPolygon_(std::vector<QVector3D>& corners, ElementMesh* mesh, MeshReadNotes& notes)
 {
+    // A face that names its first corner again at the end closes on it:
+    // fanned as it stands, that corner gave a triangle of no area whose
+    // edge a third triangle shared, and the mesh no longer closed.
+    if (corners.size() > 3 && corners.front() == corners.back())
+        corners.pop_back();
     if (corners.size() > 3 && !fanFits_(corners)) {
         std::vector<QVector3D> triangles;
         std::vector<QVector3D> normals;
-        // A face that names its first corner again at the end closes on it.
-        const size_t expected = corners.size() - (corners.front() == corners.back() ? 3 : 2);
+        const size_t expected = corners.size() - 2;
         EarClipTriangulator().triangulate(corners, printerHelper::polygonNormal3f(corners), triangles, normals);
         if (triangles.size() == 3 * expected) {
             for (size_t t = 0; t < triangles.size(); t += 3)

@@ -100,6 +100,16 @@ void restoreShownName(Model* model, const QString& stored)
         model->_m_displayName = stored;
 }
 
+// The model's own colour. The colour it shows may be a passing mark (red
+// for a collision the last slice found, a repair list's highlight, a colour
+// being picked): stored, it became the model's colour for good when the
+// project was opened. A model not yet given a colour of its own keeps the
+// one it shows.
+quint32 storedColour(const Model& model)
+{
+    return model._m_baseColour != 0 ? model._m_baseColour : model._m_colour.load();
+}
+
 bool writeMeshVertices(QIODevice& file, ElementMesh& mesh)
 {
     MeshIterator iterator(&mesh);
@@ -328,7 +338,7 @@ int PrjMesh::writeModel_(QFileDevice& file, Model* model, char* record, int inde
     const qint64 length = model->_m_mesh.indexCount() * vertexBytes;
     qToLittleEndian(quint32(length & 0xffffffff), record + recMeshLengthLow);
     qToLittleEndian(quint32(quint64(length) >> 32), record + recMeshLengthHigh);
-    qToLittleEndian(model->_m_colour.load(), record + recColour);
+    qToLittleEndian(storedColour(*model), record + recColour);
 
     SupportGroup* group = SupportSetPort::instance()->getSupportGroup(model->_m_id);
     qint64 supportOffset = -1;

@@ -142,6 +142,10 @@ int STLMesh::writeScene_(const QString& path)
         file.cancelWriting();
         return 0;
     }
+    if (written && count == 0) {
+        file.cancelWriting();
+        return ModelFileHelper::refuseNothingToSave(this, false);
+    }
     if (!DiskSpace::finishSave(file, written && patchCount_(file, count)))
         return errWrite;
     return 0;
@@ -153,8 +157,11 @@ int STLMesh::exportParts(const QString& path)
     QString base;
     QString suffix;
     ModelFileHelper::splitSuffix(path, &base, &suffix);
+    const std::vector<Model*> models = ModelFileHelper::exportedModels();
+    if (models.empty())
+        return ModelFileHelper::refuseNothingToSave(this, true);
     int index = 0;
-    for (Model* model : ModelFileHelper::exportedModels()) {
+    for (Model* model : models) {
         const QString name = QStringLiteral("%1_%2_%3.%4")
                                  .arg(base, QFileInfo(model->_m_name).completeBaseName())
                                  .arg(index++)

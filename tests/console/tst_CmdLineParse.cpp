@@ -600,13 +600,16 @@ void tst_CmdLineParse::blankOrUnusableNamesChangeNothing()
 void tst_CmdLineParse::failedSavesAreLogged_data()
 {
     QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("emptyPlate");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("a folder") << "a folder.stl" << "is a folder";
-    QTest::newRow("in a folder not there") << "gone/part.stl" << "does not exist";
-    QTest::newRow("a slice file before slicing") << "job.vxr" << "no sliced layers";
-    QTest::newRow("a suffix no format has") << "part.xyz" << "no format this program writes has the suffix .xyz";
-    QTest::newRow("no suffix") << "part" << "has no suffix";
-    QTest::newRow("written") << "part.STL" << QString();
+    QTest::newRow("a folder") << "a folder.stl" << false << "is a folder";
+    QTest::newRow("in a folder not there") << "gone/part.stl" << false << "does not exist";
+    QTest::newRow("a slice file before slicing") << "job.vxr" << false << "no sliced layers";
+    QTest::newRow("the empty plate over an earlier file") << "earlier.stl" << true << "no visible model on the plate";
+    QTest::newRow("a suffix no format has") << "part.xyz" << false
+                                            << "no format this program writes has the suffix .xyz";
+    QTest::newRow("no suffix") << "part" << false << "has no suffix";
+    QTest::newRow("written") << "part.STL" << false << QString();
 }
 
 // A script or a client of the port learns from the log whether its save
@@ -614,10 +617,16 @@ void tst_CmdLineParse::failedSavesAreLogged_data()
 void tst_CmdLineParse::failedSavesAreLogged()
 {
     QFETCH(QString, target);
+    QFETCH(bool, emptyPlate);
     QFETCH(QString, reason);
     QVERIFY(QDir(dir.path()).mkpath("a folder.stl"));
-    run("--@removeFile all --@openFile " + quoted(VOLMIRAX_FIXTURES "/sample.stl"));
-    QTRY_COMPARE(ModelSet::getInstance()->count(), 1);
+    const QByteArray earlier = "the model saved before";
+    SettingsFixture::writeFile(dir.filePath("earlier.stl"), earlier);
+    run("--@removeFile all");
+    if (!emptyPlate) {
+        run("--@openFile " + quoted(VOLMIRAX_FIXTURES "/sample.stl"));
+        QTRY_COMPARE(ModelSet::getInstance()->count(), 1);
+    }
     ConsoleLog log;
     run("--@saveFile " + quoted(dir.filePath(target)));
     const QString text = log.lines().join('\n');
@@ -628,6 +637,7 @@ void tst_CmdLineParse::failedSavesAreLogged()
         QVERIFY2(log.contains("Error: @saveFile: " + dir.filePath(target) + " was not saved:"), qPrintable(text));
         QVERIFY2(log.contains(reason), qPrintable(text));
     }
+    QCOMPARE(SettingsFixture::readFile(dir.filePath("earlier.stl")), earlier);
     run("--@removeFile all");
 }
 

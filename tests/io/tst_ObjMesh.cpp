@@ -160,6 +160,8 @@ void TestObjMesh::polygonsCoverTheirOwnArea_data()
     std::vector<QVector2D> closed = notched;
     closed.push_back(notched.front());
     QTest::newRow("notched pentagon naming its first corner again") << closed << 3;
+    const std::vector<QVector2D> square{{0, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 0}};
+    QTest::newRow("square naming its first corner again") << square << 2;
     QTest::newRow("comb of five teeth") << comb(5) << 20;
     // Some 3000 bytes of face line.
     QTest::newRow("cylinder cap of 300 corners") << circle(300) << 298;

@@ -106,6 +106,8 @@ private slots:
     void selectionSaveWritesSelectedModels();
     void sceneLoadsBackAlike();
     void emptySceneSavesAndLoads();
+    void passingColourMarksAreNotStored_data();
+    void passingColourMarksAreNotStored();
     void longNameIsCutToWholeCharacters();
     void badFiles_data();
     void badFiles();
@@ -283,6 +285,40 @@ void TestPrjMesh::sceneLoadsBackAlike()
     // Loading adds to the scene.
     QCOMPARE(PrjMesh::getInstance()->load(path, nullptr), 0);
     QCOMPARE(ModelSet::getInstance()->count(), 4);
+}
+
+void TestPrjMesh::passingColourMarksAreNotStored_data()
+{
+    QTest::addColumn<quint32>("own");   // 0: none given yet
+    QTest::addColumn<quint32>("shown");
+    QTest::addColumn<bool>("colliding");
+    QTest::addColumn<quint32>("opened");
+    QTest::newRow("marked red by a collision") << 0xFF3366AAu << 0xFFFF0000u << true << 0xFF3366AAu;
+    QTest::newRow("highlighted by the repair list") << 0xFF3366AAu << 0xFFFFFF00u << false << 0xFF3366AAu;
+    QTest::newRow("shown as it is") << 0xFF3366AAu << 0xFF3366AAu << false << 0xFF3366AAu;
+    QTest::newRow("no colour of its own yet") << 0u << 0xFF112233u << false << 0xFF112233u;
+}
+
+// A project opens with each model in its own colour, not in a mark the
+// plate showed on it while it was saved.
+void TestPrjMesh::passingColourMarksAreNotStored()
+{
+    QFETCH(quint32, own);
+    QFETCH(quint32, shown);
+    QFETCH(bool, colliding);
+    QFETCH(quint32, opened);
+    Model* model = addSphere("/models/ball.stl", {0, 0, 0}, 5, shown);
+    model->_m_baseColour = own;
+    model->_m_colliding = colliding;
+    const QString path = dir.filePath("marked.volmirax");
+    QCOMPARE(PrjMesh::getInstance()->save(path), 0);
+    clearScene();
+    QCOMPARE(PrjMesh::getInstance()->load(path, nullptr), 0);
+    QCOMPARE(ModelSet::getInstance()->count(), 1);
+    const Model* back = ModelSet::getInstance()->models().front();
+    QCOMPARE(quint32(back->_m_colour), opened);
+    QCOMPARE(back->_m_baseColour, opened);
+    QVERIFY(!back->_m_colliding);
 }
 
 void TestPrjMesh::emptySceneSavesAndLoads()

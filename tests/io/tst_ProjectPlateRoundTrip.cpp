@@ -43,13 +43,7 @@ enum class Placement { asLoaded, moved, turned, scaled, mirrored, turnedAndScale
 
 Model* addScan(const TriangleList& triangles, const QString& name)
 {
-    Model* model = new Model(name);
-    for (size_t i = 0; i + 2 < triangles.size(); i += 3)
-        model->_m_mesh.addTriangle(triangles[i], triangles[i + 1], triangles[i + 2]);
-    model->finishMeshUpdate(false, false);
-    model->saveLoadedSize();
-    ModelSet::getInstance()->addModel(model);
-    return model;
+    return ioscene::addModel(name, triangles);
 }
 
 void place(Model* model, Placement how)

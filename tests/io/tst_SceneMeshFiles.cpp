@@ -16,7 +16,15 @@
 #include "io/STLMesh.h"
 #include "jobs/JobSequence.h"
 #include "settings/MessagePort.h"
+#include "common/ScannedMeshes.h"
+#include "common/TriangleListMeasures.h"
+#include "support/IoScene.h"
 #include "support/MeshGenerators.h"
+#include "support/SupportGroup.h"
+#include "support/SupportPart.h"
+#include "supportmode/SupportSet.h"
+
+#include <QMatrix4x4>
 
 #include <algorithm>
 #include <atomic>
@@ -99,6 +107,32 @@ bool assimpBoxSize(const QString& path, QVector3D* size)
     *size = corner[1] - corner[0];
     return true;
 }
+
+// A closed ball of the plate, not yet placed.
+Model* addBall(const QString& name)
+{
+    return ioscene::addModel(name, MeshGenerators::sphere(5, 6, 8));
+}
+
+// The triangles as the plate shows them, each list moved so that the low
+// corner of its box is at the origin: a loaded file is placed anew.
+ScannedMeshes::TriangleList seenFromLowCorner(std::vector<std::pair<ElementMesh*, Model*>> meshes)
+{
+    ScannedMeshes::TriangleList all;
+    for (const auto& [mesh, model] : meshes) {
+        QMatrix4x4 m;
+        model->getModelMatrix(m);
+        for (const QVector3D& v : ScannedMeshes::trianglesOf(*mesh))
+            all.push_back(m.map(v));
+    }
+    QVector3D low(FLT_MAX, FLT_MAX, FLT_MAX);
+    for (const QVector3D& v : all)
+        for (int axis = 0; axis < 3; ++axis)
+            low[axis] = std::min(low[axis], v[axis]);
+    for (QVector3D& v : all)
+        v -= low;
+    return all;
+}
 } // namespace
 
 class TestSceneMeshFiles : public QObject
@@ -116,6 +150,8 @@ private slots:
     void loadIntoGivenModel();
     void sceneSavesAndLoadsBack_data();
     void sceneSavesAndLoadsBack();
+    void placedPlateSavesAsSeen_data();
+    void placedPlateSavesAsSeen();
     void cancelledSaveKeepsEarlierFile_data();
     void cancelledSaveKeepsEarlierFile();
 
@@ -333,6 +369,57 @@ void TestSceneMeshFiles::sceneSavesAndLoadsBack()
     QVERIFY(copy != hidden);
     QCOMPARE(copy->_m_mesh.triangleCount(), qint64(triangles.size() / 3));
     QCOMPARE(copy->_m_boxSize, sphere->_m_boxSize);
+}
+
+void TestSceneMeshFiles::placedPlateSavesAsSeen_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("stl") << "stl";
+    QTest::newRow("obj") << "obj";
+}
+
+// A plate as the user leaves it (a ball mirrored, turned and scaled but not
+// yet baked; another lifted on a support; a third hidden) saved as one mesh
+// and opened again gives the triangles the plate showed, in their places
+// to each other and facing out of the solids.
+void TestSceneMeshFiles::placedPlateSavesAsSeen()
+{
+    QFETCH(QString, suffix);
+    ioscene::clearScene();
+    Model* turned = addBall("/plate/turned.stl");
+    turned->mirror(0);
+    turned->addRotationStep(0, 35.0f);
+    turned->addRotationStep(2, -20.0f);
+    turned->_m_scale = Vec3d(1.5, 0.75, 1.25);
+    turned->dropToPlatform();
+    Model* lifted = addBall("/plate/lifted.stl");
+    lifted->_m_position += QVector3D(-30.0f, 5.0f, 0.0f);
+    lifted->_m_lift = 3.0f;
+    lifted->dropToPlatform();
+    auto* support = new SupportPart();
+    support->type = 3;
+    support->start = QVector3D(0.0f, 0.0f, lifted->_m_boxMin.z());
+    support->end = support->start - QVector3D(0.0f, 0.0f, 3.0f);
+    const MeshGenerators::TriangleList tip = MeshGenerators::sphere(0.5f, 3, 6, support->start);
+    for (size_t i = 0; i + 2 < tip.size(); i += 3)
+        support->mesh.addTriangle(tip[i], tip[i + 1], tip[i + 2]);
+    support->mesh.finishBuilding();
+    SupportSet::getInstance()->getSupportGroup(lifted->_m_id)->parts.append(support);
+    addBall("/plate/hidden.stl")->_m_visible = false;
+    const ScannedMeshes::TriangleList seen =
+        seenFromLowCorner({{&turned->_m_mesh, turned}, {&lifted->_m_mesh, lifted}, {&support->mesh, lifted}});
+
+    const QString path = dir.filePath("placed plate." + suffix);
+    MeshLoaderBase* loader = MeshLoaderProxy::getInstance()->loaderForPath(path);
+    QCOMPARE(loader->save(path), 0);
+    Model opened(path);
+    QCOMPARE(loader->load(path, &opened), 0);
+    const ScannedMeshes::TriangleList back = seenFromLowCorner({{&opened._m_mesh, &opened}});
+    QCOMPARE(back.size(), seen.size());
+    for (size_t i = 0; i < seen.size(); ++i)
+        QVERIFY2((back[i] - seen[i]).length() <= 1e-4f,
+                 qPrintable(QStringLiteral("corner %1 moved by %2").arg(i).arg((back[i] - seen[i]).length())));
+    QVERIFY(TriangleListMeasures::signedVolume(back) > 0.0);
 }
 
 // A save that stops part way leaves the user's earlier file as it was.

@@ -57,6 +57,8 @@ private slots:
     void selectionRequestWritesSelectedModels();
     void exportPartsWritesOneFilePerSelectedModel_data();
     void exportPartsWritesOneFilePerSelectedModel();
+    void nothingToWriteKeepsEarlierFile_data();
+    void nothingToWriteKeepsEarlierFile();
 
 private:
     QTemporaryDir dir;
@@ -131,6 +133,60 @@ void TestSelectionSaves::exportPartsWritesOneFilePerSelectedModel()
     QCOMPARE(QDir(out.path()).entryList(QDir::Files, QDir::Name), files);
     for (const QString& file : files)
         QCOMPARE(trianglesIn(out.filePath(file)), solidTriangles);
+}
+
+void TestSelectionSaves::nothingToWriteKeepsEarlierFile_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QString>("plate"); // "empty", "hidden", "unselected"
+    QTest::addColumn<int>("request");   // 0 whole scene, 1 "saveAs", 2 context menu, 3 export parts
+    QTest::addColumn<QString>("told");
+    const QString noModel = "There is no visible model on the plate to save.";
+    const QString noneSelected = "No visible model is selected to save.";
+    for (const QString suffix : {"stl", "obj"}) {
+        QTest::addRow("%s, empty plate", qPrintable(suffix)) << suffix << "empty" << 0 << noModel;
+        QTest::addRow("%s, only a hidden model", qPrintable(suffix)) << suffix << "hidden" << 0 << noModel;
+        QTest::addRow("%s, saveAs, none selected", qPrintable(suffix)) << suffix << "unselected" << 1 << noneSelected;
+        QTest::addRow("%s, context menu, the selected one hidden", qPrintable(suffix))
+            << suffix << "hidden" << 2 << noneSelected;
+        QTest::addRow("%s, export parts, none selected", qPrintable(suffix))
+            << suffix << "unselected" << 3 << "No visible model is selected to export.";
+    }
+}
+
+// A save with no triangle to write refuses and says why: the user's
+// earlier file stays as it was, and no empty file or part file appears.
+void TestSelectionSaves::nothingToWriteKeepsEarlierFile()
+{
+    QFETCH(QString, suffix);
+    QFETCH(QString, plate);
+    QFETCH(int, request);
+    QFETCH(QString, told);
+    if (plate == "hidden")
+        addSolid("hidden.stl", 0, true)->_m_visible = false;
+    if (plate == "unselected")
+        addSolid("unselected.stl", 0, false);
+    QmlSignalProxy::getInstance()->saveSelectModelFlag = request == 1;
+    MyFileDialog::getInstance()->saveSelectedOnly = request == 2;
+    QmlSignalProxy::getInstance()->exportPartsFlag = request == 3;
+    QTemporaryDir out;
+    const QString path = out.filePath("earlier." + suffix);
+    const QByteArray earlier = "the model saved before";
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(earlier) == earlier.size());
+    file.close();
+
+    MeshLoaderBase* loader = loaderFor(suffix);
+    loader->errorText.clear();
+    QCOMPARE(loader->save(path), MeshLoaderBase::errOwnMessage);
+    QCOMPARE(loader->errorText, told);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), earlier);
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{"earlier." + suffix});
+    // The requests were used up all the same.
+    QVERIFY(!QmlSignalProxy::getInstance()->saveSelectModelFlag);
+    QVERIFY(!MyFileDialog::getInstance()->saveSelectedOnly);
+    QVERIFY(!QmlSignalProxy::getInstance()->exportPartsFlag);
 }
 
 QTEST_GUILESS_MAIN(TestSelectionSaves)

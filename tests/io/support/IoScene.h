@@ -1,6 +1,7 @@
 #pragma once
 // The scene and the files the import and dialog tests start from.
 
+#include "core/Model.h"
 #include "core/ModelSet.h"
 #include "io/MyFileDialog.h"
 #include "scene/LoadedFileListModel.h"
@@ -9,6 +10,9 @@
 #include <QFile>
 #include <QString>
 #include <QTest>
+#include <QVector3D>
+
+#include <vector>
 
 namespace ioscene {
 
@@ -18,6 +22,18 @@ inline void clearScene()
     ModelSet* scene = ModelSet::getInstance();
     scene->markAllDeleted();
     scene->deleteMarkedModels();
+}
+
+// A model of the triangles (three corners each) joins the scene as loaded.
+inline Model* addModel(const QString& name, const std::vector<QVector3D>& triangles)
+{
+    Model* model = new Model(name);
+    for (size_t i = 0; i + 2 < triangles.size(); i += 3)
+        model->_m_mesh.addTriangle(triangles[i], triangles[i + 1], triangles[i + 2]);
+    model->finishMeshUpdate(false, false);
+    model->saveLoadedSize();
+    ModelSet::getInstance()->addModel(model);
+    return model;
 }
 
 // The next project save writes the whole scene: no selection save asked.
