@@ -18,9 +18,9 @@ struct RepairFindings
 
     std::vector<uint8_t> triangleStatus;
     std::vector<std::vector<uint64_t>> badEdgeGroups;
-    // The edge groups that are open borders (every edge has one intact
-    // face): the holes of the mesh, by index into badEdgeGroups.
-    std::vector<size_t> holeGroups;
+    // The holes, each as its open edges: found by the automatic repair's
+    // own rule, so that the repair closes what is listed here.
+    std::vector<std::vector<uint64_t>> holeEdgeGroups;
     std::vector<std::vector<int>> smallShells;
     QStringList surfaceItems;
     QStringList edgeItems;
@@ -33,6 +33,7 @@ struct RepairFindings
 
 private:
     void findDuplicatesAndBadEdges_(ModelStruct& mesh);
+    void findHoles_(const ModelStruct& mesh);
     void findSmallShells_(const ModelStruct& mesh);
     void fillItems_();
 };

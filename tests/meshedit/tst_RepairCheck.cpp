@@ -6,6 +6,7 @@
 #include "geometry/ModelStruct.h"
 #include "jobs/JobSequence.h"
 #include "meshedit/ModelRepairOp.h"
+#include "meshedit/ModelRepairStructure.h"
 #include "meshedit/RepairFindings.h"
 #include "meshedit/support/EditScene.h"
 #include "scene/BadEdgeShow.h"
@@ -82,17 +83,15 @@ void TestRepairCheck::findings()
     QFETCH(int, holes);
     editscene::clear();
     Model* model = editscene::addModel(mesh);
-    ModelStruct structure(0.002f);
-    structure.model = model;
-    structure.build();
+    const std::unique_ptr<ModelStruct> structure = ModelRepairStructure::of(model);
     RepairFindings found;
-    found.inspect(structure);
+    found.inspect(*structure);
     QCOMPARE(found.surfaceItems.size(), surfaces);
     QCOMPARE(int(found.badEdgeGroups.size()), edgeGroups);
     QCOMPARE(found.edgeItems.size(), edgeGroups);
     QCOMPARE(int(found.smallShells.size()), shells);
     QCOMPARE(found.holeItems.size(), holes);
-    QCOMPARE(int(found.holeGroups.size()), holes);
+    QCOMPARE(int(found.holeEdgeGroups.size()), holes);
     for (uint8_t status : found.triangleStatus)
         QVERIFY(status == RepairFindings::Intact || status == RepairFindings::Duplicate);
 }
