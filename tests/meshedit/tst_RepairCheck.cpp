@@ -72,6 +72,15 @@ void TestRepairCheck::findings_data()
     TriangleList fin = cube();
     fin.insert(fin.end(), {fin[0], fin[1], QVector3D(-5, -5, -5)});
     QTest::newRow("edge of three faces") << fin << 0 << 1 << 0 << 0;
+    // A lone triangle's three open edges run round: a hole the repair closes.
+    QTest::newRow("stray triangle beside")
+        << MeshGenerators::joined(cube(), {{20, 0, 0}, {21, 0, 0}, {20, 1, 0}}) << 0 << 1 << 0 << 1;
+    // The first bottom triangle doubled and the second gone: the diagonal
+    // keeps two triangles, so the open edges only run out and the repair
+    // finds no hole there either; the check shows broken edges.
+    TriangleList doubledBeside = withoutTriangles(cube(), {1});
+    doubledBeside.insert(doubledBeside.end(), doubledBeside.begin(), doubledBeside.begin() + 3);
+    QTest::newRow("hole along a doubled face") << doubledBeside << 1 << 1 << 0 << 0;
 }
 
 void TestRepairCheck::findings()

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "common/PatientWaits.h"
@@ -70,6 +71,27 @@ Listed check()
     return listed;
 }
 
+// Every triangle with a corner near a point of the scan a second time, and
+// triangles taken out across the doubled patch's border: where a hole's rim
+// runs along the doubled triangles, its edges there have two.
+TriangleList holesAlongADoubledPatch(const TriangleList& t)
+{
+    const QVector3D centre = t[3000];
+    const float radius = 4.0f;
+    TriangleList doubled = t;
+    for (size_t i = 0; i + 2 < t.size(); i += 3)
+        if ((t[i] - centre).length() < radius)
+            doubled.insert(doubled.end(), {t[i], t[i + 1], t[i + 2]});
+    std::vector<QVector3D> onBorder;
+    for (const QVector3D& p : t)
+        if (std::fabs((p - centre).length() - radius) < 0.2f && onBorder.size() < 3
+            && std::all_of(onBorder.begin(), onBorder.end(), [&](const QVector3D& q) { return (q - p).length() > 4; }))
+            onBorder.push_back(p);
+    return HoledScans::without(doubled, [&](const QVector3D& c) {
+        return std::any_of(onBorder.begin(), onBorder.end(), [&](const QVector3D& p) { return (c - p).length() < 1.2f; });
+    });
+}
+
 } // namespace checkandrepair
 
 using checkandrepair::Placement;
@@ -88,6 +110,7 @@ void TestRepairCheckAndRepair::checkListsTheHolesTheRepairCloses_data()
 {
     QTest::addColumn<TriangleList>("mesh");
     QTest::addColumn<Placement>("placement");
+    using checkandrepair::holesAlongADoubledPatch;
     const auto scan = [](const char* name, float size) {
         return ScannedMeshes::load(*editscene::scanNamed(name), size);
     };
@@ -104,6 +127,14 @@ void TestRepairCheckAndRepair::checkListsTheHolesTheRepairCloses_data()
         << HoledScans::roundHoles(scan("pebble", 5000), 10, 0.02f) << Placement::asStored;
     QTest::addRow("wuson refined, round holes")
         << HoledScans::roundHoles(scan("wuson refined", 30), 6, 0.03f) << Placement::asStored;
+    const TriangleList pebble = scan("pebble", 30);
+    TriangleList stray = HoledScans::roundHoles(pebble, 3, 0.03f);
+    stray.insert(stray.end(), {{200, 0, 0}, {201, 0, 0}, {200, 1, 0}});
+    QTest::addRow("pebble, round holes and a stray triangle") << stray << Placement::asStored;
+    // Each rim runs partly along doubled triangles, where its edges have
+    // two: the open edges only run out, so the check lists no hole and the
+    // repair closes none (those gaps stay open).
+    QTest::addRow("pebble, holes along a doubled patch") << holesAlongADoubledPatch(pebble) << Placement::asStored;
     QTest::addRow("wuson, turned, scaled and mirrored, not baked") << scan("wuson", 30)
                                                                    << Placement::turnedScaledMirrored;
     QTest::addRow("spider, turned, scaled and mirrored, not baked") << scan("spider", 30)
