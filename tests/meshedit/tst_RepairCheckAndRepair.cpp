@@ -17,7 +17,7 @@
 #include "core/Model.h"
 #include "meshedit/ModelRepairOp.h"
 #include "meshedit/support/EditScene.h"
-#include "meshedit/support/OpenEdgeLoops.h"
+#include "tools/support/OpenEdgeLoops.h"
 #include "tools/support/HoledScans.h"
 #include "tools/ToolsProxy.h"
 #include "ui/RepairInfoModel.h"

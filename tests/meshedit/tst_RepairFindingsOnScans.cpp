@@ -20,7 +20,7 @@
 #include "meshedit/ModelRepairStructure.h"
 #include "meshedit/RepairFindings.h"
 #include "meshedit/support/EditScene.h"
-#include "meshedit/support/OpenEdgeLoops.h"
+#include "tools/support/OpenEdgeLoops.h"
 
 using editscene::TriangleList;
 

@@ -35,6 +35,31 @@ private:
 
 using EdgeUses = std::map<std::pair<int, int>, int>;
 
+// Prunes chains of open edges (per vertex its neighbours along them) from
+// their loose ends inwards; returns how many edges went.
+template <typename Vertex>
+int pruneLooseEnds(std::map<Vertex, std::set<Vertex>>& open)
+{
+    int pruned = 0;
+    std::vector<Vertex> ends;
+    for (const auto& v : open)
+        if (v.second.size() == 1)
+            ends.push_back(v.first);
+    while (!ends.empty()) {
+        const Vertex v = ends.back();
+        ends.pop_back();
+        if (open[v].size() != 1)
+            continue;
+        const Vertex w = *open[v].begin();
+        open[v].clear();
+        open[w].erase(v);
+        ++pruned;
+        if (open[w].size() == 1)
+            ends.push_back(w);
+    }
+    return pruned;
+}
+
 inline int loopsAmong(const EdgeUses& uses)
 {
     std::map<int, std::set<int>> open;
@@ -43,21 +68,7 @@ inline int loopsAmong(const EdgeUses& uses)
             open[e.first.first].insert(e.first.second);
             open[e.first.second].insert(e.first.first);
         }
-    std::vector<int> ends;
-    for (const auto& v : open)
-        if (v.second.size() == 1)
-            ends.push_back(v.first);
-    while (!ends.empty()) {
-        const int v = ends.back();
-        ends.pop_back();
-        if (open[v].size() != 1)
-            continue;
-        const int w = *open[v].begin();
-        open[v].clear();
-        open[w].erase(v);
-        if (open[w].size() == 1)
-            ends.push_back(w);
-    }
+    pruneLooseEnds(open);
     int loops = 0;
     std::set<int> reached;
     for (const auto& v : open) {
