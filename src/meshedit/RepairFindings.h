@@ -7,8 +7,9 @@
 
 class ModelStruct;
 
-// What the repair check finds on a welded mesh: duplicated faces, groups of
-// edges that do not have exactly two intact faces, and tiny separate shells.
+// What the repair check finds on an indexed mesh: duplicated faces, groups
+// of edges that do not have exactly two intact faces, holes, and tiny
+// separate shells.
 struct RepairFindings
 {
     // Per triangle of the structure: 0 intact, 1 duplicate face.
