@@ -25,9 +25,9 @@ quint64 keyOf(int a, int b)
     return quint64(printerHelper::edgeKey(a, b));
 }
 
-// Per rim vertex, its hole as the repair check lists it: open edges that
-// meet at a vertex belong to one hole, though a rim that passes a corner
-// twice is closed as two loops.
+// Per rim vertex, its hole as the repair check lists it (one rule for both):
+// open edges that meet at a vertex belong to one hole, though a rim that
+// passes a corner twice is closed as two loops.
 std::unordered_map<int, int> holeOfRimVertex(const std::vector<std::vector<quint64>>& holes)
 {
     std::unordered_map<int, int> hole;
@@ -58,7 +58,7 @@ std::map<int, std::vector<int>> AutoModelRepairJob::holeEdges_(const std::vector
 {
     std::map<int, std::vector<int>> out;
     for (const auto& entry : topology->edges) {
-        // Three triangles or more: non-manifold, not a hole.
+        // Two triangles: sound; three or more: non-manifold, not a hole.
         if (!AutoModelRepairTopology::isOpen(entry.second->triangles.size()))
             continue;
         int a = 0, b = 0;
