@@ -3,12 +3,9 @@
 #include "core/Model.h"
 #include "geometry/ModelStruct.h"
 #include "meshedit/ModelRepairOp.h"
+#include "meshedit/ModelRepairStructure.h"
 #include "jobs/GuiThreadBake.h"
 #include "tools/OperationHelpers.h"
-
-namespace {
-constexpr float weldTolerance = 0.002f;
-}
 
 ModelRepairJob::ModelRepairJob(ModelRepairOp* operation, const OperationRecord& rec)
     : MeshEditJob(operation, rec, QStringLiteral("modelRepairJob"))
@@ -32,10 +29,8 @@ void ModelRepairJob::exec()
     if (!isLiveModel(model_))
         return;
     setProgress(0.1f);
-    structure_ = std::make_unique<ModelStruct>(weldTolerance);
-    structure_->model = model_;
     setProgress(0.2f);
-    structure_->build();
+    structure_ = ModelRepairStructure::of(model_);
     setProgress(0.5f);
     structure_->labelComponents();
     setProgress(0.7f);

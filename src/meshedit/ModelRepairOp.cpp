@@ -102,9 +102,10 @@ void ModelRepairOp::showFinding(int branch, int entry)
         tris->clear();
         tris->setTriangles(points);
     } else if ((branch == 1 && size_t(entry) < findings.badEdgeGroups.size())
-               || (branch == 2 && size_t(entry) < findings.holeGroups.size())) {
-        const size_t group = branch == 1 ? size_t(entry) : findings.holeGroups[size_t(entry)];
-        for (uint64_t key : findings.badEdgeGroups[group]) {
+               || (branch == 2 && size_t(entry) < findings.holeEdgeGroups.size())) {
+        const std::vector<uint64_t>& group =
+            branch == 1 ? findings.badEdgeGroups[size_t(entry)] : findings.holeEdgeGroups[size_t(entry)];
+        for (uint64_t key : group) {
             points.push_back(modelStruct->vertices[size_t(key >> 32)]);
             points.push_back(modelStruct->vertices[size_t(key & 0xffffffffu)]);
         }

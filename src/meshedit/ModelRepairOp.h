@@ -12,8 +12,8 @@
 class Model;
 class ModelStruct;
 
-// "modelRepair": checks the current model for duplicated faces, bad edges
-// and redundant shells and lists them in the repair tree. The findings stay
+// "modelRepair": checks the current model for duplicated faces, bad edges,
+// holes and redundant shells and lists them in the repair tree. The findings stay
 // here for the tree's clicks. Changes no triangle; nothing to undo.
 class ModelRepairOp : public MeshEditOperation, public RepairFindingsPort
 {

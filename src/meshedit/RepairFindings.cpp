@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "geometry/ModelStruct.h"
+#include "tools/AutoModelRepairTopology.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ void RepairFindings::clear()
 {
     releaseStorage(triangleStatus);
     releaseStorage(badEdgeGroups);
-    releaseStorage(holeGroups);
+    releaseStorage(holeEdgeGroups);
     releaseStorage(smallShells);
     surfaceItems.clear();
     edgeItems.clear();
@@ -40,6 +41,7 @@ void RepairFindings::inspect(ModelStruct& mesh)
     clear();
     triangleStatus.assign(mesh.triangles.size(), Intact);
     findDuplicatesAndBadEdges_(mesh);
+    findHoles_(mesh);
     findSmallShells_(mesh);
     fillItems_();
 }
@@ -56,7 +58,6 @@ void RepairFindings::findDuplicatesAndBadEdges_(ModelStruct& mesh)
     }
     std::unordered_map<int32_t, std::vector<int32_t>> graph;
     std::vector<int32_t> graphOrder;
-    std::unordered_set<uint64_t> borderEdges;
     for (auto& entry : mesh.edges) {
         ModelStructEdge& edge = *entry.second;
         const int intact = int(std::count_if(edge.tris.begin(), edge.tris.end(), [&](int32_t t) {
@@ -65,8 +66,6 @@ void RepairFindings::findDuplicatesAndBadEdges_(ModelStruct& mesh)
         if (intact == 2)
             continue;
         edge.state = badEdgeState;
-        if (intact == 1)
-            borderEdges.insert(entry.first);
         const int32_t a = int32_t(entry.first >> 32);
         const int32_t b = int32_t(entry.first & 0xffffffffu);
         for (int32_t v : {a, b})
@@ -94,12 +93,20 @@ void RepairFindings::findDuplicatesAndBadEdges_(ModelStruct& mesh)
                     queue.push_back(v);
             }
         }
-        const bool border = std::all_of(group.begin(), group.end(),
-                                        [&](uint64_t key) { return borderEdges.count(key) != 0; });
-        if (border)
-            holeGroups.push_back(badEdgeGroups.size());
         badEdgeGroups.push_back(std::move(group));
     }
+}
+
+// Every triangle counts here, copies too: the repair runs along an edge
+// that a copy doubles as along any edge of two triangles.
+void RepairFindings::findHoles_(const ModelStruct& mesh)
+{
+    std::vector<quint64> openEdges;
+    for (const auto& entry : mesh.edges)
+        if (AutoModelRepairTopology::isOpen(entry.second->tris.size()))
+            openEdges.push_back(entry.first);
+    for (std::vector<quint64>& hole : AutoModelRepairTopology::holesAmong(std::move(openEdges)))
+        holeEdgeGroups.emplace_back(hole.begin(), hole.end());
 }
 
 void RepairFindings::findSmallShells_(const ModelStruct& mesh)
@@ -145,8 +152,8 @@ void RepairFindings::fillItems_()
         surfaceItems << QStringLiteral("0");
     for (size_t i = 0; i < badEdgeGroups.size(); ++i)
         edgeItems << QString::number(i);
-    for (size_t group : holeGroups)
-        holeItems << QString::number(group);
+    for (size_t i = 0; i < holeEdgeGroups.size(); ++i)
+        holeItems << QString::number(i);
     for (size_t i = 0; i < smallShells.size(); ++i)
         shellItems << QString::number(i);
 }

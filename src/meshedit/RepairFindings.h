@@ -7,8 +7,9 @@
 
 class ModelStruct;
 
-// What the repair check finds on a welded mesh: duplicated faces, groups of
-// edges that do not have exactly two intact faces, and tiny separate shells.
+// What the repair check finds on an indexed mesh: duplicated faces, groups
+// of edges that do not have exactly two intact faces, holes, and tiny
+// separate shells.
 struct RepairFindings
 {
     // Per triangle of the structure: 0 intact, 1 duplicate face.
@@ -18,9 +19,9 @@ struct RepairFindings
 
     std::vector<uint8_t> triangleStatus;
     std::vector<std::vector<uint64_t>> badEdgeGroups;
-    // The edge groups that are open borders (every edge has one intact
-    // face): the holes of the mesh, by index into badEdgeGroups.
-    std::vector<size_t> holeGroups;
+    // The holes, each as its open edges: found by the automatic repair's
+    // own rule, so that the repair closes what is listed here.
+    std::vector<std::vector<uint64_t>> holeEdgeGroups;
     std::vector<std::vector<int>> smallShells;
     QStringList surfaceItems;
     QStringList edgeItems;
@@ -33,6 +34,7 @@ struct RepairFindings
 
 private:
     void findDuplicatesAndBadEdges_(ModelStruct& mesh);
+    void findHoles_(const ModelStruct& mesh);
     void findSmallShells_(const ModelStruct& mesh);
     void fillItems_();
 };

@@ -12,6 +12,7 @@
 #include "core/ModelSet.h"
 #include "core/printerHelper.h"
 #include "geometry/Triangulate.h"
+#include "tools/AutoModelRepairTopology.h"
 #include "core/ViewStatePort.h"
 
 namespace {
@@ -83,7 +84,7 @@ void AutoModelRepairJob::repairModel_(Model* model, float progressFrom, float pr
     currentModel = model;
     QMutexLocker lock(&model->_m_mutex);
     ElementMesh& mesh = model->_m_mesh;
-    buildTopology_(mesh);
+    AutoModelRepairTopology::build(*topology, mesh);
     topology->buildEdgeMap(nullptr, 0, 0);
     // Everything added from here on lands in elements of this edit.
     mesh.switchToNewElement();
@@ -97,23 +98,6 @@ void AutoModelRepairJob::repairModel_(Model* model, float progressFrom, float pr
     model->setBufferDirty(true);
     model->resetSlicePreprocess(true);
     setProgress(progressTo);
-}
-
-// MeshTopology::build keeps removed slots; here they must not count, or a
-// repaired mesh not yet finalized would show every reversed triangle twice.
-// A triangle with two equal corners is left out too (and left in the mesh as
-// it is): it has no area and no side, yet would stand twice on its one real
-// edge, which then looked non-manifold and kept the hole along it open.
-void AutoModelRepairJob::buildTopology_(ElementMesh& mesh)
-{
-    topology->buildLive(&mesh);
-    topology->vertexIndex = QHash<VertexKey, int>();
-    std::vector<TopologyTriangle>& triangles = topology->triangles;
-    triangles.erase(std::remove_if(triangles.begin(), triangles.end(),
-                                   [](const TopologyTriangle& t) {
-                                       return t.v[0] == t.v[1] || t.v[1] == t.v[2] || t.v[2] == t.v[0];
-                                   }),
-                    triangles.end());
 }
 
 // Triangles joined by edges that only two of them share make patches whose

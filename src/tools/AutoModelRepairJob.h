@@ -50,7 +50,6 @@ protected:
 
 private:
     void repairModel_(Model* model, float progressFrom, float progressTo);
-    void buildTopology_(ElementMesh& mesh);
 
     // Hole filling.
     void fillHoles_(ElementMesh& mesh, const std::vector<bool>& reversed);

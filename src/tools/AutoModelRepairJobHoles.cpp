@@ -16,6 +16,7 @@
 #include "tools/AutoModelRepairHoleFill.h"
 #include "tools/AutoModelRepairPatchRaise.h"
 #include "tools/AutoModelRepairSlits.h"
+#include "tools/AutoModelRepairTopology.h"
 
 namespace {
 
@@ -24,29 +25,17 @@ quint64 keyOf(int a, int b)
     return quint64(printerHelper::edgeKey(a, b));
 }
 
-// Per rim vertex, its hole as the repair check lists it: open edges that
-// meet at a vertex belong to one hole, though a rim that passes a corner
-// twice is closed as two loops.
-std::unordered_map<int, int> holeOfRimVertex(const std::map<int, std::vector<int>>& leaving)
+// Per rim vertex, its hole as the repair check lists it (one rule for both):
+// open edges that meet at a vertex belong to one hole, though a rim that
+// passes a corner twice is closed as two loops.
+std::unordered_map<int, int> holeOfRimVertex(const std::vector<std::vector<quint64>>& holes)
 {
-    std::unordered_map<int, std::vector<int>> around;
-    for (const auto& from : leaving)
-        for (int to : from.second) {
-            around[from.first].push_back(to);
-            around[to].push_back(from.first);
-        }
     std::unordered_map<int, int> hole;
-    int holes = 0;
-    for (const auto& from : leaving) {
-        if (!hole.emplace(from.first, holes).second)
-            continue;
-        std::vector<int> reached{from.first};
-        for (size_t next = 0; next < reached.size(); ++next)
-            for (int w : around[reached[next]])
-                if (hole.emplace(w, holes).second)
-                    reached.push_back(w);
-        ++holes;
-    }
+    for (size_t h = 0; h < holes.size(); ++h)
+        for (const quint64 key : holes[h]) {
+            hole.emplace(int(quint32(key >> 32)), int(h));
+            hole.emplace(int(quint32(key & 0xffffffffu)), int(h));
+        }
     return hole;
 }
 
@@ -69,8 +58,8 @@ std::map<int, std::vector<int>> AutoModelRepairJob::holeEdges_(const std::vector
 {
     std::map<int, std::vector<int>> out;
     for (const auto& entry : topology->edges) {
-        // One triangle: open. Three or more: non-manifold, not a hole.
-        if (entry.second->triangles.size() != 1)
+        // Two triangles: sound; three or more: non-manifold, not a hole.
+        if (!AutoModelRepairTopology::isOpen(entry.second->triangles.size()))
             continue;
         int a = 0, b = 0;
         printerHelper::unpackIntPair(int64_t(entry.first), a, b);
@@ -284,7 +273,11 @@ void AutoModelRepairJob::fillHoles_(ElementMesh& mesh, const std::vector<bool>& 
     std::map<int, std::vector<int>> leaving = holeEdges_(reversed);
     // The user is told of the holes the check showed: bridging a slit joins
     // two of them into one loop, yet both are closed.
-    const std::unordered_map<int, int> holeOf = holeOfRimVertex(leaving);
+    std::vector<quint64> openEdges;
+    for (const auto& entry : topology->edges)
+        if (AutoModelRepairTopology::isOpen(entry.second->triangles.size()))
+            openEdges.push_back(entry.first);
+    const std::unordered_map<int, int> holeOf = holeOfRimVertex(AutoModelRepairTopology::holesAmong(openEdges));
     std::set<int> holes, leftOpen;
     for (const std::vector<int>& loop : traceHoleLoops_(leaving))
         holes.insert(holeOf.at(loop.front()));

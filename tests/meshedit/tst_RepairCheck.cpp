@@ -6,6 +6,7 @@
 #include "geometry/ModelStruct.h"
 #include "jobs/JobSequence.h"
 #include "meshedit/ModelRepairOp.h"
+#include "meshedit/ModelRepairStructure.h"
 #include "meshedit/RepairFindings.h"
 #include "meshedit/support/EditScene.h"
 #include "scene/BadEdgeShow.h"
@@ -71,6 +72,15 @@ void TestRepairCheck::findings_data()
     TriangleList fin = cube();
     fin.insert(fin.end(), {fin[0], fin[1], QVector3D(-5, -5, -5)});
     QTest::newRow("edge of three faces") << fin << 0 << 1 << 0 << 0;
+    // A lone triangle's three open edges run round: a hole the repair closes.
+    QTest::newRow("stray triangle beside")
+        << MeshGenerators::joined(cube(), {{20, 0, 0}, {21, 0, 0}, {20, 1, 0}}) << 0 << 1 << 0 << 1;
+    // The first bottom triangle doubled and the second gone: the diagonal
+    // keeps two triangles, so the open edges only run out and the repair
+    // finds no hole there either; the check shows broken edges.
+    TriangleList doubledBeside = withoutTriangles(cube(), {1});
+    doubledBeside.insert(doubledBeside.end(), doubledBeside.begin(), doubledBeside.begin() + 3);
+    QTest::newRow("hole along a doubled face") << doubledBeside << 1 << 1 << 0 << 0;
 }
 
 void TestRepairCheck::findings()
@@ -82,17 +92,15 @@ void TestRepairCheck::findings()
     QFETCH(int, holes);
     editscene::clear();
     Model* model = editscene::addModel(mesh);
-    ModelStruct structure(0.002f);
-    structure.model = model;
-    structure.build();
+    const std::unique_ptr<ModelStruct> structure = ModelRepairStructure::of(model);
     RepairFindings found;
-    found.inspect(structure);
+    found.inspect(*structure);
     QCOMPARE(found.surfaceItems.size(), surfaces);
     QCOMPARE(int(found.badEdgeGroups.size()), edgeGroups);
     QCOMPARE(found.edgeItems.size(), edgeGroups);
     QCOMPARE(int(found.smallShells.size()), shells);
     QCOMPARE(found.holeItems.size(), holes);
-    QCOMPARE(int(found.holeGroups.size()), holes);
+    QCOMPARE(int(found.holeEdgeGroups.size()), holes);
     for (uint8_t status : found.triangleStatus)
         QVERIFY(status == RepairFindings::Intact || status == RepairFindings::Duplicate);
 }

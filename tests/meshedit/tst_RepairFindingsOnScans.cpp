@@ -1,6 +1,6 @@
 // The repair check on real scans and on scans damaged the ways scans come
 // damaged: its findings agree with a count made here independently (corners
-// welded within the same distance), and a
+// joined only where equal, as the automatic repair joins them), and a
 // second check of the same mesh finds the same groups.
 
 #include <QTest>
@@ -17,8 +17,10 @@
 #include "common/ScannedMeshes.h"
 #include "core/Model.h"
 #include "geometry/ModelStruct.h"
+#include "meshedit/ModelRepairStructure.h"
 #include "meshedit/RepairFindings.h"
 #include "meshedit/support/EditScene.h"
+#include "tools/support/OpenEdgeLoops.h"
 
 using editscene::TriangleList;
 
@@ -33,54 +35,18 @@ struct Count
     int holes = 0;
 };
 
-// Corners within the check's weld distance on every axis are one vertex, the
-// earliest of them (a scan's seams hold corners closer than that).
-class Welder
-{
-public:
-    int indexOf(const QVector3D& p)
-    {
-        const auto cell = [](float v) { return static_cast<long long>(std::floor(v / (2 * weld))); };
-        const long long x = cell(p.x()), y = cell(p.y()), z = cell(p.z());
-        int best = -1;
-        for (long long i = x - 1; i <= x + 1; ++i)
-            for (long long j = y - 1; j <= y + 1; ++j)
-                for (long long k = z - 1; k <= z + 1; ++k) {
-                    const auto found = cells_.find(std::make_tuple(i, j, k));
-                    if (found == cells_.end())
-                        continue;
-                    for (int v : found->second) {
-                        const QVector3D d = points_[size_t(v)] - p;
-                        if (std::fabs(d.x()) <= weld && std::fabs(d.y()) <= weld && std::fabs(d.z()) <= weld
-                            && (best < 0 || v < best))
-                            best = v;
-                    }
-                }
-        if (best >= 0)
-            return best;
-        points_.push_back(p);
-        cells_[std::make_tuple(x, y, z)].push_back(int(points_.size() - 1));
-        return int(points_.size() - 1);
-    }
-
-private:
-    static constexpr float weld = 0.002f;
-    std::vector<QVector3D> points_;
-    std::map<std::tuple<long long, long long, long long>, std::vector<int>> cells_;
-};
-
 // Triangles with two equal vertices are left out, and a triangle on the same
 // three vertices as an earlier one is a duplicate; an edge is bad unless
 // exactly two of the other triangles hold it, and bad edges that meet at a
-// vertex form one group, a hole where each of its edges has one triangle.
+// vertex form one group. Holes count every triangle, copies too.
 Count countIndependently(const TriangleList& t)
 {
     Count c;
-    Welder welder;
+    OpenEdgeLoops::Corners corners;
     std::set<std::array<int, 3>> seen;
     std::map<std::pair<int, int>, int> use;
     for (size_t i = 0; i + 2 < t.size(); i += 3) {
-        std::array<int, 3> v{welder.indexOf(t[i]), welder.indexOf(t[i + 1]), welder.indexOf(t[i + 2])};
+        std::array<int, 3> v{corners.indexOf(t[i]), corners.indexOf(t[i + 1]), corners.indexOf(t[i + 2])};
         if (v[0] == v[1] || v[1] == v[2] || v[2] == v[0])
             continue;
         std::array<int, 3> key = v;
@@ -105,15 +71,12 @@ Count countIndependently(const TriangleList& t)
                 parent.emplace(p, p);
             parent[root(e.first.first)] = root(e.first.second);
         }
-    std::map<int, bool> onlyBorder;
+    std::set<int> groups;
     for (const auto& e : use)
-        if (e.second != 2) {
-            auto group = onlyBorder.emplace(root(e.first.first), true).first;
-            group->second = group->second && e.second == 1;
-        }
-    c.groups = int(onlyBorder.size());
-    for (const auto& g : onlyBorder)
-        c.holes += g.second;
+        if (e.second != 2)
+            groups.insert(root(e.first.first));
+    c.groups = int(groups.size());
+    c.holes = OpenEdgeLoops::of(t);
     return c;
 }
 
@@ -237,11 +200,9 @@ void TestRepairFindingsOnScans::findingsAgreeWithACount()
 
     std::vector<std::vector<uint64_t>> firstGroups;
     for (int run = 0; run < 2; ++run) {
-        ModelStruct structure(0.002f);
-        structure.model = model;
-        structure.build();
+        const std::unique_ptr<ModelStruct> structure = ModelRepairStructure::of(model);
         RepairFindings found;
-        found.inspect(structure);
+        found.inspect(*structure);
         const int duplicates = int(std::count(found.triangleStatus.begin(), found.triangleStatus.end(),
                                               uint8_t(RepairFindings::Duplicate)));
         QCOMPARE(duplicates, expected.duplicates);
@@ -252,7 +213,7 @@ void TestRepairFindingsOnScans::findingsAgreeWithACount()
         QCOMPARE(badEdges, expected.badEdges);
         QCOMPARE(int(found.badEdgeGroups.size()), expected.groups);
         QCOMPARE(found.edgeItems.size(), expected.groups);
-        QCOMPARE(int(found.holeGroups.size()), expected.holes);
+        QCOMPARE(int(found.holeEdgeGroups.size()), expected.holes);
         QCOMPARE(found.holeItems.size(), expected.holes);
         std::vector<std::vector<uint64_t>> sorted = found.badEdgeGroups;
         for (auto& g : sorted)

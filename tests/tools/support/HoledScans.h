@@ -25,6 +25,7 @@
 #include "common/ScannedMeshes.h"
 #include "io/ObjMesh.h"
 #include "io/STLMesh.h"
+#include "tools/support/OpenEdgeLoops.h"
 #include "support/MeshGenerators.h"
 
 namespace HoledScans {
@@ -169,25 +170,7 @@ inline int openEdgesClosingNothing(const TriangleList& t)
             open[e.first.first].insert(e.first.second);
             open[e.first.second].insert(e.first.first);
         }
-    // Pruned from their loose ends inwards.
-    int closingNothing = 0;
-    std::vector<Point> ends;
-    for (const auto& v : open)
-        if (v.second.size() == 1)
-            ends.push_back(v.first);
-    while (!ends.empty()) {
-        const Point v = ends.back();
-        ends.pop_back();
-        if (open[v].size() != 1)
-            continue;
-        const Point w = *open[v].begin();
-        open[v].clear();
-        open[w].erase(v);
-        ++closingNothing;
-        if (open[w].size() == 1)
-            ends.push_back(w);
-    }
-    return closingNothing;
+    return OpenEdgeLoops::pruneLooseEnds(open);
 }
 
 } // namespace HoledScans
