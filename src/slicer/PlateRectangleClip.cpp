@@ -12,7 +12,7 @@
 namespace {
 
 // The rectangle's sides in the order of its path: bottom, right, top, left.
-enum Side { bottom, right, top, left };
+enum Side { bottomSide, rightSide, topSide, leftSide };
 
 bool sharesEnd(const Vec2i& a1, const Vec2i& a2, const Vec2i& b1, const Vec2i& b2)
 {
@@ -25,7 +25,8 @@ PlateRectangleClip::PlateRectangleClip(double scale) : scale_(scale) {}
 
 bool PlateRectangleClip::intersect(const Path& contour, const Box2f& plate, PolygonOffsetter& offsetter)
 {
-    if (!toGrid_(contour, plate) || !findCrossings_() || !contourApart_() || !splitAtCrossings_() || !piecesApart_())
+    if (!toGrid_(contour, plate) || !findSidePoints_() || !findCrossings_() || !contourApart_()
+        || !splitAtCrossings_() || !piecesApart_())
         return false;
     collectLivingSegments_();
     constexpr int intersection = 4;
@@ -35,7 +36,7 @@ bool PlateRectangleClip::intersect(const Path& contour, const Box2f& plate, Poly
 
 // The points as the intake converts them, a point it cannot take dropped,
 // and the edges it makes of them: none of zero length, the last closing
-// the path. No point may lie on a side's line.
+// the path.
 bool PlateRectangleClip::toGrid_(const Path& contour, const Box2f& plate)
 {
     const QVector2D corners[4] = {{plate.minX, plate.minY}, {plate.maxX, plate.minY}, {plate.maxX, plate.maxY},
@@ -51,11 +52,8 @@ bool PlateRectangleClip::toGrid_(const Path& contour, const Box2f& plate)
     grid.reserve(contour.size());
     for (const QVector2D& p : contour) {
         Vec2i g;
-        if (!GridCoordinate::toGrid(p, scale_, g))
-            continue;
-        if (g.x == x0 || g.x == x1 || g.y == y0 || g.y == y1)
-            return false;
-        grid.push_back(g);
+        if (GridCoordinate::toGrid(p, scale_, g))
+            grid.push_back(g);
     }
     segments_.clear();
     const size_t n = grid.size();
@@ -69,6 +67,39 @@ bool PlateRectangleClip::toGrid_(const Path& contour, const Box2f& plate)
     if (!segments_.empty())
         segments_.back().to = 0;
     return contourEdges_ >= 3;
+}
+
+// A point on a side's line lies strictly between the side's corners, and
+// neither of its neighbours lies on that line: the side is then split at
+// the point and its edges leave the side there, never running along it.
+bool PlateRectangleClip::findSidePoints_()
+{
+    sidePoints_.clear();
+    const int x0 = corners_[0].x, x1 = corners_[2].x, y0 = corners_[0].y, y1 = corners_[2].y;
+    const auto onLine = [&](const Vec2i& p, int side) {
+        return side == bottomSide ? p.y == y0 : side == rightSide ? p.x == x1 : side == topSide ? p.y == y1 : p.x == x0;
+    };
+    for (size_t e = 0; e < contourEdges_; ++e) {
+        const Vec2i& p = segments_[e].p1;
+        const bool onX = p.x == x0 || p.x == x1, onY = p.y == y0 || p.y == y1;
+        if (!onX && !onY)
+            continue;
+        const bool betweenX = x0 < p.x && p.x < x1, betweenY = y0 < p.y && p.y < y1;
+        if (!(onY && betweenX) && !(onX && betweenY))
+            return false;
+        const int side = onY ? (p.y == y0 ? bottomSide : topSide) : (p.x == x1 ? rightSide : leftSide);
+        // Along the side from its first corner, as the intake sorts the
+        // points that split it.
+        const int along = side == bottomSide ? p.x - x0 : side == rightSide ? p.y - y0 : side == topSide ? x1 - p.x : y1 - p.y;
+        const Vec2i& before = segments_[e == 0 ? contourEdges_ - 1 : e - 1].p1;
+        if (onLine(before, side) || onLine(segments_[e].p2, side))
+            return false;
+        sidePoints_.push_back({side, along, int(e)});
+    }
+    std::sort(sidePoints_.begin(), sidePoints_.end(), [](const SidePoint& a, const SidePoint& b) {
+        return a.side != b.side ? a.side < b.side : a.along < b.along;
+    });
+    return true;
 }
 
 // Each edge meets at most one side, and crosses it strictly between its
@@ -91,14 +122,15 @@ bool PlateRectangleClip::findCrossings_()
             return false;
         const int side = int(std::find(meets, meets + 4, true) - meets);
         const bool awayFromCorners =
-            side == bottom || side == top ? x0 < xa && xb < x1 : y0 < ya && yb < y1;
+            side == bottomSide || side == topSide ? x0 < xa && xb < x1 : y0 < ya && yb < y1;
         if (!awayFromCorners)
             return false;
         crossings_.push_back({e, side});
     }
-    // A contour off the plate that meets no side encloses it or keeps
-    // clear of it: rare, and left to the offsetter.
-    return !crossings_.empty();
+    // A contour off the plate that meets no side, not even at a point of
+    // its own, encloses it or keeps clear of it: rare, and left to the
+    // offsetter.
+    return !crossings_.empty() || !sidePoints_.empty();
 }
 
 // The contour alone would not be split, and gives no point twice. Where
@@ -114,14 +146,15 @@ bool PlateRectangleClip::contourApart_()
 bool PlateRectangleClip::splitAtCrossings_()
 {
     // Points are numbered by id: the contour's points first (its edges'
-    // starts), then the corners, then the crossings. No contour point lies
-    // on a side's line, where the corners and the crossings lie, and no two
-    // crossings share a point, so ids and points match one to one.
+    // starts), then the corners, then the crossings. No contour point is a
+    // corner or lies on a crossing edge, and no two crossings share a
+    // point, so ids and points match one to one.
     const int cornerIds = int(contourEdges_);
     for (int side = 0; side < 4; ++side) {
         sidePieces_[side].assign(1, segments_.size());
         segments_.push_back({corners_[side], corners_[(side + 1) % 4], cornerIds + side, cornerIds + (side + 1) % 4});
     }
+    splitSidesAtPoints_();
     int crossingId = cornerIds + 4;
     for (Crossing& crossing : crossings_) {
         const Vec2i p1 = segments_[crossing.edge].p1, p2 = segments_[crossing.edge].p2;
@@ -163,11 +196,37 @@ bool PlateRectangleClip::splitAtCrossings_()
     return true;
 }
 
+// The intake's first pass splits every segment at the points strictly
+// inside it: of these only the sides hold any, the contour's points on
+// them. Each such side gives way to its pieces, in order along it.
+void PlateRectangleClip::splitSidesAtPoints_()
+{
+    const int cornerIds = int(contourEdges_);
+    for (size_t k = 0; k < sidePoints_.size();) {
+        const int side = sidePoints_[k].side;
+        const size_t whole = sidePieces_[side][0];
+        segments_[whole].dead = true;
+        sidePieces_[side].clear();
+        Vec2i from = corners_[side];
+        int fromId = cornerIds + side;
+        for (; k < sidePoints_.size() && sidePoints_[k].side == side; ++k) {
+            const int id = sidePoints_[k].id;
+            const Vec2i to = segments_[size_t(id)].p1;
+            sidePieces_[side].push_back(segments_.size());
+            segments_.push_back({from, to, fromId, id});
+            from = to;
+            fromId = id;
+        }
+        sidePieces_[side].push_back(segments_.size());
+        segments_.push_back({from, corners_[(side + 1) % 4], fromId, cornerIds + (side + 1) % 4});
+    }
+}
+
 // The pieces of the crossing edges neither meet nor split any other edge
 // or piece, nor does any point lie inside them: the intake's later passes
 // would then leave every segment as it stands. The sides' pieces need no
-// look: no contour point lies on a side, and only the crossing edges reach
-// one.
+// look: only the crossing edges cross a side, and the contour's points on
+// one end the pieces they lie on.
 bool PlateRectangleClip::piecesApart_() const
 {
     const auto spoils = [this](size_t piece, size_t other) {

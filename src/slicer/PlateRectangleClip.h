@@ -16,9 +16,11 @@ class PolygonOffsetter;
 // away from its corners. The offsetter's intake would put every edge of the
 // contour into its search trees to find the few crossings with the sides;
 // here the crossings are found side by side and split as the intake splits
-// them, in its order, and the offsetter traces the very same segments. Any
-// case the intake might split otherwise (a point on a side, an edge near a
-// corner, a crossing that meets another edge) is left to the offsetter.
+// them, in its order, and the offsetter traces the very same segments. A
+// contour point on a side splits that side there, as the intake's first
+// pass does. Any case the intake might split otherwise (a point on a side
+// whose neighbour lies on that side's line too, an edge near a corner, a
+// crossing that meets another edge) is left to the offsetter.
 class PlateRectangleClip
 {
 public:
@@ -49,8 +51,18 @@ private:
         int side;
         size_t firstPiece = 0;
     };
+    // A contour point strictly inside a side, how far along the side it
+    // lies, and its id (the edge that starts at it).
+    struct SidePoint
+    {
+        int side;
+        int along;
+        int id;
+    };
 
     bool toGrid_(const Path& contour, const Box2f& plate);
+    bool findSidePoints_();
+    void splitSidesAtPoints_();
     bool contourApart_();
     bool findCrossings_();
     bool splitAtCrossings_();
@@ -65,6 +77,8 @@ private:
     std::vector<Segment> segments_;
     size_t contourEdges_ = 0;
     std::vector<Crossing> crossings_;
+    // In the order of the sides, and along each side from its start.
+    std::vector<SidePoint> sidePoints_;
     // The living pieces of each side, as indices into segments_.
     std::vector<size_t> sidePieces_[4];
     // The living segments' points, numbered as the offsetter's table would

@@ -70,6 +70,33 @@ Path comb(int teeth)
     return p;
 }
 
+// Every contour of the open Wuson cut every `step` mm from `first`, holes
+// turned counter-clockwise as the slicer hands them to the clip, and the
+// scan's box; no contour when the assimp test models are not installed.
+PathList scanContours(float first, float step, QVector3D& boxMin, QVector3D& boxMax)
+{
+    const ScannedMeshes::TriangleList triangles = ScannedMeshes::load(ScannedMeshes::scans()[0], 60.0f);
+    if (triangles.empty())
+        return {};
+    ElementMesh mesh;
+    MeshGenerators::addTo(mesh, triangles);
+    mesh.preProcessSlicer(2, 0.5);
+    SlicerElement element;
+    element.mesh = &mesh;
+    mesh.boundingBox(&element.boxMin, &element.boxMax);
+    boxMin = element.boxMin;
+    boxMax = element.boxMax;
+    LayerSectionCutter cutter;
+    PathList contours;
+    for (float z = first; z < element.boxMax.z(); z += step) {
+        LayerSectionCutter::Layer layer;
+        layer.z = z;
+        for (const LayerSectionCutter::Contour& c : cutter.cut({element}, layer).contours)
+            contours.push_back(c.outer ? c.points : reversed(c.points));
+    }
+    return contours;
+}
+
 } // namespace PlateClipCases
 
 Q_DECLARE_METATYPE(PlateClipCases::Contour)
@@ -84,6 +111,7 @@ private slots:
     void sameLoopsAsTheOffsetter_data();
     void sameLoopsAsTheOffsetter();
     void sameLoopsForAScanOverTheEdge();
+    void sameLoopsWhereContourPointsLieOnTheSides();
     void cutterClipsAsTheOffsetter_data();
     void cutterClipsAsTheOffsetter();
 };
@@ -113,10 +141,30 @@ void tst_PlateRectangleClip::sameLoopsAsTheOffsetter_data()
         << Contour{Path{{5.3f, 5.1f}, {15.2f, 5.4f}, {14.9f, 15.6f}, {4.8f, 15.3f}, {5.3f, 5.1f}}} << true;
     // Cases left to the offsetter.
     QTest::newRow("an edge across a corner") << Contour{Path{{5.3f, 6.1f}, {15.2f, 13.4f}, {4.8f, 15.3f}, {5.3f, 6.1f}}} << false;
-    QTest::newRow("a corner on a side")
-        << Contour{Path{{5.3f, -3.1f}, {10.0f, -2.9f}, {14.9f, 3.6f}, {4.8f, 3.3f}, {5.3f, -3.1f}}} << false;
     QTest::newRow("crossing itself over the side")
         << Contour{Path{{5.1f, -3.3f}, {15.2f, 3.4f}, {15.1f, -3.2f}, {4.9f, 3.1f}, {5.1f, -3.3f}}} << false;
+    // A point on a side splits it, as the offsetter's intake splits it;
+    // the plate's right side is x = 10.
+    QTest::newRow("through the right side at a point")
+        << Contour{Path{{5.13f, -3.37f}, {10.0f, -2.91f}, {16.9f, -2.43f}, {16.9f, 4.43f}, {4.87f, 3.97f}}} << true;
+    QTest::newRow("a corner on the right side")
+        << Contour{Path{{5.3f, -3.1f}, {10.0f, -2.9f}, {14.9f, 3.6f}, {4.8f, 3.3f}, {5.3f, -3.1f}}} << true;
+    QTest::newRow("touching the right side from outside")
+        << Contour{Path{{12.1f, -3.4f}, {17.7f, -2.9f}, {16.9f, 4.4f}, {10.0f, 0.7f}, {12.3f, -1.1f}}} << true;
+    QTest::newRow("touching the right side from inside and crossing it")
+        << Contour{Path{{5.1f, -6.4f}, {10.0f, -5.1f}, {6.2f, -2.3f}, {15.7f, 1.9f}, {4.9f, 3.3f}}} << true;
+    QTest::newRow("points on two sides, teeth over a third")
+        << Contour{Path{{-10.0f, -2.1f}, {-6.3f, -10.0f}, {2.2f, -8.7f}, {3.1f, -13.3f}, {5.2f, -12.9f},
+                        {4.4f, 4.1f}, {-3.3f, 5.7f}}}
+        << true;
+    QTest::newRow("entering and leaving at points only")
+        << Contour{Path{{-10.0f, -2.1f}, {-14.3f, -3.3f}, {-13.9f, 4.6f}, {-10.0f, 3.9f}, {-6.1f, 0.4f}}} << true;
+    // An edge along a side, or a point on a side's line past a corner, is
+    // left to the offsetter.
+    QTest::newRow("an edge along the right side")
+        << Contour{Path{{5.13f, -3.37f}, {10.0f, -2.91f}, {10.0f, 2.43f}, {16.9f, 4.43f}, {4.87f, 3.97f}}} << false;
+    QTest::newRow("a point on the right side's line past the corner")
+        << Contour{Path{{5.3f, 6.1f}, {14.2f, 6.4f}, {10.0f, 13.4f}, {4.8f, 15.3f}, {5.3f, 6.1f}}} << false;
     QTest::newRow("around the plate")
         << Contour{Path{{-30.0f, -30.0f}, {30.0f, -30.0f}, {30.0f, 30.0f}, {-30.0f, 30.0f}, {-30.0f, -30.0f}}} << false;
 }
@@ -139,46 +187,65 @@ void tst_PlateRectangleClip::sameLoopsAsTheOffsetter()
 // slicer clips.
 void tst_PlateRectangleClip::sameLoopsForAScanOverTheEdge()
 {
-    const ScannedMeshes::TriangleList triangles = ScannedMeshes::load(ScannedMeshes::scans()[0], 60.0f);
-    if (triangles.empty())
+    QVector3D boxMin, boxMax;
+    const PathList contours = scanContours(0.23f, 0.137f, boxMin, boxMax);
+    if (contours.empty())
         QSKIP("the assimp test models are not installed");
-    ElementMesh mesh;
-    MeshGenerators::addTo(mesh, triangles);
-    mesh.preProcessSlicer(2, 0.5);
-    SlicerElement element;
-    element.mesh = &mesh;
-    mesh.boundingBox(&element.boxMin, &element.boxMax);
     // Over two sides of the plate each, off the two others.
-    const float x0 = element.boxMin.x(), x1 = element.boxMax.x(), y0 = element.boxMin.y(), y1 = element.boxMax.y();
+    const float x0 = boxMin.x(), x1 = boxMax.x(), y0 = boxMin.y(), y1 = boxMax.y();
     const Box2f plates[2] = {Box2f::fromExtents(x0 * 0.4f, x1 * 1.5f, y0 * 1.5f, y1 * 0.3f),
                              Box2f::fromExtents(x0 * 1.5f, x1 * 0.7f, y0 * 0.2f, y1 * 1.5f)};
-    LayerSectionCutter cutter;
     PlateRectangleClip clip(gridScale);
     PolygonOffsetter offsetter(gridScale);
     int quick = 0, overSides = 0;
-    for (float z = 0.23f; z < element.boxMax.z(); z += 0.137f) {
-        LayerSectionCutter::Layer layer;
-        layer.z = z;
-        const LayerSectionCutter::Section section = cutter.cut({element}, layer);
-        for (const LayerSectionCutter::Contour& c : section.contours)
-            for (const Box2f& plate : plates) {
-                // The offsetter takes holes counter-clockwise, as the
-                // slicer hands them over.
-                const Path contour = c.outer ? c.points : reversed(c.points);
-                const auto onPlate = [&](const QVector2D& p) {
-                    return plate.minX <= p.x() && p.x() <= plate.maxX && plate.minY <= p.y() && p.y() <= plate.maxY;
-                };
-                overSides += std::any_of(contour.begin(), contour.end(), onPlate)
-                             && !std::all_of(contour.begin(), contour.end(), onPlate);
-                PathList pieces;
-                if (!quickIntersection(clip, offsetter, contour, plate, pieces))
-                    continue;
-                ++quick;
-                QCOMPARE(pieces, offsetterIntersection(contour, plate));
-            }
-    }
+    for (const Path& contour : contours)
+        for (const Box2f& plate : plates) {
+            const auto onPlate = [&](const QVector2D& p) {
+                return plate.minX <= p.x() && p.x() <= plate.maxX && plate.minY <= p.y() && p.y() <= plate.maxY;
+            };
+            overSides += std::any_of(contour.begin(), contour.end(), onPlate)
+                         && !std::all_of(contour.begin(), contour.end(), onPlate);
+            PathList pieces;
+            if (!quickIntersection(clip, offsetter, contour, plate, pieces))
+                continue;
+            ++quick;
+            QCOMPARE(pieces, offsetterIntersection(contour, plate));
+        }
     // Most contours over a side are the common case.
     QVERIFY2(quick * 4 > overSides * 3, qPrintable(QStringLiteral("%1 of %2 contours").arg(quick).arg(overSides)));
+}
+
+// Plates whose sides run through points of the scan's own contours: where
+// such a point splits a side, the quick clip must split it as the
+// offsetter's intake does.
+void tst_PlateRectangleClip::sameLoopsWhereContourPointsLieOnTheSides()
+{
+    QVector3D boxMin, boxMax;
+    const PathList contours = scanContours(0.31f, 0.411f, boxMin, boxMax);
+    if (contours.empty())
+        QSKIP("the assimp test models are not installed");
+    const float x0 = boxMin.x() - 1, x1 = boxMax.x() + 1, y0 = boxMin.y() - 1, y1 = boxMax.y() + 1;
+    PlateRectangleClip clip(gridScale);
+    PolygonOffsetter offsetter(gridScale);
+    int quick = 0, tried = 0;
+    for (const Path& contour : contours) {
+        // A side through a point a third of the way round the contour,
+        // another through one two thirds of the way: on the grid, each
+        // lies exactly on its side.
+        const QVector2D& a = contour[contour.size() / 3];
+        const QVector2D& b = contour[contour.size() * 2 / 3];
+        const Box2f plates[2] = {Box2f::fromExtents(x0, a.x(), y0, y1), Box2f::fromExtents(x0, x1, b.y(), y1)};
+        for (const Box2f& plate : plates) {
+            ++tried;
+            PathList pieces;
+            if (!quickIntersection(clip, offsetter, contour, plate, pieces))
+                continue;
+            ++quick;
+            QCOMPARE(pieces, offsetterIntersection(contour, plate));
+        }
+    }
+    // Most of them are taken, or the points on the sides were not.
+    QVERIFY2(quick * 2 > tried, qPrintable(QStringLiteral("%1 of %2 plates").arg(quick).arg(tried)));
 }
 
 void tst_PlateRectangleClip::cutterClipsAsTheOffsetter_data()
