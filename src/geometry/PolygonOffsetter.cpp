@@ -247,11 +247,44 @@ void PolygonOffsetter::getResult(std::vector<Path>& out) const
     out.reserve(results.size());
     for (const IntPath& loop : results) {
         Path p;
-        p.reserve(loop.size());
+        // Room for the closing point most callers add.
+        p.reserve(loop.size() + 1);
         for (const Vec2i& v : loop)
             p.push_back(toFloat_(v));
         out.push_back(std::move(p));
     }
+}
+
+double PolygonOffsetter::resultArea(bool reversed) const
+{
+    double area = 0.0;
+    for (const IntPath& loop : results) {
+        const size_t n = loop.size();
+        if (n == 0)
+            continue;
+        const auto pointAt = [&](size_t i) { return toFloat_(loop[reversed ? n - 1 - i : i]); };
+        const auto term = [](const QVector2D& p, const QVector2D& q) {
+            return double(p.x()) * q.y() - double(p.y()) * q.x();
+        };
+        const QVector2D first = pointAt(0);
+        QVector2D p = first;
+        double sum = 0.0;
+        for (size_t i = 1; i < n; ++i) {
+            const QVector2D q = pointAt(i);
+            sum += term(p, q);
+            p = q;
+        }
+        // The closing point is the first again: its edge goes first, then
+        // the path's last term, from that point to itself.
+        if (p != first) {
+            sum += term(p, first);
+            sum += term(first, first);
+        } else {
+            sum += term(p, first);
+        }
+        area += sum * 0.5;
+    }
+    return area;
 }
 
 void PolygonOffsetter::getIntResult(std::vector<IntPath>& out) const

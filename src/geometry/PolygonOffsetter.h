@@ -95,6 +95,10 @@ public:
     void offsetBothSides(const std::vector<Path>& paths, double d, double smoothness, double tol);
 
     void getResult(std::vector<Path>& out) const;
+    // The summed area of the paths getResult gives, each turned round
+    // first where `reversed` and closed, in the order of their points: the
+    // sum polygonArea takes of each, without making them.
+    double resultArea(bool reversed) const;
     void getIntResult(std::vector<IntPath>& out) const;
     void setRange(int xmin, int xmax, int ymin, int ymax);
 

@@ -1,6 +1,7 @@
 #include "common/ScannedMeshes.h"
 #include "core/Box2f.h"
 #include "core/ElementMesh.h"
+#include "core/PathUtils.h"
 #include "geometry/PolygonOffsetter.h"
 #include "slicer/LayerSectionCutter.h"
 #include "slicer/PlateRectangleClip.h"
@@ -53,6 +54,29 @@ Path reversed(Path p)
 {
     std::reverse(p.begin(), p.end());
     return p;
+}
+
+// The area the cutter measures of the pieces: each turned round where the
+// contour was a hole, closed, and summed in order.
+double closedPiecesArea(PathList pieces, bool turned)
+{
+    double area = 0.0;
+    for (Path& piece : pieces) {
+        if (turned)
+            std::reverse(piece.begin(), piece.end());
+        if (!piece.empty() && piece.back() != piece.front())
+            piece.push_back(piece.front());
+        area += printerHelper::polygonArea(piece);
+    }
+    return area;
+}
+
+// Whether the offsetter's own sum of its results' areas is that one, bit
+// for bit, either way round: the layer's figures are summed from it.
+bool sameAreaAsThePieces(const PolygonOffsetter& offsetter, const PathList& pieces)
+{
+    return offsetter.resultArea(false) == closedPiecesArea(pieces, false)
+           && offsetter.resultArea(true) == closedPiecesArea(pieces, true);
 }
 
 // A comb standing on y = -20 whose teeth reach over the plate's top edge
@@ -210,6 +234,7 @@ void tst_PlateRectangleClip::sameLoopsForAScanOverTheEdge()
                 continue;
             ++quick;
             QCOMPARE(pieces, offsetterIntersection(contour, plate));
+            QVERIFY(sameAreaAsThePieces(offsetter, pieces));
         }
     // Most contours over a side are the common case.
     QVERIFY2(quick * 4 > overSides * 3, qPrintable(QStringLiteral("%1 of %2 contours").arg(quick).arg(overSides)));
@@ -242,6 +267,7 @@ void tst_PlateRectangleClip::sameLoopsWhereContourPointsLieOnTheSides()
                 continue;
             ++quick;
             QCOMPARE(pieces, offsetterIntersection(contour, plate));
+            QVERIFY(sameAreaAsThePieces(offsetter, pieces));
         }
     }
     // Most of them are taken, or the points on the sides were not.
