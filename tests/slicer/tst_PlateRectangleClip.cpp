@@ -79,6 +79,32 @@ bool sameAreaAsThePieces(const PolygonOffsetter& offsetter, const PathList& piec
            && offsetter.resultArea(true) == closedPiecesArea(pieces, true);
 }
 
+// The quick clips of every contour to each of its plates against the
+// offsetter: how many the clip took, and how many of those gave other
+// loops or another area.
+struct ClipTally
+{
+    int taken = 0;
+    int differing = 0;
+};
+
+template <class PlatesOf>
+ClipTally tallyQuickClips(const PathList& contours, PlatesOf platesOf)
+{
+    PlateRectangleClip clip(gridScale);
+    PolygonOffsetter offsetter(gridScale);
+    ClipTally tally;
+    for (const Path& contour : contours)
+        for (const Box2f& plate : platesOf(contour)) {
+            PathList pieces;
+            if (!quickIntersection(clip, offsetter, contour, plate, pieces))
+                continue;
+            ++tally.taken;
+            tally.differing += pieces != offsetterIntersection(contour, plate) || !sameAreaAsThePieces(offsetter, pieces);
+        }
+    return tally;
+}
+
 // A comb standing on y = -20 whose teeth reach over the plate's top edge
 // at y = 10: every tooth crosses that side twice.
 Path comb(int teeth)
@@ -202,8 +228,10 @@ void tst_PlateRectangleClip::sameLoopsAsTheOffsetter()
     PolygonOffsetter offsetter(gridScale);
     PathList pieces;
     QCOMPARE(quickIntersection(clip, offsetter, contour.points, plate, pieces), quick);
-    if (quick)
-        QCOMPARE(pieces, offsetterIntersection(contour.points, plate));
+    if (!quick)
+        return;
+    QCOMPARE(pieces, offsetterIntersection(contour.points, plate));
+    QVERIFY(sameAreaAsThePieces(offsetter, pieces));
 }
 
 // Every contour of a real scan, cut at many heights, over a plate that
@@ -219,9 +247,7 @@ void tst_PlateRectangleClip::sameLoopsForAScanOverTheEdge()
     const float x0 = boxMin.x(), x1 = boxMax.x(), y0 = boxMin.y(), y1 = boxMax.y();
     const Box2f plates[2] = {Box2f::fromExtents(x0 * 0.4f, x1 * 1.5f, y0 * 1.5f, y1 * 0.3f),
                              Box2f::fromExtents(x0 * 1.5f, x1 * 0.7f, y0 * 0.2f, y1 * 1.5f)};
-    PlateRectangleClip clip(gridScale);
-    PolygonOffsetter offsetter(gridScale);
-    int quick = 0, overSides = 0;
+    int overSides = 0;
     for (const Path& contour : contours)
         for (const Box2f& plate : plates) {
             const auto onPlate = [&](const QVector2D& p) {
@@ -229,15 +255,13 @@ void tst_PlateRectangleClip::sameLoopsForAScanOverTheEdge()
             };
             overSides += std::any_of(contour.begin(), contour.end(), onPlate)
                          && !std::all_of(contour.begin(), contour.end(), onPlate);
-            PathList pieces;
-            if (!quickIntersection(clip, offsetter, contour, plate, pieces))
-                continue;
-            ++quick;
-            QCOMPARE(pieces, offsetterIntersection(contour, plate));
-            QVERIFY(sameAreaAsThePieces(offsetter, pieces));
         }
+    const ClipTally tally =
+        tallyQuickClips(contours, [&](const Path&) { return std::vector<Box2f>(plates, plates + 2); });
+    QCOMPARE(tally.differing, 0);
     // Most contours over a side are the common case.
-    QVERIFY2(quick * 4 > overSides * 3, qPrintable(QStringLiteral("%1 of %2 contours").arg(quick).arg(overSides)));
+    QVERIFY2(tally.taken * 4 > overSides * 3,
+             qPrintable(QStringLiteral("%1 of %2 contours").arg(tally.taken).arg(overSides)));
 }
 
 // Plates whose sides run through points of the scan's own contours: where
@@ -250,28 +274,19 @@ void tst_PlateRectangleClip::sameLoopsWhereContourPointsLieOnTheSides()
     if (contours.empty())
         QSKIP("the assimp test models are not installed");
     const float x0 = boxMin.x() - 1, x1 = boxMax.x() + 1, y0 = boxMin.y() - 1, y1 = boxMax.y() + 1;
-    PlateRectangleClip clip(gridScale);
-    PolygonOffsetter offsetter(gridScale);
-    int quick = 0, tried = 0;
-    for (const Path& contour : contours) {
+    int tried = 0;
+    const ClipTally tally = tallyQuickClips(contours, [&](const Path& contour) {
         // A side through a point a third of the way round the contour,
         // another through one two thirds of the way: on the grid, each
         // lies exactly on its side.
         const QVector2D& a = contour[contour.size() / 3];
         const QVector2D& b = contour[contour.size() * 2 / 3];
-        const Box2f plates[2] = {Box2f::fromExtents(x0, a.x(), y0, y1), Box2f::fromExtents(x0, x1, b.y(), y1)};
-        for (const Box2f& plate : plates) {
-            ++tried;
-            PathList pieces;
-            if (!quickIntersection(clip, offsetter, contour, plate, pieces))
-                continue;
-            ++quick;
-            QCOMPARE(pieces, offsetterIntersection(contour, plate));
-            QVERIFY(sameAreaAsThePieces(offsetter, pieces));
-        }
-    }
+        tried += 2;
+        return std::vector<Box2f>{Box2f::fromExtents(x0, a.x(), y0, y1), Box2f::fromExtents(x0, x1, b.y(), y1)};
+    });
+    QCOMPARE(tally.differing, 0);
     // Most of them are taken, or the points on the sides were not.
-    QVERIFY2(quick * 2 > tried, qPrintable(QStringLiteral("%1 of %2 plates").arg(quick).arg(tried)));
+    QVERIFY2(tally.taken * 2 > tried, qPrintable(QStringLiteral("%1 of %2 plates").arg(tally.taken).arg(tried)));
 }
 
 void tst_PlateRectangleClip::cutterClipsAsTheOffsetter_data()
