@@ -558,7 +558,6 @@ void PolygonOffsetter::resetWalks_()
     onPath_.assign(tracePoints_->size(), 0);
     path_.clear();
     entries_.clear();
-    directions_.clear();
 }
 
 // One walk from a vertex with a single live outgoing edge; returns whether a
@@ -587,23 +586,26 @@ bool PolygonOffsetter::walkFrom_(int start, std::vector<int>& next)
     const int n0 = out[size_t(first)].to;
     path_ = {start, n0};
     entries_ = {first};
-    directions_ = {minus(pts[size_t(n0)], pts[size_t(start)])};
     onPath_[size_t(start)] = 1;
     onPath_[size_t(n0)] = 1;
     bool found = false;
     for (;;) {
         const int q = path_.back();
-        const int e = chooseEdge_(q, path_[path_.size() - 2], directions_.back());
+        const int before = path_[path_.size() - 2];
+        // Most points have one way out: it is taken without the search.
+        const EdgeRun ways = edgesFrom_(q);
+        const int e = ways.size() == 1 && ways[0].count > 0
+                          ? 0
+                          : chooseEdge_(q, before, minus(pts[size_t(q)], pts[size_t(before)]));
         if (e < 0) {
             // A dead end: the partial path is dropped, its edges stay untraced.
             dropPath_();
             return found;
         }
-        const int c = edgesFrom_(q)[size_t(e)].to;
+        const int c = ways[size_t(e)].to;
         path_.push_back(c);
         entries_.push_back(e);
         if (!onPath_[size_t(c)]) {
-            directions_.push_back(minus(pts[size_t(c)], pts[size_t(q)]));
             onPath_[size_t(c)] = 1;
             continue;
         }
@@ -680,28 +682,29 @@ int PolygonOffsetter::chooseEdge_(int q, int before, const Vec2i& incoming) cons
 }
 
 // Cuts the loop that closed at the second occurrence of vertex c off the end
-// of the path, consuming one count of each of its edges.
+// of the path, consuming one count of each of its edges. The loop runs from
+// the point after c's first occurrence round to c.
 void PolygonOffsetter::extractLoop_(int c)
 {
     if (path_.size() < 3)
         KernelLog::message("ERROR LEFT 2");
     const std::vector<Vec2i>& pts = *tracePoints_;
-    IntPath loop{pts[size_t(c)]};
-    auto consumeLastEdge = [this]() {
-        const int from = path_[path_.size() - 2];
-        --edgesFrom_(from)[size_t(entries_.back())].count;
-        entries_.pop_back();
-        path_.pop_back();
-    };
-    consumeLastEdge();
-    while (path_.back() != c) {
-        const int v = path_.back();
+    const size_t closing = path_.size() - 1;
+    size_t opening = closing - 1;
+    while (opening > 0 && path_[opening] != c)
+        --opening;
+    IntPath loop;
+    loop.reserve(closing - opening);
+    for (size_t j = opening + 1; j < closing; ++j) {
+        const int v = path_[j];
         loop.push_back(pts[size_t(v)]);
         onPath_[size_t(v)] = 0;
-        directions_.pop_back();
-        consumeLastEdge();
     }
-    std::reverse(loop.begin(), loop.end());
+    loop.push_back(pts[size_t(c)]);
+    for (size_t j = opening; j < closing; ++j)
+        --edgesFrom_(path_[j])[size_t(entries_[j])].count;
+    path_.resize(opening + 1);
+    entries_.resize(opening);
     results.push_back(std::move(loop));
 }
 
@@ -711,5 +714,4 @@ void PolygonOffsetter::dropPath_()
         onPath_[size_t(v)] = 0;
     path_.clear();
     entries_.clear();
-    directions_.clear();
 }

@@ -192,8 +192,9 @@ private:
     std::vector<int> walkStarts_;
     std::vector<int> nextWalkStarts_;
     std::vector<int> path_;
+    // The way out each point of the path left by, as an index into its
+    // edges.
     std::vector<int> entries_;
-    std::vector<Vec2i> directions_;
     // Bytes, not bits: set and cleared at every step of every walk.
     std::vector<uint8_t> onPath_;
     // The points of the running trace, by number.
