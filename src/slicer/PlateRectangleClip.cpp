@@ -35,8 +35,9 @@ bool PlateRectangleClip::intersect(const Path& contour, const Box2f& plate, Poly
 }
 
 // The points as the intake converts them, a point it cannot take dropped,
-// and the edges it makes of them: none of zero length, the last closing
-// the path.
+// and a point that repeats the one before it dropped too: the intake makes
+// no edge of zero length, so edge e runs from point e to the next, the
+// last closing the path.
 bool PlateRectangleClip::toGrid_(const Path& contour, const Box2f& plate)
 {
     const QVector2D corners[4] = {{plate.minX, plate.minY}, {plate.maxX, plate.minY}, {plate.maxX, plate.maxY},
@@ -52,21 +53,20 @@ bool PlateRectangleClip::toGrid_(const Path& contour, const Box2f& plate)
     grid.reserve(contour.size());
     for (const QVector2D& p : contour) {
         Vec2i g;
-        if (GridCoordinate::toGrid(p, scale_, g))
+        if (GridCoordinate::toGrid(p, scale_, g) && (grid.empty() || g != grid.back()))
             grid.push_back(g);
     }
+    while (grid.size() > 1 && grid.back() == grid.front())
+        grid.pop_back();
     segments_.clear();
-    const size_t n = grid.size();
-    for (size_t k = 0; k < n; ++k) {
-        const Vec2i& next = grid[k + 1 == n ? 0 : k + 1];
-        if (next != grid[k])
-            segments_.push_back({grid[k], next, int(segments_.size()), int(segments_.size()) + 1});
-    }
-    contourEdges_ = segments_.size();
-    // Edge e starts at point e; the last edge ends where the first starts.
-    if (!segments_.empty())
-        segments_.back().to = 0;
+    contourEdges_ = grid.size();
     return contourEdges_ >= 3;
+}
+
+PlateRectangleClip::Segment PlateRectangleClip::contourEdge_(size_t e) const
+{
+    const size_t next = e + 1 == contourEdges_ ? 0 : e + 1;
+    return {contourPaths_[0][e], contourPaths_[0][next], int(e), int(next)};
 }
 
 // A point on a side's line lies strictly between the side's corners, and
@@ -79,8 +79,9 @@ bool PlateRectangleClip::findSidePoints_()
     const auto onLine = [&](const Vec2i& p, int side) {
         return side == bottomSide ? p.y == y0 : side == rightSide ? p.x == x1 : side == topSide ? p.y == y1 : p.x == x0;
     };
+    const std::vector<Vec2i>& grid = contourPaths_[0];
     for (size_t e = 0; e < contourEdges_; ++e) {
-        const Vec2i& p = segments_[e].p1;
+        const Vec2i& p = grid[e];
         const bool onX = p.x == x0 || p.x == x1, onY = p.y == y0 || p.y == y1;
         if (!onX && !onY)
             continue;
@@ -91,8 +92,9 @@ bool PlateRectangleClip::findSidePoints_()
         // Along the side from its first corner, as the intake sorts the
         // points that split it.
         const int along = side == bottomSide ? p.x - x0 : side == rightSide ? p.y - y0 : side == topSide ? x1 - p.x : y1 - p.y;
-        const Vec2i& before = segments_[e == 0 ? contourEdges_ - 1 : e - 1].p1;
-        if (onLine(before, side) || onLine(segments_[e].p2, side))
+        const Vec2i& before = grid[e == 0 ? contourEdges_ - 1 : e - 1];
+        const Vec2i& after = grid[e + 1 == contourEdges_ ? 0 : e + 1];
+        if (onLine(before, side) || onLine(after, side))
             return false;
         sidePoints_.push_back({side, along, int(e)});
     }
@@ -108,9 +110,10 @@ bool PlateRectangleClip::findCrossings_()
 {
     crossings_.clear();
     const int x0 = corners_[0].x, x1 = corners_[2].x, y0 = corners_[0].y, y1 = corners_[2].y;
+    const std::vector<Vec2i>& grid = contourPaths_[0];
     for (size_t e = 0; e < contourEdges_; ++e) {
-        const Vec2i& a = segments_[e].p1;
-        const Vec2i& b = segments_[e].p2;
+        const Vec2i& a = grid[e];
+        const Vec2i& b = grid[e + 1 == contourEdges_ ? 0 : e + 1];
         const int xa = std::min(a.x, b.x), xb = std::max(a.x, b.x), ya = std::min(a.y, b.y), yb = std::max(a.y, b.y);
         const bool withinX = !(xb < x0 || xa > x1), withinY = !(yb < y0 || ya > y1);
         const bool meets[4] = {ya < y0 && y0 < yb && withinX, xa < x1 && x1 < xb && withinY,
@@ -157,8 +160,9 @@ bool PlateRectangleClip::splitAtCrossings_()
     splitSidesAtPoints_();
     int crossingId = cornerIds + 4;
     for (Crossing& crossing : crossings_) {
-        const Vec2i p1 = segments_[crossing.edge].p1, p2 = segments_[crossing.edge].p2;
-        const int p1Id = segments_[crossing.edge].from, p2Id = segments_[crossing.edge].to;
+        const Segment edge = contourEdge_(crossing.edge);
+        const Vec2i p1 = edge.p1, p2 = edge.p2;
+        const int p1Id = edge.from, p2Id = edge.to;
         std::vector<size_t>& pieces = sidePieces_[crossing.side];
         size_t met = pieces.size();
         Vec2i x;
@@ -183,7 +187,6 @@ bool PlateRectangleClip::splitAtCrossings_()
         if (x == p1 || x == p2 || x == q1 || x == q2)
             return false;
         const int xId = crossingId++;
-        segments_[crossing.edge].dead = true;
         segments_[sideSegment].dead = true;
         crossing.firstPiece = segments_.size();
         segments_.push_back({p1, x, p1Id, xId});
@@ -211,7 +214,7 @@ void PlateRectangleClip::splitSidesAtPoints_()
         int fromId = cornerIds + side;
         for (; k < sidePoints_.size() && sidePoints_[k].side == side; ++k) {
             const int id = sidePoints_[k].id;
-            const Vec2i to = segments_[size_t(id)].p1;
+            const Vec2i to = contourPaths_[0][size_t(id)];
             sidePieces_[side].push_back(segments_.size());
             segments_.push_back({from, to, fromId, id});
             from = to;
@@ -229,29 +232,33 @@ void PlateRectangleClip::splitSidesAtPoints_()
 // one end the pieces they lie on.
 bool PlateRectangleClip::piecesApart_() const
 {
-    const auto spoils = [this](size_t piece, size_t other) {
+    const std::vector<Vec2i>& grid = contourPaths_[0];
+    const auto spoils = [this](size_t piece, const Vec2i& t1, const Vec2i& t2) {
         const Segment& s = segments_[piece];
-        const Segment& t = segments_[other];
-        return SegmentSplitCheck::pairSpoilsApartDistinct(s.p1, s.p2, t.p1, t.p2);
+        return SegmentSplitCheck::pairSpoilsApartDistinct(s.p1, s.p2, t1, t2);
+    };
+    const auto spoilsPiece = [&](size_t piece, size_t other) {
+        return spoils(piece, segments_[other].p1, segments_[other].p2);
     };
     for (size_t c = 0; c < crossings_.size(); ++c) {
         const size_t a = crossings_[c].firstPiece, b = a + 1;
         // Both pieces lie in the box of the edge they were cut from: an
         // edge whose box misses it meets neither.
-        const Segment& whole = segments_[crossings_[c].edge];
+        const Segment whole = contourEdge_(crossings_[c].edge);
         const int xa = std::min(whole.p1.x, whole.p2.x), xb = std::max(whole.p1.x, whole.p2.x);
         const int ya = std::min(whole.p1.y, whole.p2.y), yb = std::max(whole.p1.y, whole.p2.y);
         for (size_t e = 0; e < contourEdges_; ++e) {
-            const Segment& t = segments_[e];
-            if (std::max(t.p1.x, t.p2.x) < xa || std::min(t.p1.x, t.p2.x) > xb || std::max(t.p1.y, t.p2.y) < ya
-                || std::min(t.p1.y, t.p2.y) > yb)
+            const Vec2i& t1 = grid[e];
+            const Vec2i& t2 = grid[e + 1 == contourEdges_ ? 0 : e + 1];
+            if (std::max(t1.x, t2.x) < xa || std::min(t1.x, t2.x) > xb || std::max(t1.y, t2.y) < ya
+                || std::min(t1.y, t2.y) > yb)
                 continue;
-            if (e != crossings_[c].edge && (spoils(a, e) || spoils(b, e)))
+            if (e != crossings_[c].edge && (spoils(a, t1, t2) || spoils(b, t1, t2)))
                 return false;
         }
         for (size_t d = c + 1; d < crossings_.size(); ++d) {
             const size_t p = crossings_[d].firstPiece, q = p + 1;
-            if (spoils(a, p) || spoils(a, q) || spoils(b, p) || spoils(b, q))
+            if (spoilsPiece(a, p) || spoilsPiece(a, q) || spoilsPiece(b, p) || spoilsPiece(b, q))
                 return false;
         }
     }
@@ -265,6 +272,17 @@ void PlateRectangleClip::collectLivingSegments_()
     livingPoints_.clear();
     livingNumbers_.clear();
     numberOfId_.assign(contourEdges_ + 4 + crossings_.size(), -1);
+    // The contour's edges come first, those cut at a crossing left out.
+    size_t crossing = 0;
+    for (size_t e = 0; e < contourEdges_; ++e) {
+        if (crossing < crossings_.size() && crossings_[crossing].edge == e) {
+            ++crossing;
+            continue;
+        }
+        const Segment s = contourEdge_(e);
+        livingNumbers_.push_back(pointNumberOf_(s.from, s.p1));
+        livingNumbers_.push_back(pointNumberOf_(s.to, s.p2));
+    }
     for (const Segment& s : segments_)
         if (!s.dead) {
             livingNumbers_.push_back(pointNumberOf_(s.from, s.p1));

@@ -61,6 +61,7 @@ private:
     };
 
     bool toGrid_(const Path& contour, const Box2f& plate);
+    Segment contourEdge_(size_t e) const;
     bool findSidePoints_();
     void splitSidesAtPoints_();
     bool contourApart_();
@@ -71,11 +72,14 @@ private:
     int pointNumberOf_(int id, const Vec2i& p);
 
     double scale_;
-    // The contour on the grid, as the only path the apartness checks take.
+    // The contour on the grid, as the only path the apartness checks take;
+    // its edges are its points' steps, one each.
     std::vector<std::vector<Vec2i>> contourPaths_{1};
     Vec2i corners_[4];
-    std::vector<Segment> segments_;
     size_t contourEdges_ = 0;
+    // The sides and the pieces the splits made of them and of the crossing
+    // edges, in the order the intake makes them after the contour's edges.
+    std::vector<Segment> segments_;
     std::vector<Crossing> crossings_;
     // In the order of the sides, and along each side from its start.
     std::vector<SidePoint> sidePoints_;
