@@ -111,9 +111,22 @@ bool PlateRectangleClip::findCrossings_()
     crossings_.clear();
     const int x0 = corners_[0].x, x1 = corners_[2].x, y0 = corners_[0].y, y1 = corners_[2].y;
     const std::vector<Vec2i>& grid = contourPaths_[0];
+    // Which sides' open half-planes a point lies in, and whether it lies
+    // strictly inside the rectangle: an edge whose ends share a half-plane,
+    // or lie strictly inside both, meets no side.
+    const auto outcode = [&](const Vec2i& p) {
+        return (p.x < x0 ? 1 : 0) | (p.x > x1 ? 2 : 0) | (p.y < y0 ? 4 : 0) | (p.y > y1 ? 8 : 0)
+               | (x0 < p.x && p.x < x1 && y0 < p.y && p.y < y1 ? 16 : 0);
+    };
+    int codeA = contourEdges_ > 0 ? outcode(grid[0]) : 0;
     for (size_t e = 0; e < contourEdges_; ++e) {
         const Vec2i& a = grid[e];
         const Vec2i& b = grid[e + 1 == contourEdges_ ? 0 : e + 1];
+        const int codeB = outcode(b);
+        const bool apart = (codeA & codeB) != 0;
+        codeA = codeB;
+        if (apart)
+            continue;
         const int xa = std::min(a.x, b.x), xb = std::max(a.x, b.x), ya = std::min(a.y, b.y), yb = std::max(a.y, b.y);
         const bool withinX = !(xb < x0 || xa > x1), withinY = !(yb < y0 || ya > y1);
         const bool meets[4] = {ya < y0 && y0 < yb && withinX, xa < x1 && x1 < xb && withinY,
