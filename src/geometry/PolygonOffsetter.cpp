@@ -247,11 +247,44 @@ void PolygonOffsetter::getResult(std::vector<Path>& out) const
     out.reserve(results.size());
     for (const IntPath& loop : results) {
         Path p;
-        p.reserve(loop.size());
+        // Room for the closing point most callers add.
+        p.reserve(loop.size() + 1);
         for (const Vec2i& v : loop)
             p.push_back(toFloat_(v));
         out.push_back(std::move(p));
     }
+}
+
+double PolygonOffsetter::resultArea(bool reversed) const
+{
+    double area = 0.0;
+    for (const IntPath& loop : results) {
+        const size_t n = loop.size();
+        if (n == 0)
+            continue;
+        const auto pointAt = [&](size_t i) { return toFloat_(loop[reversed ? n - 1 - i : i]); };
+        const auto term = [](const QVector2D& p, const QVector2D& q) {
+            return double(p.x()) * q.y() - double(p.y()) * q.x();
+        };
+        const QVector2D first = pointAt(0);
+        QVector2D p = first;
+        double sum = 0.0;
+        for (size_t i = 1; i < n; ++i) {
+            const QVector2D q = pointAt(i);
+            sum += term(p, q);
+            p = q;
+        }
+        // The closing point is the first again: its edge goes first, then
+        // the path's last term, from that point to itself.
+        if (p != first) {
+            sum += term(p, first);
+            sum += term(first, first);
+        } else {
+            sum += term(p, first);
+        }
+        area += sum * 0.5;
+    }
+    return area;
 }
 
 void PolygonOffsetter::getIntResult(std::vector<IntPath>& out) const
@@ -525,7 +558,6 @@ void PolygonOffsetter::resetWalks_()
     onPath_.assign(tracePoints_->size(), 0);
     path_.clear();
     entries_.clear();
-    directions_.clear();
 }
 
 // One walk from a vertex with a single live outgoing edge; returns whether a
@@ -554,23 +586,26 @@ bool PolygonOffsetter::walkFrom_(int start, std::vector<int>& next)
     const int n0 = out[size_t(first)].to;
     path_ = {start, n0};
     entries_ = {first};
-    directions_ = {minus(pts[size_t(n0)], pts[size_t(start)])};
     onPath_[size_t(start)] = 1;
     onPath_[size_t(n0)] = 1;
     bool found = false;
     for (;;) {
         const int q = path_.back();
-        const int e = chooseEdge_(q, path_[path_.size() - 2], directions_.back());
+        const int before = path_[path_.size() - 2];
+        // Most points have one way out: it is taken without the search.
+        const EdgeRun ways = edgesFrom_(q);
+        const int e = ways.size() == 1 && ways[0].count > 0
+                          ? 0
+                          : chooseEdge_(q, before, minus(pts[size_t(q)], pts[size_t(before)]));
         if (e < 0) {
             // A dead end: the partial path is dropped, its edges stay untraced.
             dropPath_();
             return found;
         }
-        const int c = edgesFrom_(q)[size_t(e)].to;
+        const int c = ways[size_t(e)].to;
         path_.push_back(c);
         entries_.push_back(e);
         if (!onPath_[size_t(c)]) {
-            directions_.push_back(minus(pts[size_t(c)], pts[size_t(q)]));
             onPath_[size_t(c)] = 1;
             continue;
         }
@@ -647,28 +682,29 @@ int PolygonOffsetter::chooseEdge_(int q, int before, const Vec2i& incoming) cons
 }
 
 // Cuts the loop that closed at the second occurrence of vertex c off the end
-// of the path, consuming one count of each of its edges.
+// of the path, consuming one count of each of its edges. The loop runs from
+// the point after c's first occurrence round to c.
 void PolygonOffsetter::extractLoop_(int c)
 {
     if (path_.size() < 3)
         KernelLog::message("ERROR LEFT 2");
     const std::vector<Vec2i>& pts = *tracePoints_;
-    IntPath loop{pts[size_t(c)]};
-    auto consumeLastEdge = [this]() {
-        const int from = path_[path_.size() - 2];
-        --edgesFrom_(from)[size_t(entries_.back())].count;
-        entries_.pop_back();
-        path_.pop_back();
-    };
-    consumeLastEdge();
-    while (path_.back() != c) {
-        const int v = path_.back();
+    const size_t closing = path_.size() - 1;
+    size_t opening = closing - 1;
+    while (opening > 0 && path_[opening] != c)
+        --opening;
+    IntPath loop;
+    loop.reserve(closing - opening);
+    for (size_t j = opening + 1; j < closing; ++j) {
+        const int v = path_[j];
         loop.push_back(pts[size_t(v)]);
         onPath_[size_t(v)] = 0;
-        directions_.pop_back();
-        consumeLastEdge();
     }
-    std::reverse(loop.begin(), loop.end());
+    loop.push_back(pts[size_t(c)]);
+    for (size_t j = opening; j < closing; ++j)
+        --edgesFrom_(path_[j])[size_t(entries_[j])].count;
+    path_.resize(opening + 1);
+    entries_.resize(opening);
     results.push_back(std::move(loop));
 }
 
@@ -678,5 +714,4 @@ void PolygonOffsetter::dropPath_()
         onPath_[size_t(v)] = 0;
     path_.clear();
     entries_.clear();
-    directions_.clear();
 }

@@ -95,6 +95,10 @@ public:
     void offsetBothSides(const std::vector<Path>& paths, double d, double smoothness, double tol);
 
     void getResult(std::vector<Path>& out) const;
+    // The summed area of the paths getResult gives, each turned round
+    // first where `reversed` and closed, in the order of their points: the
+    // sum polygonArea takes of each, without making them.
+    double resultArea(bool reversed) const;
     void getIntResult(std::vector<IntPath>& out) const;
     void setRange(int xmin, int xmax, int ymin, int ymax);
 
@@ -188,8 +192,9 @@ private:
     std::vector<int> walkStarts_;
     std::vector<int> nextWalkStarts_;
     std::vector<int> path_;
+    // The way out each point of the path left by, as an index into its
+    // edges.
     std::vector<int> entries_;
-    std::vector<Vec2i> directions_;
     // Bytes, not bits: set and cleared at every step of every walk.
     std::vector<uint8_t> onPath_;
     // The points of the running trace, by number.

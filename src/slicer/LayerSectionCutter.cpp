@@ -269,18 +269,6 @@ void LayerSectionCutter::cutElement_(const SlicerElement& element, int elementIn
         out.figures.push_back(figures);
 }
 
-double LayerSectionCutter::areaOnPlate_(const Plate& plate, bool outer, const Path& contour, double wholeArea)
-{
-    if (liesOnPlatform_(plate, contour))
-        return wholeArea;
-    double area = 0.0;
-    PathList onPlate;
-    clipContourToPlatform(plate, outer, contour, onPlate);
-    for (const Path& piece : onPlate)
-        area += printerHelper::polygonArea(piece);
-    return area;
-}
-
 void LayerSectionCutter::compensateLayer_(const SlicerElement& element, int layerIndex, PathList& traced,
                                           PathList& finals, std::vector<bool>& outerFlags,
                                           std::vector<int32_t>& finalNumbers, std::vector<double>& areas) const

@@ -138,6 +138,10 @@ private:
     // The area of a closed contour that lies on the plate; wholeArea is
     // the contour's own.
     double areaOnPlate_(const Plate& plate, bool outer, const Path& contour, double wholeArea);
+    // The part of a contour off the plate that lies on it, into the
+    // offsetter's results (a hole turned counter-clockwise for it); false,
+    // with nothing run, for a contour clear of the plate.
+    bool intersectWithPlatform_(const Box2f& plate, bool outer, const Path& path);
     static bool liesOnPlatform_(const Plate& plate, const Path& path);
     static QVector2D interpolateAt_(const QVector3D& p, const QVector3D& q, float h);
 

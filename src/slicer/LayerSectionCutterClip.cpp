@@ -135,24 +135,42 @@ bool LayerSectionCutter::clipContourToPlatform(const Plate& plate, bool outer, c
         out.push_back(path);
         return false;
     }
-    // Four grid steps: the boolean truncates each coordinate to its grid.
-    if (clearOfPlate(*plate, path, 4.0 / intScale))
+    if (!intersectWithPlatform_(*plate, outer, path))
         return true;
-    const float x0 = plate->minX, x1 = plate->maxX, y0 = plate->minY, y1 = plate->maxY;
-    Path contour = path;
-    if (!outer)
-        std::reverse(contour.begin(), contour.end());
-    // The common case without the boolean's search trees; the same loops.
-    if (!plateClip_->intersect(contour, *plate, *offsetter_)) {
-        const Path rectangle{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-        offsetter_->combinePaths({contour, rectangle}, 4, false, 0.05);
-    }
     offsetter_->getResult(out);
     for (Path& piece : out) {
         if (!outer)
             std::reverse(piece.begin(), piece.end());
         if (!piece.empty() && piece.back() != piece.front())
             piece.push_back(piece.front());
+    }
+    return true;
+}
+
+double LayerSectionCutter::areaOnPlate_(const Plate& plate, bool outer, const Path& contour, double wholeArea)
+{
+    if (liesOnPlatform_(plate, contour))
+        return wholeArea;
+    // The pieces' areas as clipContourToPlatform's closed pieces would
+    // give them, without making the pieces.
+    if (!intersectWithPlatform_(*plate, outer, contour))
+        return 0.0;
+    return offsetter_->resultArea(!outer);
+}
+
+bool LayerSectionCutter::intersectWithPlatform_(const Box2f& plate, bool outer, const Path& path)
+{
+    // Four grid steps: the boolean truncates each coordinate to its grid.
+    if (clearOfPlate(plate, path, 4.0 / intScale))
+        return false;
+    const float x0 = plate.minX, x1 = plate.maxX, y0 = plate.minY, y1 = plate.maxY;
+    Path contour = path;
+    if (!outer)
+        std::reverse(contour.begin(), contour.end());
+    // The common case without the boolean's search trees; the same loops.
+    if (!plateClip_->intersect(contour, plate, *offsetter_)) {
+        const Path rectangle{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+        offsetter_->combinePaths({contour, rectangle}, 4, false, 0.05);
     }
     return true;
 }

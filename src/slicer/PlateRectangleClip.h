@@ -16,9 +16,11 @@ class PolygonOffsetter;
 // away from its corners. The offsetter's intake would put every edge of the
 // contour into its search trees to find the few crossings with the sides;
 // here the crossings are found side by side and split as the intake splits
-// them, in its order, and the offsetter traces the very same segments. Any
-// case the intake might split otherwise (a point on a side, an edge near a
-// corner, a crossing that meets another edge) is left to the offsetter.
+// them, in its order, and the offsetter traces the very same segments. A
+// contour point on a side splits that side there, as the intake's first
+// pass does. Any case the intake might split otherwise (a point on a side
+// whose neighbour lies on that side's line too, an edge near a corner, a
+// crossing that meets another edge) is left to the offsetter.
 class PlateRectangleClip
 {
 public:
@@ -49,8 +51,19 @@ private:
         int side;
         size_t firstPiece = 0;
     };
+    // A contour point strictly inside a side, how far along the side it
+    // lies, and its id (the edge that starts at it).
+    struct SidePoint
+    {
+        int side;
+        int along;
+        int id;
+    };
 
     bool toGrid_(const Path& contour, const Box2f& plate);
+    Segment contourEdge_(size_t e) const;
+    bool findSidePoints_();
+    void splitSidesAtPoints_();
     bool contourApart_();
     bool findCrossings_();
     bool splitAtCrossings_();
@@ -59,12 +72,17 @@ private:
     int pointNumberOf_(int id, const Vec2i& p);
 
     double scale_;
-    // The contour on the grid, as the only path the apartness checks take.
+    // The contour on the grid, as the only path the apartness checks take;
+    // its edges are its points' steps, one each.
     std::vector<std::vector<Vec2i>> contourPaths_{1};
     Vec2i corners_[4];
-    std::vector<Segment> segments_;
     size_t contourEdges_ = 0;
+    // The sides and the pieces the splits made of them and of the crossing
+    // edges, in the order the intake makes them after the contour's edges.
+    std::vector<Segment> segments_;
     std::vector<Crossing> crossings_;
+    // In the order of the sides, and along each side from its start.
+    std::vector<SidePoint> sidePoints_;
     // The living pieces of each side, as indices into segments_.
     std::vector<size_t> sidePieces_[4];
     // The living segments' points, numbered as the offsetter's table would

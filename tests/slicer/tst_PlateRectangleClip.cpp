@@ -1,6 +1,7 @@
 #include "common/ScannedMeshes.h"
 #include "core/Box2f.h"
 #include "core/ElementMesh.h"
+#include "core/PathUtils.h"
 #include "geometry/PolygonOffsetter.h"
 #include "slicer/LayerSectionCutter.h"
 #include "slicer/PlateRectangleClip.h"
@@ -55,6 +56,55 @@ Path reversed(Path p)
     return p;
 }
 
+// The area the cutter measures of the pieces: each turned round where the
+// contour was a hole, closed, and summed in order.
+double closedPiecesArea(PathList pieces, bool turned)
+{
+    double area = 0.0;
+    for (Path& piece : pieces) {
+        if (turned)
+            std::reverse(piece.begin(), piece.end());
+        if (!piece.empty() && piece.back() != piece.front())
+            piece.push_back(piece.front());
+        area += printerHelper::polygonArea(piece);
+    }
+    return area;
+}
+
+// Whether the offsetter's own sum of its results' areas is that one, bit
+// for bit, either way round: the layer's figures are summed from it.
+bool sameAreaAsThePieces(const PolygonOffsetter& offsetter, const PathList& pieces)
+{
+    return offsetter.resultArea(false) == closedPiecesArea(pieces, false)
+           && offsetter.resultArea(true) == closedPiecesArea(pieces, true);
+}
+
+// The quick clips of every contour to each of its plates against the
+// offsetter: how many the clip took, and how many of those gave other
+// loops or another area.
+struct ClipTally
+{
+    int taken = 0;
+    int differing = 0;
+};
+
+template <class PlatesOf>
+ClipTally tallyQuickClips(const PathList& contours, PlatesOf platesOf)
+{
+    PlateRectangleClip clip(gridScale);
+    PolygonOffsetter offsetter(gridScale);
+    ClipTally tally;
+    for (const Path& contour : contours)
+        for (const Box2f& plate : platesOf(contour)) {
+            PathList pieces;
+            if (!quickIntersection(clip, offsetter, contour, plate, pieces))
+                continue;
+            ++tally.taken;
+            tally.differing += pieces != offsetterIntersection(contour, plate) || !sameAreaAsThePieces(offsetter, pieces);
+        }
+    return tally;
+}
+
 // A comb standing on y = -20 whose teeth reach over the plate's top edge
 // at y = 10: every tooth crosses that side twice.
 Path comb(int teeth)
@@ -68,6 +118,33 @@ Path comb(int teeth)
     }
     p.push_back({-20, -20});
     return p;
+}
+
+// Every contour of the open Wuson cut every `step` mm from `first`, holes
+// turned counter-clockwise as the slicer hands them to the clip, and the
+// scan's box; no contour when the assimp test models are not installed.
+PathList scanContours(float first, float step, QVector3D& boxMin, QVector3D& boxMax)
+{
+    const ScannedMeshes::TriangleList triangles = ScannedMeshes::load(ScannedMeshes::scans()[0], 60.0f);
+    if (triangles.empty())
+        return {};
+    ElementMesh mesh;
+    MeshGenerators::addTo(mesh, triangles);
+    mesh.preProcessSlicer(2, 0.5);
+    SlicerElement element;
+    element.mesh = &mesh;
+    mesh.boundingBox(&element.boxMin, &element.boxMax);
+    boxMin = element.boxMin;
+    boxMax = element.boxMax;
+    LayerSectionCutter cutter;
+    PathList contours;
+    for (float z = first; z < element.boxMax.z(); z += step) {
+        LayerSectionCutter::Layer layer;
+        layer.z = z;
+        for (const LayerSectionCutter::Contour& c : cutter.cut({element}, layer).contours)
+            contours.push_back(c.outer ? c.points : reversed(c.points));
+    }
+    return contours;
 }
 
 } // namespace PlateClipCases
@@ -84,6 +161,7 @@ private slots:
     void sameLoopsAsTheOffsetter_data();
     void sameLoopsAsTheOffsetter();
     void sameLoopsForAScanOverTheEdge();
+    void sameLoopsWhereContourPointsLieOnTheSides();
     void cutterClipsAsTheOffsetter_data();
     void cutterClipsAsTheOffsetter();
 };
@@ -113,10 +191,30 @@ void tst_PlateRectangleClip::sameLoopsAsTheOffsetter_data()
         << Contour{Path{{5.3f, 5.1f}, {15.2f, 5.4f}, {14.9f, 15.6f}, {4.8f, 15.3f}, {5.3f, 5.1f}}} << true;
     // Cases left to the offsetter.
     QTest::newRow("an edge across a corner") << Contour{Path{{5.3f, 6.1f}, {15.2f, 13.4f}, {4.8f, 15.3f}, {5.3f, 6.1f}}} << false;
-    QTest::newRow("a corner on a side")
-        << Contour{Path{{5.3f, -3.1f}, {10.0f, -2.9f}, {14.9f, 3.6f}, {4.8f, 3.3f}, {5.3f, -3.1f}}} << false;
     QTest::newRow("crossing itself over the side")
         << Contour{Path{{5.1f, -3.3f}, {15.2f, 3.4f}, {15.1f, -3.2f}, {4.9f, 3.1f}, {5.1f, -3.3f}}} << false;
+    // A point on a side splits it, as the offsetter's intake splits it;
+    // the plate's right side is x = 10.
+    QTest::newRow("through the right side at a point")
+        << Contour{Path{{5.13f, -3.37f}, {10.0f, -2.91f}, {16.9f, -2.43f}, {16.9f, 4.43f}, {4.87f, 3.97f}}} << true;
+    QTest::newRow("a corner on the right side")
+        << Contour{Path{{5.3f, -3.1f}, {10.0f, -2.9f}, {14.9f, 3.6f}, {4.8f, 3.3f}, {5.3f, -3.1f}}} << true;
+    QTest::newRow("touching the right side from outside")
+        << Contour{Path{{12.1f, -3.4f}, {17.7f, -2.9f}, {16.9f, 4.4f}, {10.0f, 0.7f}, {12.3f, -1.1f}}} << true;
+    QTest::newRow("touching the right side from inside and crossing it")
+        << Contour{Path{{5.1f, -6.4f}, {10.0f, -5.1f}, {6.2f, -2.3f}, {15.7f, 1.9f}, {4.9f, 3.3f}}} << true;
+    QTest::newRow("points on two sides, teeth over a third")
+        << Contour{Path{{-10.0f, -2.1f}, {-6.3f, -10.0f}, {2.2f, -8.7f}, {3.1f, -13.3f}, {5.2f, -12.9f},
+                        {4.4f, 4.1f}, {-3.3f, 5.7f}}}
+        << true;
+    QTest::newRow("entering and leaving at points only")
+        << Contour{Path{{-10.0f, -2.1f}, {-14.3f, -3.3f}, {-13.9f, 4.6f}, {-10.0f, 3.9f}, {-6.1f, 0.4f}}} << true;
+    // An edge along a side, or a point on a side's line past a corner, is
+    // left to the offsetter.
+    QTest::newRow("an edge along the right side")
+        << Contour{Path{{5.13f, -3.37f}, {10.0f, -2.91f}, {10.0f, 2.43f}, {16.9f, 4.43f}, {4.87f, 3.97f}}} << false;
+    QTest::newRow("a point on the right side's line past the corner")
+        << Contour{Path{{5.3f, 6.1f}, {14.2f, 6.4f}, {10.0f, 13.4f}, {4.8f, 15.3f}, {5.3f, 6.1f}}} << false;
     QTest::newRow("around the plate")
         << Contour{Path{{-30.0f, -30.0f}, {30.0f, -30.0f}, {30.0f, 30.0f}, {-30.0f, 30.0f}, {-30.0f, -30.0f}}} << false;
 }
@@ -130,8 +228,10 @@ void tst_PlateRectangleClip::sameLoopsAsTheOffsetter()
     PolygonOffsetter offsetter(gridScale);
     PathList pieces;
     QCOMPARE(quickIntersection(clip, offsetter, contour.points, plate, pieces), quick);
-    if (quick)
-        QCOMPARE(pieces, offsetterIntersection(contour.points, plate));
+    if (!quick)
+        return;
+    QCOMPARE(pieces, offsetterIntersection(contour.points, plate));
+    QVERIFY(sameAreaAsThePieces(offsetter, pieces));
 }
 
 // Every contour of a real scan, cut at many heights, over a plate that
@@ -139,46 +239,54 @@ void tst_PlateRectangleClip::sameLoopsAsTheOffsetter()
 // slicer clips.
 void tst_PlateRectangleClip::sameLoopsForAScanOverTheEdge()
 {
-    const ScannedMeshes::TriangleList triangles = ScannedMeshes::load(ScannedMeshes::scans()[0], 60.0f);
-    if (triangles.empty())
+    QVector3D boxMin, boxMax;
+    const PathList contours = scanContours(0.23f, 0.137f, boxMin, boxMax);
+    if (contours.empty())
         QSKIP("the assimp test models are not installed");
-    ElementMesh mesh;
-    MeshGenerators::addTo(mesh, triangles);
-    mesh.preProcessSlicer(2, 0.5);
-    SlicerElement element;
-    element.mesh = &mesh;
-    mesh.boundingBox(&element.boxMin, &element.boxMax);
     // Over two sides of the plate each, off the two others.
-    const float x0 = element.boxMin.x(), x1 = element.boxMax.x(), y0 = element.boxMin.y(), y1 = element.boxMax.y();
+    const float x0 = boxMin.x(), x1 = boxMax.x(), y0 = boxMin.y(), y1 = boxMax.y();
     const Box2f plates[2] = {Box2f::fromExtents(x0 * 0.4f, x1 * 1.5f, y0 * 1.5f, y1 * 0.3f),
                              Box2f::fromExtents(x0 * 1.5f, x1 * 0.7f, y0 * 0.2f, y1 * 1.5f)};
-    LayerSectionCutter cutter;
-    PlateRectangleClip clip(gridScale);
-    PolygonOffsetter offsetter(gridScale);
-    int quick = 0, overSides = 0;
-    for (float z = 0.23f; z < element.boxMax.z(); z += 0.137f) {
-        LayerSectionCutter::Layer layer;
-        layer.z = z;
-        const LayerSectionCutter::Section section = cutter.cut({element}, layer);
-        for (const LayerSectionCutter::Contour& c : section.contours)
-            for (const Box2f& plate : plates) {
-                // The offsetter takes holes counter-clockwise, as the
-                // slicer hands them over.
-                const Path contour = c.outer ? c.points : reversed(c.points);
-                const auto onPlate = [&](const QVector2D& p) {
-                    return plate.minX <= p.x() && p.x() <= plate.maxX && plate.minY <= p.y() && p.y() <= plate.maxY;
-                };
-                overSides += std::any_of(contour.begin(), contour.end(), onPlate)
-                             && !std::all_of(contour.begin(), contour.end(), onPlate);
-                PathList pieces;
-                if (!quickIntersection(clip, offsetter, contour, plate, pieces))
-                    continue;
-                ++quick;
-                QCOMPARE(pieces, offsetterIntersection(contour, plate));
-            }
-    }
+    int overSides = 0;
+    for (const Path& contour : contours)
+        for (const Box2f& plate : plates) {
+            const auto onPlate = [&](const QVector2D& p) {
+                return plate.minX <= p.x() && p.x() <= plate.maxX && plate.minY <= p.y() && p.y() <= plate.maxY;
+            };
+            overSides += std::any_of(contour.begin(), contour.end(), onPlate)
+                         && !std::all_of(contour.begin(), contour.end(), onPlate);
+        }
+    const ClipTally tally =
+        tallyQuickClips(contours, [&](const Path&) { return std::vector<Box2f>(plates, plates + 2); });
+    QCOMPARE(tally.differing, 0);
     // Most contours over a side are the common case.
-    QVERIFY2(quick * 4 > overSides * 3, qPrintable(QStringLiteral("%1 of %2 contours").arg(quick).arg(overSides)));
+    QVERIFY2(tally.taken * 4 > overSides * 3,
+             qPrintable(QStringLiteral("%1 of %2 contours").arg(tally.taken).arg(overSides)));
+}
+
+// Plates whose sides run through points of the scan's own contours: where
+// such a point splits a side, the quick clip must split it as the
+// offsetter's intake does.
+void tst_PlateRectangleClip::sameLoopsWhereContourPointsLieOnTheSides()
+{
+    QVector3D boxMin, boxMax;
+    const PathList contours = scanContours(0.31f, 0.411f, boxMin, boxMax);
+    if (contours.empty())
+        QSKIP("the assimp test models are not installed");
+    const float x0 = boxMin.x() - 1, x1 = boxMax.x() + 1, y0 = boxMin.y() - 1, y1 = boxMax.y() + 1;
+    int tried = 0;
+    const ClipTally tally = tallyQuickClips(contours, [&](const Path& contour) {
+        // A side through a point a third of the way round the contour,
+        // another through one two thirds of the way: on the grid, each
+        // lies exactly on its side.
+        const QVector2D& a = contour[contour.size() / 3];
+        const QVector2D& b = contour[contour.size() * 2 / 3];
+        tried += 2;
+        return std::vector<Box2f>{Box2f::fromExtents(x0, a.x(), y0, y1), Box2f::fromExtents(x0, x1, b.y(), y1)};
+    });
+    QCOMPARE(tally.differing, 0);
+    // Most of them are taken, or the points on the sides were not.
+    QVERIFY2(tally.taken * 2 > tried, qPrintable(QStringLiteral("%1 of %2 plates").arg(tally.taken).arg(tried)));
 }
 
 void tst_PlateRectangleClip::cutterClipsAsTheOffsetter_data()
