@@ -54,6 +54,9 @@ RowLayout {
         readonly property bool takesTyped: !isNaN(typedNumber) && typedNumber >= field.from && typedNumber <= field.to
         flagged: typed && !takesTyped
         Keys.onPressed: {
+            // The field's own redo of its typing took it.
+            if (event.accepted)
+                return
             // Enter on a figure that cannot be taken keeps the keys here,
             // with the field flagged, for the user to mend it.
             if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && typed && !takesTyped) {

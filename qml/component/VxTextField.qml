@@ -22,6 +22,20 @@ TextField {
     function showSetting() {
         text = Qt.binding(function() { return input.shown === undefined ? "" : input.shown })
     }
+    // Ctrl+Y is the program's redo key, but not the platform's redo of
+    // typing everywhere: while the field has typing of its own to do again,
+    // it redoes that, as Ctrl+Z undoes typing first, instead of redoing the
+    // program's last step behind the typing.
+    function isOwnRedo(event) {
+        return !readOnly && canRedo && event.key === Qt.Key_Y && event.modifiers === Qt.ControlModifier
+    }
+    Keys.onShortcutOverride: if (isOwnRedo(event)) event.accepted = true
+    Keys.onPressed: {
+        if (isOwnRedo(event)) {
+            redo()
+            event.accepted = true
+        }
+    }
     // It goes on to the dialog, which may close on it.
     Keys.onEscapePressed: {
         if (shown !== undefined)

@@ -66,6 +66,12 @@ VxPanel {
         model: LoadedFileListModel
         delegate: Rectangle {
             width: list.width
+            // Typing a name, a key the name field has no use for (an arrow,
+            // Ctrl+2, Ctrl+minus) goes no further: the list hands its keys
+            // on to the view, which would step the layers, pick a support
+            // preset or zoom behind the field. Releases go on, so that the
+            // view's held keys are let go.
+            Keys.onPressed: event.accepted = renamer.activeFocus
             height: VxStyle.size("tallRowHeight")
             radius: VxStyle.size("radius")
             color: model.modelSelected ? VxStyle.hover : (rowMouse.containsMouse ? VxStyle.rowHoverTint : "transparent")
@@ -137,10 +143,6 @@ VxPanel {
                     take()
                     visible = false
                 }
-                // Typing a name, the arrows that a name has no use for do
-                // not step the view's layers.
-                Keys.onUpPressed: {}
-                Keys.onDownPressed: {}
             }
             VxButton {
                 id: eye

@@ -39,6 +39,14 @@ QString supportWeightPreset(int key)
     }
 }
 
+// The keys that flip a switch: Space pauses or resumes the layer animation,
+// Ctrl+A chooses every model or none.
+bool flipsASwitch(const QKeyEvent* event)
+{
+    return event->key() == Qt::Key_Space ||
+           (event->key() == Qt::Key_A && (event->modifiers() & Qt::ControlModifier));
+}
+
 } // namespace
 
 void MainWindow::keyPressEvent(QKeyEvent* event)
@@ -51,6 +59,10 @@ void MainWindow::keyPressEvent(QKeyEvent* event)
 
 bool MainWindow::handleKey_(QKeyEvent* event)
 {
+    // A key held down repeats its press: the switch flips once, not back
+    // and forth for as long as the key is down.
+    if (event->isAutoRepeat() && flipsASwitch(event))
+        return true;
     WindowOpPara* view = WindowOpPara::getInstance();
     const Qt::KeyboardModifiers modifiers = event->modifiers();
     const bool ctrl = modifiers & Qt::ControlModifier;

@@ -34,6 +34,14 @@ void setDisplaySwitches(bool wireframeOnly, bool triangleEdges)
     state->triangleEdges = triangleEdges;
 }
 
+// A modal window (the message box, a file dialog) waits for its answer. The
+// window's shortcuts answer in every window of the program, so they would
+// undo, save or open behind the question.
+bool answerAwaited()
+{
+    return QGuiApplication::modalWindow() != nullptr;
+}
+
 } // namespace
 
 void MainWindow::endTypingInField_()
@@ -53,6 +61,8 @@ void MainWindow::endTypingInField_()
 // waits behind a click still waiting for its pick, and the typing after it.
 void MainWindow::pressKey(int key, int modifiers)
 {
+    if (answerAwaited())
+        return;
     pendingPresses_.runInOrder([this, key, modifiers] {
         endTypingInField_();
         QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers));
@@ -66,6 +76,8 @@ void MainWindow::pressKey(int key, int modifiers)
 // typed there is not in the history.
 void MainWindow::pressHistoryKey(bool redo)
 {
+    if (answerAwaited())
+        return;
     pendingPresses_.runInOrder([redo] {
         ToolsProxy* tools = ToolsProxy::getInstance();
         if (redo)

@@ -71,6 +71,8 @@ private slots:
     void controlArrowsPanTheView_data();
     void controlArrowsPanTheView();
     void escapeLeavesLayOnFace();
+    void heldKeyFlipsItsSwitchOnce_data();
+    void heldKeyFlipsItsSwitchOnce();
 
 private:
     // The plate point under a window point, on the plane z = height.
@@ -688,6 +690,48 @@ void TestMainWindow::escapeLeavesLayOnFace()
     window.scene->forceActiveFocus();
     QTest::keyClick(&window.view, Qt::Key_Escape);
     QVERIFY(!panel->bSetAsBottom);
+}
+
+void TestMainWindow::heldKeyFlipsItsSwitchOnce_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Space, the layer animation") << int(Qt::Key_Space) << int(Qt::NoModifier);
+    QTest::newRow("Ctrl+A, every model chosen") << int(Qt::Key_A) << int(Qt::ControlModifier);
+}
+
+// Held down, the key repeats its press (and, as X11 sends them, a release
+// before each repeat); the switch it flips flips once.
+void TestMainWindow::heldKeyFlipsItsSwitchOnce()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    WindowOpPara* view = WindowOpPara::getInstance();
+    LoadedFileListModel* list = LoadedFileListModel::getInstance();
+    // A paused animation that Space resumes. Its command steps no plane, so
+    // that once resumed it runs until it is stopped, however slow the
+    // machine is.
+    view->startLayerViewAnimotion(QStringLiteral("stop"), -1);
+    view->layerPlanes.layerStepCommand = QStringLiteral("T_still");
+    list->setSelectAll(false);
+    const auto leaveAsFound = qScopeGuard([view, list] {
+        view->startLayerViewAnimotion(QStringLiteral("stop"), -1);
+        list->setSelectAll(false);
+    });
+    const auto flipped = [view, list, key] {
+        return key == Qt::Key_Space ? view->layerPlanes.layerViewTimer.isActive() : bool(list->bSelectAll);
+    };
+    QVERIFY(!flipped());
+    window.scene->forceActiveFocus();
+    const Qt::KeyboardModifiers held(modifiers);
+    const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QString();
+    QTest::simulateEvent(&window.view, true, key, held, text, false);
+    for (int repeat = 0; repeat < 3; ++repeat) {
+        QTest::simulateEvent(&window.view, false, key, held, text, true);
+        QTest::simulateEvent(&window.view, true, key, held, text, true);
+    }
+    QTest::simulateEvent(&window.view, false, key, held, text, false);
+    QVERIFY(flipped());
 }
 
 static int mainWindowMain(int argc, char** argv)
