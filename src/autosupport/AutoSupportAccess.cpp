@@ -6,7 +6,6 @@
 #include "jobs/Job.h"
 #include "scene/ModelHintData.h"
 #include "support/CrossingGrid.h"
-#include "support/SupportEditPicking.h"
 #include "support/SupportGroup.h"
 #include "supportmode/SupportSet.h"
 
@@ -177,7 +176,7 @@ void AutoSupportAccess::refreshGuideMarks(SupportGroup* group, Model* model)
 }
 
 void AutoSupportAccess::addPillar(SupportGroup* group, const QVector3D& top, const QVector3D& bottom,
-                                  float radiusTop, float radiusBottom)
+                                  float radiusTop, float radiusBottom, float platformLevel)
 {
     zqAddSupport* engine = engineOf(group);
     if (!engine)
@@ -186,7 +185,7 @@ void AutoSupportAccess::addPillar(SupportGroup* group, const QVector3D& top, con
     ctx.group = group;
     ctx.modelId = group->modelId;
     ctx.model = group->model();
-    ctx.baseZ = SupportEditPicking::platformHeight(group);
+    ctx.baseZ = platformLevel;
     QVector3D foot = bottom;
     ctx.addPillar(top, foot, false, true, radiusTop, radiusBottom);
 }

@@ -26,7 +26,7 @@ public:
     std::vector<QVector3D> supportPoints(SupportGroup* group) const override;
     void refreshGuideMarks(SupportGroup* group, Model* model) override;
     void addPillar(SupportGroup* group, const QVector3D& top, const QVector3D& bottom, float radiusTop,
-                   float radiusBottom) override;
+                   float radiusBottom, float platformLevel) override;
 
     // The group's determination; null when the group has no engine.
     static DetermineSupPnt* determinationOf(const SupportGroup* group);

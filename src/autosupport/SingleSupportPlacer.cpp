@@ -108,12 +108,20 @@ SupportPart* SingleSupportPlacer::columnDown_(const QVector3D& k0)
 bool SingleSupportPlacer::place(const QVector3D& p, const QVector3D& n, bool interactive, bool force,
                                 bool continuation)
 {
+    if (!ctx->model)
+        return false;
+    return place(p, n, interactive, force, continuation, -(ctx->model->_m_position.z() + ctx->model->_m_lift));
+}
+
+bool SingleSupportPlacer::place(const QVector3D& p, const QVector3D& n, bool interactive, bool force,
+                                bool continuation, float platformLevel)
+{
     if ((ctx->busy && !force) || !(ctx->prepared || ctx->refreshed) || !ctx->model)
         return false;
     const SupportPara* para = SupportPara::getInstance();
     const float D = float(para->supportMiddleDiameter);
     ctx->interactive = interactive;
-    ctx->baseZ = -(ctx->model->_m_position.z() + ctx->model->_m_lift);
+    ctx->baseZ = platformLevel;
     if (interactive)
         ctx->tipLength = para->supportTipLength;
     if (SupportSetPort::instance()->editorState() != QLatin1String("edit"))

@@ -21,6 +21,10 @@ public:
     // True when a support was built (a click also after its last attempt,
     // whatever came of it).
     bool place(const QVector3D& point, const QVector3D& normal, bool interactive, bool force, bool treeContinuation);
+    // The same over a platform level the caller read (a job reads it where
+    // the GUI thread cannot move the model meanwhile).
+    bool place(const QVector3D& point, const QVector3D& normal, bool interactive, bool force, bool treeContinuation,
+               float platformLevel);
 
     // The direction of the same heading on the cone of half-angle angle
     // (degrees) around straight down, when dir lies outside it.

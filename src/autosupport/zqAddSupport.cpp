@@ -329,9 +329,11 @@ void zqAddSupport::runAutoSupport()
         // The raft is built for all the supports again, the kept ones too;
         // the one there already (support mode builds it alone while the
         // group is empty) goes, or the model would stand on two.
+        // At the plate the pillars were routed to, read with the bake: the
+        // GUI thread may move the model meanwhile.
         takeOutRaft_();
-        RaftBuilder().build(model, para->raftShape == QLatin1String("Bottom connected"), 10000);
-        group->collectRaftOutlines();
+        RaftBuilder().build(model, para->raftShape == QLatin1String("Bottom connected"), 10000, ctx->baseZ);
+        group->collectRaftOutlines(ctx->baseZ);
     }
     progress_(0.95f);
     ctx->raftTopCacheState = 0;
@@ -364,7 +366,7 @@ void zqAddSupport::runAutoSupport()
                     break;
                 }
         }
-        RaftBuilder().build(model, false, 10000);
+        RaftBuilder().build(model, false, 10000, ctx->baseZ);
     }
     progress_(1.0f);
     model->rememberSupportParams();

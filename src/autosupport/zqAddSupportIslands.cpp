@@ -64,9 +64,9 @@ bool lowestFaceDown(Model* model, const QVector2D& xy, float low, float high, Is
     return found;
 }
 
-IslandStart lowestPointOf(Model* model, const SupportedModelIslands::Island& island)
+// origin: where the model's own origin stood in the sliced copy.
+IslandStart lowestPointOf(Model* model, const QVector3D& origin, const SupportedModelIslands::Island& island)
 {
-    const QVector3D origin = model->_m_position + QVector3D(0.0f, 0.0f, model->_m_lift);
     const float low = island.heightBelow - origin.z(), high = island.height - origin.z();
     const QVector2D middle = middleOf(island.pixels) - origin.toVector2D();
     // Heights this close count as one.
@@ -122,8 +122,11 @@ std::vector<QVector3D> zqAddSupport::supportFloatingIslands(const std::vector<QV
         scene->items.erase(others, scene->items.end());
     });
     SupportedModelIslands layers(printer, significantIslandArea);
-    if (!layers.find(scene, [this] { return cancelled_(); }))
+    if (!layers.find(scene, [this] { return cancelled_(); }) || scene->items.empty())
         return unsupported;
+    // The islands lie where the copy was sliced; the user may have moved the
+    // model since, and the GUI thread moves it while this runs.
+    const QVector3D origin = scene->items.front().origin();
     // The supports are placed as clicks are, and a click of the "add-tree"
     // kind starts a tree the next click continues: the run leaves the
     // user's tree as it found it.
@@ -138,13 +141,12 @@ std::vector<QVector3D> zqAddSupport::supportFloatingIslands(const std::vector<QV
     for (const SupportedModelIslands::Island& island : layers.islands()) {
         if (cancelled_())
             break;
-        const IslandStart start = lowestPointOf(model, island);
+        const IslandStart start = lowestPointOf(model, origin, island);
         const int before = partCount(group);
         placeSupportAt(start.point, start.normal, true, true);
         if (partCount(group) != before)
             continue;
         // A place is marked once, however many ways found it bare.
-        const QVector3D origin = model->_m_position + QVector3D(0.0f, 0.0f, model->_m_lift);
         const bool known = std::any_of(marked.begin(), marked.end(),
                                        [&](const QVector3D& p) { return island.holds(p + origin); });
         if (!known)

@@ -106,7 +106,9 @@ bool zqAddSupport::placeSupportAt(const QVector3D& point, const QVector3D& norma
         ctx->group = SupportSetPort::instance()->getSupportGroup(model->_m_id);
     ctx->prepared = isPrepared();
     SymmetrySupportOp::getInstance()->applyTo(*ctx);
-    return SingleSupportPlacer(ctx.get()).place(point, normal, interactive, force, false);
+    // The plate read with the bake when the run started: the GUI thread may
+    // move the model meanwhile.
+    return SingleSupportPlacer(ctx.get()).place(point, normal, interactive, force, false, ctx->baseZ);
 }
 
 void zqAddSupport::reinforceTallPillars()

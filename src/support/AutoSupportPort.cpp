@@ -23,5 +23,5 @@ void AutoSupportPort::saveSupportPoints(SupportGroup*) {}
 void AutoSupportPort::restoreSupportPoints(SupportGroup*) {}
 void AutoSupportPort::markSupportPointsStale(SupportGroup*) {}
 std::vector<QVector3D> AutoSupportPort::supportPoints(SupportGroup*) const { return {}; }
-void AutoSupportPort::addPillar(SupportGroup*, const QVector3D&, const QVector3D&, float, float) {}
+void AutoSupportPort::addPillar(SupportGroup*, const QVector3D&, const QVector3D&, float, float, float) {}
 void AutoSupportPort::refreshGuideMarks(SupportGroup*, Model*) {}

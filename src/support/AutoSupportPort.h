@@ -49,8 +49,10 @@ public:
     virtual void refreshGuideMarks(SupportGroup* group, Model* model);
 
     // A pillar from top down to bottom, given radii at both ends; on the
-    // platform (bottom at the group's platform level) it gets its foot by
-    // the raft rules. Nothing without an engine.
+    // platform (bottom at platformLevel, in the group's frame) it gets its
+    // foot by the raft rules. The caller reads the level: a job reads it
+    // where the GUI thread cannot move the model meanwhile. Nothing without
+    // an engine.
     virtual void addPillar(SupportGroup* group, const QVector3D& top, const QVector3D& bottom, float radiusTop,
-                           float radiusBottom);
+                           float radiusBottom, float platformLevel);
 };

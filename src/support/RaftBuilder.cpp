@@ -1,5 +1,6 @@
 #include "support/RaftBuilder.h"
 
+#include <QMutexLocker>
 #include <QSet>
 
 #include <algorithm>
@@ -39,14 +40,14 @@ void RaftBuilder::build(Model* target, bool connectedMarker, int footprintCells,
     if (!group)
         return;
     baseHeight = platformLevel;
+    bounds_.setEmpty();
 
     ModelFootprint footprint;
     footprint.compute(model, footprintCells);
-    footprint.outlines(group->raftPolygons);
+    footprint.outlines(outlines_);
 
     const SupportPara* para = SupportPara::getInstance();
     thickness = float(para->raftThickness);
-    group->raftThickness = thickness;
     rise = float(para->raftHeight) - thickness;
     halfRise = rise * 0.5f;
     slopeAngle = float(para->raftAngle);
@@ -54,7 +55,7 @@ void RaftBuilder::build(Model* target, bool connectedMarker, int footprintCells,
         slopeAngle = 89.0f;
     if (slopeAngle <= 1.0f)
         slopeAngle = 1.0f;
-    computeAreaMargin_(group->raftPolygons);
+    computeAreaMargin_(outlines_);
 
     const QString& shape = para->raftShape;
     if (shape == QLatin1String("Cross grid") || shape == QLatin1String("Hexagonal grid")
@@ -62,10 +63,22 @@ void RaftBuilder::build(Model* target, bool connectedMarker, int footprintCells,
         buildGridRaft_(connectedMarker);
     else
         buildSkateRafts_();
+    publishRecords_();
+}
 
-    group->raftPolygonBoxes.clear();
-    for (const Polyline& outline : group->raftPolygons)
-        group->raftPolygonBoxes.push_back(Box2f::fromPoints(outline));
+// The records go to the group at once, under its lock: a frame may clear
+// the group's parts and records meanwhile.
+void RaftBuilder::publishRecords_()
+{
+    std::vector<Box2f> boxes;
+    boxes.reserve(outlines_.size());
+    for (const Polyline& outline : outlines_)
+        boxes.push_back(Box2f::fromPoints(outline));
+    QMutexLocker lock(&group->mutex);
+    group->raftPolygons = std::move(outlines_);
+    group->raftPolygonBoxes = std::move(boxes);
+    group->raftBox = bounds_;
+    group->raftThickness = thickness;
 }
 
 void RaftBuilder::computeAreaMargin_(const std::vector<Polyline>& outlines)
@@ -90,12 +103,12 @@ void RaftBuilder::computeAreaMargin_(const std::vector<Polyline>& outlines)
 void RaftBuilder::buildGridRaft_(bool connectedMarker)
 {
     const SupportPara* para = SupportPara::getInstance();
-    offsetter->offsetBothSides(group->raftPolygons, para->raftGridWidth + areaMargin, 0.2, 0.01);
-    offsetter->getResult(group->raftPolygons);
-    group->raftBox.setEmpty();
-    for (const Polyline& outline : group->raftPolygons)
+    offsetter->offsetBothSides(outlines_, para->raftGridWidth + areaMargin, 0.2, 0.01);
+    offsetter->getResult(outlines_);
+    bounds_.setEmpty();
+    for (const Polyline& outline : outlines_)
         for (const QVector2D& p : outline)
-            group->raftBox.extend(p);
+            bounds_.extend(p);
 
     const QString& shape = para->raftShape;
     if (shape == QLatin1String("Cross grid")) {
@@ -142,7 +155,7 @@ void RaftBuilder::buildCellGrid_(bool hexagonal)
     for (QVector3D& v : cell)
         v.setZ(v.z() + baseHeight);
 
-    const Box2f& bounds = group->raftBox;
+    const Box2f& bounds = bounds_;
     std::vector<QVector3D> mesh;
     if (!bounds.isEmpty()) {
         const float limitX = bounds.maxX + 1.5f * w, limitY = bounds.maxY + 1.5f * w;
@@ -151,7 +164,7 @@ void RaftBuilder::buildCellGrid_(bool hexagonal)
             const float startX = (row % 2 == 1) ? bounds.minX - oddRowShift : bounds.minX;
             for (float x = startX; x < limitX; x = float(x + stepX)) {
                 const QVector2D centre(x, y);
-                const bool inside = std::any_of(group->raftPolygons.begin(), group->raftPolygons.end(),
+                const bool inside = std::any_of(outlines_.begin(), outlines_.end(),
                                                 [&](const Polyline& o) { return printerHelper::pointInPolygon2f(centre, o); });
                 if (!inside)
                     continue;

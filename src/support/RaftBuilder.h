@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/Box2f.h"
+
 class Model;
 class PolygonOffsetter;
 class SupportGroup;
@@ -74,5 +76,11 @@ private:
     // One raft piece from a triangle list, appended to the group.
     void addTrianglesToPart(const std::vector<QVector3D>& positions);
 
+    // Hands the outlines, their boxes, the bounds and the thickness to the group.
+    void publishRecords_();
+
     std::unique_ptr<PolygonOffsetter> offsetter;
+    // The raft outlines and bounds while they are built (see publishRecords_).
+    std::vector<Polyline> outlines_;
+    Box2f bounds_;
 };

@@ -208,8 +208,8 @@ void RaftBuilder::buildSkateRafts_()
     ringOffsets[1] = ringOffsets[3] - unitScale * halfRise / tanAlpha;
     const float tolerance = float(SupportPara::getInstance()->supportMiddleDiameter);
     // The bounds cover every island's raft, so they are emptied once here.
-    group->raftBox.setEmpty();
-    for (Polyline& outline : group->raftPolygons) {
+    bounds_.setEmpty();
+    for (Polyline& outline : outlines_) {
         thinPolyline(outline, tolerance, withinBoth);
         buildSkateRaft(outline);
     }
@@ -272,7 +272,7 @@ void RaftBuilder::buildSkateRaft(Polyline& outline)
     addRimTeeth(part, innerRim, outerRim);
     finishPart_(part);
     for (const QVector3D& p : outerRim)
-        group->raftBox.extend(p.toVector2D());
+        bounds_.extend(p.toVector2D());
 }
 
 RaftBuilder::Polyline RaftBuilder::closeSmallGaps(const Polyline& outline) const
@@ -339,7 +339,7 @@ void RaftBuilder::addRimTeeth(SupportPart* part, const Loop3& inner, const Loop3
         const Loop3 e = haveOuter ? projectArcOntoRing(rimOuter.front(), rimOuter.back(), raisedOuter)
                                   : shiftArcOutward(rimOuter);
         for (const QVector3D& p : e)
-            group->raftBox.extend(p.toVector2D());
+            bounds_.extend(p.toVector2D());
         const Loop3 a = sunk(rimArc);
         const Loop3 c = sunk(rimOuter);
         std::vector<QVector3D> tooth;

@@ -60,6 +60,20 @@ void SupportGroup::clearParts()
     clearPending = false;
 }
 
+// The parts go with the next frame; the hub gizmo and the hover ring would
+// keep their addresses, which a later part may take.
+void SupportGroup::releaseEditorHandles_(const std::vector<SupportPart*>& leaving)
+{
+    SupportSetPort* editor = SupportSetPort::instance();
+    auto among = [&leaving](const SupportPart* part) {
+        return part && std::find(leaving.begin(), leaving.end(), part) != leaving.end();
+    };
+    if (among(editor->hubGizmoJoint()))
+        editor->forgetHubGizmoJoint();
+    if (among(editor->hoverHintPart()))
+        editor->clearHoverHint();
+}
+
 void SupportGroup::clearSupports()
 {
     // Supports picked with Control go too: their addresses may come back as
@@ -69,6 +83,7 @@ void SupportGroup::clearSupports()
         QMutexLocker lock(&mutex);
         all.assign(parts.begin(), parts.end());
     }
+    releaseEditorHandles_(all);
     SupportSetPort::instance()->removeFromEditSelection(modelId, all);
     if (ViewStatePort::instance()->firstFramePainted)
         clearPending = true;
@@ -77,7 +92,11 @@ void SupportGroup::clearSupports()
     if (engine)
         engine->markStale();
     selection.clear();
-    raftBox.setEmpty();
+    {
+        // A job may be handing the group a new raft meanwhile.
+        QMutexLocker lock(&mutex);
+        raftBox.setEmpty();
+    }
     // Without its supports the marks of the run mean nothing.
     UnsupportedPoints::getInstance()->set(modelId, {});
     emit statusBatChangeSig();

@@ -424,6 +424,10 @@ private:
     // Lifts the model over a raft that thick at least; returns the platform
     // level under it.
     float raiseOverRaft_(Model* owner, float raftThickness);
+    // The outlines of the raft pieces' section at level (group frame).
+    std::vector<RaftOutline> raftFootOutlines_(float level);
+    // The support editor lets go of the parts about to be freed.
+    void releaseEditorHandles_(const std::vector<SupportPart*>& leaving);
     // The two connectivity walks share one visit; `collect` picks the filter
     // and the marking.
     void walk_(const QVector<SupportPart*>& from, QVector<SupportPart*>& out, bool collect);

@@ -121,14 +121,16 @@ void SupportGroup::reportPointsWithoutTip_()
 
 // The window draws the model at its lift and the user may move it meanwhile,
 // so the lift is raised, and the platform level read, where the window runs.
+// The level is the group's from then on, also when the raise moved it.
 float SupportGroup::raiseOverRaft_(Model* owner, float raftThickness)
 {
     // A model removed meanwhile keeps the level last known.
     float platform = platformLevel;
-    changeOnGuiThread(owner, [raftThickness, &platform](Model* m) {
+    changeOnGuiThread(owner, [this, raftThickness, &platform](Model* m) {
         if (raftThickness > m->_m_lift)
             m->_m_lift = raftThickness;
         platform = -m->_m_position.z() - m->_m_lift;
+        platformLevel = platform;
         return true;
     });
     return platform;

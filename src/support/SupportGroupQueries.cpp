@@ -250,30 +250,41 @@ void SupportGroup::collectRaftOutlines()
     collectRaftOutlines(owner ? -owner->_m_position.z() - owner->_m_lift : 0.0f);
 }
 
+// The pieces are read and the outlines handed over under the lock: a frame
+// may clear the group's parts and records meanwhile.
 void SupportGroup::collectRaftOutlines(float platformLevel)
 {
-    raftOutlines.clear();
-    if (!model())
-        return;
-    const float level = platformLevel + 0.01f;
+    std::vector<RaftOutline> outlines;
+    if (model())
+        outlines = raftFootOutlines_(platformLevel + 0.01f);
+    QMutexLocker lock(&mutex);
+    raftOutlines = std::move(outlines);
+}
+
+std::vector<RaftOutline> SupportGroup::raftFootOutlines_(float level)
+{
     ElementMesh foot;
-    for (const SupportPart* part : qAsConst(parts)) {
-        if (part->type != RaftPiece)
-            continue;
-        for (const MeshElement* element : part->mesh.elements) {
-            for (int t = 0; t < element->triangleSlots(); ++t) {
-                QVector3D corners[3];
-                int flag = 0;
-                element->triangle(t, corners, nullptr, &flag);
-                if (flag == 1)
-                    continue;
-                if (std::min({corners[0].z(), corners[1].z(), corners[2].z()}) <= level)
-                    foot.addTriangle(corners[0], corners[1], corners[2]);
+    {
+        QMutexLocker lock(&mutex);
+        for (const SupportPart* part : qAsConst(parts)) {
+            if (part->type != RaftPiece)
+                continue;
+            for (const MeshElement* element : part->mesh.elements) {
+                for (int t = 0; t < element->triangleSlots(); ++t) {
+                    QVector3D corners[3];
+                    int flag = 0;
+                    element->triangle(t, corners, nullptr, &flag);
+                    if (flag == 1)
+                        continue;
+                    if (std::min({corners[0].z(), corners[1].z(), corners[2].z()}) <= level)
+                        foot.addTriangle(corners[0], corners[1], corners[2]);
+                }
             }
         }
     }
+    std::vector<RaftOutline> outlines;
     if (foot.triangleCount() == 0)
-        return;
+        return outlines;
     foot.finishBuilding();
     foot.preProcessSlicer(2, 0.01);
     MeshSection section;
@@ -288,8 +299,9 @@ void SupportGroup::collectRaftOutlines(float platformLevel)
         outline.outer = area > 0.0;
         outline.bounds = Box2f::fromPoints(polygon);
         outline.polygon = std::move(polygon);
-        raftOutlines.push_back(std::move(outline));
+        outlines.push_back(std::move(outline));
     }
+    return outlines;
 }
 
 void SupportGroup::collectTipContacts(QVector<ModelContact>& out) const

@@ -11,6 +11,7 @@
 #include "core/ViewStatePort.h"
 #include "jobs/GuiThreadCall.h"
 #include "support/AutoSupportPort.h"
+#include "support/ShownSelectedModels.h"
 #include "support/SupportEngine.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPara.h"
@@ -50,14 +51,6 @@ void liftOffPlatform(Model* model, SupportGroup* group, float supportLift)
     });
 }
 
-// The GUI thread moves the model under the render mutex, for a height the
-// user types while the job runs.
-float platformLevelOf(const Model* model)
-{
-    QMutexLocker frame(&ViewStatePort::renderMutex());
-    return -model->_m_position.z() - model->_m_lift;
-}
-
 } // namespace
 
 SwitchToSupModeJob::SwitchToSupModeJob(SwitchToSupModeOp* owner) : op(owner)
@@ -82,7 +75,9 @@ std::vector<Model*> SwitchToSupModeJob::prepareModels_()
     std::vector<Model*> needPoints;
     ModelSet* scene = ModelSet::getInstance();
     const float supportLift = float(SupportPara::getInstance()->zLiftHeightInSupportMode);
-    for (Model* model : scene->models()) {
+    const std::vector<Model*> models = scene->models();
+    const ShownSelectedModels chosen = ShownSelectedModels::read(models);
+    for (Model* model : models) {
         if (!isModelLive(scene, model))
             continue;
         SupportGroup* group = SupportSetPort::instance()->getSupportGroup(model->_m_id);
@@ -93,7 +88,7 @@ std::vector<Model*> SwitchToSupModeJob::prepareModels_()
             QMutexLocker lock(&group->mutex);
             hasParts = !group->parts.isEmpty();
         }
-        if (!hasParts && !(model->_m_selected && model->_m_visible))
+        if (!hasParts && !chosen.contains(model))
             continue;
         liftOffPlatform(model, group, supportLift);
         if (group->engine) {
@@ -126,7 +121,10 @@ void SwitchToSupModeJob::determineSupportPoints_(const std::vector<Model*>& mode
             continue;
         group->busy = true;
         AutoSupportPort::instance()->setupSupportPoints(group, model, true, this);
-        group->collectRaftOutlines(platformLevelOf(model));
+        // At the level the raft was built at: a height typed meanwhile moves
+        // the model and its raft together, and a section at the new level
+        // would miss the raft.
+        group->collectRaftOutlines(group->platformLevel);
         group->busy = false;
         if (cancelRequested) {
             forgetPreparation();

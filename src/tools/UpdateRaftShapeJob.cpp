@@ -9,6 +9,7 @@
 #include "core/printerHelper.h"
 #include "support/AutoSupportPort.h"
 #include "support/RaftBuilder.h"
+#include "support/ShownSelectedModels.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPara.h"
 #include "support/SupportPart.h"
@@ -23,6 +24,7 @@ UpdateRaftShapeJob::UpdateRaftShapeJob()
 void UpdateRaftShapeJob::exec()
 {
     const std::vector<Model*> models = ModelSet::getInstance()->models();
+    const ShownSelectedModels chosen = ShownSelectedModels::read(models);
     setProgress(0.01f);
     int lastPercent = -1;
     const size_t n = models.size();
@@ -33,7 +35,7 @@ void UpdateRaftShapeJob::exec()
             lastPercent = percent;
         }
         Model* model = models[i];
-        if (!model || !model->_m_selected || !model->_m_visible || model->_m_deleted)
+        if (!model || model->_m_deleted || !chosen.contains(model))
             continue;
         // Only groups that exist: a model without supports gets none here.
         SupportGroup* group = SupportSetPort::instance()->findSupportGroup(model->_m_id);
@@ -69,16 +71,20 @@ void UpdateRaftShapeJob::rebuild_(Model* model, SupportGroup* group)
     const QString shape = SupportPara::getInstance()->raftShape;
     const bool noRaft = shape == QLatin1String("None");
     if (noRaft) {
+        // A frame may clear the group's parts and raft records meanwhile.
+        QMutexLocker lock(&group->mutex);
         group->raftOutlines.clear();
         group->raftPolygons.clear();
         group->raftPolygonBoxes.clear();
         group->raftBox.setEmpty();
     } else {
         RaftBuilder().build(model, false, 10000, platform);
-        if (shape == QLatin1String("Bottom connected"))
+        if (shape == QLatin1String("Bottom connected")) {
+            QMutexLocker lock(&group->mutex);
             group->raftOutlines.clear();
-        else
+        } else {
             group->collectRaftOutlines(platform);
+        }
     }
     if (!noRaft)
         group->platformLevel = platform;
@@ -105,7 +111,8 @@ void UpdateRaftShapeJob::reseatPillars_(SupportGroup* group, float platform)
     for (const std::vector<SupportPart*>& chain : chains) {
         const SupportPart* pillar = chain.front();
         const QVector3D bottom(pillar->end.x(), pillar->end.y(), platform);
-        AutoSupportPort::instance()->addPillar(group, pillar->start, bottom, pillar->sizeStart, pillar->sizeEnd);
+        AutoSupportPort::instance()->addPillar(group, pillar->start, bottom, pillar->sizeStart, pillar->sizeEnd,
+                                              platform);
         replaced.insert(replaced.end(), chain.begin(), chain.end());
     }
     if (!replaced.empty())

@@ -9,12 +9,15 @@
 #include "autosupport/DetermineSupPnt.h"
 #include "autosupport/zqAddSupport.h"
 #include "common/PatientWaits.h"
+#include "common/TypedMoves.h"
 #include "core/Model.h"
 #include "jobs/JobSequence.h"
+#include "scene/CurrentModelPara.h"
 #include "settings/support/SettingsFixture.h"
 #include "support/ScannedMeshScene.h"
 #include "support/SupportTestKit.h"
 #include "support/UnsupportedPoints.h"
+#include "view/WindowOpPara.h"
 
 using namespace ScannedMeshScene;
 
@@ -55,6 +58,8 @@ private slots:
     void anIslandGetsASupportUnderItsMiddle();
     void anIslandTooLowForAnySupportComesBack();
     void aRunMarksTheTooLowIslandOnce();
+    void aRunWhileTheHeightIsTyped_data();
+    void aRunWhileTheHeightIsTyped();
 
 private:
     // The cube lifted above the plate, off its middle on both axes, so that
@@ -169,6 +174,49 @@ void TestFloatingIslandSupports::aRunMarksTheTooLowIslandOnce()
     QCOMPARE(onIt, int(open.size()));
     zqAddSupport* engine = static_cast<zqAddSupport*>(group->engine);
     QCOMPARE(int(open.size()), int(engine->context().determination->points().size()));
+}
+
+void TestFloatingIslandSupports::aRunWhileTheHeightIsTyped_data()
+{
+    QTest::addColumn<QString>("raftShape");
+    QTest::addColumn<bool>("outlined");
+    QTest::newRow("skate raft") << "Skate" << true;
+    QTest::newRow("bottom connected raft") << "Bottom connected" << false;
+}
+
+// The user may type a new height for the cube while a run supports it on
+// the job thread: the run builds the raft where it routed the pillars, and
+// the island pass, which slices a copy of the scene, looks for the island
+// where the copy stood. Typed between two heights still too low for a tip,
+// the island comes back unsupported either way.
+void TestFloatingIslandSupports::aRunWhileTheHeightIsTyped()
+{
+    QFETCH(QString, raftShape);
+    QFETCH(bool, outlined);
+    SupportPara::getInstance()->raftShape = raftShape;
+    const float lift = float(SupportPara::getInstance()->supportTipLength) / 2;
+    cubeOffCentre_(lift);
+    group = SupportSet::getInstance()->getSupportGroup(model->_m_id);
+    QVERIFY(group && group->engine);
+    group->engine->preprocess(group->modelId, nullptr);
+    WindowOpPara::getInstance()->currentModel = model;
+    CurrentModelPara::getInstance()->updateCurrentModel(model);
+    TypedMoves typing("z", lift + 0.25, lift);
+    group->prepareAutoSupportRun(true);
+    JobSequence::getInstance()->addJob(group);
+    typing.start();
+    const bool idle = QTest::qWaitFor([] { return JobSequence::getInstance()->isIdle(); }, kPatientWaitMs);
+    typing.stop();
+    CurrentModelPara::getInstance()->forgetShownModel();
+    WindowOpPara::getInstance()->currentModel = nullptr;
+    SupportPara::getInstance()->raftShape = QStringLiteral("None");
+    QVERIFY(idle);
+    QVERIFY(!UnsupportedPoints::getInstance()->all().empty());
+    QCOMPARE(tipCount(group), 0);
+    if (outlined)
+        QVERIFY(!group->raftOutlines.empty());
+    if (typing.count() == 0)
+        QSKIP("No move came while the run worked");
 }
 
 QTEST_MAIN(TestFloatingIslandSupports)

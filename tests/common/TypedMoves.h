@@ -4,21 +4,20 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
+
 #include "tools/ToolsProxy.h"
 
-// Types a new place for the shown model on one axis at every turn of the
-// event loop once started, between two values, as a user editing the panel
-// while a job reads the model. count() tells whether any move came at all.
-class TypedMoves
+// Gives one user input at every turn of the event loop once started, as a
+// user editing while a job reads the model; the input is told how many came
+// before it and this one. count() tells whether any input came at all.
+class RepeatedInput
 {
 public:
-    TypedMoves(const QString& axis, double first, double second)
+    explicit RepeatedInput(std::function<void(int)> input)
     {
         timer_.setInterval(0);
-        QObject::connect(&timer_, &QTimer::timeout, &timer_, [this, axis, first, second] {
-            const double value = ++count_ % 2 ? first : second;
-            ToolsProxy::getInstance()->doOperation(QStringLiteral("transform"), axis, QString::number(value), false);
-        });
+        QObject::connect(&timer_, &QTimer::timeout, &timer_, [this, input] { input(++count_); });
     }
 
     void start() { timer_.start(); }
@@ -28,4 +27,17 @@ public:
 private:
     QTimer timer_;
     int count_ = 0;
+};
+
+// Types a new place for the shown model on one axis, between two values.
+class TypedMoves : public RepeatedInput
+{
+public:
+    TypedMoves(const QString& axis, double first, double second)
+        : RepeatedInput([axis, first, second](int count) {
+              const double value = count % 2 ? first : second;
+              ToolsProxy::getInstance()->doOperation(QStringLiteral("transform"), axis, QString::number(value), false);
+          })
+    {
+    }
 };

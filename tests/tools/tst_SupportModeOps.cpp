@@ -1,7 +1,12 @@
 #include <QTest>
 
+#include <QSemaphore>
+
+#include <atomic>
+
 #include "common/TypedMoves.h"
 #include "common/PatientWaits.h"
+#include "common/SceneModels.h"
 
 #include "core/Model.h"
 #include "jobs/JobSequence.h"
@@ -9,6 +14,7 @@
 #include "scene/ModelHintData.h"
 #include "support/AutoSupportPort.h"
 #include "support/CrossingGrid.h"
+#include "support/SupportEditPicking.h"
 #include "support/SupportEngine.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPara.h"
@@ -17,6 +23,7 @@
 #include "supportmode/SupportSet.h"
 #include "tools/AutoSupplementJob.h"
 #include "tools/AutoSupplementOp.h"
+#include "tools/support/EyeClicks.h"
 #include "tools/support/Scene.h"
 #include "tools/ToolsProxy.h"
 #include "view/WindowOpPara.h"
@@ -32,11 +39,15 @@ private slots:
     void switchBuildsSupportPointGridOfShownSelectedModels_data();
     void switchBuildsSupportPointGridOfShownSelectedModels();
     void switchPreparesWhileTheHeightIsTyped();
+    void switchPreparesWhileAnotherModelIsHiddenAndShown();
+    void switchKeepsThePlatformLevelOfTheRaisedLift();
+    void switchTakesTheRaftOutlinesWhereTheRaftWasBuilt();
     void raftShapeRebuildsOrRemovesTheRaft_data();
     void raftShapeRebuildsOrRemovesTheRaft();
     void raftShapeReseatsPillarsStandingOnTheGround_data();
     void raftShapeReseatsPillarsStandingOnTheGround();
     void raftShapeRebuildsWhileTheHeightIsTyped();
+    void raftShapeReseatsPillarsWhileTheModelsAreMoved();
     void supplementTakesContactsOfExistingTips_data();
     void supplementTakesContactsOfExistingTips();
     void supplementDeterminesAroundExistingContacts();
@@ -48,6 +59,10 @@ private:
     // until the jobs are done; the number of moves typed, or -1 when the jobs
     // never ended.
     int typeHeightsDuring_(const QString& operation, bool flag);
+    // A second box, selected, for its eye to be clicked while a job runs.
+    Model* addOtherSelectedBox_();
+    // A pillar with its foot and base standing on the box's platform level.
+    SupportPart* addPillarOnTheGround_(SupportGroup* group);
     Model* box = nullptr;
 };
 
@@ -96,6 +111,25 @@ int TestSupportModeOps::typeHeightsDuring_(const QString& operation, bool flag)
     CurrentModelPara::getInstance()->forgetShownModel();
     WindowOpPara::getInstance()->currentModel = nullptr;
     return idle ? typing.count() : -1;
+}
+
+Model* TestSupportModeOps::addOtherSelectedBox_()
+{
+    Model* other = scenemodels::addBox(QVector3D(5, 5, 5), 30, 0, QStringLiteral("other.stl"));
+    other->_m_selected = true;
+    return other;
+}
+
+SupportPart* TestSupportModeOps::addPillarOnTheGround_(SupportGroup* group)
+{
+    const float platform = -box->_m_position.z() - box->_m_lift;
+    group->platformLevel = platform;
+    const QVector3D top(1, 1, platform + 3), pillarEnd(1, 1, platform + 2);
+    auto* pillar = new SupportPart(Pillar, top, pillarEnd, 0.5f, 0.5f);
+    group->appendPart(pillar);
+    group->appendPart(new SupportPart(PillarFoot, pillarEnd, {1, 1, platform + 1.5f}, 0.5f, 1.0f));
+    group->appendPart(new SupportPart(Base, {1, 1, platform + 1.5f}, {1, 1, platform + 1}, 1.0f, 1.0f));
+    return pillar;
 }
 
 void TestSupportModeOps::switchLiftsAndPreparesSelectedModels()
@@ -163,6 +197,100 @@ void TestSupportModeOps::switchPreparesWhileTheHeightIsTyped()
     QCOMPARE(raftPieces_(group), 1);
     if (moves == 0)
         QSKIP("No move came while support mode was entered");
+}
+
+// The user may hide and show a model in the list while support mode is
+// entered; the job reads which models are shown to pick those it prepares.
+void TestSupportModeOps::switchPreparesWhileAnotherModelIsHiddenAndShown()
+{
+    EyeClicks clicks(addOtherSelectedBox_());
+    ToolsProxy::getInstance()->doOperation("switchToSupMode", "", "", false);
+    clicks.start();
+    const bool idle = QTest::qWaitFor([] { return JobSequence::getInstance()->isIdle(); }, kPatientWaitMs);
+    clicks.stop();
+    QVERIFY(idle);
+    SupportGroup* group = SupportSet::getInstance()->findSupportGroup(box->_m_id);
+    QVERIFY(group && group->engine && group->engine->isPrepared());
+    QCOMPARE(box->_m_lift, 5.0f);
+    if (clicks.count() == 0)
+        QSKIP("No click came while support mode was entered");
+}
+
+// A raft thicker than the support-mode lift raises the model over it; the
+// group's platform level, which the editor falls back on, and the level the
+// editor's picks use both follow the raised lift.
+void TestSupportModeOps::switchKeepsThePlatformLevelOfTheRaisedLift()
+{
+    SupportPara* para = SupportPara::getInstance();
+    para->raftShape = "Skate";
+    para->raftThickness = 8.0;
+    para->raftHeight = 9.0;
+    ToolsProxy::getInstance()->doOperation("switchToSupMode", "", "", false);
+    QTRY_VERIFY(JobSequence::getInstance()->isIdle());
+    SupportGroup* group = SupportSet::getInstance()->findSupportGroup(box->_m_id);
+    QVERIFY(group);
+    QCOMPARE(box->_m_lift, 8.0f);
+    const float raised = -box->_m_position.z() - 8.0f;
+    QCOMPARE(SupportEditPicking::platformHeight(group), raised);
+    QCOMPARE(group->platformLevel, raised);
+    QCOMPARE(raftPieces_(group), 1);
+}
+
+namespace {
+
+// Holds the support-mode entry job once the models are prepared and their
+// rafts built, when its progress starts again for the support points, until
+// released: a height typed then comes between the raft and its outlines.
+struct SupportPointsHold : QObject
+{
+    QSemaphore reached, release;
+    std::atomic<bool> prepared{false}, held{false};
+
+    SupportPointsHold()
+    {
+        connect(JobSequence::getInstance(), &JobSequence::jobStartedSig, this, [this](Job* job) {
+            if (job->name != QLatin1String("switchToSupModeJob"))
+                return;
+            connect(job, &Job::pogressSig, this, [this](float value) {
+                if (value >= 1.0f)
+                    prepared = true;
+                else if (prepared && !held.exchange(true)) {
+                    reached.release();
+                    release.acquire();
+                }
+            }, Qt::DirectConnection);
+        }, Qt::DirectConnection);
+    }
+    ~SupportPointsHold() override
+    {
+        disconnect(JobSequence::getInstance(), nullptr, this, nullptr);
+        release.release();
+    }
+};
+
+} // namespace
+
+// A height typed once the raft is built moves the model and its raft
+// together; the outlines of the raft's foot are still found.
+void TestSupportModeOps::switchTakesTheRaftOutlinesWhereTheRaftWasBuilt()
+{
+    SupportPara::getInstance()->raftShape = "Skate";
+    scene::makeCurrent(box);
+    SupportPointsHold hold;
+    ToolsProxy::getInstance()->doOperation("switchToSupMode", "", "", false);
+    const bool reached = QTest::qWaitFor([&hold] { return hold.reached.tryAcquire(); }, kPatientWaitMs);
+    if (reached)
+        ToolsProxy::getInstance()->doOperation("transform", "z", "10", false);
+    hold.release.release();
+    QTRY_VERIFY(JobSequence::getInstance()->isIdle());
+    CurrentModelPara::getInstance()->forgetShownModel();
+    WindowOpPara::getInstance()->currentModel = nullptr;
+    QVERIFY(reached);
+    QCOMPARE(box->_m_lift, 10.0f);
+    SupportGroup* group = SupportSet::getInstance()->findSupportGroup(box->_m_id);
+    QVERIFY(group);
+    QCOMPARE(raftPieces_(group), 1);
+    QVERIFY(!group->raftOutlines.empty());
 }
 
 void TestSupportModeOps::raftShapeRebuildsOrRemovesTheRaft_data()
@@ -254,6 +382,37 @@ void TestSupportModeOps::raftShapeRebuildsWhileTheHeightIsTyped()
     QCOMPARE(raftPieces_(group), 1);
     if (moves == 0)
         QSKIP("No move came while the raft was rebuilt");
+}
+
+// The user may type a new height for the model and hide and show another
+// while the raft is rebuilt; a pillar standing on the ground is rebuilt from
+// its top down to the platform level the raft was built at.
+void TestSupportModeOps::raftShapeReseatsPillarsWhileTheModelsAreMoved()
+{
+    SupportGroup* group = SupportSet::getInstance()->getSupportGroup(box->_m_id);
+    const QVector3D top = addPillarOnTheGround_(group)->start;
+    SupportPara::getInstance()->raftShape = "Skate";
+    EyeClicks clicks(addOtherSelectedBox_());
+    clicks.start();
+    const int moves = typeHeightsDuring_("updateRaftShape", true);
+    clicks.stop();
+    QVERIFY(moves >= 0);
+    QCOMPARE(raftPieces_(group), 1);
+    QMutexLocker lock(&group->mutex);
+    float lowest = top.z();
+    bool rebuiltFromTop = false;
+    for (const SupportPart* part : group->parts) {
+        if (part->type == RaftPiece)
+            continue;
+        lowest = qMin(lowest, qMin(part->start.z(), part->end.z()));
+        rebuiltFromTop = rebuiltFromTop || (part->type == Pillar && part->start == top);
+    }
+    QVERIFY(rebuiltFromTop);
+    // The foot stands on the raft's floor, within its thickness.
+    QVERIFY2(lowest >= group->platformLevel - 0.01f && lowest <= group->platformLevel + 0.51f,
+             qPrintable(QString("lowest %1, platform %2").arg(lowest).arg(group->platformLevel)));
+    if (moves == 0 || clicks.count() == 0)
+        QSKIP("No move or click came while the raft was rebuilt");
 }
 
 void TestSupportModeOps::supplementTakesContactsOfExistingTips_data()
