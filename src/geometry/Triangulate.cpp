@@ -430,9 +430,12 @@ void Triangulate::preprocessIntPaths(const std::vector<std::vector<Vec2i>>& path
     pathEdgeBegin_.clear();
     for (const std::vector<Vec2i>& path : paths_) {
         pathEdgeBegin_.push_back(segs_.size());
-        makePathSegs_(path);
+        makePathSegs_(path, fresh);
     }
     pathEdgeBegin_.push_back(segs_.size());
+    // The starts of the first segments, made by the paths alone.
+    if (fresh)
+        owedPathPnts_ = segs_.size();
     // Numbering needs the path edges to be the first segments and, where a
     // split follows, every one of them in the segment tree with its number.
     if (!fresh || recordSplit_ || !splitCheckKnown_ || sharedStarts_.size() != segs_.size()
@@ -486,7 +489,7 @@ void Triangulate::preprocessPaths(const std::vector<std::vector<QVector2D>>& pat
     if (computeRange || !rangeSet_)
         computeRange_(false, &converted);
     for (size_t i = firstNew; i < paths_.size(); ++i)
-        makePathSegs_(paths_[i]);
+        makePathSegs_(paths_[i], false);
     splitSegs_();
 }
 
@@ -545,16 +548,37 @@ void Triangulate::computeRange_(bool fromOrigin, const std::vector<Vec2i>* conve
     setRange(xmin - 10, xmax + 10, ymin - 10, ymax + 10);
 }
 
-void Triangulate::makePathSegs_(const std::vector<Vec2i>& path)
+void Triangulate::makePathSegs_(const std::vector<Vec2i>& path, bool owePoints)
 {
     const size_t n = path.size();
     for (size_t k = 0; k < n; ++k) {
         const Vec2i& next = path[k + 1 == n ? 0 : k + 1];
         if (next == path[k])
             continue;
-        addPntItem_(path[k]);
+        if (!owePoints)
+            addPntItem_(path[k]);
         addSeg_(passIndex_, path[k], next);
     }
+}
+
+// The point items a fresh integer intake owes, made only for a search of
+// the point tree that would meet them: most intakes need no split, and a
+// marked one finds the paths' points through the segment tree.
+void Triangulate::makeOwedPathPnts_()
+{
+    for (size_t i = pathPntItems_.size(); i < owedPathPnts_; ++i)
+        pathPntItems_.emplace_back(segs_[i].p1);
+}
+
+// Every point item in the order made: the owed points of the paths came
+// before any other.
+void Triangulate::indexPointItems_()
+{
+    makeOwedPathPnts_();
+    for (TriangulatePathPnt& item : pathPntItems_)
+        pntTree_->insert(&item, item.point.x, item.point.x, item.point.y, item.point.y);
+    for (TriangulatePathPnt& item : pntItems_)
+        pntTree_->insert(&item, item.point.x, item.point.x, item.point.y, item.point.y);
 }
 
 void Triangulate::addPathPnt_(const Vec2i& p)
@@ -601,8 +625,7 @@ void Triangulate::indexWorkItems_()
     if (markingCandidates_)
         pathPointsUnindexed_ = true;
     else
-        for (TriangulatePathPnt& item : pntItems_)
-            pntTree_->insert(&item, item.point.x, item.point.x, item.point.y, item.point.y);
+        indexPointItems_();
     for (TriangulatePathSeg& s : segs_)
         segTree_->insert(&s, std::min(s.p1.x, s.p2.x), std::max(s.p1.x, s.p2.x), std::min(s.p1.y, s.p2.y),
                          std::max(s.p1.y, s.p2.y));
@@ -665,6 +688,8 @@ void Triangulate::releaseWorkItems_()
     pathPointsUnindexed_ = false;
     segs_.clear();
     pntItems_.clear();
+    pathPntItems_.clear();
+    owedPathPnts_ = 0;
     passLists_[0].clear();
     passLists_[1].clear();
 }
@@ -829,8 +854,7 @@ void Triangulate::indexAllPoints_()
 {
     pathPointsUnindexed_ = false;
     pntTree_->clear();
-    for (TriangulatePathPnt& item : pntItems_)
-        pntTree_->insert(&item, item.point.x, item.point.x, item.point.y, item.point.y);
+    indexPointItems_();
 }
 
 // The paths' points strictly inside the segment, each the start of an edge

@@ -145,7 +145,10 @@ private:
 
     // Path intake.
     void computeRange_(bool fromOrigin, const std::vector<Vec2i>* converted);
-    void makePathSegs_(const std::vector<Vec2i>& path);
+    // owePoints: the path's point items are owed (see owedPathPnts_).
+    void makePathSegs_(const std::vector<Vec2i>& path, bool owePoints);
+    void makeOwedPathPnts_();
+    void indexPointItems_();
     bool intakeNeedsSplit_(bool& pointsDistinct);
     void markSegsToSearch_();
     void markCrossCandidates_(const Vec2i& a, const Vec2i& b);
@@ -190,6 +193,11 @@ private:
     TriangulateItemPool<TriangulatePathSeg> segs_;
     std::vector<int> passLists_[2];
     TriangulateItemPool<TriangulatePathPnt> pntItems_;
+    // A fresh integer intake owes the items of its paths' points, the
+    // starts of its first owedPathPnts_ segments: they come before every
+    // item of pntItems_, and are made into pathPntItems_ when first needed.
+    size_t owedPathPnts_ = 0;
+    TriangulateItemPool<TriangulatePathPnt> pathPntItems_;
     // Items made but not yet put into the trees: an intake that needs no
     // split never searches them, so they go in only when a later step does.
     bool treesBehind_ = false;

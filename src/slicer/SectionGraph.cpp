@@ -212,14 +212,16 @@ void SectionGraph::mergeQueuedIntoEmpty_()
     const size_t total = queuedPoints_;
     prepareCellSlots_(total);
     ids_.resize(total);
-    // Room for every point; the new ones are written in place.
-    points.resize(total);
+    // Room for every point, the new ones written in place: scratch that only
+    // grows, so that a section does not fill it with zeros first.
+    if (mergedPoints_.size() < total)
+        mergedPoints_.resize(total);
     const size_t mask = (size_t(1) << cellBits_) - 1;
     const int slotShift = 64 - cellBits_;
     const uint16_t stamp = cellStamp_;
     CellSlot* const table = cellSlots_.data();
     uint64_t* const cells = slotCells_.data();
-    QVector2D* const kept = points.data();
+    QVector2D* const kept = mergedPoints_.data();
     int* id = ids_.data();
     uint32_t next = 0;
     const auto merge = [&](const QVector2D& p, uint64_t cell) {
@@ -266,7 +268,7 @@ void SectionGraph::mergeQueuedIntoEmpty_()
                 merge(t.cut[i], queuedCell[k]);
             }
     }
-    points.resize(next);
+    points.assign(kept, kept + next);
     adjacency.addPoints(next);
     indexBehind_ = true;
 }

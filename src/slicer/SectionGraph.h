@@ -137,6 +137,8 @@ private:
         uint16_t stamp;
     };
     std::vector<CellSlot> cellSlots_;
+    // The merged points before they are copied into `points`.
+    std::vector<QVector2D> mergedPoints_;
     std::vector<uint64_t> slotCells_;
     std::vector<uint64_t> queuedCells_;
     uint16_t cellStamp_ = 1;

@@ -23,7 +23,14 @@ public:
     // than that many may be set before the next start.
     void startFill(size_t points);
 
-    void prefetch(const Vec2i& q) const { __builtin_prefetch(slots_.data() + home_(q)); }
+    // Both ends of the slot: one in four of them runs over into the next
+    // cache line, and a probe reads its stamp, at the end, first.
+    void prefetch(const Vec2i& q) const
+    {
+        const char* slot = reinterpret_cast<const char*>(slots_.data() + home_(q));
+        __builtin_prefetch(slot);
+        __builtin_prefetch(slot + sizeof(Slot) - 1);
+    }
 
     // Stores p under q, replacing what was there.
     void set(const Vec2i& q, const QVector2D& p)
