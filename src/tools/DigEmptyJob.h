@@ -72,6 +72,7 @@ protected:
 private:
     void hollowModel_(Model* model, DigEmptyOp::ModelEdit& edit);
     float boundedThickness_(const Model* model) const;
+    void takeBackBottomCut_(Model* model, DigEmptyOp::ModelEdit& edit);
     void rebuildBottom_(Model* model, const std::vector<std::vector<QVector2D>>& outlines, float cutHeight);
     void applyResult_(Model* model, DigEmptyOp::ModelEdit& edit);
     void settleHollowedModels_();

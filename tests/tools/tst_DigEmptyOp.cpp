@@ -214,6 +214,8 @@ private slots:
     void tiledInfillFillsTheCavity_data();
     void tiledInfillFillsTheCavity();
     void undoWhileQueuedTakesBackTheRun();
+    void cancelledRunLeavesTheModelAsItWas_data();
+    void cancelledRunLeavesTheModelAsItWas();
     void scannedModelStaysClosed_data();
     void scannedModelStaysClosed();
     void sameOnEveryRun_data();
@@ -405,6 +407,55 @@ void TestDigEmptyOp::undoWhileQueuedTakesBackTheRun()
     QVERIFY(ball->_m_digEmptyBackups.isEmpty());
     QCOMPARE(int(ball->_m_hollowCount), 0);
     QCOMPARE(MeshChecks::liveTriangles(ball->_m_mesh), triangles);
+}
+
+void TestDigEmptyOp::cancelledRunLeavesTheModelAsItWas_data()
+{
+    QTest::addColumn<QString>("params");
+    // The progress past which the user stops the run: inside the engine,
+    // or once it is done and the voxel sweeps run.
+    QTest::addColumn<float>("stopPast");
+    // The bottom side puts the triangles its cut took back after the others.
+    QTest::addColumn<bool>("inMeshOrder");
+    QTest::newRow("inner, in the engine") << "2,0,0,0,0,0" << 0.3f << true;
+    QTest::newRow("outer, in the engine") << "2,0,1,0,0,0" << 0.3f << true;
+    QTest::newRow("bottom, in the engine") << "2,0,2,0,0,0" << 0.3f << false;
+    QTest::newRow("lattice, in the sweeps") << "2,0,0,1,20,0" << 0.925f << true;
+    QTest::newRow("tiled infill, in the sweeps") << "2,0,0,1,20,1" << 0.925f << true;
+}
+
+// The user stops a hollow of a scan midway: the model stays exactly as it
+// was, closed, with nothing to undo, and a hollow asked for next works.
+void TestDigEmptyOp::cancelledRunLeavesTheModelAsItWas()
+{
+    QFETCH(QString, params);
+    QFETCH(float, stopPast);
+    QFETCH(bool, inMeshOrder);
+    Model* model = addSelected(ScannedMeshes::load(ScannedMeshes::allScans()[6], 30.0f)); // the pebble
+    const Placed original(model, inMeshOrder);
+    const QMetaObject::Connection started = QObject::connect(
+        JobSequence::getInstance(), &JobSequence::jobStartedSig, [stopPast](Job* job) {
+            if (job->name != QLatin1String("digEmptyJob"))
+                return;
+            QObject::connect(job, &Job::pogressSig, job, [job, stopPast](float progress) {
+                if (progress > stopPast)
+                    JobSequence::getInstance()->cancelCurrentJob(job->name);
+            }, Qt::DirectConnection);
+        });
+    hollow("params", params);
+    QObject::disconnect(started);
+    QCOMPARE(int(model->_m_hollowCount), 0);
+    const Placed stopped(model, inMeshOrder);
+    QVERIFY2(stopped == original, qPrintable(QStringLiteral("the stopped run moved corners by up to %1 mm, %2 of %3 triangles")
+                                                 .arg(double(stopped.farthestFrom(original)))
+                                                 .arg(stopped.corners.size() / 3)
+                                                 .arg(original.corners.size() / 3)));
+    QVERIFY(MeshChecks::edgeReport(model->_m_mesh).closedAndOriented());
+    QVERIFY(model->_m_digEmptyBackups.isEmpty());
+
+    hollow("params", params);
+    QCOMPARE(int(model->_m_hollowCount), 1);
+    QVERIFY(MeshChecks::edgeReport(model->_m_mesh).border == 0);
 }
 
 void TestDigEmptyOp::scannedModelStaysClosed_data()
