@@ -190,6 +190,8 @@ private slots:
     void severalHolesInOneScan();
     void holeWhereTheWallGivesOut_data();
     void holeWhereTheWallGivesOut();
+    void hollowedAgainAfterTheHole_data();
+    void hollowedAgainAfterTheHole();
     void holeUnderTheMiddle_data();
     void editsOfATurnedScanWhileFramesDraw_data();
     void editsOfATurnedScanWhileFramesDraw();
@@ -504,6 +506,39 @@ void TestDrainHolesInScans::holeWhereTheWallGivesOut()
     for (int i = 0; i < made; ++i)
         editscene::undoAndWait();
     QVERIFY(editscene::corners(m) == hollowed);
+}
+
+void TestDrainHolesInScans::hollowedAgainAfterTheHole_data()
+{
+    QTest::addColumn<QString>("params");
+    QTest::newRow("inner") << "1,50,0,0,0,0";
+    QTest::newRow("outer") << "1,50,1,0,0,0";
+    QTest::newRow("bottom") << "1,50,2,0,0,0";
+    QTest::newRow("inner with lattice") << "1,50,0,1,20,0";
+}
+
+// A drained scan hollowed again, as a user does who wants thinner walls:
+// the surface stays closed and oriented, holds less than before, and an
+// undo gives back the drained mesh.
+void TestDrainHolesInScans::hollowedAgainAfterTheHole()
+{
+    QFETCH(QString, params);
+    Model* model = hollowedScan("pebble", false, 40.0f, 3.0f);
+    QVERIFY(model);
+    QVector3D point, normal;
+    QVERIFY(clickPoint(editscene::corners(model), bottom, point, normal));
+    drillWatched(this, model, point, normal, QStringLiteral("-1,4,6,88,0,0,0,0"));
+    const std::vector<QVector3D> drained = editscene::corners(model);
+    QVERIFY(MeshChecks::edgeReport(model->_m_mesh).closedAndOriented());
+    const double volume = editscene::volume(model);
+    editscene::runAndWait(QStringLiteral("digEmpty"), QStringLiteral("params"), params);
+    QCOMPARE(int(model->_m_hollowCount), 2);
+    const MeshChecks::EdgeReport after = MeshChecks::edgeReport(model->_m_mesh);
+    QVERIFY2(after.closedAndOriented(), qPrintable(edgeText(after)));
+    const double now = editscene::volume(model);
+    QVERIFY2(now > 0 && now < volume, qPrintable(QStringLiteral("%1 mm3, drained %2").arg(now).arg(volume)));
+    editscene::undoAndWait();
+    QVERIFY(editscene::fingerprintOf(editscene::corners(model)) == editscene::fingerprintOf(drained));
 }
 
 void TestDrainHolesInScans::holeUnderTheMiddle_data()
