@@ -545,6 +545,8 @@ void TestDigEmptyOp::sameOnEveryRun_data()
     QTest::newRow("pebble at 20 mm, bottom") << pebble << 20.0f << "2,0,2,0,0,0";
     QTest::newRow("wuson at 20 mm, bottom") << wuson << 20.0f << "2,0,2,0,0,0";
     QTest::newRow("wuson, outer") << wuson << 50.0f << "1,0,1,0,0,0";
+    QTest::newRow("pebble, lattice") << pebble << 50.0f << "2,100,0,1,30,0";
+    QTest::newRow("pebble at 2 mm, thinnest wall") << pebble << 2.0f << "0.1,1,0,0,0,0";
 }
 
 // Neither a repeated run nor the number of threads changes a triangle.
@@ -591,6 +593,8 @@ void TestDigEmptyOp::undoAndRedoAreExact_data()
     QTest::newRow("pebble, bottom") << pebble << "2,0,2,0,0,0" << false;
     QTest::newRow("wuson, inner") << wuson << "2,0,0,0,0,0" << true;
     QTest::newRow("wuson, outer") << wuson << "2,0,1,0,0,0" << true;
+    QTest::newRow("pebble, lattice") << pebble << "2,0,0,1,30,0" << true;
+    QTest::newRow("pebble, tiled infill") << pebble << "2,0,0,1,20,2" << true;
 }
 
 // Do, undo, redo, twice over: each undo gives back the model exactly as it
