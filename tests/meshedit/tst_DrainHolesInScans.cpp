@@ -515,6 +515,7 @@ void TestDrainHolesInScans::hollowedAgainAfterTheHole_data()
     QTest::newRow("outer") << "1,50,1,0,0,0";
     QTest::newRow("bottom") << "1,50,2,0,0,0";
     QTest::newRow("inner with lattice") << "1,50,0,1,20,0";
+    QTest::newRow("inner with tiled infill") << "1,50,0,1,20,1";
 }
 
 // A drained scan hollowed again, as a user does who wants thinner walls:

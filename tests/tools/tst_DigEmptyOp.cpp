@@ -474,6 +474,10 @@ void TestDigEmptyOp::scannedModelStaysClosed_data()
     QTest::newRow("outer") << pebble << int(Turn::none) << 50.0f << "2,0,1,0,0,0" << 1;
     QTest::newRow("bottom") << pebble << int(Turn::none) << 50.0f << "2,0,2,0,0,0" << 2;
     QTest::newRow("inner with lattice") << pebble << int(Turn::none) << 50.0f << "2,0,0,1,20,0" << -1;
+    // Wider than a tile of the cell model (61 cells of half the wall): the
+    // copies meet across the tiles' seams, where caps end.
+    QTest::newRow("at 40 mm, 1 mm wall, tiled infill over two tiles")
+        << pebble << int(Turn::none) << 40.0f << "1,50,0,1,20,1" << -1;
     QTest::newRow("inner with tiled infill") << pebble << int(Turn::none) << 50.0f << "2,0,0,1,20,1" << -1;
     QTest::newRow("inner with the other tiled infill") << pebble << int(Turn::none) << 50.0f << "2,0,0,1,20,2" << -1;
     QTest::newRow("laid over about y, inner with lattice")
@@ -547,6 +551,7 @@ void TestDigEmptyOp::sameOnEveryRun_data()
     QTest::newRow("wuson, outer") << wuson << 50.0f << "1,0,1,0,0,0";
     QTest::newRow("pebble, lattice") << pebble << 50.0f << "2,100,0,1,30,0";
     QTest::newRow("pebble at 2 mm, thinnest wall") << pebble << 2.0f << "0.1,1,0,0,0,0";
+    QTest::newRow("pebble at 40 mm, tiled infill over two tiles") << pebble << 40.0f << "1,50,0,1,20,2";
 }
 
 // Neither a repeated run nor the number of threads changes a triangle.
