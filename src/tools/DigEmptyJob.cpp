@@ -333,11 +333,11 @@ void DigEmptyJob::hollowModel_(Model* model, DigEmptyOp::ModelEdit& edit)
         QMutexLocker lock(&model->_m_mutex);
         model->_m_mesh.switchToNewElement();
     }
-    thickness = boundedThickness_(model);
+    wall_ = boundedThickness_(model);
     SlicerElement element;
     element.mesh = &model->_m_mesh;
     element.modelId = model->_m_id;
-    hollow_->setWallProfile(precision, thickness);
+    hollow_->setWallProfile(precision, wall_);
     hollow_->run(element, this, side == DigEmptyOp::bottom);
     if (cancelRequested) {
         takeBackBottomCut_(model, edit);
@@ -504,7 +504,7 @@ bool DigEmptyJob::buildInfill_(Model* model)
     ElementMesh work;
     QVector3D lo, hi;
     copyWorkingMesh_(model, work, lo, hi);
-    const double cell = double(thickness) / cellsPerWall;
+    const double cell = double(wall_) / cellsPerWall;
     grid_ = std::make_unique<HollowCellGrid>();
     grid_->build(lo, hi, cell);
     samplingStep_ = float(samplingFactor * cell);

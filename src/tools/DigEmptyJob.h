@@ -98,6 +98,9 @@ private:
     std::unique_ptr<HollowCellGrid> grid_;
     std::vector<int> wallFront_;
     std::vector<InfillTriangle> infill_;
+    // The current model's wall: the one asked for, raised on a large model
+    // only, so that a model after it gets the one asked for again.
+    float wall_ = 0.0f;
     float samplingStep_ = 0.0f;
     // Some model of the run got its hollow shell.
     bool hollowedAny_ = false;

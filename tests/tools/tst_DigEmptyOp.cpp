@@ -206,6 +206,7 @@ private slots:
     void outerSideKeepsTheInnerSurface();
     void undoTakesBackOnlyWhatWasApplied();
     void failedHollowIsUndoneWithoutPopping();
+    void eachModelGetsItsOwnWall();
     void slicingTakesTheFillDensityOfAHollow();
     void bottomSideIsUndoneWithBothBackups();
     void bottomSideLeavesAClosedShell();
@@ -290,6 +291,26 @@ void TestDigEmptyOp::failedHollowIsUndoneWithoutPopping()
     QCOMPARE(plate->_m_digEmptyBackups.size(), 1);
     QCOMPARE(MeshChecks::liveTriangles(plate->_m_mesh), triangles);
     QCOMPARE(int(plate->_m_hollowCount), 1);
+}
+
+// A large model and a small one hollowed in one run: the large one's wall
+// is raised to bound its cell grid, the small one keeps the wall asked for.
+void TestDigEmptyOp::eachModelGetsItsOwnWall()
+{
+    const float large = 250, small = 20, asked = 0.5f;
+    Model* big = addSelected(box({large, large, large}));
+    Model* little = addSelected(box({small, small, small}));
+    const double raised = 2 * std::pow(double(large) * large * large / 3e7, 0.333333);
+    QVERIFY(raised > 3 * double(asked));
+    hollow("params", QStringLiteral("%1,0,0,0,0,0").arg(double(asked)));
+    QCOMPARE(int(big->_m_hollowCount), 1);
+    QCOMPARE(int(little->_m_hollowCount), 1);
+    // A box's cavity is about the box a wall smaller on every side; its
+    // edges and corners are rounded off, which makes the wall seem thicker.
+    const auto wallOf = [](Model* m, double side) { return (side - std::cbrt(std::pow(side, 3) - scene::volumeOf(m))) / 2; };
+    QVERIFY2(std::fabs(wallOf(big, large) - raised) < 0.2 * raised, qPrintable(QString::number(wallOf(big, large))));
+    QVERIFY2(std::fabs(wallOf(little, small) - double(asked)) < 0.2 * double(asked),
+             qPrintable(QStringLiteral("a %1 mm wall, %2 asked for").arg(wallOf(little, small)).arg(double(asked))));
 }
 
 void TestDigEmptyOp::slicingTakesTheFillDensityOfAHollow()
