@@ -150,6 +150,7 @@ void GridSurfaceBuilder::addBlock_(const Block& block, const HollowCellGrid& gri
             for (const auto& [lo, hi] : block.columns[c].runs)
                 if (lo <= cuts[k] && hi >= cuts[k + 1])
                     covered[c][k] = true;
+    keepDiagonalsApart_(block, covered);
     const int axis = block.axis;
     const int u = axis == 0 ? 1 : 0;
     const int v = axis == 2 ? 1 : 2;
@@ -198,6 +199,26 @@ void GridSurfaceBuilder::addBlock_(const Block& block, const HollowCellGrid& gri
                     addFace_(side.faceAxis, side.sign, lo, hi);
                 }
         }
+}
+
+// Two columns of a slab that touch only along their shared edge would put
+// that edge on four faces: where a slab holds just one diagonal of the
+// block, the later column of it gives way there. The other still reaches
+// as far into the wall, so the block stays anchored, and nothing is built
+// beyond where some beam reached.
+void GridSurfaceBuilder::keepDiagonalsApart_(const Block& block, std::vector<std::vector<bool>>& covered)
+{
+    // A whole block lists its columns (0, 0), (0, 1), (1, 0), (1, 1); one
+    // clipped at the grid's side has no diagonal.
+    if (block.columns.size() != 4)
+        return;
+    const size_t slabs = covered[0].size();
+    for (size_t k = 0; k < slabs; ++k) {
+        if (covered[0][k] && covered[3][k] && !covered[1][k] && !covered[2][k])
+            covered[3][k] = false;
+        else if (covered[1][k] && covered[2][k] && !covered[0][k] && !covered[3][k])
+            covered[2][k] = false;
+    }
 }
 
 void GridSurfaceBuilder::addFace_(int k, int sign, const QVector3D& lo, const QVector3D& hi)

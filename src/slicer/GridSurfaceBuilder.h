@@ -60,6 +60,7 @@ private:
         std::vector<Column> columns;
     };
     void addBlock_(const Block& block, const HollowCellGrid& grid);
+    static void keepDiagonalsApart_(const Block& block, std::vector<std::vector<bool>>& covered);
     // One face of the box [lo, hi]: across axis k on its low (sign -1) or
     // high side, facing out.
     void addFace_(int k, int sign, const QVector3D& lo, const QVector3D& hi);

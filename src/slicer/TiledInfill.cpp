@@ -28,6 +28,9 @@ struct TiledInfill::Tiling
     {
         bool made = false;
         std::vector<std::pair<QVector3D, QVector3D>> edges;
+        // Per edge: the face of the cell model's box its triangle lies in
+        // (2 * axis, + 1 on the upper side), or -1.
+        std::vector<int> boxFaces;
     };
     mutable std::vector<FaceEdges> faceEdges[3];
 
@@ -36,7 +39,7 @@ struct TiledInfill::Tiling
         for (std::vector<FaceEdges>& table : faceEdges)
             table.resize(size_t(period) * period * period);
     }
-    const std::vector<std::pair<QVector3D, QVector3D>>& upperFaceEdges(int axis, const int c[3]) const;
+    const FaceEdges& upperFaceEdges(int axis, const int c[3]) const;
 
     int count(int axis) const { return axis == 0 ? grid.nx : axis == 1 ? grid.ny : grid.nz; }
     // The plane between grid cells k - 1 and k along axis, computed one way
@@ -73,31 +76,45 @@ struct TiledInfill::Tiling
     // A triangle of unit cell c lying in a face of the cell model's box:
     // the tiling puts the next copy's face against it, or a cap closes it,
     // so it is no part of the tiled surface.
-    bool onModelBox(const QVector3D* corners, const int c[3]) const
+    bool onModelBox(const QVector3D* corners, const int c[3]) const { return boxFaceOf(corners, c) >= 0; }
+    // The face of the cell model's box the triangle of unit cell c lies in
+    // (2 * axis, + 1 on the upper side), or -1.
+    int boxFaceOf(const QVector3D* corners, const int c[3]) const
     {
         for (int a = 0; a < 3; ++a) {
             const int u = c[a] % period;
             if (u != 0 && u != period - 1)
                 continue;
-            for (const float at : {lo[a], lo[a] + float(period) * h[a]}) {
+            for (const int upper : {0, 1}) {
+                const float at = upper ? lo[a] + float(period) * h[a] : lo[a];
                 int on = 0;
                 for (int k = 0; k < 3; ++k)
                     on += std::fabs(corners[k][a] - at) <= faceTolerance();
                 if (on == 3)
-                    return true;
+                    return 2 * a + upper;
             }
         }
-        return false;
+        return -1;
+    }
+    // Where the box face lies between two tiles of the section's whole
+    // tiles: the next tile's copy goes on through it. The cell model's
+    // opposite faces share their corners but not their triangles, so
+    // their cut ends would leave corners on the seam that no copy has.
+    bool betweenTiles(int boxFace, const int c[3], const int tiles[3]) const
+    {
+        if (boxFace < 0)
+            return false;
+        const int a = boxFace / 2;
+        return boxFace % 2 ? c[a] + 1 < tiles[a] : c[a] > 0;
     }
 };
 
-const std::vector<std::pair<QVector3D, QVector3D>>& TiledInfill::Tiling::upperFaceEdges(int axis,
-                                                                                     const int c[3]) const
+const TiledInfill::Tiling::FaceEdges& TiledInfill::Tiling::upperFaceEdges(int axis, const int c[3]) const
 {
     const int u[3] = {c[0] % period, c[1] % period, c[2] % period};
     FaceEdges& face = faceEdges[axis][size_t((u[0] * period + u[1]) * period + u[2])];
     if (face.made)
-        return face.edges;
+        return face;
     face.made = true;
     const GridCutModel::Corners& piece = this->piece(c);
     const float at = lo[axis] + float(u[axis] + 1) * h[axis];
@@ -114,8 +131,9 @@ const std::vector<std::pair<QVector3D, QVector3D>>& TiledInfill::Tiling::upperFa
         // In the order the triangle runs round.
         const bool wraps = on[0] == 0 && on[1] == 2;
         face.edges.emplace_back(piece[k + size_t(wraps ? on[1] : on[0])], piece[k + size_t(wraps ? on[0] : on[1])]);
+        face.boxFaces.push_back(boxFaceOf(&piece[k], c));
     }
-    return face.edges;
+    return face;
 }
 
 namespace {
@@ -262,12 +280,18 @@ std::vector<std::vector<QVector3D>> TiledInfill::sectionOutlines_(const Tiling& 
     // outlines, also of struts that run along the plane.
     const auto wholeTiles = [](int count) { return (count + period - 1) / period * period; };
     std::vector<Edge> edges;
-    int c[3];
+    int c[3], tiles[3];
     c[axis] = plane - 1;
-    for (c[u] = 0; c[u] < wholeTiles(t.count(u)); ++c[u])
-        for (c[v] = 0; c[v] < wholeTiles(t.count(v)); ++c[v])
-            for (const auto& e : t.upperFaceEdges(axis, c))
-                edges.push_back({t.place(e.first, c), t.place(e.second, c)});
+    tiles[axis] = t.count(axis);
+    tiles[u] = wholeTiles(t.count(u));
+    tiles[v] = wholeTiles(t.count(v));
+    for (c[u] = 0; c[u] < tiles[u]; ++c[u])
+        for (c[v] = 0; c[v] < tiles[v]; ++c[v]) {
+            const Tiling::FaceEdges& face = t.upperFaceEdges(axis, c);
+            for (size_t i = 0; i < face.edges.size(); ++i)
+                if (!t.betweenTiles(face.boxFaces[i], c, tiles))
+                    edges.push_back({t.place(face.edges[i].first, c), t.place(face.edges[i].second, c)});
+        }
     // The copies meet the plane at the same floats; corners of the pattern
     // may stand a thousandth of a cell apart.
     return outlinesOf(edges, 1e-6f * t.cell[axis]);

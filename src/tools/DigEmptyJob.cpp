@@ -333,14 +333,16 @@ void DigEmptyJob::hollowModel_(Model* model, DigEmptyOp::ModelEdit& edit)
         QMutexLocker lock(&model->_m_mutex);
         model->_m_mesh.switchToNewElement();
     }
-    thickness = boundedThickness_(model);
+    wall_ = boundedThickness_(model);
     SlicerElement element;
     element.mesh = &model->_m_mesh;
     element.modelId = model->_m_id;
-    hollow_->setWallProfile(precision, thickness);
+    hollow_->setWallProfile(precision, wall_);
     hollow_->run(element, this, side == DigEmptyOp::bottom);
-    if (cancelRequested)
+    if (cancelRequested) {
+        takeBackBottomCut_(model, edit);
         return;
+    }
     if (model->_m_deleted) {
         // Deleted by the user meanwhile: the engine left it alone, and its
         // wall was never too thick.
@@ -373,6 +375,17 @@ void DigEmptyJob::hollowModel_(Model* model, DigEmptyOp::ModelEdit& edit)
     }
     applyResult_(model, edit);
     setProgress(1.0f);
+}
+
+// A stopped run leaves the model as it was: the bottom side's cut left it
+// open below until the rebuilt floor closes it, so the cut goes back too.
+void DigEmptyJob::takeBackBottomCut_(Model* model, DigEmptyOp::ModelEdit& edit)
+{
+    QMutexLocker lock(&model->_m_mutex);
+    for (; edit.backups > 0; --edit.backups)
+        model->_m_mesh.restoreFromSimpleVertex(&model->_m_digEmptyBackups);
+    model->setBufferDirty(true);
+    model->resetSlicePreprocess(true);
 }
 
 void DigEmptyJob::rebuildBottom_(Model* model, const std::vector<std::vector<QVector2D>>& outlines,
@@ -491,7 +504,7 @@ bool DigEmptyJob::buildInfill_(Model* model)
     ElementMesh work;
     QVector3D lo, hi;
     copyWorkingMesh_(model, work, lo, hi);
-    const double cell = double(thickness) / cellsPerWall;
+    const double cell = double(wall_) / cellsPerWall;
     grid_ = std::make_unique<HollowCellGrid>();
     grid_->build(lo, hi, cell);
     samplingStep_ = float(samplingFactor * cell);

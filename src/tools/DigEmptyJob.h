@@ -72,6 +72,7 @@ protected:
 private:
     void hollowModel_(Model* model, DigEmptyOp::ModelEdit& edit);
     float boundedThickness_(const Model* model) const;
+    void takeBackBottomCut_(Model* model, DigEmptyOp::ModelEdit& edit);
     void rebuildBottom_(Model* model, const std::vector<std::vector<QVector2D>>& outlines, float cutHeight);
     void applyResult_(Model* model, DigEmptyOp::ModelEdit& edit);
     void settleHollowedModels_();
@@ -97,6 +98,9 @@ private:
     std::unique_ptr<HollowCellGrid> grid_;
     std::vector<int> wallFront_;
     std::vector<InfillTriangle> infill_;
+    // The current model's wall: the one asked for, raised on a large model
+    // only, so that a model after it gets the one asked for again.
+    float wall_ = 0.0f;
     float samplingStep_ = 0.0f;
     // Some model of the run got its hollow shell.
     bool hollowedAny_ = false;

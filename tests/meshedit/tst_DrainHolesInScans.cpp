@@ -22,6 +22,7 @@
 #include "scene/LoadedFileListModel.h"
 #include "settings/support/SettingsFixture.h"
 #include "support/MeshChecks.h"
+#include "support/MeshGenerators.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPara.h"
 #include "support/SupportPart.h"
@@ -187,6 +188,10 @@ private slots:
     void drainHoleThroughTheWall_data();
     void drainHoleThroughTheWall();
     void severalHolesInOneScan();
+    void holeWhereTheWallGivesOut_data();
+    void holeWhereTheWallGivesOut();
+    void hollowedAgainAfterTheHole_data();
+    void hollowedAgainAfterTheHole();
     void holeUnderTheMiddle_data();
     void editsOfATurnedScanWhileFramesDraw_data();
     void editsOfATurnedScanWhileFramesDraw();
@@ -430,6 +435,111 @@ void TestDrainHolesInScans::severalHolesInOneScan()
     for (int i = 0; i < 3; ++i)
         editscene::redoAndWait();
     QVERIFY(editscene::corners(model) == drilled);
+}
+
+void TestDrainHolesInScans::holeWhereTheWallGivesOut_data()
+{
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<float>("wall");
+    // Clicked one after the other on the hollowed surface, each from the
+    // model's middle.
+    QTest::addColumn<QVector<QVector3D>>("directions");
+    // How many of them drill; -1 where refusing the last is as good.
+    QTest::addColumn<int>("holes");
+    // On the 50 mm pebble these lie 3.7 and 5.2 mm from the first hole's
+    // axis: the second ring crosses the first hole, the third passes by.
+    QTest::newRow("pebble, a hole whose ring crosses the first")
+        << "pebble" << 2.0f << QVector<QVector3D>{bottom, QVector3D(0.25f, 0, -1)} << -1;
+    QTest::newRow("pebble, a hole just beside the first")
+        << "pebble" << 2.0f << QVector<QVector3D>{bottom, QVector3D(0.35f, 0, -1)} << 2;
+    QTest::newRow("pebble, 0.5 mm wall") << "pebble" << 0.5f << QVector<QVector3D>{bottom} << 1;
+    // The axis runs down the 2 mm wall beside the cavity: no cavity to drain.
+    QTest::newRow("box, hanging over the top's edge") << "box" << 2.0f << QVector<QVector3D>{QVector3D(0.85f, 0, 1)}
+                                                      << 0;
+    QTest::newRow("box, on the top's edge") << "box" << 2.0f << QVector<QVector3D>{QVector3D(1, 0.2f, 1)} << 0;
+    QTest::newRow("box, at a corner") << "box" << 2.0f << QVector<QVector3D>{QVector3D(1, 1, 1)} << 0;
+}
+
+// Holes where the wall gives the drill less than a whole ring: across an
+// earlier hole, on a thin wall, over the model's edge or corner. Each hole
+// drains the cavity with a closed, oriented surface or is refused with the
+// model as it was; undoing them all gives back the hollowed mesh.
+void TestDrainHolesInScans::holeWhereTheWallGivesOut()
+{
+    QFETCH(QString, model);
+    QFETCH(float, wall);
+    QFETCH(QVector<QVector3D>, directions);
+    QFETCH(int, holes);
+    const QString params = QStringLiteral("-1,5,6,88,0,1,0,0");
+    Model* m = nullptr;
+    if (model == QLatin1String("box")) {
+        m = editscene::addModel(MeshGenerators::cube({0, 0, 0}, 20));
+        editscene::runAndWait(QStringLiteral("digEmpty"), QStringLiteral("params"),
+                              QStringLiteral("%1,0,0,0,0,0").arg(double(wall)));
+    } else {
+        m = hollowedScan(qPrintable(model), false, 50.0f, wall);
+    }
+    QVERIFY(m);
+    QCOMPARE(int(m->_m_hollowCount), 1);
+    const std::vector<QVector3D> hollowed = editscene::corners(m);
+    int made = 0;
+    for (const QVector3D& direction : directions) {
+        const std::vector<QVector3D> current = editscene::corners(m);
+        const MeshChecks::EdgeReport before = MeshChecks::edgeReport(m->_m_mesh);
+        QVector3D point, normal;
+        QVERIFY(clickPoint(hollowed, direction.normalized(), point, normal));
+        const QStringList texts = drillWatched(this, m, point, normal, params);
+        if (editscene::corners(m) == current) {
+            QVERIFY2(texts.contains(DigHoleJob::failureText()), qPrintable(texts.join(" | ")));
+            continue;
+        }
+        ++made;
+        const MeshChecks::EdgeReport after = MeshChecks::edgeReport(m->_m_mesh);
+        QVERIFY2(after.closedAndOriented() && after.shells == 1,
+                 qPrintable(edgeText(after) + QStringLiteral("; before ") + edgeText(before)));
+        QVERIFY(editscene::volume(m) > 0);
+    }
+    if (holes >= 0)
+        QCOMPARE(made, holes);
+    else
+        QVERIFY(made >= int(directions.size()) - 1);
+    for (int i = 0; i < made; ++i)
+        editscene::undoAndWait();
+    QVERIFY(editscene::corners(m) == hollowed);
+}
+
+void TestDrainHolesInScans::hollowedAgainAfterTheHole_data()
+{
+    QTest::addColumn<QString>("params");
+    QTest::newRow("inner") << "1,50,0,0,0,0";
+    QTest::newRow("outer") << "1,50,1,0,0,0";
+    QTest::newRow("bottom") << "1,50,2,0,0,0";
+    QTest::newRow("inner with lattice") << "1,50,0,1,20,0";
+    QTest::newRow("inner with tiled infill") << "1,50,0,1,20,1";
+}
+
+// A drained scan hollowed again, as a user does who wants thinner walls:
+// the surface stays closed and oriented, holds less than before, and an
+// undo gives back the drained mesh.
+void TestDrainHolesInScans::hollowedAgainAfterTheHole()
+{
+    QFETCH(QString, params);
+    Model* model = hollowedScan("pebble", false, 40.0f, 3.0f);
+    QVERIFY(model);
+    QVector3D point, normal;
+    QVERIFY(clickPoint(editscene::corners(model), bottom, point, normal));
+    drillWatched(this, model, point, normal, QStringLiteral("-1,4,6,88,0,0,0,0"));
+    const std::vector<QVector3D> drained = editscene::corners(model);
+    QVERIFY(MeshChecks::edgeReport(model->_m_mesh).closedAndOriented());
+    const double volume = editscene::volume(model);
+    editscene::runAndWait(QStringLiteral("digEmpty"), QStringLiteral("params"), params);
+    QCOMPARE(int(model->_m_hollowCount), 2);
+    const MeshChecks::EdgeReport after = MeshChecks::edgeReport(model->_m_mesh);
+    QVERIFY2(after.closedAndOriented(), qPrintable(edgeText(after)));
+    const double now = editscene::volume(model);
+    QVERIFY2(now > 0 && now < volume, qPrintable(QStringLiteral("%1 mm3, drained %2").arg(now).arg(volume)));
+    editscene::undoAndWait();
+    QVERIFY(editscene::fingerprintOf(editscene::corners(model)) == editscene::fingerprintOf(drained));
 }
 
 void TestDrainHolesInScans::holeUnderTheMiddle_data()

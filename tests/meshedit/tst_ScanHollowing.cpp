@@ -191,6 +191,8 @@ void TestScanHollowing::cavityIsASoundShell_data()
         {"pebble", 5, Handling::nothing, false, 0.1f, 100},
         {"duck refined", 150, Handling::nothing, false, 0.1f, 10},
         {"pebble", 150, Handling::nothing, false, 10.0f, 10},
+        {"pebble", 2, Handling::mirrored, false, 0.1f, 1},
+        {"spider", 150, Handling::scaledUnevenly, false, 0.1f, 100},
         // Where taking out overlapping stitches leaves a hole whose every
         // flat fill crosses a wall beside it: twisted over several levels,
         // or a quad between walls near each other.

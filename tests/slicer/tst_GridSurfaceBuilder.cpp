@@ -159,36 +159,44 @@ void TestGridSurfaceBuilder::beamIsAClosedBoxReachingIntoTheWall()
 
 void TestGridSurfaceBuilder::blockOfBeamsIsOneClosedSolid_data()
 {
-    QTest::addColumn<int>("lastOfSecondLine");
-    QTest::addColumn<int>("lastOfFourthLine");
-    QTest::newRow("all alike") << 8 << 8;
-    QTest::newRow("one shorter") << 6 << 8;
-    QTest::newRow("two shorter") << 6 << 5;
+    // The last interior cell of each line of the block; -1 for a line
+    // without interior.
+    QTest::addColumn<std::vector<int>>("last");
+    // What a line beside only its diagonal neighbour gives up, in cells.
+    QTest::addColumn<double>("givenUp");
+    QTest::newRow("all alike") << std::vector<int>{8, 8, 8, 8} << 0.0;
+    QTest::newRow("one shorter") << std::vector<int>{8, 6, 8, 8} << 0.0;
+    QTest::newRow("two shorter") << std::vector<int>{8, 6, 8, 5} << 0.0;
+    // The beams that reach on meet along an edge only, from 7.6 to 9.6.
+    QTest::newRow("the two across shorter") << std::vector<int>{8, 6, 6, 8} << 2.0;
+    QTest::newRow("only one diagonal") << std::vector<int>{8, -1, -1, 8} << 7.2;
 }
 
 // The four x lines of the block at (iy 0..1, iz 2..3), side by side: one
 // solid whose every edge two faces share, of the beams' summed volume.
 void TestGridSurfaceBuilder::blockOfBeamsIsOneClosedSolid()
 {
-    QFETCH(int, lastOfSecondLine);
-    QFETCH(int, lastOfFourthLine);
+    QFETCH(std::vector<int>, last);
+    QFETCH(double, givenUp);
     HollowCellGrid g = grid(12, 6, 6);
     GridSurfaceBuilder::FaceTables faces = emptyFaces(g);
-    const int last[4] = {8, lastOfSecondLine, 8, lastOfFourthLine};
-    double expected = 0;
+    double expected = -givenUp;
     for (int i = 0; i < 4; ++i) {
+        if (last[size_t(i)] < 0)
+            continue;
         const int iy = i / 2, iz = 2 + i % 2;
-        faces.x[size_t(iy * g.nz + iz)] = {{3, 1}, {last[i], 0}};
-        expected += (last[i] + 1.6) - (4 - 1.6);
+        faces.x[size_t(iy * g.nz + iz)] = {{3, 1}, {last[size_t(i)], 0}};
+        expected += (last[size_t(i)] + 1.6) - (4 - 1.6);
     }
     GridSurfaceBuilder builder;
     std::vector<InfillTriangle> out;
     builder.build(faces, g, 100.0f, out);
     MeshChecks::EdgeReport edges;
     const double v = volume(out, &edges);
-    QVERIFY(edges.closedAndOriented());
+    QVERIFY2(edges.closedAndOriented(), qPrintable(QStringLiteral("%1 open, %2 non-manifold, %3 misoriented edges")
+                                                       .arg(edges.border).arg(edges.nonManifold).arg(edges.misoriented)));
     QCOMPARE(edges.shells, 1);
-    QVERIFY(std::fabs(v - expected) < 1e-4);
+    QVERIFY2(std::fabs(v - expected) < 1e-4, qPrintable(QStringLiteral("%1, expected %2").arg(v).arg(expected)));
 }
 
 void TestGridSurfaceBuilder::unflaggedLineMakesNoBeam()

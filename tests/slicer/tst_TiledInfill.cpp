@@ -14,17 +14,47 @@ class TestTiledInfill : public QObject
 private slots:
     void unitCellIsScaledIntoTheGridCell();
     void emptyCellModelTilesNothing();
+    void tiledBlockIsClosed_data();
     void tiledBlockIsClosed();
     void infillReachesOneCellIntoTheWall();
 };
 
 namespace {
-// An axis-aligned box from lo to hi.
-MeshGenerators::TriangleList block(const QVector3D& lo, const QVector3D& hi)
+// An axis-aligned rod from lo to hi whose two ends, across `axis`, are
+// split by crossing diagonals, as the shipped cell model's opposite box
+// faces are: they share their corners, not their triangles.
+MeshGenerators::TriangleList rod(const QVector3D& lo, const QVector3D& hi, int axis)
 {
-    MeshGenerators::TriangleList out = MeshGenerators::cube({0, 0, 0}, 1);
-    for (QVector3D& v : out)
-        v = lo + v * (hi - lo);
+    MeshGenerators::TriangleList out;
+    const auto at = [&](int i, int j, int k) {
+        return QVector3D(i ? hi.x() : lo.x(), j ? hi.y() : lo.y(), k ? hi.z() : lo.z());
+    };
+    const QVector3D middle = (lo + hi) / 2;
+    // Each triangle turned to face away from the rod's middle.
+    const auto add = [&](const QVector3D& a, const QVector3D& b, const QVector3D& c) {
+        const bool outward = QVector3D::dotProduct(QVector3D::crossProduct(b - a, c - a), (a + b + c) / 3 - middle) > 0;
+        out.insert(out.end(), {a, outward ? b : c, outward ? c : b});
+    };
+    for (int a = 0; a < 3; ++a)
+        for (int side = 0; side < 2; ++side) {
+            const int u = (a + 1) % 3, v = (a + 2) % 3;
+            QVector3D q[4];
+            for (int n = 0; n < 4; ++n) {
+                int idx[3];
+                idx[a] = side;
+                idx[u] = n == 1 || n == 2;
+                idx[v] = n >= 2;
+                q[n] = at(idx[0], idx[1], idx[2]);
+            }
+            // q runs round the face; the upper end takes the other diagonal.
+            if (a == axis && side == 1) {
+                add(q[1], q[2], q[3]);
+                add(q[1], q[3], q[0]);
+            } else {
+                add(q[0], q[1], q[2]);
+                add(q[0], q[2], q[3]);
+            }
+        }
     return out;
 }
 
@@ -71,8 +101,36 @@ void TestTiledInfill::emptyCellModelTilesNothing()
     QVERIFY(out.empty());
 }
 
+void TestTiledInfill::tiledBlockIsClosed_data()
+{
+    // The open block, in grid cells, from lo up to hi.
+    QTest::addColumn<QVector3D>("lo");
+    QTest::addColumn<QVector3D>("hi");
+    // From this x on, the block reaches one cell lower in y; -1 for none.
+    QTest::addColumn<int>("stepAt");
+    QTest::addColumn<int>("shells");
+    QTest::addColumn<double>("kept");
+    // 16 cells a side within one tile: every rod keeps 16 cells of its length.
+    QTest::newRow("inside a tile") << QVector3D(10, 10, 10) << QVector3D(26, 26, 26) << -1 << 3
+                                   << (4.2 * 4.2 + 4.6 * 4.6 + 3.4 * 3.4) * 16;
+    // Along x across the seam of two tiles at 61, through the x rod
+    // lengthwise, and a step down in y there: the cut face at y 14 ends on
+    // the seam, where the rod's ends in the cell model's box faces,
+    // triangulated each their own way, meet. Only that rod is in the block,
+    // 2.6 of its 4.2 across before the seam and 3.6 after it.
+    QTest::newRow("a step on the seam of two tiles") << QVector3D(50, 14, 10) << QVector3D(72, 26, 26) << 61 << 1
+                                                     << (2.6 + 3.6) * 4.2 * 11;
+    QTest::newRow("across the seam of two tiles") << QVector3D(50, 14, 10) << QVector3D(72, 26, 26) << -1 << 1
+                                                  << 2.6 * 4.2 * 22;
+}
+
 void TestTiledInfill::tiledBlockIsClosed()
 {
+    QFETCH(QVector3D, lo);
+    QFETCH(QVector3D, hi);
+    QFETCH(int, stepAt);
+    QFETCH(int, shells);
+    QFETCH(double, kept);
     // Three rods in a cell model of 61 units (unit cells of 1), one along
     // each axis, apart from each other, each of its own width and none on
     // the planes the unit cells are cut at.
@@ -81,19 +139,18 @@ void TestTiledInfill::tiledBlockIsClosed()
     const QVector3D centre[3] = {{0, 14.5f, 14.5f}, {22.5f, 0, 22.5f}, {14.5f, 22.5f, 0}};
     for (int axis = 0; axis < 3; ++axis) {
         const QVector3D w(halfWidth[axis], halfWidth[axis], halfWidth[axis]);
-        QVector3D lo = centre[axis] - w, hi = centre[axis] + w;
-        lo[axis] = 0;
-        hi[axis] = 61;
-        MeshGenerators::addTo(cellModel._m_mesh, block(lo, hi));
+        QVector3D from = centre[axis] - w, to = centre[axis] + w;
+        from[axis] = 0;
+        to[axis] = 61;
+        MeshGenerators::addTo(cellModel._m_mesh, rod(from, to, axis));
     }
     cellModel.finishMeshUpdate(false, false);
     HollowCellGrid g;
-    g.build(QVector3D(0, 0, 0), QVector3D(30, 30, 30), 1.0);
+    g.build(QVector3D(0, 0, 0), QVector3D(80, 30, 30), 1.0);
     std::fill(g.cells.begin(), g.cells.end(), uint8_t(HollowCellGrid::wall));
-    // An open block of 16 cells a side that cuts every rod.
-    for (int ix = 10; ix < 26; ++ix)
-        for (int iy = 10; iy < 26; ++iy)
-            for (int iz = 10; iz < 26; ++iz)
+    for (int ix = int(lo.x()); ix < int(hi.x()); ++ix)
+        for (int iy = int(lo.y()) - (stepAt >= 0 && ix >= stepAt); iy < int(hi.y()); ++iy)
+            for (int iz = int(lo.z()); iz < int(hi.z()); ++iz)
                 g.cells[size_t(g.index(ix, iy, iz))] = HollowCellGrid::open;
     std::vector<InfillTriangle> out;
     QVERIFY(TiledInfill::build(g, &cellModel, out));
@@ -106,11 +163,9 @@ void TestTiledInfill::tiledBlockIsClosed()
                                                        .arg(edges.border)
                                                        .arg(edges.nonManifold)
                                                        .arg(edges.misoriented)));
-    QCOMPARE(edges.shells, 3);
-    // Closed shells enclose the same volume wherever the origin is; each rod
-    // keeps 16 cells of its length.
+    QCOMPARE(edges.shells, shells);
+    // Closed shells enclose the same volume wherever the origin is.
     const double v = infillVolume(out, QVector3D());
-    const double kept = (4.2 * 4.2 + 4.6 * 4.6 + 3.4 * 3.4) * 16;
     QVERIFY2(std::fabs(v - kept) < 1e-3 * kept, qPrintable(QString::number(v)));
     QVERIFY2(std::fabs(infillVolume(out, QVector3D(100, -60, 35)) - v) < 1e-3 * v,
              qPrintable(QString::number(infillVolume(out, QVector3D(100, -60, 35)))));

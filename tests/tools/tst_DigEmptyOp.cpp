@@ -206,6 +206,7 @@ private slots:
     void outerSideKeepsTheInnerSurface();
     void undoTakesBackOnlyWhatWasApplied();
     void failedHollowIsUndoneWithoutPopping();
+    void eachModelGetsItsOwnWall();
     void slicingTakesTheFillDensityOfAHollow();
     void bottomSideIsUndoneWithBothBackups();
     void bottomSideLeavesAClosedShell();
@@ -214,6 +215,8 @@ private slots:
     void tiledInfillFillsTheCavity_data();
     void tiledInfillFillsTheCavity();
     void undoWhileQueuedTakesBackTheRun();
+    void cancelledRunLeavesTheModelAsItWas_data();
+    void cancelledRunLeavesTheModelAsItWas();
     void scannedModelStaysClosed_data();
     void scannedModelStaysClosed();
     void sameOnEveryRun_data();
@@ -288,6 +291,26 @@ void TestDigEmptyOp::failedHollowIsUndoneWithoutPopping()
     QCOMPARE(plate->_m_digEmptyBackups.size(), 1);
     QCOMPARE(MeshChecks::liveTriangles(plate->_m_mesh), triangles);
     QCOMPARE(int(plate->_m_hollowCount), 1);
+}
+
+// A large model and a small one hollowed in one run: the large one's wall
+// is raised to bound its cell grid, the small one keeps the wall asked for.
+void TestDigEmptyOp::eachModelGetsItsOwnWall()
+{
+    const float large = 250, small = 20, asked = 0.5f;
+    Model* big = addSelected(box({large, large, large}));
+    Model* little = addSelected(box({small, small, small}));
+    const double raised = 2 * std::pow(double(large) * large * large / 3e7, 0.333333);
+    QVERIFY(raised > 3 * double(asked));
+    hollow("params", QStringLiteral("%1,0,0,0,0,0").arg(double(asked)));
+    QCOMPARE(int(big->_m_hollowCount), 1);
+    QCOMPARE(int(little->_m_hollowCount), 1);
+    // A box's cavity is about the box a wall smaller on every side; its
+    // edges and corners are rounded off, which makes the wall seem thicker.
+    const auto wallOf = [](Model* m, double side) { return (side - std::cbrt(std::pow(side, 3) - scene::volumeOf(m))) / 2; };
+    QVERIFY2(std::fabs(wallOf(big, large) - raised) < 0.2 * raised, qPrintable(QString::number(wallOf(big, large))));
+    QVERIFY2(std::fabs(wallOf(little, small) - double(asked)) < 0.2 * double(asked),
+             qPrintable(QStringLiteral("a %1 mm wall, %2 asked for").arg(wallOf(little, small)).arg(double(asked))));
 }
 
 void TestDigEmptyOp::slicingTakesTheFillDensityOfAHollow()
@@ -407,6 +430,55 @@ void TestDigEmptyOp::undoWhileQueuedTakesBackTheRun()
     QCOMPARE(MeshChecks::liveTriangles(ball->_m_mesh), triangles);
 }
 
+void TestDigEmptyOp::cancelledRunLeavesTheModelAsItWas_data()
+{
+    QTest::addColumn<QString>("params");
+    // The progress past which the user stops the run: inside the engine,
+    // or once it is done and the voxel sweeps run.
+    QTest::addColumn<float>("stopPast");
+    // The bottom side puts the triangles its cut took back after the others.
+    QTest::addColumn<bool>("inMeshOrder");
+    QTest::newRow("inner, in the engine") << "2,0,0,0,0,0" << 0.3f << true;
+    QTest::newRow("outer, in the engine") << "2,0,1,0,0,0" << 0.3f << true;
+    QTest::newRow("bottom, in the engine") << "2,0,2,0,0,0" << 0.3f << false;
+    QTest::newRow("lattice, in the sweeps") << "2,0,0,1,20,0" << 0.925f << true;
+    QTest::newRow("tiled infill, in the sweeps") << "2,0,0,1,20,1" << 0.925f << true;
+}
+
+// The user stops a hollow of a scan midway: the model stays exactly as it
+// was, closed, with nothing to undo, and a hollow asked for next works.
+void TestDigEmptyOp::cancelledRunLeavesTheModelAsItWas()
+{
+    QFETCH(QString, params);
+    QFETCH(float, stopPast);
+    QFETCH(bool, inMeshOrder);
+    Model* model = addSelected(ScannedMeshes::load(ScannedMeshes::allScans()[6], 30.0f)); // the pebble
+    const Placed original(model, inMeshOrder);
+    const QMetaObject::Connection started = QObject::connect(
+        JobSequence::getInstance(), &JobSequence::jobStartedSig, [stopPast](Job* job) {
+            if (job->name != QLatin1String("digEmptyJob"))
+                return;
+            QObject::connect(job, &Job::pogressSig, job, [job, stopPast](float progress) {
+                if (progress > stopPast)
+                    JobSequence::getInstance()->cancelCurrentJob(job->name);
+            }, Qt::DirectConnection);
+        });
+    hollow("params", params);
+    QObject::disconnect(started);
+    QCOMPARE(int(model->_m_hollowCount), 0);
+    const Placed stopped(model, inMeshOrder);
+    QVERIFY2(stopped == original, qPrintable(QStringLiteral("the stopped run moved corners by up to %1 mm, %2 of %3 triangles")
+                                                 .arg(double(stopped.farthestFrom(original)))
+                                                 .arg(stopped.corners.size() / 3)
+                                                 .arg(original.corners.size() / 3)));
+    QVERIFY(MeshChecks::edgeReport(model->_m_mesh).closedAndOriented());
+    QVERIFY(model->_m_digEmptyBackups.isEmpty());
+
+    hollow("params", params);
+    QCOMPARE(int(model->_m_hollowCount), 1);
+    QVERIFY(MeshChecks::edgeReport(model->_m_mesh).border == 0);
+}
+
 void TestDigEmptyOp::scannedModelStaysClosed_data()
 {
     using ScannedMeshes::Turn;
@@ -423,6 +495,10 @@ void TestDigEmptyOp::scannedModelStaysClosed_data()
     QTest::newRow("outer") << pebble << int(Turn::none) << 50.0f << "2,0,1,0,0,0" << 1;
     QTest::newRow("bottom") << pebble << int(Turn::none) << 50.0f << "2,0,2,0,0,0" << 2;
     QTest::newRow("inner with lattice") << pebble << int(Turn::none) << 50.0f << "2,0,0,1,20,0" << -1;
+    // Wider than a tile of the cell model (61 cells of half the wall): the
+    // copies meet across the tiles' seams, where caps end.
+    QTest::newRow("at 40 mm, 1 mm wall, tiled infill over two tiles")
+        << pebble << int(Turn::none) << 40.0f << "1,50,0,1,20,1" << -1;
     QTest::newRow("inner with tiled infill") << pebble << int(Turn::none) << 50.0f << "2,0,0,1,20,1" << -1;
     QTest::newRow("inner with the other tiled infill") << pebble << int(Turn::none) << 50.0f << "2,0,0,1,20,2" << -1;
     QTest::newRow("laid over about y, inner with lattice")
@@ -494,6 +570,9 @@ void TestDigEmptyOp::sameOnEveryRun_data()
     QTest::newRow("pebble at 20 mm, bottom") << pebble << 20.0f << "2,0,2,0,0,0";
     QTest::newRow("wuson at 20 mm, bottom") << wuson << 20.0f << "2,0,2,0,0,0";
     QTest::newRow("wuson, outer") << wuson << 50.0f << "1,0,1,0,0,0";
+    QTest::newRow("pebble, lattice") << pebble << 50.0f << "2,100,0,1,30,0";
+    QTest::newRow("pebble at 2 mm, thinnest wall") << pebble << 2.0f << "0.1,1,0,0,0,0";
+    QTest::newRow("pebble at 40 mm, tiled infill over two tiles") << pebble << 40.0f << "1,50,0,1,20,2";
 }
 
 // Neither a repeated run nor the number of threads changes a triangle.
@@ -540,6 +619,8 @@ void TestDigEmptyOp::undoAndRedoAreExact_data()
     QTest::newRow("pebble, bottom") << pebble << "2,0,2,0,0,0" << false;
     QTest::newRow("wuson, inner") << wuson << "2,0,0,0,0,0" << true;
     QTest::newRow("wuson, outer") << wuson << "2,0,1,0,0,0" << true;
+    QTest::newRow("pebble, lattice") << pebble << "2,0,0,1,30,0" << true;
+    QTest::newRow("pebble, tiled infill") << pebble << "2,0,0,1,20,2" << true;
 }
 
 // Do, undo, redo, twice over: each undo gives back the model exactly as it
