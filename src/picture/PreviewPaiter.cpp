@@ -364,7 +364,10 @@ void PreviewPaiter::keyPressEvent(QKeyEvent* event)
     ViewStatePort* view = ViewStatePort::instance();
     switch (event->key()) {
     case Qt::Key_Space:
-        view->toggleLayerViewAnimation();
+        // A held key repeats its press: the animation flips once, not back
+        // and forth for as long as the key is down.
+        if (!event->isAutoRepeat())
+            view->toggleLayerViewAnimation();
         break;
     case Qt::Key_D:
         if (ctrl)

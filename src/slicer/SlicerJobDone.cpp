@@ -29,6 +29,7 @@ void SlicerJob::slicerDone_Slot(Job* job)
     ViewStatePort* view = ViewStatePort::instance();
     view->setProgressValue(0.0f);
     view->setProgressText(QString());
+    view->setIsSlicerFlag(false);
     ModelSet* scene = ModelSet::getInstance();
     // Colliding models are shown red until the next operation on the scene.
     for (int id : collidedModelIds())

@@ -79,6 +79,14 @@ int progressPercent(int layers, int count)
 {
     return int(layers * 75.0 / count + 25);
 }
+
+// Raised from the job thread on the window's thread, ahead of the done slot
+// that lowers it there: the keys and buttons read the flag on that thread.
+void showSlicingUnderWay()
+{
+    ViewStatePort* view = ViewStatePort::instance();
+    QMetaObject::invokeMethod(view, [view] { view->setIsSlicerFlag(true); });
+}
 } // namespace
 
 // What a run under way replaces (put back when it fails) and the tasks
@@ -122,6 +130,10 @@ bool SlicerJob::startRun(SlicerJobCutFrontier* frontier)
         cancelRequested = true;
         return false;
     }
+    // The run the job queue started is the slicing the window waits for
+    // (its done slot lowers the flag); a save slicing for its file is not.
+    if (running)
+        showSlicingUnderWay();
     emit infoSig(tr("Slicing..."));
     setProgress(0.02f);
     collided = false;

@@ -52,6 +52,11 @@ void setPlacement(Model* m, int kind, const double* values)
         m->_m_lift = float(values[2]);
 }
 
+Vec3d placementOf(Model* m)
+{
+    return Vec3d(m->_m_position.x(), m->_m_position.y(), m->_m_lift);
+}
+
 void shiftPlacement(Model* m, int kind, const double* offsets, double sign)
 {
     if (kind == 1 || kind == 4 || kind == 5)
@@ -182,6 +187,9 @@ void TransformOp::redo(OperationRecord& record)
         } else {
             for (int i = 0; i < 3; ++i)
                 record.params[3 + i] = record.params[i];
+            // A float place shifted there and back is not always where it
+            // was: each target's place is kept for its undo.
+            record.text = savePerModel(targets, placementOf);
             for (Model* m : qAsConst(targets)) {
                 if (!m->_m_deleted)
                     shiftPlacement(m, kind, record.params, 1.0);
@@ -205,13 +213,19 @@ void TransformOp::undo(OperationRecord& record)
         // An undo comes from a key or a button, outside the view's mouse
         // handlers, while the render pass may be drawing the models.
         GuiRenderLock frame;
+        const QHash<quint64, Vec3d> saved = record.model ? QHash<quint64, Vec3d>() : parseSavedPerModel(record.text);
         for (Model* m : qAsConst(targets)) {
             if (m->_m_deleted)
                 continue;
-            if (record.model)
+            const auto place = saved.constFind(m->_m_serial);
+            if (place != saved.constEnd()) {
+                const double before[3] = {place->x, place->y, place->z};
+                setPlacement(m, kind, before);
+            } else if (record.model) {
                 setPlacement(m, kind, record.params + 3);
-            else
+            } else {
                 shiftPlacement(m, kind, record.params + 3, -1.0);
+            }
         }
     }
     refreshViewAfterTransform();

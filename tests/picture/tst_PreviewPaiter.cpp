@@ -3,6 +3,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include "core/ViewStatePort.h"
 #include "picture/PreviewPaiter.h"
 #include "settings/PluginCatalogPort.h"
 #include "slicer/SignalHubPort.h"
@@ -23,6 +24,15 @@ public:
             return {};
         return {QStringLiteral("Qfs plugin(*.qfs)"), QStringLiteral("Vxr plugin(*.vxr)")};
     }
+};
+
+// A view state that counts the flips of the layer animation.
+class CountedAnimation : public ViewStatePort
+{
+public:
+    CountedAnimation() { ViewStatePort::install(this); }
+    void toggleLayerViewAnimation() override { ++flips; }
+    int flips = 0;
 };
 
 } // namespace
@@ -60,6 +70,7 @@ private slots:
     void greyMappingKeepsColouredMarks();
     void magnifierGeometry();
     void escapeClosesMagnifier();
+    void heldSpaceFlipsTheAnimationOnce();
 };
 
 void TestPreviewPaiter::instanceFollowsLastItem()
@@ -455,6 +466,31 @@ void TestPreviewPaiter::escapeClosesMagnifier()
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(&preview, &escape);
     QVERIFY(!SignalHubPort::instance()->getOpenMagnifyingGlass());
+}
+
+// Held down, Space repeats its press (X11 sends a release before each
+// repeat); the animation is paused or resumed once, and every repeat is
+// taken, so that none reaches the window behind the layer preview.
+void TestPreviewPaiter::heldSpaceFlipsTheAnimationOnce()
+{
+    CountedAnimation view;
+    PreviewPaiter preview;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QCoreApplication::sendEvent(&preview, &press);
+    QVERIFY(press.isAccepted());
+    for (int repeat = 0; repeat < 4; ++repeat) {
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
+        QCoreApplication::sendEvent(&preview, &release);
+        QKeyEvent again(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
+        QCoreApplication::sendEvent(&preview, &again);
+        QVERIFY(again.isAccepted());
+    }
+    QCOMPARE(view.flips, 1);
+    // Let go and pressed again, it flips again.
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QCoreApplication::sendEvent(&preview, &release);
+    QCoreApplication::sendEvent(&preview, &press);
+    QCOMPARE(view.flips, 2);
 }
 
 QTEST_MAIN(TestPreviewPaiter)

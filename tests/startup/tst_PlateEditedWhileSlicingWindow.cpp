@@ -66,10 +66,12 @@ void TestPlateEditedWhileSlicingWindow::checkListAndPlate_()
 void TestPlateEditedWhileSlicingWindow::plateEditedWhileSlicing_data()
 {
     QTest::addColumn<QString>("action");
-    QTest::newRow("Delete key") << "Delete";
-    QTest::newRow("Ctrl+A, Delete key") << "Ctrl+A,Delete";
-    QTest::newRow("Clear plate") << "clear";
-    QTest::newRow("Undo key, Redo key") << "Ctrl+Z,Ctrl+Y";
+    QTest::addColumn<bool>("deletes");
+    // The Delete key waits while the plate is being sliced.
+    QTest::newRow("Delete key") << "Delete" << false;
+    QTest::newRow("Ctrl+A, Delete key") << "Ctrl+A,Delete" << false;
+    QTest::newRow("Clear plate") << "clear" << true;
+    QTest::newRow("Undo key, Redo key") << "Ctrl+Z,Ctrl+Y" << false;
 }
 
 // A deletion stops the slice: its layers would show models gone from the
@@ -77,7 +79,7 @@ void TestPlateEditedWhileSlicingWindow::plateEditedWhileSlicing_data()
 void TestPlateEditedWhileSlicingWindow::plateEditedWhileSlicing()
 {
     QFETCH(QString, action);
-    const bool deletes = action.contains(QLatin1String("Delete")) || action == QLatin1String("clear");
+    QFETCH(bool, deletes);
     LoadedFileListModel* list = LoadedFileListModel::getInstance();
     Model* target = ModelSet::getInstance()->getModelByName(list->listRows().at(0)->fileName);
     QVERIFY(target);

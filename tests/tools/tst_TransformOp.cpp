@@ -53,6 +53,8 @@ private slots:
     void typedCoordinates();
     void sameCoordinateMakesNoRecord();
     void severalTargetsMoveByOffset();
+    void undoPutsSeveralTargetsBackExactly_data();
+    void undoPutsSeveralTargetsBackExactly();
     void xyzNeedsThreeParts_data();
     void xyzNeedsThreeParts();
     void coordinatesThatAreNoNumberAreRefused_data();
@@ -127,6 +129,54 @@ void TestTransformOp::severalTargetsMoveByOffset()
     ToolsProxy::getInstance()->undoOperation();
     QCOMPARE(box->_m_position.x(), 4.0f);
     QCOMPARE(other->_m_position.x(), -20.0f);
+}
+
+void TestTransformOp::undoPutsSeveralTargetsBackExactly_data()
+{
+    // Steps "type=value"; several steps are merged as a drag merges them.
+    QTest::addColumn<QStringList>("steps");
+    QTest::newRow("y") << QStringList{"y=10.3"};
+    QTest::newRow("lift") << QStringList{"z=8.05"};
+    QTest::newRow("x, y and lift") << QStringList{"xyz=10.3,-7.1,0.7"};
+    // Its amounts happen to shift there and back exactly; it checks the
+    // kind that puts back X and Y only.
+    QTest::newRow("centred") << QStringList{"center=0"};
+    QTest::newRow("a drag of merged steps") << QStringList{"xyz=4.37,0.11,0", "xyz=5.91,0.23,0", "xyz=9.13,0.41,0"};
+}
+
+// Several models moved by the same amounts, in float, and shifted back by
+// them would land a few ulps off their places (-0.00 in the Move panel):
+// undo puts each one back where it was, bit for bit.
+void TestTransformOp::undoPutsSeveralTargetsBackExactly()
+{
+    QFETCH(QStringList, steps);
+    Model* other = scene::addBox(QVector3D(10, 10, 10), -20.1f, 0.3f);
+    other->_m_lift = 1.3f;
+    box->_m_selected = other->_m_selected = true;
+    const QVector3D startBox = placement(box), startOther = placement(other);
+    OperationRecord series;
+    for (int i = 0; i < steps.size(); ++i) {
+        const QStringList typeAndValue = steps.at(i).split(QLatin1Char('='));
+        OperationRecord step;
+        QVERIFY(moveTool()->gatherOperation(step, typeAndValue.at(0), typeAndValue.at(1)));
+        step.bindModelSerials();
+        step.time = 1000 + 100 * i;
+        moveTool()->redo(step);
+        if (i == 0)
+            series = step;
+        else
+            QVERIFY(moveTool()->mergeWithPrevious(step, series));
+    }
+    QVERIFY(placement(box) != startBox);
+    moveTool()->undo(series);
+    const auto describe = [](const QVector3D& v) {
+        return QStringLiteral("%1,%2,%3").arg(double(v.x()), 0, 'g', 9).arg(double(v.y()), 0, 'g', 9).arg(double(v.z()), 0, 'g', 9);
+    };
+    QVERIFY2(placement(box) == startBox, qPrintable(describe(placement(box))));
+    QVERIFY2(placement(other) == startOther, qPrintable(describe(placement(other))));
+    // Redone, the step moves them by its amounts again.
+    moveTool()->redo(series);
+    QVERIFY(placement(box) != startBox);
 }
 
 void TestTransformOp::xyzNeedsThreeParts_data()

@@ -3,6 +3,7 @@
 #include <QQuickWindow>
 #include <QTest>
 
+#include "common/JobRunHold.h"
 #include "common/ProgramUnderTest.h"
 #include "core/Model.h"
 #include "core/ModelSet.h"
@@ -32,6 +33,8 @@ private slots:
     void redoKeyRedoesTheTypingFirst();
     void windowKeysWaitWhileAQuestionIsAsked_data();
     void windowKeysWaitWhileAQuestionIsAsked();
+    // Deletes a model once the slice is over: last.
+    void deleteWaitsWhileSlicing();
 
 private:
     QQuickItem* cursorIn_(const QString& field);
@@ -316,6 +319,31 @@ void TestKeysBesideTheViewWindow::windowKeysWaitWhileAQuestionIsAsked()
     if (!undoing)
         ToolsProxy::getInstance()->undoOperation();
     QTRY_VERIFY_WITH_TIMEOUT(firstAt_(start), kWindowWaitMs);
+}
+
+// While a slice runs, Delete leaves the plate as it is; once the slice has
+// ended, Delete deletes again. The run is held at its first report, so it
+// is still going when the key comes, however loaded the machine is.
+void TestKeysBesideTheViewWindow::deleteWaitsWhileSlicing()
+{
+    const int models = ProgramUnderTest::liveModels();
+    WindowOpPara* view = WindowOpPara::getInstance();
+    {
+        JobRunHold hold(QStringLiteral("slicerJob"));
+        QQuickItem* stop = hold.startUntilStopShows(program, program.item("sliceButton"));
+        QVERIFY2(stop, "the slice was not held with its Stop showing");
+        QVERIFY(view->isSlicerFlag);
+        program.item("sceneView")->forceActiveFocus();
+        QTest::keyClick(program.window(), Qt::Key_Delete);
+        QVERIFY(program.frames(2));
+        QCOMPARE(ProgramUnderTest::liveModels(), models);
+        QVERIFY2(hold.stopWith(program, stop), "the slice did not end stopped");
+    }
+    QVERIFY(program.waitProgressGone());
+    QTRY_VERIFY_WITH_TIMEOUT(!view->isSlicerFlag, kWindowWaitMs);
+    program.item("sceneView")->forceActiveFocus();
+    QTest::keyClick(program.window(), Qt::Key_Delete);
+    QTRY_COMPARE_WITH_TIMEOUT(ProgramUnderTest::liveModels(), models - 1, kWindowWaitMs);
 }
 
 QTEST_MAIN(TestKeysBesideTheViewWindow)
