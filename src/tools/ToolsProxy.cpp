@@ -65,7 +65,7 @@ void ToolsProxy::doOperation(QString name, QString type, QString value, bool rec
     step.bindModelSerials();
     GlobalParaPort::instance()->projectModified = true;
     step.tool = tool;
-    step.time = QDateTime::currentDateTime().toMSecsSinceEpoch();
+    step.time = stepClock_();
     if (!name.startsWith(QLatin1String("selTris")))
         AreaSelectionPort::instance()->reset();
 
@@ -83,7 +83,7 @@ void ToolsProxy::runPostponedOperation(OperationRecord record, bool recordStep)
 {
     if (!record.tool)
         return;
-    record.time = QDateTime::currentDateTime().toMSecsSinceEpoch();
+    record.time = stepClock_();
     const FirstRunState outer = firstRun;
     firstRun = FirstRunState{true, false, recordStep};
     record.tool->redo(record);

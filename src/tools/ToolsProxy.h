@@ -2,6 +2,7 @@
 
 #include "slicer/OperationSignalPort.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -34,6 +35,12 @@ public:
     Q_INVOKABLE void redoOperation();
     Q_INVOKABLE void setToolsActive(QString name, bool active);
     Q_INVOKABLE void setToolsActive(QString name);
+
+    // The clock that stamps each step (milliseconds); steps close in time
+    // merge. Tests set a clock of their own so that a busy machine cannot
+    // pull two steps apart.
+    using StepClock = qint64 (*)();
+    void setStepClock(StepClock clock) { stepClock_ = clock ? clock : &wallClockMs_; }
 
     ToolsBase* getTool(const QString& name);
     bool isToolActive(const QString& name);
@@ -69,6 +76,8 @@ signals:
     void modelOperationVisbleSig();
 
 private:
+    static qint64 wallClockMs_() { return QDateTime::currentMSecsSinceEpoch(); }
+    StepClock stepClock_ = &wallClockMs_;
     ToolsProxy();
 
     void storeRecord_(const OperationRecord& record);

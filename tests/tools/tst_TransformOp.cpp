@@ -250,14 +250,25 @@ void TestTransformOp::centreSeveralTakesTheScaledBoxes()
     QCOMPARE(other->_m_position.y(), 2.5f);
 }
 
+namespace {
+qint64 stoppedClockMs()
+{
+    return 5000;
+}
+} // namespace
+
+// Both steps carry one time, however long the machine takes between them.
 void TestTransformOp::mergeWithinWindow()
 {
-    const int records = ToolsProxy::getInstance()->historyCursor();
-    ToolsProxy::getInstance()->doOperation("transform", "x", "6");
-    ToolsProxy::getInstance()->doOperation("transform", "x", "8");
-    QCOMPARE(ToolsProxy::getInstance()->historyCursor(), records + 1);
+    ToolsProxy* proxy = ToolsProxy::getInstance();
+    proxy->setStepClock(&stoppedClockMs);
+    const int records = proxy->historyCursor();
+    proxy->doOperation("transform", "x", "6");
+    proxy->doOperation("transform", "x", "8");
+    proxy->setStepClock(nullptr);
+    QCOMPARE(proxy->historyCursor(), records + 1);
     QCOMPARE(box->_m_position.x(), 8.0f);
-    ToolsProxy::getInstance()->undoOperation();
+    proxy->undoOperation();
     QCOMPARE(box->_m_position.x(), 4.0f);
 }
 
