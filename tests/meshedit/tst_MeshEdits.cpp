@@ -128,7 +128,7 @@ void TestMeshEdits::splitOfATinyOrHugeScan_data()
 // the pieces are the source's shells as its own mesh joins them (corners
 // equal) and hold as many triangles as it has (the spider's 56 folded ones
 // aside); a closed scan's pieces are closed and hold its volume between
-// them. A fixed weld of 0.002 dropped the short triangles of the tiny
+// them. Undo gives the source back as it was, redo the same pieces. A fixed weld of 0.002 dropped the short triangles of the tiny
 // copies and joined shells that nearly touch in the huge ones.
 void TestMeshEdits::splitOfATinyOrHugeScan()
 {
@@ -147,16 +147,19 @@ void TestMeshEdits::splitOfATinyOrHugeScan()
     Model* source = editscene::addModel(triangles);
     const MeshChecks::EdgeReport whole = MeshChecks::edgeReport(source->_m_mesh);
     const double volume = editscene::volume(source);
+    const std::vector<QVector3D> sourceCorners = editscene::corners(source);
     editscene::runAndWait("splitModel", "", "0,1");
 
     ModelSet* scene = ModelSet::getInstance();
     QCOMPARE(scene->modelAt(0), source);
     QCOMPARE(scene->count(), 1 + whole.shells);
+    std::vector<std::vector<QVector3D>> pieces;
     size_t pieceCorners = 0;
     double pieceVolume = 0;
     for (int i = 1; i < scene->count(); ++i) {
         Model* piece = scene->modelAt(i);
-        pieceCorners += editscene::corners(piece).size();
+        pieces.push_back(editscene::corners(piece));
+        pieceCorners += pieces.back().size();
         pieceVolume += editscene::volume(piece);
         if (whole.closedAndOriented())
             QVERIFY2(MeshChecks::edgeReport(piece->_m_mesh).closedAndOriented(), qPrintable(QString::number(i)));
@@ -165,6 +168,14 @@ void TestMeshEdits::splitOfATinyOrHugeScan()
     if (whole.closedAndOriented())
         QVERIFY2(std::fabs(pieceVolume - volume) <= 1e-4 * std::fabs(volume),
                  qPrintable(QString("%1 %2").arg(pieceVolume).arg(volume)));
+
+    editscene::undoAndWait();
+    QCOMPARE(scene->count(), 1);
+    QVERIFY(editscene::corners(source) == sourceCorners);
+    editscene::redoAndWait();
+    QCOMPARE(scene->count(), 1 + whole.shells);
+    for (int i = 1; i < scene->count(); ++i)
+        QVERIFY2(editscene::corners(scene->modelAt(i)) == pieces[size_t(i - 1)], qPrintable(QString::number(i)));
 }
 
 void TestMeshEdits::splitUndoBringsTheSourceBack()
