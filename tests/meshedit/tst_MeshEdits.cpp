@@ -128,8 +128,9 @@ void TestMeshEdits::splitOfATinyOrHugeScan_data()
 // the pieces are the source's shells as its own mesh joins them (corners
 // equal) and hold as many triangles as it has (the spider's 56 folded ones
 // aside); a closed scan's pieces are closed and hold its volume between
-// them. Undo gives the source back as it was, redo the same pieces. A fixed weld of 0.002 dropped the short triangles of the tiny
-// copies and joined shells that nearly touch in the huge ones.
+// them. Undo gives the source back as it was, redo the same pieces. A
+// fixed weld of 0.002 dropped the short triangles of the tiny copies and
+// joined shells that nearly touch in the huge ones.
 void TestMeshEdits::splitOfATinyOrHugeScan()
 {
     QFETCH(QString, scan);
