@@ -18,7 +18,12 @@
 
 namespace {
 
-constexpr float splitWeldTolerance = 0.002f;
+// Triangles belong to one piece where they share corners that are equal, as
+// the model's own mesh, the repair and its check join them. A fixed distance
+// merged neighbouring corners of a model a fraction of a millimetre wide
+// (its short triangles dropped, its shells torn apart) and joined shells
+// that only come near each other; joining those is the grid mode's task.
+constexpr float splitWeldTolerance = 0.0f;
 
 struct ProgressScale
 {

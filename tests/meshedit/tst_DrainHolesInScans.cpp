@@ -140,6 +140,29 @@ QStringList drillWatched(QObject* context, Model* model, const QVector3D& point,
     return texts;
 }
 
+// Undo gives back the hollowed mesh bit for bit, redo the drilled one, and
+// drilling again at the point of the model's frame, on one thread or three,
+// the drilled one too; else what differs.
+QString drillsAlikeAgain(Model* model, const std::vector<QVector3D>& hollowed, const QVector3D& point,
+                         const QVector3D& normal, const QString& params)
+{
+    const std::vector<QVector3D> drilled = editscene::corners(model);
+    editscene::undoAndWait();
+    if (editscene::corners(model) != hollowed)
+        return QStringLiteral("undo");
+    editscene::redoAndWait();
+    if (editscene::corners(model) != drilled)
+        return QStringLiteral("redo");
+    for (int threads : {1, 3}) {
+        editscene::undoAndWait();
+        PoolThreads pool(threads);
+        editscene::drill(model, sceneOffset(model) + point, normal, params);
+        if (editscene::corners(model) != drilled)
+            return QStringLiteral("on %1 threads").arg(threads);
+    }
+    return QString();
+}
+
 QString edgeText(const MeshChecks::EdgeReport& r)
 {
     return QStringLiteral("%1 open, %2 non-manifold, %3 misoriented edges, %4 shells")
@@ -307,16 +330,8 @@ void TestDrainHolesInScans::drainHoleThroughTheWall()
     QVERIFY2(taken > 0.7 * cylinder && taken < 1.4 * cylinder,
              qPrintable(QStringLiteral("%1 mm3 taken, the cylinder through the wall holds %2").arg(taken).arg(cylinder)));
 
-    editscene::undoAndWait();
-    QVERIFY(editscene::corners(model) == hollowed);
-    editscene::redoAndWait();
-    QVERIFY(editscene::corners(model) == drilled);
-    for (int threads : {1, 3}) {
-        editscene::undoAndWait();
-        PoolThreads pool(threads);
-        editscene::drill(model, sceneOffset(model) + point, normal, params);
-        QVERIFY2(editscene::corners(model) == drilled, qPrintable(QStringLiteral("on %1 threads").arg(threads)));
-    }
+    const QString again = drillsAlikeAgain(model, hollowed, point, normal, params);
+    QVERIFY2(again.isEmpty(), qPrintable(again));
 }
 
 void TestDrainHolesInScans::holeInATurnedScanWhileFramesDraw_data()
@@ -549,25 +564,35 @@ void TestDrainHolesInScans::holeUnderTheMiddle_data()
     QTest::addColumn<float>("wall");
     QTest::addColumn<bool>("turned");
     QTest::addColumn<float>("hole");
+    QTest::addColumn<float>("depth");
     QTest::addColumn<bool>("drains");
     // The creature's body is about 2 mm thick 1.5 mm beside its middle,
     // and the pebble's bottom rises there to 2 mm under its top: the
     // cavity is narrower than a 3 mm hole, though its axis meets it.
     QTest::newRow("ogre thing refined 15 mm, 1 mm walls, 3 mm hole") << "ogre thing refined" << 15.0f << 1.0f << false
-                                                                      << 3.0f << false;
+                                                                      << 3.0f << 6.0f << false;
     QTest::newRow("ogre thing refined turned, 3 mm hole") << "ogre thing refined" << 15.0f << 1.0f << true << 3.0f
-                                                          << false;
-    QTest::newRow("ogre thing refined, 1 mm hole") << "ogre thing refined" << 15.0f << 1.0f << false << 1.0f << true;
+                                                          << 6.0f << false;
+    QTest::newRow("ogre thing refined, 1 mm hole") << "ogre thing refined" << 15.0f << 1.0f << false << 1.0f << 6.0f
+                                                   << true;
     QTest::newRow("ogre thing refined turned, 1 mm hole") << "ogre thing refined" << 15.0f << 1.0f << true << 1.0f
-                                                          << true;
-    QTest::newRow("pebble 12 mm, 2 mm walls, 3 mm hole") << "pebble" << 12.0f << 2.0f << false << 3.0f << false;
-    QTest::newRow("pebble 12 mm, 2 mm walls, 1 mm hole") << "pebble" << 12.0f << 2.0f << false << 1.0f << true;
+                                                          << 6.0f << true;
+    QTest::newRow("pebble 12 mm, 2 mm walls, 3 mm hole") << "pebble" << 12.0f << 2.0f << false << 3.0f << 6.0f << false;
+    QTest::newRow("pebble 12 mm, 2 mm walls, 1 mm hole") << "pebble" << 12.0f << 2.0f << false << 1.0f << 6.0f << true;
+    // A jewellery detail and a piece of architecture; at 5 m the hollowing's
+    // grid leaves a wall of about 25 mm, so the hole is dug 40 mm deep.
+    QTest::newRow("pebble 2 mm, 0.3 mm walls, 0.3 mm hole") << "pebble" << 2.0f << 0.3f << false << 0.3f << 6.0f
+                                                            << true;
+    QTest::newRow("pebble 5 m, 5 mm hole") << "pebble" << 5000.0f << 3.0f << false << 5.0f << 40.0f << true;
+    QTest::newRow("pebble 5 m turned, 5 mm hole") << "pebble" << 5000.0f << 3.0f << true << 5.0f << 40.0f << true;
 }
 
 // A hole clicked under the middle of a small hollowed scan: the vertical
 // line there passes through the wall into the cavity, so the point and
 // the direction are right. Where the cavity is narrower than the hole, the
-// hole is refused and the model stays as it was; a smaller hole drains it.
+// hole is refused and the model stays as it was; a smaller hole drains it,
+// from a jewellery detail to a piece of architecture, and drills alike on
+// undo, redo and any thread count.
 void TestDrainHolesInScans::holeUnderTheMiddle()
 {
     QFETCH(QString, scan);
@@ -575,6 +600,7 @@ void TestDrainHolesInScans::holeUnderTheMiddle()
     QFETCH(float, wall);
     QFETCH(bool, turned);
     QFETCH(float, hole);
+    QFETCH(float, depth);
     QFETCH(bool, drains);
     Model* model = hollowedScan(qPrintable(scan), false, size, wall, turned);
     if (!model)
@@ -587,8 +613,9 @@ void TestDrainHolesInScans::holeUnderTheMiddle()
     const std::vector<QVector3D> hollowed = editscene::corners(model);
     const MeshChecks::EdgeReport before = MeshChecks::edgeReport(model->_m_mesh);
 
-    const QStringList texts =
-        drillWatched(this, model, at - sceneOffset(model), down, QStringLiteral("-1,%1,6,90,0,0,0,0").arg(double(hole)));
+    const QString params = QStringLiteral("-1,%1,%2,90,0,0,0,0").arg(double(hole)).arg(double(depth));
+    const QVector3D point = at - sceneOffset(model);
+    const QStringList texts = drillWatched(this, model, point, down, params);
     if (!drains) {
         QVERIFY2(texts.contains(DigHoleJob::failureText()), qPrintable(texts.join(" | ")));
         QVERIFY(editscene::corners(model) == hollowed);
@@ -597,6 +624,14 @@ void TestDrainHolesInScans::holeUnderTheMiddle()
     QVERIFY2(editscene::corners(model) != hollowed, qPrintable(texts.join(" | ")));
     const MeshChecks::EdgeReport after = MeshChecks::edgeReport(model->_m_mesh);
     QVERIFY2(after.closedAndOriented() && after.shells == before.shells - 1, qPrintable(edgeText(after)));
+    // The hole is where it was asked: up its axis the first face met is the
+    // cavity's far side.
+    const std::vector<Crossing> through = crossings(placedCorners(model), at + down, -down);
+    QVERIFY(!through.empty());
+    QVERIFY2(std::fabs(through.front().t - axis.farSide) < 1e-3f * std::max(1.0f, size / 50),
+             qPrintable(QStringLiteral("%1 against %2").arg(double(through.front().t)).arg(double(axis.farSide))));
+    const QString again = drillsAlikeAgain(model, hollowed, point, down, params);
+    QVERIFY2(again.isEmpty(), qPrintable(again));
 }
 
 void TestDrainHolesInScans::editsOfATurnedScanWhileFramesDraw_data()

@@ -12,6 +12,7 @@
 #include "jobs/JobSequence.h"
 #include "meshedit/MeshEditOperation.h"
 #include "meshedit/support/EditScene.h"
+#include "support/MeshChecks.h"
 #include "scene/LoadedFileListModel.h"
 #include "tools/ToolsProxy.h"
 #include "view/WindowOpPara.h"
@@ -42,6 +43,17 @@ TriangleList noisySphere(float radius, int stacks, int slices)
     return t;
 }
 
+// Corners of the triangles with three distinct corners: a triangle folded
+// onto a line bounds nothing and belongs to no piece.
+size_t cornersOfProperTriangles(const std::vector<QVector3D>& corners)
+{
+    size_t count = 0;
+    for (size_t i = 0; i + 2 < corners.size(); i += 3)
+        if (corners[i] != corners[i + 1] && corners[i + 1] != corners[i + 2] && corners[i] != corners[i + 2])
+            count += 3;
+    return count;
+}
+
 // Live triangles in the elements the model marks as its cavity.
 int cavityTriangles(Model* model)
 {
@@ -63,6 +75,8 @@ class TestMeshEdits : public QObject
 private slots:
     void splitGivesOneModelPerShell_data();
     void splitGivesOneModelPerShell();
+    void splitOfATinyOrHugeScan_data();
+    void splitOfATinyOrHugeScan();
     void splitUndoBringsTheSourceBack();
     void cancelledSplitKeepsTheModel();
     void splitKeepsTheCavityMarked_data();
@@ -98,6 +112,71 @@ void TestMeshEdits::splitGivesOneModelPerShell()
     editscene::addModel(twoCubes(gap));
     editscene::runAndWait("splitModel", "", value);
     QCOMPARE(ModelSet::getInstance()->count(), models);
+}
+
+void TestMeshEdits::splitOfATinyOrHugeScan_data()
+{
+    QTest::addColumn<QString>("scan");
+    QTest::addColumn<float>("size");
+    // A jewellery detail, a small figure and a piece of architecture.
+    for (const float size : {0.3f, 2.0f, 5000.0f})
+        for (const char* scan : {"pebble", "wuson", "spider", "duck refined"})
+            QTest::addRow("%s at %g mm", scan, double(size)) << QString(scan) << size;
+}
+
+// Two copies of a scan side by side, split by edges with the source kept:
+// the pieces are the source's shells as its own mesh joins them (corners
+// equal) and hold as many triangles as it has (the spider's 56 folded ones
+// aside); a closed scan's pieces are closed and hold its volume between
+// them. Undo gives the source back as it was, redo the same pieces. A
+// fixed weld of 0.002 dropped the short triangles of the tiny copies and
+// joined shells that nearly touch in the huge ones.
+void TestMeshEdits::splitOfATinyOrHugeScan()
+{
+    QFETCH(QString, scan);
+    QFETCH(float, size);
+    const ScannedMeshes::Scan* found = editscene::scanNamed(qPrintable(scan));
+    QVERIFY(found);
+    TriangleList triangles = ScannedMeshes::load(*found, size);
+    if (triangles.empty())
+        QSKIP("scan missing");
+    TriangleList second = triangles;
+    for (QVector3D& p : second)
+        p += QVector3D(1.5f * size, 0, 0);
+    triangles = MeshGenerators::joined(triangles, second);
+    editscene::clear();
+    Model* source = editscene::addModel(triangles);
+    const MeshChecks::EdgeReport whole = MeshChecks::edgeReport(source->_m_mesh);
+    const double volume = editscene::volume(source);
+    const std::vector<QVector3D> sourceCorners = editscene::corners(source);
+    editscene::runAndWait("splitModel", "", "0,1");
+
+    ModelSet* scene = ModelSet::getInstance();
+    QCOMPARE(scene->modelAt(0), source);
+    QCOMPARE(scene->count(), 1 + whole.shells);
+    std::vector<std::vector<QVector3D>> pieces;
+    size_t pieceCorners = 0;
+    double pieceVolume = 0;
+    for (int i = 1; i < scene->count(); ++i) {
+        Model* piece = scene->modelAt(i);
+        pieces.push_back(editscene::corners(piece));
+        pieceCorners += pieces.back().size();
+        pieceVolume += editscene::volume(piece);
+        if (whole.closedAndOriented())
+            QVERIFY2(MeshChecks::edgeReport(piece->_m_mesh).closedAndOriented(), qPrintable(QString::number(i)));
+    }
+    QCOMPARE(pieceCorners, cornersOfProperTriangles(editscene::corners(source)));
+    if (whole.closedAndOriented())
+        QVERIFY2(std::fabs(pieceVolume - volume) <= 1e-4 * std::fabs(volume),
+                 qPrintable(QString("%1 %2").arg(pieceVolume).arg(volume)));
+
+    editscene::undoAndWait();
+    QCOMPARE(scene->count(), 1);
+    QVERIFY(editscene::corners(source) == sourceCorners);
+    editscene::redoAndWait();
+    QCOMPARE(scene->count(), 1 + whole.shells);
+    for (int i = 1; i < scene->count(); ++i)
+        QVERIFY2(editscene::corners(scene->modelAt(i)) == pieces[size_t(i - 1)], qPrintable(QString::number(i)));
 }
 
 void TestMeshEdits::splitUndoBringsTheSourceBack()

@@ -130,14 +130,33 @@ std::vector<std::tuple<float, float, float>> placedCorners(Model* model)
     return out;
 }
 
-bool samePlaces(const std::vector<std::tuple<float, float, float>>& a,
-                const std::vector<std::tuple<float, float, float>>& b)
+using Place = std::tuple<float, float, float>;
+
+// Whether a sorted list holds a point within the tolerance of p on every
+// axis. Points that differ in x by a rounding may sort either way round,
+// so the search looks at every x within reach.
+bool holdsNear(const std::vector<Place>& sorted, const Place& p, float tolerance)
 {
-    const auto near = [](const std::tuple<float, float, float>& p, const std::tuple<float, float, float>& q) {
-        return std::fabs(std::get<0>(p) - std::get<0>(q)) < 1e-3f && std::fabs(std::get<1>(p) - std::get<1>(q)) < 1e-3f
-               && std::fabs(std::get<2>(p) - std::get<2>(q)) < 1e-3f;
-    };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), near);
+    auto it = std::lower_bound(sorted.begin(), sorted.end(), Place(std::get<0>(p) - tolerance, -FLT_MAX, -FLT_MAX));
+    for (; it != sorted.end() && std::get<0>(*it) <= std::get<0>(p) + tolerance; ++it)
+        if (std::fabs(std::get<1>(*it) - std::get<1>(p)) < tolerance
+            && std::fabs(std::get<2>(*it) - std::get<2>(p)) < tolerance)
+            return true;
+    return false;
+}
+
+// Two sorted lists of as many corners, each of them near one of the other.
+bool samePlaces(const std::vector<Place>& a, const std::vector<Place>& b, float tolerance = 1e-3f)
+{
+    if (a.size() != b.size())
+        return false;
+    for (const Place& p : a)
+        if (!holdsNear(b, p, tolerance))
+            return false;
+    for (const Place& p : b)
+        if (!holdsNear(a, p, tolerance))
+            return false;
+    return true;
 }
 
 } // namespace
@@ -259,12 +278,17 @@ void TestPlacedModelEdits::splitOfAPlacedScan_data()
     QTest::addColumn<bool>("twice");
     QTest::addColumn<Placing>("placing");
     QTest::addColumn<QString>("mode");
+    QTest::addColumn<float>("size");
     // Open, and in many pieces.
-    QTest::newRow("wuson by edges") << "wuson" << false << Placing::turnedAndScaled << "0,1";
-    // Two closed pebbles 10 mm apart.
-    QTest::newRow("two pebbles by edges") << "pebble" << true << Placing::turnedAndScaled << "0,1";
-    QTest::newRow("two pebbles by grid") << "pebble" << true << Placing::turnedAboutX << "1,1";
-    QTest::newRow("mirrored pebbles by edges") << "pebble" << true << Placing::mirrored << "0,1";
+    QTest::newRow("wuson by edges") << "wuson" << false << Placing::turnedAndScaled << "0,1" << 20.0f;
+    // Two closed pebbles half their size apart.
+    QTest::newRow("two pebbles by edges") << "pebble" << true << Placing::turnedAndScaled << "0,1" << 20.0f;
+    QTest::newRow("two pebbles by grid") << "pebble" << true << Placing::turnedAboutX << "1,1" << 20.0f;
+    QTest::newRow("mirrored pebbles by edges") << "pebble" << true << Placing::mirrored << "0,1" << 20.0f;
+    // A jewellery detail and a piece of architecture.
+    QTest::newRow("two 0.3 mm pebbles by edges") << "pebble" << true << Placing::turnedAndScaled << "0,1" << 0.3f;
+    QTest::newRow("mirrored 0.3 mm pebbles by edges") << "pebble" << true << Placing::mirrored << "0,1" << 0.3f;
+    QTest::newRow("two 5 m pebbles by edges") << "pebble" << true << Placing::turnedAboutX << "0,1" << 5000.0f;
 }
 
 // The source kept beside its pieces: together they hold its triangles where
@@ -276,11 +300,12 @@ void TestPlacedModelEdits::splitOfAPlacedScan()
     QFETCH(bool, twice);
     QFETCH(Placing, placing);
     QFETCH(QString, mode);
-    TriangleList triangles = ScannedMeshes::load(*editscene::scanNamed(qPrintable(scan)), 20);
+    QFETCH(float, size);
+    TriangleList triangles = ScannedMeshes::load(*editscene::scanNamed(qPrintable(scan)), size);
     if (twice) {
         TriangleList second = triangles;
         for (QVector3D& p : second)
-            p += QVector3D(30, 0, 0);
+            p += QVector3D(1.5f * size, 0, 0);
         triangles = MeshGenerators::joined(triangles, second);
     }
     Model* model = editscene::addModel(triangles);
@@ -305,7 +330,7 @@ void TestPlacedModelEdits::splitOfAPlacedScan()
         }
     }
     std::sort(pieces.begin(), pieces.end());
-    QVERIFY(samePlaces(pieces, placedCorners(model)));
+    QVERIFY(samePlaces(pieces, placedCorners(model), 5e-5f * std::max(20.0f, size)));
 }
 
 QTEST_MAIN(TestPlacedModelEdits)
