@@ -12,6 +12,7 @@
 #include "layout/LayoutRandom.h"
 #include "settings/CurrentMachinePara.h"
 #include "settings/GlobalParaPort.h"
+#include "support/ShownSelectedModels.h"
 
 AutoLayoutJob::AutoLayoutJob(const QStringList& values) : params(values)
 {
@@ -62,16 +63,17 @@ void AutoLayoutJob::exec()
     qCDebug(layoutLog) << "autolayout_pro";
     std::vector<LayoutPart> parts;
     const float x0 = settings.plateMinX, y0 = settings.plateMinY, x1 = settings.plateMaxX, y1 = settings.plateMaxY;
-    for (Model* model : ModelSet::getInstance()->models()) {
+    const std::vector<Model*> models = ModelSet::getInstance()->models();
+    const ShownSelectedModels flags = ShownSelectedModels::read(models);
+    for (Model* model : models) {
         const LayoutTarget target(model);
-        Model* m = target.live();
-        if (!m || !m->_m_visible)
+        if (!target.live() || !flags.shown(model))
             continue;
         target.bake();
         LayoutPart part = target.part();
         if (!target.live())
             continue;
-        part.fixed = !m->_m_selected;
+        part.fixed = !flags.selected(model);
         if (part.fixed) {
             // Unselected models take part only where they stand on the plate.
             const QVector2D centre = part.position + (part.boxMin + part.boxMax) * 0.5f;

@@ -11,6 +11,7 @@
 #include "layout/LayoutFitNote.h"
 #include "layout/LayoutLog.h"
 #include "settings/CurrentMachinePara.h"
+#include "support/ShownSelectedModels.h"
 
 AutoLayoutProJob::AutoLayoutProJob(const AutoLayoutProOp* owner)
 {
@@ -33,10 +34,11 @@ void AutoLayoutProJob::exec()
 {
     qCDebug(layoutLog) << "auto layout pro";
     std::vector<LayoutPart> parts;
-    for (Model* model : ModelSet::getInstance()->models()) {
+    const std::vector<Model*> models = ModelSet::getInstance()->models();
+    const ShownSelectedModels flags = ShownSelectedModels::read(models);
+    for (Model* model : models) {
         const LayoutTarget target(model);
-        Model* m = target.live();
-        if (!m || !m->_m_visible)
+        if (!target.live() || !flags.shown(model))
             continue;
         target.bake();
         LayoutPart part = target.part();

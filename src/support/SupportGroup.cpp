@@ -206,7 +206,10 @@ void SupportGroup::copySupportsFrom(SupportGroup* other)
 {
     if (!other || other == this)
         return;
+    // Each group's records are read and written under its own lock, one
+    // lock at a time: a job may be handing the other group a new raft.
     QList<SupportPart*> copies;
+    RaftRecords raft;
     {
         QMutexLocker lock(&other->mutex);
         for (const SupportPart* part : qAsConst(other->parts)) {
@@ -219,19 +222,25 @@ void SupportGroup::copySupportsFrom(SupportGroup* other)
             copy->setDirty(true);
             copies.append(copy);
         }
+        raft = other->raftRecords_();
     }
     QMutexLocker lock(&mutex);
     parts.append(copies);
     // The copied raft pieces come with the records that say where the raft
     // lies: supports added to the copy then stand on its raft, and a raft
     // parameter changed later rebuilds it. A raft of the copy's own stays.
-    if (other->raftBox.isEmpty() || !raftBox.isEmpty())
+    if (raft.box.isEmpty() || !raftBox.isEmpty())
         return;
-    raftBox = other->raftBox;
-    raftThickness = other->raftThickness;
-    raftOutlines = other->raftOutlines;
-    raftPolygons = other->raftPolygons;
-    raftPolygonBoxes = other->raftPolygonBoxes;
+    raftBox = raft.box;
+    raftThickness = raft.thickness;
+    raftOutlines = std::move(raft.outlines);
+    raftPolygons = std::move(raft.polygons);
+    raftPolygonBoxes = std::move(raft.polygonBoxes);
+}
+
+SupportGroup::RaftRecords SupportGroup::raftRecords_() const
+{
+    return {raftBox, raftThickness, raftOutlines, raftPolygons, raftPolygonBoxes};
 }
 
 namespace {

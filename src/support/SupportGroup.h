@@ -426,6 +426,16 @@ private:
     float raiseOverRaft_(Model* owner, float raftThickness);
     // The outlines of the raft pieces' section at level (group frame).
     std::vector<RaftOutline> raftFootOutlines_(float level);
+    // What says where the raft lies, copied together; called with mutex held.
+    struct RaftRecords
+    {
+        Box2f box;
+        float thickness = 0.0f;
+        std::vector<RaftOutline> outlines;
+        std::vector<std::vector<QVector2D>> polygons;
+        std::vector<Box2f> polygonBoxes;
+    };
+    RaftRecords raftRecords_() const;
     // The support editor lets go of the parts about to be freed.
     void releaseEditorHandles_(const std::vector<SupportPart*>& leaving);
     // The two connectivity walks share one visit; `collect` picks the filter

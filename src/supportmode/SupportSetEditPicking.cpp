@@ -2,6 +2,8 @@
 // gizmo a hub joint keeps, the hover ring, the remembered panel values.
 #include "supportmode/SupportSet.h"
 
+#include <QMutexLocker>
+
 #include "scene/AreaSelectData.h"
 #include "scene/MoveGizmoShow.h"
 #include "support/SupportGroup.h"
@@ -14,12 +16,14 @@ void SupportSet::forgetHubGizmoJoint()
     if (!joint)
         return;
     // An undo may have deleted it meanwhile: only a joint still in a group
-    // is touched.
-    for (SupportGroup* group : groupsSnapshot())
+    // is touched, under that group's lock, as jobs add and free parts.
+    for (SupportGroup* group : groupsSnapshot()) {
+        QMutexLocker lock(&group->mutex);
         if (group->parts.contains(joint)) {
             joint->clearHighlight();
             return;
         }
+    }
 }
 
 // The hub's vertical gizmo stays shown on the joint until the next press

@@ -9,6 +9,7 @@
 #include "core/SupportSetPort.h"
 #include "core/printerHelper.h"
 #include "support/AutoSupportPort.h"
+#include "support/ShownSelectedModels.h"
 #include "support/SupportEngine.h"
 #include "support/SupportGroup.h"
 #include "support/SupportPart.h"
@@ -102,9 +103,11 @@ std::vector<QVector3D> AutoSupplementJob::existingContacts(SupportGroup* group)
 void AutoSupplementJob::exec()
 {
     ModelSet* scene = ModelSet::getInstance();
+    const std::vector<Model*> models = scene->models();
+    const ShownSelectedModels chosen = ShownSelectedModels::read(models);
     std::vector<Model*> targets;
-    for (Model* model : scene->models())
-        if (model && !model->_m_deleted && model->_m_visible && model->_m_selected)
+    for (Model* model : models)
+        if (model && !model->_m_deleted && chosen.contains(model))
             targets.push_back(model);
     for (Model* model : targets) {
         if (!scene->contains(model) || model->_m_deleted)

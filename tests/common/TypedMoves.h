@@ -6,6 +6,8 @@
 
 #include <functional>
 
+#include "core/Model.h"
+#include "scene/LoadedFileListModel.h"
 #include "tools/ToolsProxy.h"
 
 // Gives one user input at every turn of the event loop once started, as a
@@ -39,5 +41,21 @@ public:
               ToolsProxy::getInstance()->doOperation(QStringLiteral("transform"), axis, QString::number(value), false);
           })
     {
+    }
+};
+
+// Clicks the eye of one model in the model list, hiding and showing it, as
+// a user does while a job reads the scene.
+class EyeClicks : public RepeatedInput
+{
+public:
+    explicit EyeClicks(Model* model) : RepeatedInput(clickEyeOf_(model)) {}
+
+private:
+    static std::function<void(int)> clickEyeOf_(Model* model)
+    {
+        LoadedFileListModel* list = LoadedFileListModel::getInstance();
+        list->doSyncWithModelset();
+        return [list, model](int count) { list->setModelVisible(list->rowOfModel(model), count % 2 == 0); };
     }
 };

@@ -4,6 +4,7 @@
 
 #include "app/GlobalPara.h"
 #include "common/FramesOfModel.h"
+#include "common/TypedMoves.h"
 #include "core/MeshIterator.h"
 #include "core/Model.h"
 #include "layout/support/ModelScene.h"
@@ -32,6 +33,7 @@ private slots:
     void cleanupTestCase();
     void valuesWithoutBothFieldsAreRefused();
     void selectedModelsArePackedAroundTheOthers();
+    void selectedModelsArePackedWhileAnotherIsHiddenAndShown();
     void supportsStayOnTheirModel();
     void undoChangesNothing();
     void framesDrawTheModelBeforeOrAfterTheLayout_data();
@@ -92,6 +94,31 @@ void TestAutoLayoutOp::selectedModelsArePackedAroundTheOthers()
             QVERIFY(modelscene::apart(moving[i], moving[k], 2));
     }
     QCOMPARE(WindowOpPara::getInstance()->progressVal, 0.0f);
+}
+
+// The user may hide and show a model in the list while the layout runs;
+// the job reads once which models are shown and which selected, and packs
+// the others apart on the plate whichever way the clicked one went.
+void TestAutoLayoutOp::selectedModelsArePackedWhileAnotherIsHiddenAndShown()
+{
+    std::vector<Model*> moving;
+    for (int i = 0; i < 4; ++i)
+        moving.push_back(modelscene::addBox(QVector3D(12, 8, 5), 0, 0, true));
+    moving.push_back(modelscene::addSphere(6));
+    moving.back()->_m_selected = true;
+    EyeClicks clicks(modelscene::addBox(QVector3D(10, 10, 5), 0, 0, true));
+    ToolsProxy::getInstance()->doOperation("autoLayout_pro", "params", "0,0");
+    clicks.start();
+    const bool done = modelscene::waitForJobs();
+    clicks.stop();
+    QVERIFY(done);
+    for (size_t i = 0; i < moving.size(); ++i) {
+        QVERIFY(onPlate(moving[i], 60, 34));
+        for (size_t k = i + 1; k < moving.size(); ++k)
+            QVERIFY(modelscene::apart(moving[i], moving[k], 2));
+    }
+    if (clicks.count() == 0)
+        QSKIP("No click came while the layout ran");
 }
 
 void TestAutoLayoutOp::supportsStayOnTheirModel()

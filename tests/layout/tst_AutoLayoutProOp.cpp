@@ -1,11 +1,30 @@
 #include <QTest>
 
 #include "app/GlobalPara.h"
+#include "common/TypedMoves.h"
 #include "core/Model.h"
 #include "layout/support/ModelScene.h"
 #include "settings/CurrentMachinePara.h"
 #include "tools/ToolsProxy.h"
 
+namespace {
+
+// Each model lies on the 120 x 68 plate, 2 mm at least from every other.
+bool packedOnThePlate(const std::vector<Model*>& models)
+{
+    for (size_t i = 0; i < models.size(); ++i) {
+        QVector3D lo, hi;
+        modelscene::placedBox(models[i], lo, hi);
+        if (lo.x() < -60 || hi.x() > 60 || lo.y() < -34 || hi.y() > 34)
+            return false;
+        for (size_t k = i + 1; k < models.size(); ++k)
+            if (!modelscene::apart(models[i], models[k], 2))
+                return false;
+    }
+    return true;
+}
+
+} // namespace
 
 class TestAutoLayoutProOp : public QObject
 {
@@ -17,6 +36,7 @@ private slots:
     void malformedRequestsAreRefused_data();
     void malformedRequestsAreRefused();
     void visibleModelsArePacked();
+    void visibleModelsArePackedWhileOneIsHiddenAndShown();
     void emptySceneMovesNothing();
 };
 
@@ -84,13 +104,27 @@ void TestAutoLayoutProOp::visibleModelsArePacked()
     ToolsProxy::getInstance()->doOperation("autoLayoutPro", "params", "0,0");
     QVERIFY(modelscene::waitForJobs());
     QCOMPARE(hidden->_m_position, QVector3D(7, 7, 2.5));
-    for (size_t i = 0; i < boxes.size(); ++i) {
-        QVector3D lo, hi;
-        modelscene::placedBox(boxes[i], lo, hi);
-        QVERIFY(lo.x() >= -60 && hi.x() <= 60 && lo.y() >= -34 && hi.y() <= 34);
-        for (size_t k = i + 1; k < boxes.size(); ++k)
-            QVERIFY(modelscene::apart(boxes[i], boxes[k], 2));
-    }
+    QVERIFY(packedOnThePlate(boxes));
+}
+
+// The user may hide and show a model in the list while the layout runs;
+// the job reads once which models are shown, and packs the others apart on
+// the plate whichever way the clicked one went.
+void TestAutoLayoutProOp::visibleModelsArePackedWhileOneIsHiddenAndShown()
+{
+    std::vector<Model*> boxes;
+    for (int i = 0; i < 4; ++i)
+        boxes.push_back(modelscene::addBox(QVector3D(14, 9, 5)));
+    boxes.push_back(modelscene::addSphere(6));
+    EyeClicks clicks(modelscene::addBox(QVector3D(10, 10, 5), 7, 7));
+    ToolsProxy::getInstance()->doOperation("autoLayoutPro", "params", "0,0");
+    clicks.start();
+    const bool done = modelscene::waitForJobs();
+    clicks.stop();
+    QVERIFY(done);
+    QVERIFY(packedOnThePlate(boxes));
+    if (clicks.count() == 0)
+        QSKIP("No click came while the layout ran");
 }
 
 void TestAutoLayoutProOp::emptySceneMovesNothing()

@@ -3,6 +3,7 @@
 #include <QSemaphore>
 
 #include <atomic>
+#include <memory>
 
 #include "common/TypedMoves.h"
 #include "common/PatientWaits.h"
@@ -23,7 +24,6 @@
 #include "supportmode/SupportSet.h"
 #include "tools/AutoSupplementJob.h"
 #include "tools/AutoSupplementOp.h"
-#include "tools/support/EyeClicks.h"
 #include "tools/support/Scene.h"
 #include "tools/ToolsProxy.h"
 #include "view/WindowOpPara.h"
@@ -48,9 +48,12 @@ private slots:
     void raftShapeReseatsPillarsStandingOnTheGround();
     void raftShapeRebuildsWhileTheHeightIsTyped();
     void raftShapeReseatsPillarsWhileTheModelsAreMoved();
+    void raftShapeRebuildsWhileTheModelIsCopied();
+    void raftShapeRebuildsWhileTheHubGizmoIsLetGo();
     void supplementTakesContactsOfExistingTips_data();
     void supplementTakesContactsOfExistingTips();
     void supplementDeterminesAroundExistingContacts();
+    void supplementRunsWhileAnotherModelIsHiddenAndShown();
     void realTimePointsLieOnTheUnderside();
 
 private:
@@ -63,6 +66,10 @@ private:
     Model* addOtherSelectedBox_();
     // A pillar with its foot and base standing on the box's platform level.
     SupportPart* addPillarOnTheGround_(SupportGroup* group);
+    // Enters support mode and waits until it is ready: the box's group, or
+    // null when the jobs never ended.
+    SupportGroup* enterSupportMode_();
+    static AutoSupplementOp* supplementOp_();
     Model* box = nullptr;
 };
 
@@ -111,6 +118,19 @@ int TestSupportModeOps::typeHeightsDuring_(const QString& operation, bool flag)
     CurrentModelPara::getInstance()->forgetShownModel();
     WindowOpPara::getInstance()->currentModel = nullptr;
     return idle ? typing.count() : -1;
+}
+
+SupportGroup* TestSupportModeOps::enterSupportMode_()
+{
+    ToolsProxy::getInstance()->doOperation("switchToSupMode", "", "", false);
+    if (!QTest::qWaitFor([] { return JobSequence::getInstance()->isIdle(); }, kPatientWaitMs))
+        return nullptr;
+    return SupportSet::getInstance()->findSupportGroup(box->_m_id);
+}
+
+AutoSupplementOp* TestSupportModeOps::supplementOp_()
+{
+    return qobject_cast<AutoSupplementOp*>(ToolsProxy::getInstance()->getTool("autoSupplement"));
 }
 
 Model* TestSupportModeOps::addOtherSelectedBox_()
@@ -415,6 +435,62 @@ void TestSupportModeOps::raftShapeReseatsPillarsWhileTheModelsAreMoved()
         QSKIP("No move or click came while the raft was rebuilt");
 }
 
+// The user may copy the model while its raft is rebuilt: each copy reads the
+// group's parts and raft records as the job hands it the new raft, and a
+// copy made after the job takes the raft that was built.
+void TestSupportModeOps::raftShapeRebuildsWhileTheModelIsCopied()
+{
+    SupportGroup* group = SupportSet::getInstance()->getSupportGroup(box->_m_id);
+    addPillarOnTheGround_(group);
+    SupportPara::getInstance()->raftShape = "Skate";
+    auto copyOf = [group] {
+        auto copy = std::make_unique<SupportGroup>(-1);
+        copy->copySupportsFrom(group);
+        return copy;
+    };
+    RepeatedInput copies([&copyOf](int) { copyOf(); });
+    copies.start();
+    const int moves = typeHeightsDuring_("updateRaftShape", true);
+    copies.stop();
+    QVERIFY(moves >= 0);
+    const std::unique_ptr<SupportGroup> last = copyOf();
+    QCOMPARE(raftPieces_(last.get()), 1);
+    QVERIFY(!last->raftBox.isEmpty());
+    QCOMPARE(last->raftThickness, group->raftThickness);
+    if (copies.count() == 0)
+        QSKIP("No copy came while the raft was rebuilt");
+}
+
+// A press in the editor lets go of the hub gizmo of another model's joint
+// while the raft is rebuilt: the search for the joint walks every group's
+// parts as the job replaces them, and the joint loses its highlight.
+void TestSupportModeOps::raftShapeRebuildsWhileTheHubGizmoIsLetGo()
+{
+    SupportGroup* group = SupportSet::getInstance()->getSupportGroup(box->_m_id);
+    addPillarOnTheGround_(group);
+    SupportPara::getInstance()->raftShape = "Skate";
+    // Not selected: the job leaves its group alone.
+    Model* other = scene::addBox(QVector3D(5, 5, 5), 30, 0);
+    SupportGroup* otherGroup = SupportSet::getInstance()->getSupportGroup(other->_m_id);
+    auto* joint = new SupportPart(Joint, {5, 5, 1}, {5, 5, 0.5f}, 0.5f, 0.5f);
+    otherGroup->appendPart(joint);
+    SupportSet* editor = SupportSet::getInstance();
+    RepeatedInput presses([editor, joint, otherGroup](int) {
+        joint->setHighlighted(0x123456);
+        editor->setGizmoJoint(joint, otherGroup);
+        editor->forgetHubGizmoJoint();
+    });
+    presses.start();
+    const int moves = typeHeightsDuring_("updateRaftShape", true);
+    presses.stop();
+    QVERIFY(moves >= 0);
+    QCOMPARE(raftPieces_(group), 1);
+    QVERIFY(!editor->hubGizmoJoint());
+    QVERIFY(!joint->isHighlighted());
+    if (presses.count() == 0)
+        QSKIP("No press came while the raft was rebuilt");
+}
+
 void TestSupportModeOps::supplementTakesContactsOfExistingTips_data()
 {
     QTest::addColumn<int>("type");
@@ -455,11 +531,9 @@ void TestSupportModeOps::supplementTakesContactsOfExistingTips()
 // point where the first run's support now stands.
 void TestSupportModeOps::supplementDeterminesAroundExistingContacts()
 {
-    ToolsProxy::getInstance()->doOperation("switchToSupMode", "", "", false);
-    QTRY_VERIFY(JobSequence::getInstance()->isIdle());
-    SupportGroup* group = SupportSet::getInstance()->findSupportGroup(box->_m_id);
+    SupportGroup* group = enterSupportMode_();
     QVERIFY(group);
-    auto* op = qobject_cast<AutoSupplementOp*>(ToolsProxy::getInstance()->getTool("autoSupplement"));
+    AutoSupplementOp* op = supplementOp_();
     QVERIFY(op);
     auto supplement = [&] {
         ToolsProxy::getInstance()->doOperation("autoSupplement", "", "", false);
@@ -479,6 +553,28 @@ void TestSupportModeOps::supplementDeterminesAroundExistingContacts()
     for (const QVector3D& p : second)
         QVERIFY2(p.distanceToPoint(existing) > 0.5f,
                  qPrintable(QString("a point at %1,%2 by the existing support").arg(p.x()).arg(p.y())));
+}
+
+// The user may hide and show another model in the list while the run adds
+// supports; the run reads once which models are shown and selected, and the
+// box it started on gets its supports.
+void TestSupportModeOps::supplementRunsWhileAnotherModelIsHiddenAndShown()
+{
+    Model* other = addOtherSelectedBox_();
+    SupportGroup* group = enterSupportMode_();
+    QVERIFY(group);
+    AutoSupplementOp* op = supplementOp_();
+    QVERIFY(op);
+    EyeClicks clicks(other);
+    ToolsProxy::getInstance()->doOperation("autoSupplement", "", "", false);
+    clicks.start();
+    const bool idle =
+        QTest::qWaitFor([op] { return JobSequence::getInstance()->isIdle() && !op->busy; }, kPatientWaitMs);
+    clicks.stop();
+    QVERIFY(idle);
+    QVERIFY(!AutoSupportPort::instance()->supportPoints(group).empty());
+    if (clicks.count() == 0)
+        QSKIP("No click came while the supports were added");
 }
 
 // With the guide lines shown, every point gets its mark.
