@@ -233,8 +233,11 @@ void TransformOp::undo(OperationRecord& record)
 
 bool TransformOp::mergeWithPrevious(OperationRecord& newRecord, OperationRecord& previous)
 {
+    // A move of other models is a step of its own, however soon it follows:
+    // the merged record would move them back by amounts they never received.
     if (newRecord.type != previous.type || newRecord.model != previous.model ||
-        newRecord.modelSerial != previous.modelSerial || newRecord.time - previous.time >= mergeWindowMs)
+        newRecord.modelSerial != previous.modelSerial || newRecord.modelSerials != previous.modelSerials ||
+        newRecord.time - previous.time >= mergeWindowMs)
         return false;
     for (int i = 0; i < 3; ++i) {
         if (newRecord.model) {

@@ -285,6 +285,16 @@ void TestTransformOp::stepsFarApartDoNotMerge()
     QVERIFY(moveTool()->mergeWithPrevious(next, previous));
     QCOMPARE(previous.params[0], 9.0);
     QCOMPARE(previous.time, qint64(1300));
+    // Several targets: a step of other models soon after stays its own.
+    OperationRecord both, other;
+    both.type = other.type = 1;
+    both.time = 1000;
+    other.time = 1100;
+    both.modelSerials = {1, 2};
+    other.modelSerials = {2, 3};
+    QVERIFY(!moveTool()->mergeWithPrevious(other, both));
+    other.modelSerials = {1, 2};
+    QVERIFY(moveTool()->mergeWithPrevious(other, both));
 }
 
 void TestTransformOp::grabbedArrowMovesAlongItsAxisOnly()
